@@ -1,0 +1,53 @@
+# Build rules shared by every target of the tree.
+
+set(PELLAN_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+
+if(PELLAN_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+find_program(PELLAN_CCACHE ccache)
+if(PELLAN_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${PELLAN_CCACHE})
+endif()
+
+# Headers that almost every file includes; compiled once per target.
+set(PELLAN_PCH_HEADERS
+  <QtCore/QString> <QtCore/QByteArray> <QtCore/QVector> <QtCore/QMap> <QtCore/QList>
+  <QtCore/QObject> <QtCore/QFile> <QtCore/QDir> <QtCore/QMutex> <QtCore/QThread>
+  <json/json.h> <string> <vector> <map> <memory> <functional>)
+
+# Collects every .cpp/.h below the given folders (relative to the source root)
+# into a static library; folders without sources yield an interface target.
+#   pellan_glob_library(name DIRS dir... [LINK target...])
+function(pellan_glob_library name)
+  cmake_parse_arguments(ARG "" "" "DIRS;LINK" ${ARGN})
+  set(srcs)
+  foreach(dir ${ARG_DIRS})
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS
+      "${PROJECT_SOURCE_DIR}/${dir}/*.cpp" "${PROJECT_SOURCE_DIR}/${dir}/*.h")
+    list(APPEND srcs ${found})
+  endforeach()
+  set(cpps ${srcs})
+  list(FILTER cpps INCLUDE REGEX "\\.cpp$")
+  if(cpps)
+    add_library(${name} STATIC ${srcs})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${ARG_LINK})
+    target_compile_options(${name} PRIVATE ${PELLAN_WARNINGS})
+    target_precompile_headers(${name} PRIVATE ${PELLAN_PCH_HEADERS})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${ARG_LINK})
+  endif()
+endfunction()
+
+# Places an executable into a macOS-style bundle folder of the build tree:
+#   pellan_bundle_executable(target "PellanTablet.app")
+# puts it at <build>/PellanTablet.app/Contents/MacOS/<output name>.
+function(pellan_bundle_executable target bundle_dir)
+  set_target_properties(${target} PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY "${bundle_dir}/Contents/MacOS")
+endfunction()

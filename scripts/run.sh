@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the programs (Release) and starts them.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh
+
+BUILD_DIR=${BUILD_DIR:-build/release}
+export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/pellan-ccache}
+export CCACHE_BASEDIR=$PWD
+export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELLAN_TESTS=OFF >/dev/null
+cmake --build "$BUILD_DIR" -j "$(nproc)"
+
+APP="$BUILD_DIR/PellanTablet.app/Contents/MacOS/PellanTablet"
+if [ -x "$APP" ]; then
+  exec "$APP"
+fi
+echo "The libraries are built. The programs PellanTablet and PellanDriver do not exist yet;"
+echo "once they do, this command starts PellanTablet, which starts PellanDriver."

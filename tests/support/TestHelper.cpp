@@ -1,0 +1,112 @@
+#include "tests/support/TestHelper.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QUuid>
+#include <cstdio>
+
+namespace TestHelper {
+
+std::map<std::string, Command>& Registry()
+{
+    static std::map<std::string, Command> registry;
+    return registry;
+}
+
+void Say(const QString& line)
+{
+    std::fputs(line.toUtf8().constData(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+#ifdef PELLAN_TEST_HELPER
+Process::Process(const QString& command, const QStringList& args)
+    : m_proc(new QProcess)
+{
+    m_proc->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_proc->start(QStringLiteral(PELLAN_TEST_HELPER), QStringList{command} + args);
+    m_proc->waitForStarted(10000);
+}
+#else
+Process::Process(const QString&, const QStringList&) : m_proc(new QProcess) {}
+#endif
+
+Process::~Process()
+{
+    if (m_proc->state() != QProcess::NotRunning) {
+        m_proc->kill();
+        m_proc->waitForFinished(5000);
+    }
+}
+
+bool Process::Started() const { return m_proc->state() == QProcess::Running; }
+
+qint64 Process::Pid() const { return m_proc->processId(); }
+
+void Process::ReadAvailable()
+{
+    m_pending += m_proc->readAllStandardOutput();
+    int nl;
+    while ((nl = m_pending.indexOf('\n')) >= 0) {
+        m_lines << QString::fromUtf8(m_pending.left(nl));
+        m_pending.remove(0, nl + 1);
+    }
+}
+
+bool Process::WaitForLine(const QString& line, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    int seen = 0;
+    for (;;) {
+        ReadAvailable();
+        for (; seen < m_lines.size(); ++seen)
+            if (m_lines[seen] == line)
+                return true;
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        if (m_proc->state() == QProcess::NotRunning) {
+            ReadAvailable();
+            for (; seen < m_lines.size(); ++seen)
+                if (m_lines[seen] == line)
+                    return true;
+            return false;
+        }
+        m_proc->waitForReadyRead(50);
+    }
+}
+
+void Process::Write(const QByteArray& data)
+{
+    m_proc->write(data);
+    m_proc->waitForBytesWritten(5000);
+}
+
+void Process::Kill()
+{
+    m_proc->kill();
+    m_proc->waitForFinished(10000);
+}
+
+int Process::WaitExit(int timeoutMs)
+{
+    if (!m_proc->waitForFinished(timeoutMs) && m_proc->state() != QProcess::NotRunning)
+        return -1;
+    ReadAvailable();
+    if (m_proc->exitStatus() != QProcess::NormalExit)
+        return -1;
+    return m_proc->exitCode();
+}
+
+QString UniqueName(const QString& prefix)
+{
+    static int counter = 0;
+    return QStringLiteral("%1_%2_%3_%4")
+        .arg(prefix)
+        .arg(QCoreApplication::applicationPid())
+        .arg(++counter)
+        .arg(QUuid::createUuid().toString(QUuid::Id128).left(8));
+}
+
+} // namespace TestHelper

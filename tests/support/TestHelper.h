@@ -1,0 +1,61 @@
+// Support for tests that need a second process.
+//
+// Helper side: a file tests/<area>/helper_<topic>.cpp registers sub-commands
+//   PELLAN_HELPER_COMMAND(lock_hold) { ... return 0; }   // argv after the name
+// which `pellan_test_helper lock_hold <args>` runs.
+//
+// Test side: TestHelper::Start("lock_hold", {"name"}) starts the helper;
+// it prints a line "READY" when it wants to signal the test.
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace TestHelper {
+
+using Command = std::function<int(const QStringList& args)>;
+
+// Helper side: registry of sub-commands.
+std::map<std::string, Command>& Registry();
+struct Registrar {
+    Registrar(const char* name, Command cmd) { Registry()[name] = std::move(cmd); }
+};
+
+// Prints a line to stdout and flushes it (for the test side to wait on).
+void Say(const QString& line);
+
+// Test side: a started helper process, killed on destruction.
+class Process {
+public:
+    Process(const QString& command, const QStringList& args);
+    ~Process();
+    bool Started() const;
+    // Waits until the helper prints a line equal to `line` (or times out).
+    bool WaitForLine(const QString& line, int timeoutMs = 10000);
+    // All lines read so far.
+    QStringList Lines() const { return m_lines; }
+    void Write(const QByteArray& data);
+    void Kill();                           // SIGKILL, then wait
+    int WaitExit(int timeoutMs = 10000);   // exit code, -1 on timeout or crash
+    qint64 Pid() const;
+private:
+    void ReadAvailable();
+    std::unique_ptr<QProcess> m_proc;
+    QByteArray m_pending;
+    QStringList m_lines;
+};
+
+// A text unique to this test process and call, for system-wide names.
+QString UniqueName(const QString& prefix);
+
+} // namespace TestHelper
+
+#define PELLAN_HELPER_COMMAND(name)                                              \
+    static int helper_cmd_##name(const QStringList& args);                       \
+    static TestHelper::Registrar helper_reg_##name(#name, helper_cmd_##name);    \
+    static int helper_cmd_##name(const QStringList& args)
