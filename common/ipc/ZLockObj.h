@@ -1,0 +1,44 @@
+// Recursive lock known by name, shared by the threads of every process that
+// uses the name; an owner process that has ended is taken over.
+#pragma once
+
+#include <QSharedMemory>
+#include <QString>
+
+class ZLockObj {
+public:
+    ZLockObj();
+    ~ZLockObj();   // releases one level, then detaches
+    ZLockObj(const ZLockObj&) = delete;
+    ZLockObj& operator=(const ZLockObj&) = delete;
+
+    // Opens or creates the lock segment of `name` (an empty name becomes a
+    // fresh braced UUID). With `lockNow` also tries Lock(1) and returns that.
+    bool CreateLock(const QString& name, bool lockNow);
+    // True when the calling thread owns the lock afterwards; a negative limit
+    // waits without limit, 0 makes exactly one attempt.
+    bool Lock(int limitMs);
+    // Releases one level when the calling thread owns the lock.
+    void UnLock();
+    // True when some process is recorded as owner.
+    bool IsLocked();
+    // True when a live process has the lock segment of `name`.
+    static bool IsExistLock(const QString& name);
+
+    static QString KeyOf(const QString& name);
+
+private:
+    QSharedMemory m_mem;
+};
+
+// Scope guard: Lock(-1) on construction, UnLock() on destruction.
+class ZAutomLock {
+public:
+    explicit ZAutomLock(ZLockObj* lock);
+    ~ZAutomLock();
+    ZAutomLock(const ZAutomLock&) = delete;
+    ZAutomLock& operator=(const ZAutomLock&) = delete;
+
+private:
+    ZLockObj* m_lock;
+};

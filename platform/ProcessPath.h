@@ -1,0 +1,12 @@
+// Executable path of a process, as the operating system reports it.
+#pragma once
+
+#include <QString>
+
+namespace Platform {
+
+// Full path of the executable file of process `pid`; empty when no process
+// has that id or the system gives no path for it (ended, zombie, kernel task).
+QString ProcessExecutablePath(unsigned int pid);
+
+} // namespace Platform

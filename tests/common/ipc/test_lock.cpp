@@ -1,0 +1,186 @@
+#include "common/ipc/ZLockObj.h"
+#include "tests/support/TestHelper.h"
+
+#include <QSemaphore>
+#include <gtest/gtest.h>
+#include <functional>
+#include <thread>
+
+namespace {
+
+// Runs `fn` on a thread of its own and returns its result.
+bool OnOtherThread(const std::function<bool()>& fn)
+{
+    bool result = false;
+    std::thread t([&] { result = fn(); });
+    t.join();
+    return result;
+}
+
+// A lock created under a name unique to this test.
+struct NamedLock : ::testing::Test {
+    QString name = TestHelper::UniqueName("lock");
+    ZLockObj lock;
+    void SetUp() override { ASSERT_TRUE(lock.CreateLock(name, false)); }
+};
+
+TEST_F(NamedLock, RecursiveForOwningThreadOnly)
+{
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(lock.Lock(-1));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(lock.IsLocked()) << "level " << i;
+        EXPECT_FALSE(OnOtherThread([&] { return lock.Lock(0); }));
+        lock.UnLock();
+    }
+    EXPECT_FALSE(lock.IsLocked());
+    EXPECT_TRUE(OnOtherThread([&] {
+        const bool got = lock.Lock(0);
+        lock.UnLock();
+        return got;
+    }));
+}
+
+TEST_F(NamedLock, UnLockByNonOwnerChangesNothing)
+{
+    ASSERT_TRUE(lock.Lock(-1));
+    OnOtherThread([&] {
+        lock.UnLock();
+        return true;
+    });
+    EXPECT_TRUE(lock.IsLocked());
+    EXPECT_FALSE(OnOtherThread([&] { return lock.Lock(0); }));
+    lock.UnLock();
+    EXPECT_FALSE(lock.IsLocked());
+}
+
+TEST_F(NamedLock, ObjectsOfOneNameShareTheRecord)
+{
+    ZLockObj other;
+    ASSERT_TRUE(other.CreateLock(name, false));
+    ASSERT_TRUE(lock.Lock(0));
+    EXPECT_TRUE(other.Lock(0));   // same thread: one more level
+    lock.UnLock();
+    EXPECT_TRUE(other.IsLocked());
+    other.UnLock();
+    EXPECT_FALSE(lock.IsLocked());
+}
+
+TEST_F(NamedLock, LockNowFailsWhileAnotherThreadOwnsIt)
+{
+    QSemaphore held, done;
+    std::thread owner([&] {
+        lock.Lock(-1);
+        held.release();
+        done.acquire();
+        lock.UnLock();
+    });
+    held.acquire();
+    ZLockObj second;
+    EXPECT_FALSE(second.CreateLock(name, true));
+    done.release();
+    owner.join();
+    EXPECT_TRUE(second.Lock(0));   // the segment stayed attached
+    second.UnLock();
+}
+
+TEST_F(NamedLock, GuardTakesAndReleases)
+{
+    {
+        ZAutomLock guard(&lock);
+        EXPECT_TRUE(lock.IsLocked());
+        ZAutomLock none(nullptr);
+    }
+    EXPECT_FALSE(lock.IsLocked());
+}
+
+TEST(NamedLockBasics, UnattachedLockRefusesEverything)
+{
+    ZLockObj lock;
+    EXPECT_FALSE(lock.Lock(0));
+    EXPECT_FALSE(lock.Lock(-1));
+    EXPECT_FALSE(lock.IsLocked());
+    lock.UnLock();
+    EXPECT_FALSE(ZLockObj::IsExistLock(QString()));
+}
+
+TEST(NamedLockBasics, EmptyNameGivesAPrivateLock)
+{
+    ZLockObj a, b;
+    ASSERT_TRUE(a.CreateLock(QString(), false));
+    ASSERT_TRUE(b.CreateLock(QString(), false));
+    ASSERT_TRUE(a.Lock(0));
+    EXPECT_TRUE(OnOtherThread([&] {
+        const bool got = b.Lock(0);
+        b.UnLock();
+        return got;
+    }));
+    a.UnLock();
+}
+
+TEST(NamedLockProcesses, WaitsForOwnerInOtherProcess)
+{
+    const QString name = TestHelper::UniqueName("lock");
+    TestHelper::Process owner("lock_hold", {name, "2"});
+    ASSERT_TRUE(owner.WaitForLine("READY"));
+
+    ZLockObj lock;
+    ASSERT_TRUE(lock.CreateLock(name, false));
+    EXPECT_TRUE(lock.IsLocked());
+    EXPECT_FALSE(lock.Lock(0));
+    EXPECT_FALSE(lock.Lock(20));
+
+    owner.Write("unlock\n");
+    ASSERT_TRUE(owner.WaitForLine("UNLOCKED"));
+    EXPECT_FALSE(lock.Lock(0));   // one level still held
+    owner.Write("unlock\n");
+    EXPECT_TRUE(lock.Lock(-1));
+
+    // Now the other process waits for us.
+    owner.Write("lock\n");
+    EXPECT_FALSE(owner.WaitForLine("LOCKED", 200));
+    lock.UnLock();
+    EXPECT_TRUE(owner.WaitForLine("LOCKED"));
+}
+
+TEST(NamedLockProcesses, KilledOwnerIsTakenOver)
+{
+    const QString name = TestHelper::UniqueName("lock");
+    TestHelper::Process owner("lock_hold", {name, "3"});
+    ASSERT_TRUE(owner.WaitForLine("READY"));
+
+    ZLockObj lock;
+    ASSERT_TRUE(lock.CreateLock(name, false));
+    ASSERT_FALSE(lock.Lock(0));
+    owner.Kill();
+
+    ASSERT_TRUE(lock.Lock(0));
+    lock.UnLock();   // taken over with a count of 1, not the dead owner's 3
+    EXPECT_FALSE(lock.IsLocked());
+}
+
+TEST(NamedLockProcesses, ExistsWhileALiveProcessHoldsIt)
+{
+    const QString name = TestHelper::UniqueName("lock");
+    EXPECT_FALSE(ZLockObj::IsExistLock(name));
+    TestHelper::Process holder("lock_hold", {name, "0"});
+    ASSERT_TRUE(holder.WaitForLine("READY"));
+    EXPECT_TRUE(ZLockObj::IsExistLock(name));   // created, not owned
+    holder.Kill();
+    EXPECT_FALSE(ZLockObj::IsExistLock(name));
+}
+
+TEST(NamedLockProcesses, SegmentLeftByKilledOwnerStartsFresh)
+{
+    const QString name = TestHelper::UniqueName("lock");
+    {
+        TestHelper::Process owner("lock_hold", {name, "1"});
+        ASSERT_TRUE(owner.WaitForLine("READY"));
+        owner.Kill();
+    }
+    ZLockObj lock;
+    ASSERT_TRUE(lock.CreateLock(name, false));
+    EXPECT_FALSE(lock.IsLocked());
+}
+
+} // namespace
