@@ -1,0 +1,42 @@
+#include "platform/ZShmAccess.h"
+
+#include <QFile>
+
+#include <sys/ipc.h>
+#include <sys/shm.h>
+#include <unistd.h>
+
+namespace ZShmAccess {
+
+// QSharedMemory (System V backend) keys its segment with ftok(nativeKey, 'Q').
+bool Query(const QString& nativeKey, SegmentInfo& info)
+{
+    if (nativeKey.isEmpty())
+        return false;
+    const QByteArray path = QFile::encodeName(nativeKey);
+    const key_t key = ftok(path.constData(), 'Q');
+    if (key == -1)
+        return false;
+    const int id = shmget(key, 0, 0);
+    if (id == -1)
+        return false;
+    shmid_ds ds {};
+    if (shmctl(id, IPC_STAT, &ds) == -1)
+        return false;
+    info.ownerUid = ds.shm_perm.uid;
+    info.mode = ds.shm_perm.mode & 0777;
+    return true;
+}
+
+unsigned CurrentUser()
+{
+    return static_cast<unsigned>(geteuid());
+}
+
+bool IsPrivate(const QString& nativeKey)
+{
+    SegmentInfo info;
+    return Query(nativeKey, info) && info.ownerUid == CurrentUser() && (info.mode & 077) == 0;
+}
+
+} // namespace ZShmAccess

@@ -1,0 +1,24 @@
+// Ownership and access rights of a shared-memory segment, looked up by the
+// native key of a QSharedMemory handle.
+#pragma once
+
+#include <QString>
+
+namespace ZShmAccess {
+
+struct SegmentInfo {
+    unsigned ownerUid = 0;
+    unsigned mode = 0;      // permission bits, e.g. 0600
+};
+
+// Fills `info` for the segment behind `nativeKey`; false when there is none.
+bool Query(const QString& nativeKey, SegmentInfo& info);
+
+// Id of the user this process runs as.
+unsigned CurrentUser();
+
+// True when the segment exists, belongs to the current user and grants
+// nothing to group or others.
+bool IsPrivate(const QString& nativeKey);
+
+} // namespace ZShmAccess

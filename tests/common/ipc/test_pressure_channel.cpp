@@ -1,0 +1,48 @@
+// Pressure channel between two processes.
+#include "common/ipc/PressureChannel.h"
+#include "common/ipc/PressureChannel_QT.h"
+#include "platform/ZShmAccess.h"
+#include "tests/support/TestHelper.h"
+
+#include <gtest/gtest.h>
+
+TEST(PressureChannel, ValueWrittenInOneProcessReadsBackInAnother)
+{
+    const QString key = TestHelper::UniqueName("Pressure");
+    TestHelper::Process writer("pressure_write", {key, "5000", "16383"});
+    ASSERT_TRUE(writer.WaitForLine("READY"));
+
+    PressureChannel channel(key);
+    unsigned pressure = 1, maximum = 1;
+    ASSERT_TRUE(channel.ReadPressure(pressure, maximum));
+    EXPECT_EQ(pressure, 5000u);
+    EXPECT_EQ(maximum, 16383u);
+}
+
+TEST(PressureChannel, ChannelWithoutWriterReadsZero)
+{
+    const QString key = TestHelper::UniqueName("PressureFresh");
+    {
+        PressureChannel first(key);
+        first.WitePressure(7, 16383);
+        unsigned pressure = 0, maximum = 0;
+        ASSERT_TRUE(first.ReadPressure(pressure, maximum));
+        EXPECT_EQ(pressure, 7u);
+    }
+    // The only holder is gone: a new channel starts from zero.
+    PressureChannel channel(key);
+    unsigned pressure = 1, maximum = 1;
+    ASSERT_TRUE(channel.ReadPressure(pressure, maximum));
+    EXPECT_EQ(pressure, 0u);
+    EXPECT_EQ(maximum, 0u);
+}
+
+TEST(PressureChannel, SegmentIsPrivateToItsUser)
+{
+    PressureChannel_QT channel(TestHelper::UniqueName("PressurePrivate"));
+    ASSERT_TRUE(channel.IsAttached());
+    ZShmAccess::SegmentInfo info;
+    ASSERT_TRUE(ZShmAccess::Query(channel.NativeKey(), info));
+    EXPECT_EQ(info.ownerUid, ZShmAccess::CurrentUser());
+    EXPECT_EQ(info.mode, 0600u);
+}
