@@ -18,6 +18,15 @@ set(PELLAN_PCH_HEADERS
   <QtCore/QObject> <QtCore/QFile> <QtCore/QDir> <QtCore/QMutex> <QtCore/QThread>
   <json/json.h> <string> <vector> <map> <memory> <functional>)
 
+# Reruns a target's moc step when its globbed source list changes: the list is
+# written to a file (rewritten only when it differs) that the step depends on.
+function(pellan_autogen_tracks_sources target)
+  string(REPLACE ";" "\n" listing "${ARGN}")
+  set(stamp "${CMAKE_BINARY_DIR}/autogen_sources/${target}.txt")
+  file(CONFIGURE OUTPUT "${stamp}" CONTENT "${listing}\n" @ONLY)
+  set_property(TARGET ${target} APPEND PROPERTY AUTOGEN_TARGET_DEPENDS "${stamp}")
+endfunction()
+
 # Collects every .cpp/.h below the given folders (relative to the source root)
 # into a static library; folders without sources yield an interface target.
 #   pellan_glob_library(name DIRS dir... [LINK target...])
@@ -37,6 +46,7 @@ function(pellan_glob_library name)
     target_link_libraries(${name} PUBLIC ${ARG_LINK})
     target_compile_options(${name} PRIVATE ${PELLAN_WARNINGS})
     target_precompile_headers(${name} PRIVATE ${PELLAN_PCH_HEADERS})
+    pellan_autogen_tracks_sources(${name} ${srcs})
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})

@@ -1,0 +1,19 @@
+// Receiver of bus commands: registers itself while it exists.
+#pragma once
+
+#include "common/bus/sCmdParam.h"
+
+#include <QString>
+
+class ICmdMsgHandler {
+public:
+    ICmdMsgHandler();
+    ICmdMsgHandler(const ICmdMsgHandler&);   // a copy is a receiver of its own
+    ICmdMsgHandler& operator=(const ICmdMsgHandler&) { return *this; }
+    virtual ~ICmdMsgHandler();
+
+    virtual void OnCmd(QString name, sCmdParam& param) = 0;
+
+    // The callback every handler registers: calls handler->OnCmd.
+    static void CmdFunc(void* handler, QString name, sCmdParam& param);
+};

@@ -1,0 +1,146 @@
+#include "common/bus/ZCmd.h"
+
+#include "common/bus/ZCmdSender.h"
+#include "common/bus/ZSafeDic.h"
+#include "common/ipc/ZLockObj.h"
+
+#include <QMutex>
+#include <QRecursiveMutex>
+#include <atomic>
+#include <map>
+
+namespace {
+
+struct CmdItem {
+    QString name;
+    sCmdParam param;
+};
+
+// State of the bus, built on first use so that handlers constructed before
+// main (or before InitCmdObj) are guarded too, and destroyed after them.
+struct BusState {
+    std::map<void*, CmdHandlerFunc> handlers;   // ascending address order
+    ZLockObj lock;                              // recursive, private to the process
+    bool lockAttached = false;
+    QRecursiveMutex fallback;                   // when the lock cannot be created
+    ZSafeDic<CmdItem> pending;
+    std::atomic<ZCmdSender*> sender{nullptr};   // never destroyed
+    QMutex initMutex;
+
+    BusState() { lockAttached = lock.CreateLock(QString(), false); }
+};
+
+BusState& State()
+{
+    static BusState state;
+    return state;
+}
+
+class BusGuard {
+public:
+    explicit BusGuard(BusState& s) : m_state(s)
+    {
+        if (m_state.lockAttached)
+            m_state.lock.Lock(-1);
+        else
+            m_state.fallback.lock();
+    }
+    ~BusGuard()
+    {
+        if (m_state.lockAttached)
+            m_state.lock.UnLock();
+        else
+            m_state.fallback.unlock();
+    }
+    BusGuard(const BusGuard&) = delete;
+    BusGuard& operator=(const BusGuard&) = delete;
+
+private:
+    BusState& m_state;
+};
+
+} // namespace
+
+void ZCmd::InitCmdObj()
+{
+    BusState& s = State();
+    QMutexLocker guard(&s.initMutex);
+    if (s.sender.load())
+        return;
+    auto* sender = new ZCmdSender;
+    s.sender.store(sender);
+    // Posts made before now are signalled in posting order; one that races
+    // with this loop may be signalled twice, and its second delivery finds nothing.
+    for (quint32 id : s.pending.Ids())
+        emit sender->SigCmd(static_cast<LONG>(id));
+}
+
+void ZCmd::Registe(void* handler, CmdHandlerFunc func)
+{
+    if (!handler)
+        return;
+    BusState& s = State();
+    BusGuard guard(s);
+    s.handlers[handler] = func;
+}
+
+void ZCmd::UnRegiste(void* handler)
+{
+    BusState& s = State();
+    BusGuard guard(s);
+    s.handlers.erase(handler);
+}
+
+void ZCmd::SendCmd(QString name, sCmdParam& param)
+{
+    if (name.isEmpty())
+        return;
+    BusState& s = State();
+    BusGuard guard(s);
+    auto it = s.handlers.begin();
+    while (it != s.handlers.end()) {
+        void* const handler = it->first;
+        const CmdHandlerFunc func = it->second;
+        QString nameCopy = name;
+        func(handler, nameCopy, param);
+        // Handlers may have come or gone during the call: look up afresh.
+        it = s.handlers.upper_bound(handler);
+    }
+}
+
+void ZCmd::SendCmd(const QString& name)
+{
+    sCmdParam param;
+    SendCmd(name, param);
+}
+
+void ZCmd::PostCmd(QString name, sCmdParam param, bool unique)
+{
+    BusState& s = State();
+    const CmdItem item{name, param};
+    quint32 id;
+    if (unique) {
+        id = s.pending.AddUnless(item, [&](const CmdItem& queued) {
+            return queued.name == name && queued.param == param;
+        });
+        if (id == 0)
+            return;
+    } else {
+        id = s.pending.Add(item);
+    }
+    if (ZCmdSender* sender = s.sender.load())
+        emit sender->SigCmd(static_cast<LONG>(id));
+}
+
+void ZCmd::OnCmdMsg(long id, long)
+{
+    CmdItem item;
+    if (!State().pending.Get(static_cast<quint32>(id), item, true))
+        return;
+    SendCmd(item.name, item.param);
+}
+
+int ZCmd::PendingCount()
+{
+    return State().pending.Size();
+}

@@ -1,0 +1,34 @@
+// In-process command bus: handlers receive commands sent at once on the
+// caller's thread, or posted for delivery on the thread that ran InitCmdObj.
+#pragma once
+
+#include "common/bus/ICmdMsgHandler.h"
+#include "common/bus/sCmdParam.h"
+
+#include <QString>
+
+typedef void (*CmdHandlerFunc)(void* handler, QString name, sCmdParam& param);
+
+class ZCmd {
+public:
+    // Once per process, on the thread that is to deliver posted commands.
+    // Commands posted before it are delivered once it has run.
+    static void InitCmdObj();
+
+    static void Registe(void* handler, CmdHandlerFunc func);
+    static void UnRegiste(void* handler);
+
+    // Calls every registered handler now, on this thread, with the same `param`.
+    static void SendCmd(QString name, sCmdParam& param);
+    static void SendCmd(const QString& name);
+
+    // Stores the command for delivery on the bus thread. With `unique`, the
+    // post is dropped while an equal command (name and param) is pending.
+    static void PostCmd(QString name, sCmdParam param = sCmdParam(), bool unique = false);
+
+    // Delivers the posted command `id`; an id no longer pending is ignored.
+    static void OnCmdMsg(long id, long unused);
+
+    // Commands posted and not yet delivered.
+    static int PendingCount();
+};
