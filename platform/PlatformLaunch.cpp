@@ -1,0 +1,180 @@
+#include "platform/PlatformLaunch.h"
+
+#include "platform/PlatformWindows.h"
+#include "platform/ProcessPath.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QtDebug>
+#include <cerrno>
+#include <csignal>
+#include <functional>
+#include <sys/types.h>
+#include <unistd.h>
+
+namespace Platform {
+namespace Launch {
+namespace {
+
+QString StripSlashes(QString path)
+{
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    return path;
+}
+
+bool IsBundle(const QString& path)
+{
+    return path.endsWith(QLatin1String(".app")) && QFileInfo(path).isDir();
+}
+
+bool IsExecutableFile(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.isFile() && info.isExecutable();
+}
+
+// Signals every matching process of this user; see EndByExecutablePath.
+int EndMatching(const std::function<bool(const QString&)>& match)
+{
+    const qint64 self = QCoreApplication::applicationPid();
+    const uint uid = ::getuid();
+    int ended = 0;
+    bool failed = false;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries) {
+        bool numeric = false;
+        const uint pid = entry.toUInt(&numeric);
+        if (!numeric || pid == 0 || static_cast<qint64>(pid) == self)
+            continue;
+        if (QFileInfo(QStringLiteral("/proc/") + entry).ownerId() != uid)
+            continue;
+        const QString exe = ProcessExecutablePath(pid);
+        if (exe.isEmpty() || !match(exe))
+            continue;
+        if (::kill(static_cast<pid_t>(pid), SIGTERM) == 0)
+            ++ended;
+        else if (errno != ESRCH)
+            failed = true;
+    }
+    return failed ? -1 : ended;
+}
+
+} // namespace
+
+QString BundleExecutable(const QString& bundlePath)
+{
+    const QString bundle = StripSlashes(bundlePath);
+    const QString macos = bundle + QStringLiteral("/Contents/MacOS");
+    const QString named = macos + QLatin1Char('/') + QFileInfo(bundle).completeBaseName();
+    if (IsExecutableFile(named))
+        return named;
+    const QFileInfoList files = QDir(macos).entryInfoList(QDir::Files | QDir::Executable);
+    if (files.size() == 1)
+        return files.first().absoluteFilePath();
+    return QString();
+}
+
+bool Open(const QString& path, const QStringList& arguments, QString* error, qint64* pid)
+{
+    auto fail = [error](const QString& text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+    const QString target = StripSlashes(path);
+    if (target.isEmpty() || !QFileInfo::exists(target))
+        return fail(QStringLiteral("no such file"));
+    QString program;
+    QStringList args = arguments;
+    if (IsBundle(target)) {
+        program = BundleExecutable(target);
+        if (program.isEmpty())
+            return fail(QStringLiteral("bundle without executable"));
+    } else if (IsExecutableFile(target)) {
+        program = target;
+    } else if (QFileInfo(target).isFile()) {
+        program = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+        if (program.isEmpty())
+            return fail(QStringLiteral("no program opens this file"));
+        args = QStringList{target};
+    } else {
+        return fail(QStringLiteral("not a program"));
+    }
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(args);
+    process.setWorkingDirectory(QFileInfo(program).absolutePath());
+    process.setStandardInputFile(QProcess::nullDevice());
+    qint64 started = 0;
+    if (!process.startDetached(&started))
+        return fail(QStringLiteral("cannot start: ") + program);
+    if (pid)
+        *pid = started;
+    return true;
+}
+
+int EndByExecutablePath(const QString& path)
+{
+    QString exe = StripSlashes(path);
+    if (exe.isEmpty())
+        return 0;
+    if (IsBundle(exe)) {
+        const QString inner = BundleExecutable(exe);
+        if (!inner.isEmpty())
+            exe = inner;
+    }
+    const int simulated = Windows::RemoveProcessesByPath(exe);
+    const int real = EndMatching([&exe](const QString& p) { return p == exe; });
+    return real < 0 ? -1 : real + simulated;
+}
+
+int EndByExecutableName(const QString& name)
+{
+    if (name.isEmpty() || name.contains(QLatin1Char('/')))
+        return 0;
+    const QString suffix = QLatin1Char('/') + name;
+    const int simulated = Windows::RemoveProcessesByName(name);
+    const int real = EndMatching([&suffix](const QString& p) { return p.endsWith(suffix); });
+    return real < 0 ? -1 : real + simulated;
+}
+
+RunResult Run(const QString& program, const QStringList& arguments, int timeoutMs)
+{
+    RunResult r;
+    if (program == QLatin1String("tccutil")) {
+        qInfo() << "tccutil" << arguments << "skipped: no accessibility database here";
+        r.started = r.finished = true;
+        r.exitCode = 0;
+        return r;
+    }
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+    process.start(QIODevice::ReadWrite);
+    if (!process.waitForStarted(timeoutMs)) {
+        r.error = process.errorString();
+        return r;
+    }
+    r.started = true;
+    process.closeWriteChannel();
+    if (process.waitForFinished(timeoutMs) && process.exitStatus() == QProcess::NormalExit) {
+        r.finished = true;
+        r.exitCode = process.exitCode();
+    } else if (process.state() != QProcess::NotRunning) {
+        r.error = QStringLiteral("timed out");
+        process.kill();
+        process.waitForFinished(1000);
+    } else {
+        r.error = QStringLiteral("crashed");
+    }
+    r.out = process.readAllStandardOutput();
+    r.err = process.readAllStandardError();
+    return r;
+}
+
+} // namespace Launch
+} // namespace Platform

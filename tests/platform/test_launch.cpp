@@ -1,0 +1,194 @@
+#include "platform/PlatformLaunch.h"
+#include "platform/PlatformWindows.h"
+#include "platform/ProcessPath.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+namespace L = Platform::Launch;
+
+namespace {
+
+// A program that writes its own path and arguments, zero-separated, to the
+// file named by PELLAN_TEST_ARGS_OUT.
+const char kRecorder[] =
+    "#!/bin/sh\n"
+    "printf '%s\\0' \"$0\" \"$@\" > \"$PELLAN_TEST_ARGS_OUT.tmp\"\n"
+    "mv \"$PELLAN_TEST_ARGS_OUT.tmp\" \"$PELLAN_TEST_ARGS_OUT\"\n";
+
+bool WriteExecutable(const QString& path, const QByteArray& content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(content) != content.size())
+        return false;
+    f.close();
+    return f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+}
+
+bool CopyExecutable(const QString& from, const QString& to)
+{
+    QDir().mkpath(QFileInfo(to).absolutePath());
+    return QFile::copy(from, to)
+        && QFile::setPermissions(to, QFile::permissions(to) | QFileDevice::ExeOwner);
+}
+
+// Waits for the recorder's output; empty list on timeout.
+QStringList WaitForRecord(const QString& file)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 10000) {
+        QFile f(file);
+        if (f.open(QIODevice::ReadOnly)) {
+            QList<QByteArray> parts = f.readAll().split('\0');
+            parts.removeLast();
+            QStringList out;
+            for (const QByteArray& p : parts)
+                out << QString::fromUtf8(p);
+            return out;
+        }
+        QThread::msleep(20);
+    }
+    return {};
+}
+
+bool WaitUntilEnded(qint64 pid)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 10000) {
+        if (Platform::ProcessExecutablePath(static_cast<unsigned>(pid)).isEmpty())
+            return true;
+        QThread::msleep(20);
+    }
+    return false;
+}
+
+const QString kOddName = "We \"ird\" $(touch pwned); a&b|c `id` 'q' *";
+
+} // namespace
+
+class PlatformLaunchTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_out = m_dir.path() + "/args.out";
+        qputenv("PELLAN_TEST_ARGS_OUT", m_out.toUtf8());
+    }
+    void TearDown() override { qunsetenv("PELLAN_TEST_ARGS_OUT"); }
+    QTemporaryDir m_dir;
+    QString m_out;
+};
+
+TEST_F(PlatformLaunchTest, StartsExactlyThatProgramWithExactlyThoseArguments)
+{
+    const QString bundle = m_dir.path() + "/" + kOddName + ".app";
+    const QString bundleExe = bundle + "/Contents/MacOS/" + kOddName;
+    const QString plainExe = m_dir.path() + "/sub dir;$x/" + kOddName;
+    ASSERT_TRUE(WriteExecutable(bundleExe, kRecorder));
+    ASSERT_TRUE(WriteExecutable(plainExe, kRecorder));
+
+    struct Case {
+        QString path;
+        QString program;
+        QStringList args;
+    };
+    const Case cases[] = {
+        {bundle, bundleExe, {}},
+        {bundle + "/", bundleExe, {"Json={\"cmd\": 1, \"p\": \"a b\"}JsonEnd"}},
+        {plainExe, plainExe,
+         {"a b", "\"quoted\"", "$(touch pwned)", "; rm -rf x", "`id`", "*", "", "x\ny", "100%"}},
+    };
+    for (const Case& c : cases) {
+        QFile::remove(m_out);
+        QString error;
+        ASSERT_TRUE(L::Open(c.path, c.args, &error)) << error.toStdString();
+        EXPECT_EQ(WaitForRecord(m_out), QStringList{c.program} + c.args) << c.path.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(bundleExe).absolutePath() + "/pwned"));
+    EXPECT_FALSE(QFileInfo::exists(m_dir.path() + "/pwned"));
+}
+
+TEST_F(PlatformLaunchTest, ReportsWhatCannotBeStarted)
+{
+    const QString empty = m_dir.path() + "/Empty.app";
+    ASSERT_TRUE(QDir().mkpath(empty + "/Contents/MacOS"));
+    const QString dir = m_dir.path() + "/plain";
+    ASSERT_TRUE(QDir().mkpath(dir));
+    for (const QString& path : {m_dir.path() + "/missing.app", QString(), empty, dir}) {
+        QString error;
+        EXPECT_FALSE(L::Open(path, {}, &error)) << path.toStdString();
+        EXPECT_FALSE(error.isEmpty());
+    }
+}
+
+TEST_F(PlatformLaunchTest, BundleExecutableFallsBackToTheOnlyProgram)
+{
+    const QString bundle = m_dir.path() + "/Named.app";
+    ASSERT_TRUE(WriteExecutable(bundle + "/Contents/MacOS/Other", kRecorder));
+    EXPECT_EQ(L::BundleExecutable(bundle), bundle + "/Contents/MacOS/Other");
+    ASSERT_TRUE(WriteExecutable(bundle + "/Contents/MacOS/Third", kRecorder));
+    EXPECT_TRUE(L::BundleExecutable(bundle).isEmpty());
+    ASSERT_TRUE(WriteExecutable(bundle + "/Contents/MacOS/Named", kRecorder));
+    EXPECT_EQ(L::BundleExecutable(bundle), bundle + "/Contents/MacOS/Named");
+}
+
+TEST_F(PlatformLaunchTest, EndsOnlyProcessesOfExactlyThatPath)
+{
+    const QString sleeper = QStandardPaths::findExecutable("sleep");
+    ASSERT_FALSE(sleeper.isEmpty());
+    const QString bundle = m_dir.path() + "/" + kOddName + ".app";
+    const QString target = bundle + "/Contents/MacOS/" + kOddName;
+    const QString twin = m_dir.path() + "/twin/" + kOddName;
+    ASSERT_TRUE(CopyExecutable(sleeper, target));
+    ASSERT_TRUE(CopyExecutable(sleeper, twin));
+    qint64 pidTarget = 0, pidTwin = 0;
+    ASSERT_TRUE(L::Open(bundle, {"30"}, nullptr, &pidTarget));
+    ASSERT_TRUE(L::Open(twin, {"30"}, nullptr, &pidTwin));
+    const qint32 simulated = Platform::Windows::AddProcess(target);
+
+    EXPECT_EQ(L::EndByExecutablePath(bundle), 2);   // the real one and the simulated one
+    EXPECT_TRUE(WaitUntilEnded(pidTarget));
+    bool known = true;
+    Platform::Windows::SimulatedProcessPath(simulated, &known);
+    EXPECT_FALSE(known);
+    EXPECT_EQ(Platform::ProcessExecutablePath(static_cast<unsigned>(pidTwin)), twin);
+    EXPECT_EQ(L::EndByExecutablePath(target), 0);
+
+    EXPECT_EQ(L::EndByExecutableName(kOddName.left(5)), 0);
+    EXPECT_EQ(L::EndByExecutableName(kOddName), 1);
+    EXPECT_TRUE(WaitUntilEnded(pidTwin));
+}
+
+TEST(PlatformLaunchRun, CapturesOutputAndReportsFailures)
+{
+    const L::RunResult echo = L::Run("printf", {"%s|", "a b", "$(x)", "\"q\""}, 10000);
+    EXPECT_TRUE(echo.Ok());
+    EXPECT_EQ(echo.out, "a b|$(x)|\"q\"|");
+
+    const L::RunResult err = L::Run("sh", {"-c", "echo oops >&2; exit 3"}, 10000);
+    EXPECT_TRUE(err.started && err.finished);
+    EXPECT_EQ(err.exitCode, 3);
+    EXPECT_EQ(err.err, "oops\n");
+    EXPECT_FALSE(err.Ok());
+
+    const L::RunResult missing = L::Run("/nonexistent/program", {}, 10000);
+    EXPECT_FALSE(missing.started);
+    EXPECT_FALSE(missing.error.isEmpty());
+
+    const L::RunResult slow = L::Run("sleep", {"20"}, 300);
+    EXPECT_TRUE(slow.started);
+    EXPECT_FALSE(slow.finished);
+
+    const L::RunResult tcc = L::Run("tccutil", {"reset", "Accessibility", "com.x"}, 10000);
+    EXPECT_TRUE(tcc.Ok());
+    EXPECT_TRUE(tcc.out.isEmpty());
+}

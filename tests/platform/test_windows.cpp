@@ -1,0 +1,81 @@
+#include "platform/PlatformWindows.h"
+
+#include <gtest/gtest.h>
+
+namespace W = Platform::Windows;
+
+class PlatformWindowsTest : public ::testing::Test {
+protected:
+    void SetUp() override { W::Reset(); }
+    void TearDown() override { W::Reset(); }
+    static std::vector<quint32> Ids(bool onScreenOnly)
+    {
+        std::vector<quint32> ids;
+        for (const Platform::SimWindow& w : W::List(onScreenOnly))
+            ids.push_back(w.windowId);
+        return ids;
+    }
+};
+
+TEST_F(PlatformWindowsTest, NewWindowsComeInFrontAndRaiseReorders)
+{
+    const qint32 a = W::AddProcess("/Applications/A.app/Contents/MacOS/A");
+    const qint32 b = W::AddProcess("/Applications/B.app/Contents/MacOS/B");
+    EXPECT_GE(a, W::kFirstSimulatedPid);
+    const quint32 w1 = W::AddWindow(a);
+    const quint32 w2 = W::AddWindow(b, 3, false);
+    const quint32 w3 = W::AddWindow(a);
+    EXPECT_EQ(Ids(false), (std::vector<quint32>{w3, w2, w1}));
+    EXPECT_EQ(Ids(true), (std::vector<quint32>{w3, w1}));
+    EXPECT_TRUE(W::RaiseWindow(w1));
+    EXPECT_EQ(Ids(false), (std::vector<quint32>{w1, w3, w2}));
+    EXPECT_EQ(W::AddWindow(999), 0u);
+    EXPECT_FALSE(W::RaiseWindow(12345));
+}
+
+TEST_F(PlatformWindowsTest, RemovingAProcessRemovesItsWindowsAndPath)
+{
+    const qint32 a = W::AddProcess("/x/A");
+    const qint32 b = W::AddProcess("/x/B");
+    W::AddWindow(a);
+    const quint32 wb = W::AddWindow(b);
+    EXPECT_TRUE(W::RemoveProcess(a));
+    EXPECT_FALSE(W::RemoveProcess(a));
+    EXPECT_EQ(Ids(false), (std::vector<quint32>{wb}));
+    bool known = true;
+    EXPECT_TRUE(W::SimulatedProcessPath(a, &known).isEmpty());
+    EXPECT_FALSE(known);
+    EXPECT_EQ(W::SimulatedProcessPath(b, &known), "/x/B");
+    EXPECT_TRUE(known);
+}
+
+TEST_F(PlatformWindowsTest, FrontApplicationReusesItsProcessAndWindow)
+{
+    const QString path = "/Applications/Paint Pro.app/Contents/MacOS/Paint Pro";
+    const qint32 pid = W::SetFrontApplication(path);
+    const qint32 other = W::SetFrontApplication("/Applications/B.app/Contents/MacOS/B");
+    EXPECT_NE(pid, other);
+    EXPECT_EQ(W::SetFrontApplication(path), pid);
+    const std::vector<Platform::SimWindow> list = W::List(true);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].ownerPid, pid);
+    EXPECT_EQ(list[0].layer, 0);
+
+    // A process whose only window is off screen gets a new normal one in front.
+    W::SetWindowOnScreen(list[0].windowId, false);
+    EXPECT_EQ(W::SetFrontApplication(path), pid);
+    EXPECT_EQ(W::List(false).size(), 3u);
+    EXPECT_EQ(W::List(true).front().ownerPid, pid);
+}
+
+TEST_F(PlatformWindowsTest, RemoveByPathAndNameMatchExactly)
+{
+    W::AddProcess("/a/Tool");
+    W::AddProcess("/a/Tool");
+    W::AddProcess("/b/Tool");
+    W::AddProcess("/b/Toolbox");
+    EXPECT_EQ(W::RemoveProcessesByPath("/a/Tool"), 2);
+    EXPECT_EQ(W::RemoveProcessesByPath("/a/Tool"), 0);
+    EXPECT_EQ(W::RemoveProcessesByName("Tool"), 1);
+    EXPECT_EQ(W::RemoveProcessesByName("Toolbox"), 1);
+}
