@@ -54,10 +54,27 @@ function(pellan_glob_library name)
   endif()
 endfunction()
 
+# The configuration application's bundle in the build tree. Its resource
+# folder holds the archives and the driver's bundle.
+set(PELLAN_APP_BUNDLE "${CMAKE_BINARY_DIR}/PellanTablet.app")
+set(PELLAN_BUNDLE_RESOURCES "${PELLAN_APP_BUNDLE}/Contents/Resources")
+set(PELLAN_DRIVER_BUNDLE "${PELLAN_BUNDLE_RESOURCES}/PellanDriver.app")
+
 # Places an executable into a macOS-style bundle folder of the build tree:
 #   pellan_bundle_executable(target "PellanTablet.app")
-# puts it at <build>/PellanTablet.app/Contents/MacOS/<output name>.
+#   pellan_bundle_executable(target "PellanTablet.app/Contents/Resources/PellanDriver.app")
+# puts it at <bundle>/Contents/MacOS/<bundle name without ".app">, whatever the
+# target is called, and creates <bundle>/Contents/Resources. A relative bundle
+# path starts at the top of the build tree, from whichever folder this is called.
 function(pellan_bundle_executable target bundle_dir)
+  if(NOT IS_ABSOLUTE "${bundle_dir}")
+    set(bundle_dir "${CMAKE_BINARY_DIR}/${bundle_dir}")
+  endif()
+  get_filename_component(bundle_name "${bundle_dir}" NAME_WLE)
+  # The generator expression keeps multi-configuration generators from adding
+  # a folder per configuration below Contents/MacOS.
   set_target_properties(${target} PROPERTIES
-    RUNTIME_OUTPUT_DIRECTORY "${bundle_dir}/Contents/MacOS")
+    OUTPUT_NAME "${bundle_name}"
+    RUNTIME_OUTPUT_DIRECTORY "$<1:${bundle_dir}/Contents/MacOS>")
+  file(MAKE_DIRECTORY "${bundle_dir}/Contents/Resources")
 endfunction()

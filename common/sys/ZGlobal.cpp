@@ -1,0 +1,249 @@
+#include "common/sys/ZGlobal.h"
+
+#include "common/files/ZDirObj.h"
+#include "common/text/ZStrCoding.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QFontMetrics>
+#include <QMutex>
+#include <QStandardPaths>
+#include <QUuid>
+#include <bitset>
+#include <climits>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+const char kBundleExe[] = "/Contents/MacOS";
+const char kBundleRes[] = "/Contents/Resources";
+
+QMutex g_exeMutex;
+QString g_exeOverride;
+
+QString ExePath()
+{
+    {
+        QMutexLocker lock(&g_exeMutex);
+        if (!g_exeOverride.isEmpty())
+            return g_exeOverride;
+    }
+    return QCoreApplication::applicationFilePath();
+}
+
+// The executable's path cut before the first "/Contents/MacOS", when present.
+QString BundlePath(const QString& exePath, bool* inBundle)
+{
+    const int cut = exePath.indexOf(QLatin1String(kBundleExe));
+    *inBundle = cut >= 0;
+    return cut >= 0 ? exePath.left(cut) : exePath;
+}
+
+QByteArray UpToZero(const QByteArray& bytes, int from)
+{
+    const int zero = bytes.indexOf('\0', from);
+    return bytes.mid(from, zero < 0 ? -1 : zero - from);
+}
+
+// 32-bit elements in the machine's byte order up to the first zero element;
+// a trailing part shorter than one element is dropped.
+QByteArray WideToUtf8(const QByteArray& bytes)
+{
+    const size_t count = static_cast<size_t>(bytes.size()) / sizeof(uint);
+    std::vector<uint> units(count);
+    if (count)
+        std::memcpy(units.data(), bytes.constData(), count * sizeof(uint));
+    size_t n = 0;
+    while (n < count && units[n] != 0)
+        ++n;
+    return QString::fromUcs4(units.data(), static_cast<int>(n)).toUtf8();
+}
+
+int ClampToInt(__int128 v)
+{
+    return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : static_cast<int>(v);
+}
+
+} // namespace
+
+QString ZGlobal::AppPathOf(const QString& exePath)
+{
+    bool inBundle = false;
+    const QString base = BundlePath(exePath, &inBundle);
+    return ZDirObj::GetDirectoryName(base);
+}
+
+QString ZGlobal::ResPathOf(const QString& exePath)
+{
+    bool inBundle = false;
+    return BundlePath(exePath, &inBundle) + QLatin1String(kBundleRes);
+}
+
+void ZGlobal::SetAppFilePath(const QString& exePath)
+{
+    QMutexLocker lock(&g_exeMutex);
+    g_exeOverride = exePath;
+}
+
+QString ZGlobal::GetAppPath() { return AppPathOf(ExePath()); }
+
+QString ZGlobal::GetResPath() { return ResPathOf(ExePath()); }
+
+QString ZGlobal::GetAppFullPath() { return ExePath(); }
+
+QString ZGlobal::GetAppName() { return ZDirObj::GetFileName(ExePath()); }
+
+QString ZGlobal::GetMyDocPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
+QString ZGlobal::GetAppDataPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+}
+
+bool ZGlobal::ReadFile(QString path, QByteArray& data)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    data = file.readAll();
+    return true;
+}
+
+bool ZGlobal::LoadResour(QString path, QByteArray& data) { return ReadFile(path, data); }
+
+bool ZGlobal::JsonFromMemory(const QByteArray& text, Json::Value& value, int coding)
+{
+    if (text.isEmpty())
+        return false;
+    QByteArray utf8;
+    if (text.startsWith("\xEF\xBB\xBF"))
+        utf8 = UpToZero(text, 3);
+    else if (coding == 1)
+        utf8 = UpToZero(text, 0);
+    else if (coding == 0)
+        utf8 = QByteArray::fromStdString(
+            ZStrCoding::UnicodeToUTF8(ZStrCoding::AnsiToUnicode(UpToZero(text, 0).toStdString())));
+    else
+        utf8 = WideToUtf8(text);
+    return ZStrCoding::ParseJson(utf8.constData(), utf8.constData() + utf8.size(), value);
+}
+
+bool ZGlobal::JsonFromFile(QString path, Json::Value& value, int coding)
+{
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    QByteArray content;
+    if (!ReadFile(path, content))
+        return false;
+    return JsonFromMemory(content, value, coding);
+}
+
+long ZGlobal::Time_GetTime() { return static_cast<long>(QDateTime::currentMSecsSinceEpoch()); }
+
+QString ZGlobal::Time_LongToHMS(long seconds)
+{
+    const long h = seconds / 3600;
+    const long m = (seconds - h * 3600) / 60;
+    const long s = seconds - h * 3600 - m * 60;
+    return QString::asprintf("%2ld:%2ld:%2ld", h, m, s);
+}
+
+QString ZGlobal::Time_LongToSting(long long msecs, int type)
+{
+    const QDateTime t = QDateTime::fromMSecsSinceEpoch(msecs, Qt::LocalTime);
+    const int Y = t.date().year(), M = t.date().month(), D = t.date().day();
+    const int h = t.time().hour(), m = t.time().minute(), s = t.time().second();
+    switch (type) {
+    case 1: return QString::asprintf("%4d-%02d-%02d", Y, M, D);
+    case 2: return QString::asprintf("%02d:%02d:%02d", h, m, s);
+    case 4: return QString::asprintf("%4d-%02d-%02d %02d", Y, M, D, h);
+    case 5: return QString::asprintf("%4d-%02d-%02d %02d:%02d", Y, M, D, h, m);
+    case 6: return QString::asprintf("%02d-%02d", M, D);
+    default: return QString::asprintf("%4d-%02d-%02d %02d:%02d:%02d", Y, M, D, h, m, s);
+    }
+}
+
+QString ZGlobal::LongToBKM(long bytes)
+{
+    if (bytes <= 1023)
+        return QString::asprintf("%ldB", bytes);
+    if (bytes < 1048576)
+        return QString::asprintf("%0.2fK", static_cast<double>(static_cast<float>(bytes) * (1.0f / 1024)));
+    return QString::asprintf("%0.2fM", static_cast<double>(static_cast<float>(bytes) * (1.0f / 1048576)));
+}
+
+QString ZGlobal::CreateGUID() { return QUuid::createUuid().toString(); }
+
+QString ZGlobal::GetModuleVersion(QString, bool) { return QStringLiteral("16.1.0.53"); }
+
+QSize ZGlobal::GetTextSize(QString text, QFont& font)
+{
+    const QFontMetrics metrics(font);
+    return QSize(metrics.horizontalAdvance(text), metrics.height());
+}
+
+void ZGlobal::EnableWndActive(QWidget*, bool) {}
+
+int ZGlobal::BitCount(unsigned int value) { return static_cast<int>(std::bitset<32>(value).count()); }
+
+void ZGlobal::SetBit(unsigned long long& mask, unsigned char position, bool on)
+{
+    if (position < 1 || position > 64)
+        return;
+    const unsigned long long bit = 1ULL << (position - 1);
+    mask = on ? (mask | bit) : (mask & ~bit);
+}
+
+bool ZGlobal::GetBit(unsigned long long mask, unsigned char position)
+{
+    return position >= 1 && position <= 64 && (mask >> (position - 1)) & 1ULL;
+}
+
+unsigned long long ZGlobal::SetOf1_64ToUINT64(const std::set<unsigned char>& positions)
+{
+    unsigned long long mask = 0;
+    for (unsigned char p : positions)
+        SetBit(mask, p, true);
+    return mask;
+}
+
+void ZGlobal::UINT64ToSet(unsigned long long mask, std::set<unsigned char>& positions)
+{
+    positions.clear();
+    for (unsigned char p = 1; p <= 64; ++p)
+        if (GetBit(mask, p))
+            positions.insert(p);
+}
+
+ZQX::POINT ZGlobal::PtInRectA_MapToRectB(ZQX::POINT point, const ZQX::RECT& a, const ZQX::RECT& b)
+{
+    // Wide intermediates: extreme coordinates must not overflow.
+    using Wide = __int128;
+    const Wide aw = Wide(a.right) - a.left;
+    const Wide ah = Wide(a.bottom) - a.top;
+    if (aw == 0 || ah == 0)
+        return point;
+    const Wide x = b.left + ((Wide(point.x) - a.left) * (Wide(b.right) - b.left)) / aw;
+    const Wide y = b.top + ((Wide(b.bottom) - b.top) * (Wide(point.y) - a.top)) / ah;
+    return ZQX::POINT(ClampToInt(x), ClampToInt(y));
+}
+
+void ZGlobal::Encrypt(unsigned char* data, unsigned int length)
+{
+    if (!data)
+        return;
+    for (unsigned int i = 0; i < length; ++i)
+        data[i] = GetCodeOfIndex(data[i]);
+}
+
+void ZGlobal::Deciphering(unsigned char* data, unsigned int length)
+{
+    if (!data)
+        return;
+    for (unsigned int i = 0; i < length; ++i)
+        data[i] = GetIndexOfCode(data[i]);
+}
