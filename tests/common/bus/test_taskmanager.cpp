@@ -1,0 +1,222 @@
+#include "common/bus/ZTaskManager.h"
+#include "tests/support/TestHelper.h"
+
+#include <QSemaphore>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <atomic>
+#include <mutex>
+#include <set>
+
+namespace {
+
+// What the task functions share with the test; its address travels in "ctx".
+struct Context {
+    QSemaphore started;
+    QSemaphore gate;
+    std::atomic<int> runs{0};
+    std::atomic<int> inside{0};
+    std::mutex m;
+    std::set<QThread*> threads;
+    bool sawOther = false;
+};
+
+Context* Ctx(Json::Value& p)
+{
+    return reinterpret_cast<Context*>(static_cast<intptr_t>(p["ctx"].asInt64()));
+}
+
+Json::Value Param(Context& c, int value = 0)
+{
+    Json::Value p;
+    p["ctx"] = Json::Int64(reinterpret_cast<intptr_t>(&c));
+    p["value"] = value;
+    return p;
+}
+
+void Record(Json::Value& p)
+{
+    Context* c = Ctx(p);
+    {
+        std::lock_guard<std::mutex> lock(c->m);
+        c->threads.insert(QThread::currentThread());
+    }
+    p["value"] = p["value"].asInt() * 10;
+    ++c->runs;
+}
+
+void Blocking(Json::Value& p)
+{
+    Context* c = Ctx(p);
+    c->started.release();
+    c->gate.acquire();
+    ++c->runs;
+}
+
+// Waits briefly for a second task to be running next to this one.
+void LookForCompany(Json::Value& p)
+{
+    Context* c = Ctx(p);
+    ++c->inside;
+    bool other = false;
+    for (int waited = 0; !other && waited < p["waitMs"].asInt(); waited += 5) {
+        other = c->inside >= 2;
+        if (!other)
+            QThread::msleep(5);
+    }
+    {
+        std::lock_guard<std::mutex> lock(c->m);
+        c->sawOther = c->sawOther || other;
+    }
+    --c->inside;
+}
+
+void Slow(Json::Value& p)
+{
+    QThread::msleep(2500);  // longer than two one-second waits
+    ++Ctx(p)->runs;
+}
+
+class Notice : public ITaskNotify {
+public:
+    void OnTaskFinish(long long id, Json::Value param) override
+    {
+        std::lock_guard<std::mutex> lock(m);
+        heard[id] = param;
+    }
+    std::mutex m;
+    std::map<long long, Json::Value> heard;
+};
+
+} // namespace
+
+TEST(ZTaskManager, IdsStartAt100AcrossManagers)
+{
+    TestHelper::Process p("task_ids", {});
+    ASSERT_TRUE(p.WaitForLine("IDS 100 101 102"));
+    EXPECT_EQ(p.WaitExit(), 0);
+}
+
+TEST(ZTaskManager, WaitableTaskRunsOnPoolAndReportsItsParameter)
+{
+    Context c;
+    Notice notice;
+    ZTaskManager tm;
+    tm.InitTaskManager(&notice);
+    tm.SetWorkThreadCount(2);
+    Json::Value p = Param(c, 7);
+    const long long id = tm.AddTask(&Record, p, true);
+    ASSERT_GT(id, 0);
+
+    Json::Value out;
+    ASSERT_TRUE(tm.WaitTaskFinish(id, out, true));
+    EXPECT_EQ(out["Finished"].asInt(), 1);
+    EXPECT_EQ(out["Param"]["value"].asInt(), 70);
+    EXPECT_EQ(out["TaskID"].asInt64(), id);
+    EXPECT_EQ(p["value"].asInt(), 7);  // the caller's value is a copy
+    EXPECT_FALSE(tm.WaitTaskFinish(id, out, true));
+
+    std::lock_guard<std::mutex> lock(notice.m);
+    ASSERT_EQ(notice.heard.count(id), 1u);
+    EXPECT_EQ(notice.heard[id]["value"].asInt(), 70);
+    EXPECT_EQ(c.threads.count(QThread::currentThread()), 0u);
+}
+
+TEST(ZTaskManager, PlainTaskRunsWithoutRecordOrNotice)
+{
+    Context c;
+    Notice notice;
+    ZTaskManager tm;
+    tm.InitTaskManager(&notice);
+    tm.SetWorkThreadCount(1);
+    Json::Value p = Param(c);
+    const long long plain = tm.AddTask(&Record, p, false);
+    Json::Value out;
+    EXPECT_FALSE(tm.WaitTaskFinish(plain, out, false));
+    // A later waitable task on the single worker ends after the plain one.
+    const long long marker = tm.AddTask(&Record, p, true);
+    ASSERT_TRUE(tm.WaitTaskFinish(marker, out, true));
+    EXPECT_EQ(c.runs, 2);
+    std::lock_guard<std::mutex> lock(notice.m);
+    EXPECT_EQ(notice.heard.count(plain), 0u);
+    EXPECT_EQ(notice.heard.count(marker), 1u);
+}
+
+TEST(ZTaskManager, NullFunctionQueuesNothing)
+{
+    ZTaskManager tm;
+    Json::Value p;
+    EXPECT_EQ(tm.AddTask(nullptr, p, true), 0);
+    Json::Value out;
+    EXPECT_FALSE(tm.WaitTaskFinish(0, out, false));
+}
+
+TEST(ZTaskManager, WorkerCount)
+{
+    struct Case { unsigned first; unsigned second; bool together; };
+    for (const Case& k : {Case{0, 4, false}, Case{2, 1, true}}) {
+        Context c;
+        ZTaskManager tm;
+        tm.SetWorkThreadCount(k.first);
+        tm.SetWorkThreadCount(k.second);  // changes nothing
+        Json::Value p = Param(c);
+        // Long enough to meet the other task when there are two workers.
+        p["waitMs"] = k.together ? 10000 : 300;
+        Json::Value out;
+        const long long a = tm.AddTask(&LookForCompany, p, true);
+        const long long b = tm.AddTask(&LookForCompany, p, true);
+        ASSERT_TRUE(tm.WaitTaskFinish(a, out, true));
+        ASSERT_TRUE(tm.WaitTaskFinish(b, out, true));
+        EXPECT_EQ(c.sawOther, k.together) << k.first;
+    }
+}
+
+TEST(ZTaskManager, RemoveTaskOnlyTouchesQueuedTasks)
+{
+    Context c;
+    ZTaskManager tm;
+    tm.SetWorkThreadCount(1);
+    Json::Value p = Param(c);
+    const long long running = tm.AddTask(&Blocking, p, true);
+    ASSERT_TRUE(c.started.tryAcquire(1, 10000));
+    const long long queued = tm.AddTask(&Blocking, p, true);
+    tm.RemoveTask(queued);
+    tm.RemoveTask(running);
+    c.gate.release(2);
+
+    Json::Value out;
+    EXPECT_TRUE(tm.WaitTaskFinish(running, out, true));
+    EXPECT_FALSE(tm.WaitTaskFinish(queued, out, true));
+    const long long after = tm.AddTask(&Record, p, true);
+    ASSERT_TRUE(tm.WaitTaskFinish(after, out, true));
+    EXPECT_EQ(c.runs, 2);
+}
+
+TEST(ZTaskManager, DestructionWaitsForARunningTask)
+{
+    Context c;
+    {
+        ZTaskManager tm;
+        tm.SetWorkThreadCount(1);
+        Json::Value p = Param(c);
+        tm.AddTask(&Slow, p, false);
+        tm.AddTask(&Slow, p, false);
+        QThread::msleep(100);
+    }
+    // The first task ended before the worker went away; the queued one never ran.
+    EXPECT_EQ(c.runs, 1);
+}
+
+TEST(ZTaskManager, FinishMessageJson)
+{
+    sMsg_TaskFinish msg(123456789012LL);
+    sMsg_TaskFinish back;
+    back.FromJson(msg.ToJson());
+    EXPECT_EQ(back.nTaskID, 123456789012LL);
+    Json::Value wrong;
+    wrong["nTaskID"] = "x";
+    back.FromJson(wrong);
+    EXPECT_EQ(back.nTaskID, 0);
+    back.FromJson(Json::Value("not an object"));
+    EXPECT_EQ(back.nTaskID, 0);
+}
