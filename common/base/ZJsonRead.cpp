@@ -1,0 +1,92 @@
+#include "common/base/ZJsonRead.h"
+
+#include <cmath>
+#include <limits>
+
+namespace ZJson {
+
+const Json::Value& Member(const Json::Value& obj, const char* key)
+{
+    static const Json::Value null;
+    if (!obj.isObject())
+        return null;
+    const Json::Value* found = obj.find(key, key + std::char_traits<char>::length(key));
+    return found ? *found : null;
+}
+
+bool IsNumeric(const Json::Value& v)
+{
+    return v.isInt64() || v.isUInt64() || v.isDouble() || v.isBool();
+}
+
+namespace {
+template <typename T>
+bool RealFits(double d)
+{
+    return std::isfinite(d) && d >= static_cast<double>(std::numeric_limits<T>::min())
+        && d <= static_cast<double>(std::numeric_limits<T>::max());
+}
+} // namespace
+
+int64_t ToInt64(const Json::Value& v, int64_t absent)
+{
+    switch (v.type()) {
+    case Json::intValue: return v.asInt64();
+    case Json::uintValue: return v.isInt64() ? v.asInt64() : absent;
+    case Json::realValue: return RealFits<int64_t>(v.asDouble()) ? static_cast<int64_t>(v.asDouble()) : absent;
+    case Json::booleanValue: return v.asBool() ? 1 : 0;
+    default: return absent;
+    }
+}
+
+int ToInt(const Json::Value& v, int absent)
+{
+    switch (v.type()) {
+    case Json::intValue:
+    case Json::uintValue: return v.isInt() ? v.asInt() : absent;
+    case Json::realValue: return RealFits<int>(v.asDouble()) ? static_cast<int>(v.asDouble()) : absent;
+    case Json::booleanValue: return v.asBool() ? 1 : 0;
+    default: return absent;
+    }
+}
+
+unsigned ToUInt(const Json::Value& v, unsigned absent)
+{
+    switch (v.type()) {
+    case Json::intValue:
+    case Json::uintValue: return v.isUInt() ? v.asUInt() : absent;
+    case Json::realValue: return RealFits<unsigned>(v.asDouble()) ? static_cast<unsigned>(v.asDouble()) : absent;
+    case Json::booleanValue: return v.asBool() ? 1u : 0u;
+    default: return absent;
+    }
+}
+
+double ToDouble(const Json::Value& v, double absent)
+{
+    return IsNumeric(v) ? v.asDouble() : absent;
+}
+
+bool ToBool(const Json::Value& v, bool absent)
+{
+    if (v.isBool())
+        return v.asBool();
+    if (v.isInt64() || v.isUInt64() || v.isDouble())
+        return v.asDouble() != 0.0;
+    return absent;
+}
+
+std::string ToStdString(const Json::Value& v, const std::string& absent)
+{
+    if (v.isString() || v.isNumeric() || v.isBool())
+        return v.asString();
+    return absent;
+}
+
+QString ToQString(const Json::Value& v, const QString& absent)
+{
+    if (v.isString() || v.isNumeric() || v.isBool())
+        return QString::fromStdString(v.asString());
+    return absent;
+}
+
+} // namespace ZJson

@@ -1,0 +1,52 @@
+// Type-checked reads of JSON values. jsoncpp throws when a value cannot be
+// converted; these read such a value like an absent one (null), so files and
+// mails written by others can never crash a reader. Conversions that jsoncpp
+// allows (null, booleans, numbers in range, truncated reals) behave as in jsoncpp.
+#pragma once
+
+#include <QString>
+#include <json/json.h>
+#include <cstdint>
+
+namespace ZJson {
+
+// The member `key` of an object; null when `obj` is no object or lacks it.
+const Json::Value& Member(const Json::Value& obj, const char* key);
+
+bool IsNumeric(const Json::Value& v); // int, uint, real or bool
+
+int64_t ToInt64(const Json::Value& v, int64_t absent = 0);
+int ToInt(const Json::Value& v, int absent = 0);
+unsigned ToUInt(const Json::Value& v, unsigned absent = 0);
+double ToDouble(const Json::Value& v, double absent = 0.0);
+bool ToBool(const Json::Value& v, bool absent = false);
+// Strings as UTF-8; numbers and booleans as their text; arrays and objects are absent.
+QString ToQString(const Json::Value& v, const QString& absent = QString());
+std::string ToStdString(const Json::Value& v, const std::string& absent = std::string());
+
+inline int64_t Int64(const Json::Value& obj, const char* key, int64_t absent = 0)
+{
+    return ToInt64(Member(obj, key), absent);
+}
+inline int Int(const Json::Value& obj, const char* key, int absent = 0)
+{
+    return ToInt(Member(obj, key), absent);
+}
+inline unsigned UInt(const Json::Value& obj, const char* key, unsigned absent = 0)
+{
+    return ToUInt(Member(obj, key), absent);
+}
+inline double Double(const Json::Value& obj, const char* key, double absent = 0.0)
+{
+    return ToDouble(Member(obj, key), absent);
+}
+inline bool Bool(const Json::Value& obj, const char* key, bool absent = false)
+{
+    return ToBool(Member(obj, key), absent);
+}
+inline QString String(const Json::Value& obj, const char* key, const QString& absent = QString())
+{
+    return ToQString(Member(obj, key), absent);
+}
+
+} // namespace ZJson

@@ -1,0 +1,64 @@
+#include "common/base/ZJsonRead.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+Json::Value Parse(const char* text)
+{
+    Json::Value v;
+    Json::Reader().parse(text, v);
+    return v;
+}
+
+struct IntCase {
+    const char* json; // {"v": ...}
+    int expected;
+};
+
+class JsonReadInt : public ::testing::TestWithParam<IntCase> {};
+
+TEST_P(JsonReadInt, ConvertsLikeTheLibraryOrReadsAsAbsent)
+{
+    const Json::Value obj = Parse(GetParam().json);
+    EXPECT_EQ(ZJson::Int(obj, "v", -7), GetParam().expected) << GetParam().json;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, JsonReadInt, ::testing::Values(
+    IntCase{ R"({"v": 5})", 5 },
+    IntCase{ R"({"v": -5})", -5 },
+    IntCase{ R"({"v": 3.9})", 3 },
+    IntCase{ R"({"v": true})", 1 },
+    IntCase{ R"({"v": null})", -7 },
+    IntCase{ R"({})", -7 },
+    IntCase{ R"({"v": "12"})", -7 },
+    IntCase{ R"({"v": [1]})", -7 },
+    IntCase{ R"({"v": {"a": 1}})", -7 },
+    IntCase{ R"({"v": 4294967295})", -7 },
+    IntCase{ R"({"v": 1e300})", -7 },
+    IntCase{ R"([1, 2])", -7 }));
+
+TEST(JsonRead, WideAndUnsignedValues)
+{
+    const Json::Value obj = Parse(R"({"big": 2147483648, "neg": -2147483648, "huge": 18446744073709551615})");
+    EXPECT_EQ(ZJson::Int64(obj, "big"), 2147483648LL);
+    EXPECT_EQ(static_cast<uint32_t>(ZJson::Int64(obj, "neg")), 0x80000000u);
+    EXPECT_EQ(ZJson::Int64(obj, "huge", -1), -1);
+    EXPECT_EQ(ZJson::UInt(obj, "big"), 2147483648u);
+    EXPECT_EQ(ZJson::UInt(obj, "neg", 9), 9u);
+}
+
+TEST(JsonRead, StringsAndBooleans)
+{
+    const Json::Value obj = Parse(R"({"s": "\u6587\u672c", "n": 12, "b": false, "a": [], "o": {}})");
+    EXPECT_EQ(ZJson::String(obj, "s"), QString::fromUtf8("文本"));
+    EXPECT_EQ(ZJson::String(obj, "n"), QStringLiteral("12"));
+    EXPECT_EQ(ZJson::String(obj, "b"), QStringLiteral("false"));
+    EXPECT_EQ(ZJson::String(obj, "a", QStringLiteral("x")), QStringLiteral("x"));
+    EXPECT_EQ(ZJson::String(obj, "o", QStringLiteral("x")), QStringLiteral("x"));
+    EXPECT_TRUE(ZJson::Bool(obj, "n"));
+    EXPECT_FALSE(ZJson::Bool(obj, "b", true));
+    EXPECT_TRUE(ZJson::Bool(obj, "s", true));
+}
+
+} // namespace

@@ -1,0 +1,59 @@
+// One on-screen keyboard of a device model and the owning list of a device's keyboards.
+#pragma once
+
+#include "settings/records/sUIShortkeyInfo.h"
+
+#include <QString>
+#include <json/json.h>
+#include <vector>
+
+class ZVKeyboard {
+public:
+    enum emKeyLayoutType { Layout_Ring = 0, Layout_Rect = 1, Layout_VList = 2, Layout_HList = 3 };
+
+    explicit ZVKeyboard(int layout);
+
+    int GetKeyCount() const { return static_cast<int>(m_keys.size()); }
+    bool GetKeyCfg(int index, sUIShortkeyInfo& out) const;
+    bool SetKeyCfg(int index, const sUIShortkeyInfo& in);
+    int GetLayout() const { return m_layout; }
+
+    Json::Value ToJson() const;
+    // A new keyboard owned by the caller; null when "LayoutType" or an array "Keys" is missing.
+    static ZVKeyboard* FromJson(const Json::Value& json);
+
+    // The rectangle layout's initial keys.
+    static std::vector<sUIShortkeyInfo> GetDefualtSetting_LayoutRect();
+
+    int Size = 0;
+    int Transparency = 0;
+    QString CustomName;
+    QString GUID;
+
+private:
+    std::vector<sUIShortkeyInfo> m_keys;
+    int m_layout;
+};
+
+class ZVKList {
+public:
+    ZVKList() = default;
+    ~ZVKList() { ClearUp(); }
+    ZVKList(const ZVKList&) = delete;
+    ZVKList& operator=(const ZVKList&) = delete;
+
+    Json::Value ToJson() const; // null when empty
+    bool InitWithJson(const Json::Value& json);
+
+    bool RemoveVK(const QString& guid);
+    ZVKeyboard* FindVK(const QString& guid) const;
+    ZVKeyboard* FindVKByIndex(int index) const;
+    int GetIndex(const ZVKeyboard* kb) const;
+    void GetVKIDList(std::vector<QString>& out) const;
+    int Count() const { return static_cast<int>(m_list.size()); }
+    void Append(ZVKeyboard* kb) { m_list.push_back(kb); }
+    void ClearUp();
+
+private:
+    std::vector<ZVKeyboard*> m_list;
+};
