@@ -79,7 +79,7 @@ Json::Value ZVKeyboard::ToJson() const
 ZVKeyboard* ZVKeyboard::FromJson(const Json::Value& json)
 {
     const Json::Value& keys = ZJson::Member(json, "Keys");
-    if (!json.isMember("LayoutType") || !keys.isArray())
+    if (!json.isObject() || !json.isMember("LayoutType") || !keys.isArray())
         return nullptr;
     auto* kb = new ZVKeyboard(ZJson::Int(json, "LayoutType", -1));
     kb->CustomName = ZJson::String(json, "CustomName");
