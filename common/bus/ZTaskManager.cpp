@@ -81,6 +81,7 @@ ZTaskManager::~ZTaskManager()
 
 void ZTaskManager::InitTaskManager(ITaskNotify* notify)
 {
+    QMutexLocker lock(&m_FinishMutex);
     m_pNotify = notify;
 }
 
