@@ -136,9 +136,12 @@ int EndByExecutableName(const QString& name)
 {
     if (name.isEmpty() || name.contains(QLatin1Char('/')))
         return 0;
-    const QString suffix = QLatin1Char('/') + name;
-    const int simulated = Windows::RemoveProcessesByName(name);
-    const int real = EndMatching([&suffix](const QString& p) { return p.endsWith(suffix); });
+    QString suffix = QLatin1Char('/') + name;
+    if (name.endsWith(QLatin1String(".app")) && name.size() > 4)
+        suffix += QStringLiteral("/Contents/MacOS/") + name.left(name.size() - 4);
+    const auto match = [&suffix](const QString& p) { return p.endsWith(suffix); };
+    const int simulated = Windows::RemoveProcessesMatching(match);
+    const int real = EndMatching(match);
     return real < 0 ? -1 : real + simulated;
 }
 

@@ -26,7 +26,8 @@ bool Open(const QString& path, const QStringList& arguments, QString* error = nu
 // included; never the calling process. Returns how many were ended;
 // -1 when one of them could not be signalled.
 int EndByExecutablePath(const QString& path);
-// Same, for processes whose executable file name equals `name` exactly.
+// Same, for processes whose executable file name equals `name` exactly; a
+// name "X.app" stands for the executables ".../X.app/Contents/MacOS/X".
 int EndByExecutableName(const QString& name);
 
 struct RunResult {

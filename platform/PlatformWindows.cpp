@@ -94,9 +94,7 @@ bool RemoveProcess(qint32 pid)
     return true;
 }
 
-namespace {
-template <class Match>
-int RemoveProcessesIf(Match match)
+int RemoveProcessesMatching(const std::function<bool(const QString&)>& match)
 {
     State& s = S();
     QMutexLocker lock(&s.mutex);
@@ -108,18 +106,10 @@ int RemoveProcessesIf(Match match)
         RemoveProcessLocked(s, pid);
     return static_cast<int>(pids.size());
 }
-} // namespace
 
 int RemoveProcessesByPath(const QString& executablePath)
 {
-    return RemoveProcessesIf([&](const QString& path) { return path == executablePath; });
-}
-
-int RemoveProcessesByName(const QString& fileName)
-{
-    return RemoveProcessesIf([&](const QString& path) {
-        return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1) == fileName;
-    });
+    return RemoveProcessesMatching([&](const QString& path) { return path == executablePath; });
 }
 
 quint32 AddWindow(qint32 pid, qint32 layer, bool onScreen)

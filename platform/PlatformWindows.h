@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <functional>
 #include <vector>
 
 namespace Platform {
@@ -32,8 +33,8 @@ qint32 AddProcess(const QString& executablePath);
 bool RemoveProcess(qint32 pid);                 // also removes its windows
 // Removes every simulated process with exactly this path; returns how many.
 int RemoveProcessesByPath(const QString& executablePath);
-// Same for the executable's file name (the text after the last "/").
-int RemoveProcessesByName(const QString& fileName);
+// Removes every simulated process whose executable path `match` accepts.
+int RemoveProcessesMatching(const std::function<bool(const QString&)>& match);
 // New window of `pid` in front of all others; 0 when the pid is unknown.
 quint32 AddWindow(qint32 pid, qint32 layer = 0, bool onScreen = true);
 bool RemoveWindow(quint32 windowId);

@@ -1,8 +1,114 @@
 #include "common/sys/ZSysMac.h"
 
+#include "common/sys/ZMacServices.h"
+#include "platform/PlatformDisplays.h"
+#include "platform/PlatformWindows.h"
 #include "platform/ProcessPath.h"
+
+#include <map>
 
 QString ZSysMac::GetProcessPathByPID(unsigned int pid)
 {
+    if (pid >= static_cast<unsigned int>(Platform::Windows::kFirstSimulatedPid)) {
+        bool known = false;
+        const QString path = Platform::Windows::SimulatedProcessPath(static_cast<qint32>(pid), &known);
+        if (known)
+            return path;
+    }
     return Platform::ProcessExecutablePath(pid);
+}
+
+QString ZSysMac::ErrCodeToString(int)
+{
+    return QString();
+}
+
+void ZSysMac::GetAllProcessInfo(std::vector<ZQX::sProcesssInfo>& list)
+{
+    GetAllUIProcessInfo(list);
+}
+
+void ZSysMac::GetAllUIProcessInfo(std::vector<ZQX::sProcesssInfo>& list)
+{
+    list.clear();
+    std::map<qint32, QString> byPid;
+    for (const Platform::SimWindow& w : Platform::Windows::List(false))
+        byPid[w.ownerPid] = GetProcessPathByPID(static_cast<unsigned int>(w.ownerPid));
+    for (const auto& p : byPid) {
+        ZQX::sProcesssInfo info;
+        info.pid = p.first;
+        info.path = p.second;
+        list.push_back(info);
+    }
+}
+
+QString ZSysMac::GetAppPathOfForegroundWindow()
+{
+    for (const Platform::SimWindow& w : Platform::Windows::List(true)) {
+        if (!w.onScreen || w.layer != 0)
+            continue;
+        return GetProcessPathByPID(static_cast<unsigned int>(w.ownerPid));
+    }
+    return QString();
+}
+
+bool ZSysMac::SetForegroundWindow(int)
+{
+    return false;
+}
+
+bool ZSysMac::RunAppAsAdmin(QString, QString, int, bool)
+{
+    return false;
+}
+
+bool ZSysMac::SetAutomRun(bool on)
+{
+    Mac_SetAutoStart(on);
+    return Mac_IsStartUpWithLogin() == on;
+}
+
+bool ZSysMac::IsAutomRun()
+{
+    return Mac_IsStartUpWithLogin();
+}
+
+bool ZSysMac::IsAdmin()
+{
+    return false;
+}
+
+bool ZSysMac::IsSupportInject()
+{
+    return false;
+}
+
+std::string ZSysMac::GetDisplayName(unsigned int displayId)
+{
+    return Mac_ScreenNameForDisplay(displayId);
+}
+
+void ZSysMac::GetDisplayInfo(std::vector<sDisplayInfo>& list)
+{
+    Mac_GetDisplayInfo(list);
+}
+
+void ZSysMac::RegisterDisplayChangedCallback(DisplayChangedCallback callback, void* userInfo)
+{
+    Platform::Displays::RegisterChangeCallback(callback, userInfo);
+}
+
+void ZSysMac::RemoveDisplayChangedCallback(DisplayChangedCallback callback, void* userInfo)
+{
+    Platform::Displays::RemoveChangeCallback(callback, userInfo);
+}
+
+void ZSysMac::HideDockIcon()
+{
+    Mac_HideDockIcon();
+}
+
+void ZSysMac::TrustCheck()
+{
+    Mac_TrustCheck();
 }

@@ -163,7 +163,12 @@ TEST_F(PlatformLaunchTest, EndsOnlyProcessesOfExactlyThatPath)
     EXPECT_EQ(Platform::ProcessExecutablePath(static_cast<unsigned>(pidTwin)), twin);
     EXPECT_EQ(L::EndByExecutablePath(target), 0);
 
+    // By name: exactly the file name; "X.app" only the executable of such a bundle.
+    ASSERT_TRUE(L::Open(bundle, {"30"}, nullptr, &pidTarget));
     EXPECT_EQ(L::EndByExecutableName(kOddName.left(5)), 0);
+    EXPECT_EQ(L::EndByExecutableName(kOddName + ".app"), 1);
+    EXPECT_TRUE(WaitUntilEnded(pidTarget));
+    EXPECT_FALSE(Platform::ProcessExecutablePath(static_cast<unsigned>(pidTwin)).isEmpty());
     EXPECT_EQ(L::EndByExecutableName(kOddName), 1);
     EXPECT_TRUE(WaitUntilEnded(pidTwin));
 }

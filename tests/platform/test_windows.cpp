@@ -76,6 +76,6 @@ TEST_F(PlatformWindowsTest, RemoveByPathAndNameMatchExactly)
     W::AddProcess("/b/Toolbox");
     EXPECT_EQ(W::RemoveProcessesByPath("/a/Tool"), 2);
     EXPECT_EQ(W::RemoveProcessesByPath("/a/Tool"), 0);
-    EXPECT_EQ(W::RemoveProcessesByName("Tool"), 1);
-    EXPECT_EQ(W::RemoveProcessesByName("Toolbox"), 1);
+    EXPECT_EQ(W::RemoveProcessesMatching([](const QString& p) { return p.endsWith("box"); }), 1);
+    EXPECT_EQ(W::RemoveProcessesByPath("/b/Tool"), 1);
 }
