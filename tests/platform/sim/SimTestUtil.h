@@ -1,0 +1,47 @@
+// Shared bits of the simulation tests: a clean world per test and a pump for
+// callbacks that arrive on the main thread.
+#pragma once
+
+#include "platform/sim/ZPlatClock.h"
+#include "platform/sim/ZSimHub.h"
+#include "platform/sim/ZSimMainQueue.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <functional>
+#include <thread>
+#include <gtest/gtest.h>
+
+namespace SimTest {
+
+// Runs main-thread callbacks until `done` holds or `timeoutMs` passed.
+inline bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 3000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+// Runs what is queued now and what comes within `ms`.
+inline void Pump(int ms = 20) { ZSimMainQueue::Drain(ms); }
+
+class World : public ::testing::Test {
+protected:
+    void SetUp() override { Clean(); }
+    void TearDown() override { Clean(); }
+    static void Clean()
+    {
+        ZSimHub::Instance().Reset();
+        Pump(0);
+        ZPlatClock::UseRealTime();
+    }
+};
+
+} // namespace SimTest
