@@ -89,8 +89,8 @@ public:
     // A report from the tablet: a HID input report (USB) or a pen-data packet
     // built from it (Bluetooth). False with a reason when it cannot be sent.
     bool SendReport(const QString& key, const QByteArray& report, QString* error = nullptr);
-    static const int kMaxUsbReport = 64;
-    static const int kMaxBleReport = 19;
+    static constexpr int kMaxUsbReport = 64;
+    static constexpr int kMaxBleReport = 19;
 
     void SetBleState(emBleState state);
     emBleState BleState() const;

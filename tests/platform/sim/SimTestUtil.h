@@ -2,6 +2,8 @@
 // callbacks that arrive on the main thread.
 #pragma once
 
+#include "platform/events/ZEventPost.h"
+#include "platform/events/ZEventRecorder.h"
 #include "platform/sim/ZPlatClock.h"
 #include "platform/sim/ZSimHub.h"
 #include "platform/sim/ZSimMainQueue.h"
@@ -40,6 +42,8 @@ protected:
     {
         ZSimHub::Instance().Reset();
         Pump(0);
+        ZEventPost::Reset();
+        ZEventRecorder::Clear();
         ZPlatClock::UseRealTime();
     }
 };
