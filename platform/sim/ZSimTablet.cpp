@@ -1,6 +1,7 @@
 #include "platform/sim/ZSimTablet.h"
 
 #include <QMutexLocker>
+#include <algorithm>
 
 namespace {
 
@@ -301,7 +302,16 @@ Json::Value ZSimTablet::StateJson() const
     v["battery_scale"] = s.batteryScale;
     v["key_group"] = s.keyGroup;
     v["close_count"] = s.closeCount;
-    v["delay_ms"] = DelayMs();
+    QMutexLocker lock(&m_mutex);
+    v["delay_ms"] = m_delayMs;
+    for (const auto& set : {std::make_pair("silent", &m_silent), std::make_pair("fail", &m_failing)}) {
+        QList<int> sorted = set.second->values();
+        std::sort(sorted.begin(), sorted.end());
+        Json::Value list(Json::arrayValue);
+        for (int i : sorted)
+            list.append(i);
+        v[set.first] = list;
+    }
     return v;
 }
 

@@ -1,0 +1,411 @@
+#include "platform/sim/ZSimCommands.h"
+
+#include "platform/PlatformDisplays.h"
+#include "platform/PlatformWindows.h"
+#include "platform/events/ZDistNotify.h"
+#include "platform/events/ZEventPost.h"
+#include "platform/events/ZEventRecorder.h"
+#include "platform/sim/ZSimHub.h"
+
+#include <QCoreApplication>
+#include <QRegularExpression>
+#include <QTimer>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <map>
+
+namespace {
+
+using Args = const Json::Value&;
+
+Json::Value Ok()
+{
+    Json::Value v(Json::objectValue);
+    v["ok"] = true;
+    return v;
+}
+
+bool GetString(Args a, const char* key, QString& out, int maxLen = 4096)
+{
+    const Json::Value& v = a[key];
+    if (!v.isString())
+        return false;
+    out = QString::fromStdString(v.asString());
+    return out.size() <= maxLen;
+}
+
+bool GetInt(Args a, const char* key, qint64& out, qint64 lo, qint64 hi)
+{
+    const Json::Value& v = a[key];
+    if (!v.isInt64())
+        return false;
+    out = v.asInt64();
+    return out >= lo && out <= hi;
+}
+
+bool GetNumber(Args a, const char* key, double& out)
+{
+    const Json::Value& v = a[key];
+    if (!v.isNumeric() || v.isBool())
+        return false;
+    out = v.asDouble();
+    return std::isfinite(out);
+}
+
+// A device given by "device"; error text when missing or unknown.
+bool GetDevice(Args a, sSimDevice& dev, QString& err)
+{
+    QString key;
+    if (!GetString(a, "device", key, 200)) {
+        err = QStringLiteral("missing \"device\"");
+        return false;
+    }
+    if (!ZSimHub::Instance().Find(key, dev)) {
+        err = QStringLiteral("no such device: %1").arg(key);
+        return false;
+    }
+    return true;
+}
+
+sSimTabletSpec SpecFrom(Args a)
+{
+    sSimTabletSpec spec;
+    QString model;
+    if (GetString(a, "model", model, 64)) {
+        const int cut = model.indexOf(QLatin1Char('_'));
+        if (cut > 0) {
+            spec.customer = model.left(cut);
+            spec.rdCode = model.mid(cut + 1);
+        }
+    }
+    spec.InitWithJson(a);
+    return spec;
+}
+
+// Sends reports in order, spaced by `intervalMs` (0: at once).
+void SendReports(const QString& key, const QVector<QByteArray>& reports, int intervalMs)
+{
+    if (intervalMs <= 0) {
+        for (const QByteArray& r : reports)
+            ZSimHub::Instance().SendReport(key, r);
+        return;
+    }
+    for (int i = 0; i < reports.size(); ++i) {
+        const QByteArray r = reports[i];
+        QTimer::singleShot(i * intervalMs, QCoreApplication::instance(),
+                           [key, r]() { ZSimHub::Instance().SendReport(key, r); });
+    }
+}
+
+Json::Value CmdHello(Args)
+{
+    Json::Value v = Ok();
+    v["protocol"] = 1;
+    v["pid"] = Json::Int64(QCoreApplication::applicationPid());
+    return v;
+}
+
+Json::Value CmdList(Args)
+{
+    Json::Value v = Ok();
+    Json::Value list(Json::arrayValue);
+    for (const QString& key : ZSimHub::Instance().Devices())
+        list.append(ZSimHub::Instance().DeviceJson(key));
+    v["devices"] = list;
+    return v;
+}
+
+Json::Value CmdPlugUsb(Args a)
+{
+    qint64 loc = 0;
+    if (a.isMember("location") && !GetInt(a, "location", loc, 1, 0xFFFFFFFFLL))
+        return ZSimCommands::Error(QStringLiteral("\"location\" must be a number from 1 to 4294967295"));
+    const QString key = ZSimHub::Instance().PlugUsb(SpecFrom(a), quint32(loc));
+    if (key.isEmpty())
+        return ZSimCommands::Error(QStringLiteral("location already in use"));
+    Json::Value v = Ok();
+    v["device"] = key.toStdString();
+    v["info"] = ZSimHub::Instance().DeviceJson(key);
+    return v;
+}
+
+Json::Value CmdPlugBle(Args a)
+{
+    QString id;
+    if (a.isMember("peripheral") && !GetString(a, "peripheral", id, 64))
+        return ZSimCommands::Error(QStringLiteral("\"peripheral\" must be a text"));
+    const bool offers = a["offers_service"].isBool() ? a["offers_service"].asBool() : true;
+    const bool wwr = a["write_without_response"].isBool() ? a["write_without_response"].asBool() : true;
+    const QString key = ZSimHub::Instance().PlugBle(SpecFrom(a), id, offers, wwr);
+    if (key.isEmpty())
+        return ZSimCommands::Error(QStringLiteral("peripheral already connected"));
+    Json::Value v = Ok();
+    v["device"] = key.toStdString();
+    v["info"] = ZSimHub::Instance().DeviceJson(key);
+    return v;
+}
+
+Json::Value CmdUnplug(Args a)
+{
+    sSimDevice d;
+    QString err;
+    if (!GetDevice(a, d, err))
+        return ZSimCommands::Error(err);
+    ZSimHub::Instance().Unplug(d.key);
+    return Ok();
+}
+
+Json::Value CmdReport(Args a)
+{
+    sSimDevice d;
+    QString err, hex;
+    if (!GetDevice(a, d, err))
+        return ZSimCommands::Error(err);
+    if (!GetString(a, "hex", hex, 1024))
+        return ZSimCommands::Error(QStringLiteral("missing or too long \"hex\""));
+    hex.remove(QLatin1Char(' '));
+    static const QRegularExpression hexOnly(QStringLiteral("^([0-9A-Fa-f]{2})+$"));
+    if (!hexOnly.match(hex).hasMatch())
+        return ZSimCommands::Error(QStringLiteral("\"hex\" is not a sequence of hexadecimal bytes"));
+    if (!ZSimHub::Instance().SendReport(d.key, QByteArray::fromHex(hex.toLatin1()), &err))
+        return ZSimCommands::Error(err);
+    return Ok();
+}
+
+bool GetPoint(Args a, const char* key, double& x, double& y)
+{
+    const Json::Value& p = a[key];
+    return p.isArray() && p.size() == 2 && p[0].isNumeric() && p[1].isNumeric() && !p[0].isBool()
+        && !p[1].isBool() && std::isfinite(x = p[0].asDouble()) && std::isfinite(y = p[1].asDouble());
+}
+
+Json::Value CmdStroke(Args a)
+{
+    sSimDevice d;
+    QString err;
+    if (!GetDevice(a, d, err))
+        return ZSimCommands::Error(err);
+    const sSimTabletSpec& spec = d.tablet->Spec();
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    if (!GetPoint(a, "from", x0, y0) || !GetPoint(a, "to", x1, y1))
+        return ZSimCommands::Error(QStringLiteral("\"from\" and \"to\" must be [x, y] in tablet units"));
+    qint64 steps = 20, pressure = spec.maxPressure / 2, interval = 0, pen = -1, tx = 0, ty = 0;
+    if (a.isMember("steps") && !GetInt(a, "steps", steps, 1, ZSimCommands::kMaxStrokeSteps))
+        return ZSimCommands::Error(QStringLiteral("\"steps\" must be 1 to %1").arg(ZSimCommands::kMaxStrokeSteps));
+    if (a.isMember("pressure") && !GetInt(a, "pressure", pressure, 0, 0xFFFF))
+        return ZSimCommands::Error(QStringLiteral("\"pressure\" must be 0 to 65535"));
+    if (a.isMember("interval_ms") && !GetInt(a, "interval_ms", interval, 0, 1000))
+        return ZSimCommands::Error(QStringLiteral("\"interval_ms\" must be 0 to 1000"));
+    if (a.isMember("pen") && !GetInt(a, "pen", pen, 0, 255))
+        return ZSimCommands::Error(QStringLiteral("\"pen\" must be 0 to 255"));
+    if ((a.isMember("tilt_x") && !GetInt(a, "tilt_x", tx, -128, 127))
+        || (a.isMember("tilt_y") && !GetInt(a, "tilt_y", ty, -128, 127)))
+        return ZSimCommands::Error(QStringLiteral("tilt must be -128 to 127"));
+    auto clampX = [&](double v) { return quint32(qBound(0.0, std::round(v), double(spec.maxX))); };
+    auto clampY = [&](double v) { return quint32(qBound(0.0, std::round(v), double(spec.maxY))); };
+    QVector<QByteArray> reports;
+    const int p = int(pen);
+    reports << ZSimTablet::PenReport(0x80, clampX(x0), clampY(y0), 0, qint8(tx), qint8(ty), p);
+    for (int i = 0; i <= steps; ++i) {
+        const double t = double(i) / double(steps);
+        reports << ZSimTablet::PenReport(0x81, clampX(x0 + (x1 - x0) * t), clampY(y0 + (y1 - y0) * t),
+                                         quint16(pressure), qint8(tx), qint8(ty), p);
+    }
+    reports << ZSimTablet::PenReport(0x80, clampX(x1), clampY(y1), 0, qint8(tx), qint8(ty), p);
+    reports << ZSimTablet::LeaveReport();
+    SendReports(d.key, reports, int(interval));
+    Json::Value v = Ok();
+    v["reports"] = reports.size();
+    return v;
+}
+
+Json::Value CmdKey(Args a)
+{
+    sSimDevice d;
+    QString err;
+    if (!GetDevice(a, d, err))
+        return ZSimCommands::Error(err);
+    qint64 key = 0, hold = 0;
+    if (!GetInt(a, "key", key, 0, 31))
+        return ZSimCommands::Error(QStringLiteral("\"key\" must be 0 to 31"));
+    if (a.isMember("hold_ms") && !GetInt(a, "hold_ms", hold, 0, 10000))
+        return ZSimCommands::Error(QStringLiteral("\"hold_ms\" must be 0 to 10000"));
+    const QVector<QByteArray> reports{ZSimTablet::KeyReport(1u << key), ZSimTablet::KeyReport(0)};
+    SendReports(d.key, reports, int(hold));
+    return Ok();
+}
+
+Json::Value CmdSet(Args a)
+{
+    sSimDevice d;
+    QString err;
+    if (!GetDevice(a, d, err))
+        return ZSimCommands::Error(err);
+    d.tablet->ApplyStateJson(a);
+    Json::Value v = Ok();
+    v["state"] = d.tablet->StateJson();
+    return v;
+}
+
+Json::Value CmdState(Args a)
+{
+    sSimDevice d;
+    QString err;
+    if (!GetDevice(a, d, err))
+        return ZSimCommands::Error(err);
+    Json::Value v = Ok();
+    v["info"] = ZSimHub::Instance().DeviceJson(d.key);
+    Json::Value reqs(Json::arrayValue);
+    for (const sSimRequest& r : d.tablet->Requests()) {
+        Json::Value one(Json::objectValue);
+        if (r.kind == sSimRequest::Command) {
+            one["index"] = r.index;
+        } else {
+            one["record"] = r.data.toHex().toStdString();
+        }
+        one["answered"] = r.answered;
+        reqs.append(one);
+    }
+    v["requests"] = reqs;
+    if (a["clear"].isBool() && a["clear"].asBool())
+        d.tablet->ClearRequests();
+    return v;
+}
+
+Json::Value CmdBlePower(Args a)
+{
+    if (!a["on"].isBool())
+        return ZSimCommands::Error(QStringLiteral("\"on\" must be true or false"));
+    ZSimHub::Instance().SetBleState(a["on"].asBool() ? emBleState::PoweredOn : emBleState::PoweredOff);
+    return Ok();
+}
+
+Json::Value CmdFrontApp(Args a)
+{
+    QString path;
+    if (!GetString(a, "path", path) || path.isEmpty() || !path.startsWith(QLatin1Char('/')))
+        return ZSimCommands::Error(QStringLiteral("\"path\" must be an absolute executable path"));
+    Json::Value v = Ok();
+    v["pid"] = Platform::Windows::SetFrontApplication(path);
+    return v;
+}
+
+Json::Value CmdDisplays(Args a)
+{
+    namespace D = Platform::Displays;
+    if (a["clear"].isBool() && a["clear"].asBool()) {
+        D::ClearSimulated();
+    } else if (a.isMember("spec")) {
+        QString spec;
+        std::vector<Platform::DisplayDesc> list;
+        if (!GetString(a, "spec", spec) || !D::ParseSpec(spec, list))
+            return ZSimCommands::Error(QStringLiteral("\"spec\" must be \"x,y,width,height[,name];...\""));
+        D::SetSimulated(list);
+    }
+    Json::Value v = Ok();
+    Json::Value list(Json::arrayValue);
+    for (const Platform::DisplayDesc& d : D::Active()) {
+        Json::Value one(Json::objectValue);
+        one["id"] = d.id;
+        one["x"] = d.x;
+        one["y"] = d.y;
+        one["width"] = d.width;
+        one["height"] = d.height;
+        one["name"] = d.name.toStdString();
+        list.append(one);
+    }
+    v["displays"] = list;
+    return v;
+}
+
+Json::Value CmdCursor(Args a)
+{
+    double x = 0, y = 0;
+    const bool hasX = GetNumber(a, "x", x), hasY = GetNumber(a, "y", y);
+    if (hasX != hasY || (a.isMember("x") && !hasX) || (a.isMember("y") && !hasY))
+        return ZSimCommands::Error(QStringLiteral("give both \"x\" and \"y\" as numbers"));
+    if (hasX)
+        ZEventPost::SetCursorPos(QPointF(x, y));
+    const QPointF p = ZEventPost::CursorPos();
+    Json::Value v = Ok();
+    v["x"] = p.x();
+    v["y"] = p.y();
+    return v;
+}
+
+Json::Value CmdEvents(Args a)
+{
+    qint64 since = 0, max = 1000;
+    if (a.isMember("since") && !GetInt(a, "since", since, 0, std::numeric_limits<qint64>::max()))
+        return ZSimCommands::Error(QStringLiteral("\"since\" must be a sequence number"));
+    if (a.isMember("max") && !GetInt(a, "max", max, 1, 10000))
+        return ZSimCommands::Error(QStringLiteral("\"max\" must be 1 to 10000"));
+    Json::Value v = Ok();
+    Json::Value list(Json::arrayValue);
+    for (const sPostedEvent& r : ZEventRecorder::Since(quint64(since))) {
+        if (list.size() >= max)
+            break;
+        list.append(r.ToJson());
+    }
+    v["events"] = list;
+    v["last"] = Json::UInt64(ZEventRecorder::LastSeq());
+    return v;
+}
+
+Json::Value CmdNotify(Args a)
+{
+    QString name;
+    if (!GetString(a, "name", name, 256) || name.isEmpty())
+        return ZSimCommands::Error(QStringLiteral("missing \"name\""));
+    const Json::Value info = a["info"].isObject() ? a["info"] : Json::Value(Json::objectValue);
+    ZDistNotify::Post(name, info);
+    return Ok();
+}
+
+Json::Value CmdReset(Args)
+{
+    ZSimHub::Instance().Reset();
+    return Ok();
+}
+
+const std::map<std::string, std::function<Json::Value(Args)>>& Table()
+{
+    static const std::map<std::string, std::function<Json::Value(Args)>> table = {
+        {"hello", CmdHello}, {"list", CmdList}, {"plug_usb", CmdPlugUsb}, {"plug_ble", CmdPlugBle},
+        {"unplug", CmdUnplug}, {"report", CmdReport}, {"stroke", CmdStroke}, {"key", CmdKey},
+        {"set", CmdSet}, {"state", CmdState}, {"ble_power", CmdBlePower}, {"front_app", CmdFrontApp},
+        {"displays", CmdDisplays}, {"cursor", CmdCursor}, {"events", CmdEvents}, {"notify", CmdNotify},
+        {"reset", CmdReset},
+    };
+    return table;
+}
+
+} // namespace
+
+Json::Value ZSimCommands::Error(const QString& text)
+{
+    Json::Value v(Json::objectValue);
+    v["ok"] = false;
+    v["error"] = text.toStdString();
+    return v;
+}
+
+QStringList ZSimCommands::Names()
+{
+    QStringList out;
+    for (const auto& kv : Table())
+        out << QString::fromStdString(kv.first);
+    return out;
+}
+
+Json::Value ZSimCommands::Run(const Json::Value& request)
+{
+    if (!request.isObject() || !request["cmd"].isString())
+        return Error(QStringLiteral("missing \"cmd\""));
+    const std::string cmd = request["cmd"].asString();
+    auto it = Table().find(cmd);
+    if (it == Table().end())
+        return Error(QStringLiteral("unknown command: %1").arg(QString::fromStdString(cmd).left(64)));
+    return it->second(request);
+}

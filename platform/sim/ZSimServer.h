@@ -1,0 +1,54 @@
+// The cross-process control face of the simulation: a local socket private to
+// the user on which tests, `tabletsim` and people drive the simulated devices,
+// the application in front and the displays of a running program, and watch
+// the events it posts. Lives on the main thread.
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <atomic>
+#include <json/json.h>
+
+class QLocalServer;
+class QLocalSocket;
+struct sPostedEvent;
+
+class ZSimServer : public QObject {
+    Q_OBJECT
+public:
+    explicit ZSimServer(QObject* parent = nullptr);
+    ~ZSimServer() override;
+
+    // Listens on the channel `name` (empty: $PELLAN_SIM_SOCKET, else "tabletsim").
+    // False with a reason when the name is invalid, the folder is not private,
+    // or another program already listens there.
+    bool Listen(const QString& name = QString(), QString* error = nullptr);
+    void Close();
+    QString SocketPath() const { return m_path; }
+    int ConnectionCount() const { return m_conns.size(); }
+
+    // Bytes a watcher may have waiting before further events are dropped for it.
+    static constexpr qint64 kMaxBacklog = 8 * 1024 * 1024;
+
+private:
+    struct sConn {
+        QLocalSocket* socket = nullptr;
+        QByteArray buffer;
+        bool watching = false;
+        quint64 dropped = 0;
+    };
+
+    void OnNewConnection();
+    void OnReadyRead(QLocalSocket* s);
+    void OnGone(QLocalSocket* s);
+    void Handle(sConn& c, const Json::Value& req);
+    void Send(sConn& c, const Json::Value& v);
+    void Broadcast(const Json::Value& event);
+
+    QLocalServer* m_server = nullptr;
+    QString m_path;
+    QHash<QLocalSocket*, sConn> m_conns;
+    int m_listenToken = 0;
+    std::atomic<int> m_watchers{0};
+};

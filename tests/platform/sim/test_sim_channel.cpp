@@ -1,0 +1,234 @@
+#include "platform/sim/ZSimClient.h"
+#include "platform/sim/ZSimCommands.h"
+#include "platform/sim/ZSimProtocol.h"
+#include "platform/sim/ZSimServer.h"
+#include "tests/platform/sim/SimTestUtil.h"
+#include "tests/support/TestHelper.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <sys/stat.h>
+
+namespace {
+
+Json::Value Args(std::initializer_list<std::pair<const char*, Json::Value>> members)
+{
+    Json::Value v(Json::objectValue);
+    for (const auto& m : members)
+        v[m.first] = m.second;
+    return v;
+}
+
+Json::Value Point(double x, double y)
+{
+    Json::Value p(Json::arrayValue);
+    p.append(x);
+    p.append(y);
+    return p;
+}
+
+// Waits for the next pushed event that satisfies `match`.
+bool WaitEvent(ZSimClient& c, const std::function<bool(const Json::Value&)>& match, Json::Value* got = nullptr,
+               int timeoutMs = 10000)
+{
+    QElapsedTimer t;
+    t.start();
+    Json::Value ev;
+    while (t.elapsed() < timeoutMs) {
+        if (!c.NextEvent(ev, int(timeoutMs - t.elapsed())))
+            return false;
+        if (match(ev)) {
+            if (got)
+                *got = ev;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool IsNotification(const Json::Value& ev, const char* name)
+{
+    return ev["route"].asString() == "notification" && ev["name"].asString() == name;
+}
+
+class SimChannelTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_name = TestHelper::UniqueName("sim");
+        m_driver.reset(new TestHelper::Process("sim_driver", {m_name}));
+        ASSERT_TRUE(m_driver->WaitForLine("READY")) << m_driver->Lines().join("\n").toStdString();
+        ASSERT_TRUE(m_client.Connect(m_name)) << m_client.LastError().toStdString();
+    }
+    QString m_name;
+    std::unique_ptr<TestHelper::Process> m_driver;
+    ZSimClient m_client;
+};
+
+} // namespace
+
+TEST_F(SimChannelTest, DrivesARunningProgramEndToEnd)
+{
+    ASSERT_TRUE(ZSimClient::IsOk(m_client.Call("watch")));
+
+    Json::Value r = m_client.Call("plug_usb", Args({{"model", "CUS31_V633"}, {"version", "3.0.01"}}));
+    ASSERT_TRUE(ZSimClient::IsOk(r)) << r.toStyledString();
+    const Json::Value device = r["device"];
+    Json::Value ev;
+    ASSERT_TRUE(WaitEvent(m_client, [](const Json::Value& e) { return IsNotification(e, "identified"); }, &ev));
+    EXPECT_EQ(ev["info"]["identity"].asString(), "CUS31 V633 3.0.01");
+
+    r = m_client.Call("stroke", Args({{"device", device}, {"from", Point(100, 200)}, {"to", Point(500, 200)},
+                                      {"steps", 4}, {"pressure", 8000}}));
+    ASSERT_TRUE(ZSimClient::IsOk(r)) << r.toStyledString();
+    EXPECT_EQ(r["reports"].asInt(), 8);
+    QVector<double> xs;
+    while (xs.size() < 5) {
+        ASSERT_TRUE(WaitEvent(m_client, [](const Json::Value& e) { return e["type"].asInt() == EvLeftDragged; }, &ev));
+        xs.append(ev["x"].asDouble());
+        EXPECT_NEAR(ev["fields"]["tablet_pressure"].asDouble(), 8000 / 16383.0, 1e-9);
+    }
+    EXPECT_EQ(xs, (QVector<double>{100, 200, 300, 400, 500}));
+
+    ASSERT_TRUE(ZSimClient::IsOk(m_client.Call("key", Args({{"device", device}, {"key", 3}}))));
+    ASSERT_TRUE(WaitEvent(m_client, [](const Json::Value& e) { return e["type"].asInt() == EvKeyDown; }, &ev));
+    EXPECT_EQ(ev["fields"]["key_code"].asInt(), 3);
+    ASSERT_TRUE(WaitEvent(m_client, [](const Json::Value& e) { return e["type"].asInt() == EvKeyUp; }));
+
+    Json::Value info(Json::objectValue);
+    info["eventFlags"] = Json::Int64(0x20000);
+    ASSERT_TRUE(ZSimClient::IsOk(m_client.Call("notify", Args({{"name", "FlagChanged"}, {"info", info}}))));
+    ASSERT_TRUE(WaitEvent(m_client, [](const Json::Value& e) { return IsNotification(e, "mflags"); }, &ev));
+    EXPECT_EQ(ev["info"]["eventFlags"].asInt64(), 0x20000);
+
+    r = m_client.Call("front_app", Args({{"path", "/Applications/Sketch Pad.app/Contents/MacOS/Sketch Pad"}}));
+    ASSERT_TRUE(ZSimClient::IsOk(r)) << r.toStyledString();
+    EXPECT_GT(r["pid"].asInt64(), 0);
+    r = m_client.Call("displays", Args({{"spec", "0,0,1920,1080,Left;1920,0,2560,1440,Right"}}));
+    ASSERT_TRUE(ZSimClient::IsOk(r)) << r.toStyledString();
+    ASSERT_EQ(r["displays"].size(), 2u);
+    EXPECT_EQ(r["displays"][1]["width"].asInt(), 2560);
+
+    r = m_client.Call("state", Args({{"device", device}}));
+    ASSERT_TRUE(ZSimClient::IsOk(r));
+    ASSERT_GE(r["requests"].size(), 1u);
+    EXPECT_EQ(r["requests"][0]["index"].asInt(), 181);
+
+    ASSERT_TRUE(ZSimClient::IsOk(m_client.Call("unplug", Args({{"device", device}}))));
+    EXPECT_TRUE(m_driver->WaitForLine("REMOVED"));
+    r = m_client.Call("list");
+    EXPECT_EQ(r["devices"].size(), 0u);
+}
+
+TEST_F(SimChannelTest, BadInputGetsAClearErrorAndNeverStopsTheProgram)
+{
+    Json::Value r = m_client.Call("no_such_command");
+    EXPECT_FALSE(ZSimClient::IsOk(r));
+    EXPECT_NE(r["error"].asString().find("unknown command"), std::string::npos);
+
+    struct Case {
+        const char* what;
+        QByteArray body;
+        const char* error;
+    } frames[] = {
+        {"not JSON", "{\"cmd\": ", "malformed JSON"},
+        {"not an object", "[1, 2]", "not a JSON object"},
+        {"deep nesting", QByteArray(5000, '['), "malformed JSON"},
+        {"no command", "{\"id\": 1}", "missing \"cmd\""},
+    };
+    for (const Case& c : frames) {
+        SCOPED_TRACE(c.what);
+        QByteArray frame(4, '\0');
+        frame[2] = char(c.body.size() >> 8);
+        frame[3] = char(c.body.size());
+        ASSERT_TRUE(m_client.SendRaw(frame + c.body));
+        Json::Value reply;
+        ASSERT_TRUE(m_client.ReadFrame(reply, 5000));
+        EXPECT_FALSE(reply["ok"].asBool());
+        EXPECT_NE(reply["error"].asString().find(c.error), std::string::npos) << reply["error"].asString();
+    }
+    EXPECT_TRUE(ZSimClient::IsOk(m_client.Call("hello"))) << "the connection survives bad frames";
+
+    r = m_client.Call("plug_usb");
+    const Json::Value device = r["device"];
+    r = m_client.Call("report", Args({{"device", device}, {"hex", std::string(2 * 65, 'a')}}));
+    EXPECT_NE(r["error"].asString().find("too long"), std::string::npos) << r.toStyledString();
+
+    // A length that the server will not take: it answers and hangs up.
+    ASSERT_TRUE(m_client.SendRaw(QByteArray("\x7f\xff\xff\xff", 4)));
+    Json::Value reply;
+    ASSERT_TRUE(m_client.ReadFrame(reply, 5000));
+    EXPECT_NE(reply["error"].asString().find("frame too large"), std::string::npos);
+    EXPECT_FALSE(m_client.ReadFrame(reply, 2000));
+
+    ZSimClient again;
+    ASSERT_TRUE(again.Connect(m_name));
+    r = again.Call("list");
+    ASSERT_TRUE(ZSimClient::IsOk(r));
+    EXPECT_EQ(r["devices"].size(), 1u);
+    EXPECT_TRUE(m_driver->Started());
+}
+
+TEST(SimCommands, MalformedArgumentsAreRefused)
+{
+    ZSimHub::Instance().Reset();
+    const std::string dev = ZSimHub::Instance().PlugUsb(sSimTabletSpec()).toStdString();
+    struct Case {
+        const char* what;
+        Json::Value request;
+        const char* error;
+    } cases[] = {
+        {"no command", Args({}), "missing \"cmd\""},
+        {"command not a text", Args({{"cmd", 5}}), "missing \"cmd\""},
+        {"unknown device", Args({{"cmd", "unplug"}, {"device", "usb:1"}}), "no such device"},
+        {"device not a text", Args({{"cmd", "key"}, {"device", 7}, {"key", 1}}), "missing \"device\""},
+        {"key out of range", Args({{"cmd", "key"}, {"device", dev}, {"key", 32}}), "\"key\""},
+        {"odd hex", Args({{"cmd", "report"}, {"device", dev}, {"hex", "081"}}), "hexadecimal"},
+        {"stroke without points", Args({{"cmd", "stroke"}, {"device", dev}}), "\"from\""},
+        {"stroke with too many steps",
+         Args({{"cmd", "stroke"}, {"device", dev}, {"from", Point(0, 0)}, {"to", Point(1, 1)}, {"steps", 1000000}}),
+         "\"steps\""},
+        {"location taken", Args({{"cmd", "plug_usb"}, {"location", 0}}), "\"location\""},
+        {"power not a flag", Args({{"cmd", "ble_power"}, {"on", "yes"}}), "\"on\""},
+        {"relative application", Args({{"cmd", "front_app"}, {"path", "Sketch"}}), "absolute"},
+        {"bad display spec", Args({{"cmd", "displays"}, {"spec", "1,2"}}), "\"spec\""},
+        {"half a cursor", Args({{"cmd", "cursor"}, {"x", 3}}), "both"},
+        {"notification without name", Args({{"cmd", "notify"}}), "\"name\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Json::Value r = ZSimCommands::Run(c.request);
+        EXPECT_FALSE(r["ok"].asBool());
+        EXPECT_NE(r["error"].asString().find(c.error), std::string::npos) << r["error"].asString();
+    }
+    ZSimHub::Instance().Reset();
+}
+
+TEST(SimChannel, OnlyOneListenerAndOnlyPrivateFolders)
+{
+    const QString name = TestHelper::UniqueName("sim");
+    ZSimServer first, second;
+    QString why;
+    ASSERT_TRUE(first.Listen(name, &why)) << why.toStdString();
+    EXPECT_FALSE(second.Listen(name, &why));
+    EXPECT_TRUE(why.contains("another program"));
+    struct stat st;
+    ASSERT_EQ(::stat(QFile::encodeName(QFileInfo(first.SocketPath()).path()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0077, 0u);
+
+    for (const char* bad : {"../x", "a/b", "with space", ".."}) {
+        EXPECT_FALSE(second.Listen(bad, &why)) << bad;
+        EXPECT_TRUE(why.contains("invalid")) << bad;
+    }
+
+    QTemporaryDir runtime;
+    ASSERT_TRUE(runtime.isValid());
+    ASSERT_TRUE(QDir(runtime.path()).mkdir("pellan-sim"));
+    ASSERT_EQ(::chmod(QFile::encodeName(runtime.path() + "/pellan-sim").constData(), 0755), 0);
+    const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    EXPECT_FALSE(second.Listen(name, &why));
+    EXPECT_TRUE(why.contains("not private")) << why.toStdString();
+    qputenv("XDG_RUNTIME_DIR", saved);
+}
