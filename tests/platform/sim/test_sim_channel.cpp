@@ -117,6 +117,14 @@ TEST_F(SimChannelTest, DrivesARunningProgramEndToEnd)
 
     ASSERT_TRUE(ZSimClient::IsOk(m_client.Call("unplug", Args({{"device", device}}))));
     EXPECT_TRUE(m_driver->WaitForLine("REMOVED"));
+
+    r = m_client.Call("plug_ble", Args({{"model", "CUS31_V633"}, {"peripheral", "a1b2c3d4-0000-4000-8000-000000000001"}}));
+    ASSERT_TRUE(ZSimClient::IsOk(r)) << r.toStyledString();
+    EXPECT_EQ(r["device"].asString(), "ble:A1B2C3D4-0000-4000-8000-000000000001");
+    EXPECT_EQ(r["info"]["route"].asString(), "ble");
+    EXPECT_FALSE(ZSimClient::IsOk(m_client.Call("plug_ble", Args({{"peripheral", "A1B2C3D4-0000-4000-8000-000000000001"}}))))
+        << "one peripheral is connected once";
+    ASSERT_TRUE(ZSimClient::IsOk(m_client.Call("unplug", Args({{"device", r["device"]}}))));
     r = m_client.Call("list");
     EXPECT_EQ(r["devices"].size(), 0u);
 }
