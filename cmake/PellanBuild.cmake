@@ -18,13 +18,20 @@ set(PELLAN_PCH_HEADERS
   <QtCore/QObject> <QtCore/QFile> <QtCore/QDir> <QtCore/QMutex> <QtCore/QThread>
   <json/json.h> <string> <vector> <map> <memory> <functional>)
 
-# Reruns a target's moc step when its globbed source list changes: the list is
-# written to a file (rewritten only when it differs) that the step depends on.
+# Reruns a target's moc step when its globbed source list changes (the moc
+# step itself only tracks the files it has already seen): a changed list
+# removes the step's time stamp, so the next build runs it again.
 function(pellan_autogen_tracks_sources target)
   string(REPLACE ";" "\n" listing "${ARGN}")
   set(stamp "${CMAKE_BINARY_DIR}/autogen_sources/${target}.txt")
-  file(CONFIGURE OUTPUT "${stamp}" CONTENT "${listing}\n" @ONLY)
-  set_property(TARGET ${target} APPEND PROPERTY AUTOGEN_TARGET_DEPENDS "${stamp}")
+  set(previous "")
+  if(EXISTS "${stamp}")
+    file(READ "${stamp}" previous)
+  endif()
+  if(NOT previous STREQUAL "${listing}\n")
+    file(REMOVE "${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp")
+    file(WRITE "${stamp}" "${listing}\n")
+  endif()
 endfunction()
 
 # Collects every .cpp/.h below the given folders (relative to the source root)

@@ -129,6 +129,8 @@ TEST(NamedLockProcesses, WaitsForOwnerInOtherProcess)
     EXPECT_TRUE(lock.IsLocked());
     EXPECT_FALSE(lock.Lock(0));
     EXPECT_FALSE(lock.Lock(20));
+    lock.UnLock();   // not ours: changes nothing
+    EXPECT_FALSE(lock.Lock(0));
 
     owner.Write("unlock\n");
     ASSERT_TRUE(owner.WaitForLine("UNLOCKED"));
