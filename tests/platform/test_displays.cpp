@@ -4,6 +4,8 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QThread>
+#include <memory>
 #include <gtest/gtest.h>
 
 namespace D = Platform::Displays;
@@ -116,4 +118,32 @@ TEST(PlatformDisplayEnv, AnotherProcessSeesTheConfiguredSet)
     qunsetenv(D::kEnvVar);
     ASSERT_EQ(helper.WaitExit(), 0);
     EXPECT_EQ(helper.Lines(), (QStringList{"1 -1920 0 1920 1080 Side", "2 0 0 2560 1440 "}));
+}
+
+TEST_F(PlatformDisplaysTest, ChangesFromAnotherThreadArriveOnTheMainThread)
+{
+    struct Seen {
+        int calls = 0;
+        bool onMain = true;
+        static void Callback(quint32, quint32, void* self)
+        {
+            auto* s = static_cast<Seen*>(self);
+            ++s->calls;
+            s->onMain = s->onMain && QThread::currentThread() == QCoreApplication::instance()->thread();
+        }
+    } seen;
+    D::SetSimulated({Disp(0, 0, 100, 100)});
+    ASSERT_TRUE(D::RegisterChangeCallback(&Seen::Callback, &seen));
+    std::unique_ptr<QThread> worker(QThread::create([] {
+        for (int i = 1; i <= 50; ++i)
+            D::SetSimulated({Disp(0, 0, 100, 100), Disp(100, 0, 100 + i, 100)});
+    }));
+    worker->start();
+    for (int i = 0; i < 200; ++i)
+        (void)D::Active();
+    ASSERT_TRUE(worker->wait(10000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(seen.calls, 50);   // one added, then 49 resized
+    EXPECT_TRUE(seen.onMain);
+    D::RemoveChangeCallback(&Seen::Callback, &seen);
 }

@@ -1,6 +1,8 @@
 #include "platform/PlatformWindows.h"
 
+#include <QThread>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace W = Platform::Windows;
 
@@ -78,4 +80,23 @@ TEST_F(PlatformWindowsTest, RemoveByPathAndNameMatchExactly)
     EXPECT_EQ(W::RemoveProcessesByPath("/a/Tool"), 0);
     EXPECT_EQ(W::RemoveProcessesMatching([](const QString& p) { return p.endsWith("box"); }), 1);
     EXPECT_EQ(W::RemoveProcessesByPath("/b/Tool"), 1);
+}
+
+TEST_F(PlatformWindowsTest, SettersAndReadersOnDifferentThreads)
+{
+    std::unique_ptr<QThread> worker(QThread::create([] {
+        for (int i = 0; i < 500; ++i) {
+            const qint32 pid = W::SetFrontApplication(QString("/x/App%1").arg(i % 7));
+            if (i % 3 == 0)
+                W::RemoveProcess(pid);
+        }
+    }));
+    worker->start();
+    size_t seen = 0;
+    while (!worker->isFinished()) {
+        for (const Platform::SimWindow& w : W::List(true))
+            seen += W::SimulatedProcessPath(w.ownerPid).size() > 0 ? 1 : 0;
+    }
+    ASSERT_TRUE(worker->wait(10000));
+    EXPECT_LE(W::List(false).size(), 7u);
 }
