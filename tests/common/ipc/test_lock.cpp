@@ -1,4 +1,5 @@
 #include "common/ipc/ZLockObj.h"
+#include "tests/common/ipc/IpcCleanup.h"
 #include "tests/support/TestHelper.h"
 
 #include <QSemaphore>
@@ -121,6 +122,7 @@ TEST(NamedLockBasics, EmptyNameGivesAPrivateLock)
 TEST(NamedLockProcesses, WaitsForOwnerInOtherProcess)
 {
     const QString name = TestHelper::UniqueName("lock");
+    IpcCleanup cleanup(ZLockObj::KeyOf(name));
     TestHelper::Process owner("lock_hold", {name, "2"});
     ASSERT_TRUE(owner.WaitForLine("READY"));
 
@@ -148,6 +150,7 @@ TEST(NamedLockProcesses, WaitsForOwnerInOtherProcess)
 TEST(NamedLockProcesses, KilledOwnerIsTakenOver)
 {
     const QString name = TestHelper::UniqueName("lock");
+    IpcCleanup cleanup(ZLockObj::KeyOf(name));
     TestHelper::Process owner("lock_hold", {name, "3"});
     ASSERT_TRUE(owner.WaitForLine("READY"));
 
@@ -164,6 +167,7 @@ TEST(NamedLockProcesses, KilledOwnerIsTakenOver)
 TEST(NamedLockProcesses, ExistsWhileALiveProcessHoldsIt)
 {
     const QString name = TestHelper::UniqueName("lock");
+    IpcCleanup cleanup(ZLockObj::KeyOf(name));
     EXPECT_FALSE(ZLockObj::IsExistLock(name));
     TestHelper::Process holder("lock_hold", {name, "0"});
     ASSERT_TRUE(holder.WaitForLine("READY"));
@@ -175,6 +179,7 @@ TEST(NamedLockProcesses, ExistsWhileALiveProcessHoldsIt)
 TEST(NamedLockProcesses, SegmentLeftByKilledOwnerStartsFresh)
 {
     const QString name = TestHelper::UniqueName("lock");
+    IpcCleanup cleanup(ZLockObj::KeyOf(name));
     {
         TestHelper::Process owner("lock_hold", {name, "1"});
         ASSERT_TRUE(owner.WaitForLine("READY"));

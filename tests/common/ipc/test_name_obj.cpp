@@ -1,4 +1,5 @@
 #include "common/ipc/ZNameObj.h"
+#include "tests/common/ipc/IpcCleanup.h"
 #include "tests/support/TestHelper.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +27,7 @@ TEST(NameObj, EmptyNameIsRefused)
 TEST(NameObj, SecondCreatorJoins)
 {
     const QString name = TestHelper::UniqueName("nobj");
+    IpcCleanup cleanup(name);
     TestHelper::Process holder("nameobj_hold", {name});
     ASSERT_TRUE(holder.WaitForLine("READY"));
     ZNameObj obj;
@@ -37,6 +39,7 @@ TEST(NameObj, SecondCreatorJoins)
 TEST(NameObj, KilledOwnerReadsAsAbsentAndCanBeRecreated)
 {
     const QString name = TestHelper::UniqueName("nobj");
+    IpcCleanup cleanup(name);
     TestHelper::Process holder("nameobj_hold", {name});
     ASSERT_TRUE(holder.WaitForLine("READY"));
     EXPECT_TRUE(ZNameObj::IsExist(name));

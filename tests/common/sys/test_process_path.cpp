@@ -1,4 +1,5 @@
 #include "common/sys/ZSys.h"
+#include "tests/common/ipc/IpcCleanup.h"
 #include "tests/support/TestHelper.h"
 
 #include <QCoreApplication>
@@ -17,7 +18,9 @@ TEST(ProcessPath, OwnProcessGivesOwnExecutable)
 
 TEST(ProcessPath, LiveChildThenEndedChild)
 {
-    TestHelper::Process child("nameobj_hold", {TestHelper::UniqueName("ppath")});
+    const QString name = TestHelper::UniqueName("ppath");
+    IpcCleanup cleanup(name);
+    TestHelper::Process child("nameobj_hold", {name});
     ASSERT_TRUE(child.WaitForLine("READY"));
     const auto pid = static_cast<unsigned int>(child.Pid());
     EXPECT_EQ(Canonical(ZSys::GetProcessPathByPID(pid)), Canonical(PELLAN_TEST_HELPER));
