@@ -1,4 +1,7 @@
-// Receiver of bus commands: registers itself while it exists.
+// Receiver of bus commands: registers itself while it exists. Registration
+// happens in this base constructor, so create and destroy handlers on the
+// thread that sends commands (the main thread): a broadcast running on another
+// thread could otherwise reach an object whose derived part is not built yet.
 #pragma once
 
 #include "common/bus/sCmdParam.h"

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <array>
+#include <atomic>
 #include <memory>
 #include <thread>
 
@@ -207,6 +208,36 @@ TEST_F(Bus, DeliveredPostNoLongerSuppressesEqualOnes)
     ZCmd::PostCmd("Again", sCmdParam(3, 0), true);
     DeliverPosted();
     EXPECT_EQ(rec.Names(), (Names{"Again", "Again", "Again"}));
+}
+
+void CountCall(void* counter, QString, sCmdParam&) { ++*static_cast<std::atomic<int>*>(counter); }
+
+TEST_F(Bus, RegisteringFromOtherThreadsDuringBroadcasts)
+{
+    // Threads register and unregister while this thread broadcasts: the
+    // handler map must stay intact and every handler left registered is called.
+    std::array<std::atomic<int>, 8> counters{};
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; !stop; ++i) {
+                void* slot = &counters[2 * t + i % 2];
+                ZCmd::Registe(slot, &CountCall);
+                ZCmd::UnRegiste(slot);
+            }
+        });
+    for (int i = 0; i < 2000; ++i)
+        ZCmd::SendCmd("Busy");
+    stop = true;
+    for (auto& t : threads)
+        t.join();
+
+    ZCmd::Registe(&counters[0], &CountCall);
+    const int before = counters[0];
+    ZCmd::SendCmd("Once");
+    EXPECT_EQ(counters[0], before + 1);
+    ZCmd::UnRegiste(&counters[0]);
 }
 
 TEST(BusBeforeInit, EarlyPostsAreDeliveredOnceInitialised)
