@@ -25,18 +25,13 @@ bool Query(const QString& nativeKey, SegmentInfo& info)
         return false;
     info.ownerUid = ds.shm_perm.uid;
     info.mode = ds.shm_perm.mode & 0777;
+    info.attachCount = static_cast<unsigned>(ds.shm_nattch);
     return true;
 }
 
 unsigned CurrentUser()
 {
     return static_cast<unsigned>(geteuid());
-}
-
-bool IsPrivate(const QString& nativeKey)
-{
-    SegmentInfo info;
-    return Query(nativeKey, info) && info.ownerUid == CurrentUser() && (info.mode & 077) == 0;
 }
 
 } // namespace ZShmAccess

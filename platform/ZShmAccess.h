@@ -9,6 +9,7 @@ namespace ZShmAccess {
 struct SegmentInfo {
     unsigned ownerUid = 0;
     unsigned mode = 0;      // permission bits, e.g. 0600
+    unsigned attachCount = 0;
 };
 
 // Fills `info` for the segment behind `nativeKey`; false when there is none.
@@ -16,9 +17,5 @@ bool Query(const QString& nativeKey, SegmentInfo& info);
 
 // Id of the user this process runs as.
 unsigned CurrentUser();
-
-// True when the segment exists, belongs to the current user and grants
-// nothing to group or others.
-bool IsPrivate(const QString& nativeKey);
 
 } // namespace ZShmAccess

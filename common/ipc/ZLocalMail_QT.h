@@ -1,0 +1,62 @@
+// Mailbox transport: one shared-memory box per receiving program, holding at
+// most one mail. Layout: byte 0 full flag, bytes 1-4 type (int32), bytes 5-8
+// payload length (uint32), payload from byte 9.
+#pragma once
+
+#include "common/bus/ZWorkThread.h"
+
+#include <QMutex>
+#include <QSharedMemory>
+#include <QString>
+#include <atomic>
+
+class ILocalMail;
+class ZMemery;
+
+namespace MailText {
+extern const char* const Success;        // "Success"
+extern const char* const NotExist;       // "The Mail is not exist"
+extern const char* const Full;           // "The mail have full"
+extern const char* const Existed;        // "The Mail have existed"
+extern const char* const NoMail;         // "Not Have Mail"
+extern const char* const TooLong;        // payload does not fit a box
+extern const char* const Damaged;        // box recorded an impossible length
+}
+
+class ZLocalMail_QT : public CPackHandle {
+public:
+    static constexpr int kBoxSize = 10240;
+    static constexpr int kHeaderSize = 9;
+    static constexpr int kMaxPayload = kBoxSize - kHeaderSize;   // 10231
+    static constexpr long kRecvRequest = 1024;
+    static const char* const kSalt;                          // 31 letters and digits
+
+    ZLocalMail_QT();
+    ~ZLocalMail_QT() override;
+
+    ZLocalMail_QT(const ZLocalMail_QT&) = delete;
+    ZLocalMail_QT& operator=(const ZLocalMail_QT&) = delete;
+
+    static QString NameTransform(const QString& name, bool reverse = false);
+    static bool IsExistMail(const QString& name);
+    static QString PostMail(const QString& name, int type, ZMemery& data);
+    static void CheckMailAttach(const QString& label, const QString& name);
+
+    QString CreateMail(const QString& name, ILocalMail* receiver);
+    QString MailName() const;
+    QString StartRecv();
+    void StopRecv();
+    QString RecvMail(int& type, ZMemery& data);
+
+    // Native key of the own box (empty before CreateMail succeeded).
+    QString NativeKey() const;
+
+    void HandlePack(CReqPack& pack) override;
+
+private:
+    QString m_strMailName;
+    QSharedMemory m_shm;
+    ZWorkThread m_recvThread;
+    std::atomic<ILocalMail*> m_pReceiver {nullptr};
+    mutable QMutex m_boxMutex;   // guards m_shm and m_strMailName across threads
+};

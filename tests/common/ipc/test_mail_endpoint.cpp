@@ -1,0 +1,159 @@
+// Mailbox endpoint: JSON mails, the queued sender and its order per box.
+#include "common/ipc/ZLocalMail.h"
+#include "common/ipc/ZLocalMail_QT.h"
+#include "tests/common/ipc/MailCollector.h"
+#include "tests/support/TestHelper.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+#include <gtest/gtest.h>
+
+namespace {
+
+Json::Value Seq(int n)
+{
+    Json::Value value;
+    value["cmd"] = 1;
+    value["seq"] = n;
+    return value;
+}
+
+QStringList SeqLines(int from, int to)
+{
+    QStringList lines;
+    for (int i = from; i <= to; ++i)
+        lines << QString("MAIL 666 seq=%1").arg(i);
+    return lines;
+}
+
+// Takes the next mail out of a box that nobody else reads, within `timeoutMs`.
+QString NextMail(ZLocalMail_QT& box, int timeoutMs = 5000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    int type = 0;
+    ZMemery data;
+    while (box.RecvMail(type, data) != "Success") {
+        if (timer.elapsed() > timeoutMs)
+            return "timeout";
+        QThread::msleep(5);
+    }
+    return MailFixtures::Describe(type, data);
+}
+
+} // namespace
+
+TEST(MailEndpoint, JsonMailsFromAnotherProcessArriveInOrder)
+{
+    const QString box = TestHelper::UniqueName("EndpointOrder");
+    MailCollector collector;
+    ZLocalMail own;
+    ASSERT_EQ(own.CreateMail(box, &collector), "Success");
+    EXPECT_EQ(own.MailName(), box);
+    own.StartRecv();
+
+    TestHelper::Process sender("mail_queue", {box, "3"});
+    ASSERT_TRUE(sender.WaitForLine("QUEUED"));
+    EXPECT_EQ(collector.WaitFor(3), SeqLines(1, 3));
+    own.StopRecv();
+}
+
+TEST(MailEndpoint, BurstToASlowReceiverArrivesWholeAndInOrder)
+{
+    const QString box = TestHelper::UniqueName("EndpointBurst");
+    TestHelper::Process receiver("mail_own", {box, "30"});
+    ASSERT_TRUE(receiver.WaitForLine("READY"));
+    ASSERT_TRUE(receiver.Lines().contains("CREATE Success"));
+
+    ZLocalMail mail;
+    const int count = 15;
+    for (int i = 1; i <= count; ++i)
+        ASSERT_EQ(mail.PostMail(box, Seq(i)), "Success");
+
+    ASSERT_TRUE(receiver.WaitForLine(QString("MAIL 666 seq=%1").arg(count), 20000));
+    QStringList got = receiver.Lines().filter("MAIL ");
+    EXPECT_EQ(got, SeqLines(1, count));
+}
+
+TEST(MailEndpoint, FullBoxKeepsItsOrderAndDoesNotHoldUpOtherBoxes)
+{
+    const QString slow = TestHelper::UniqueName("EndpointSlow");
+    const QString open = TestHelper::UniqueName("EndpointOpen");
+    ZLocalMail_QT slowBox, openBox;
+    ASSERT_EQ(slowBox.CreateMail(slow, nullptr), "Success");
+    ASSERT_EQ(openBox.CreateMail(open, nullptr), "Success");
+    ASSERT_EQ(ZLocalMail::SendMail(slow, Seq(0)), "Success");
+
+    ZLocalMail mail;
+    for (int i = 1; i <= 4; ++i)
+        mail.PostMail(slow, Seq(i));
+    mail.PostMail(open, Seq(100));
+
+    EXPECT_EQ(NextMail(openBox), "MAIL 666 seq=100");
+    QThread::msleep(60);   // several retry rounds while the slow box is full
+    QStringList drained;
+    for (int i = 0; i <= 4; ++i)
+        drained << NextMail(slowBox);
+    EXPECT_EQ(drained, SeqLines(0, 4));
+}
+
+TEST(MailEndpoint, UndeliverableMailsAreDroppedWithoutBlockingLaterOnes)
+{
+    const QString open = TestHelper::UniqueName("EndpointAfterMissing");
+    ZLocalMail_QT openBox;
+    ASSERT_EQ(openBox.CreateMail(open, nullptr), "Success");
+
+    ZLocalMail mail;
+    EXPECT_EQ(mail.PostMail(TestHelper::UniqueName("EndpointNoBox"), Seq(1)), "Success");
+    ZMemery tooLong;
+    MailFixtures::Pattern(ZLocalMail_QT::kMaxPayload + 1, tooLong);
+    EXPECT_EQ(mail.PostMail(open, 7, tooLong), QString::fromLatin1(MailText::TooLong));
+    mail.PostMail(open, Seq(2));
+
+    EXPECT_EQ(NextMail(openBox), "MAIL 666 seq=2");
+    QThread::msleep(30);
+    EXPECT_EQ(NextMail(openBox, 0), "timeout");
+}
+
+TEST(MailEndpoint, SendMailMakesOneAttempt)
+{
+    const QString box = TestHelper::UniqueName("EndpointSend");
+    EXPECT_EQ(ZLocalMail::SendMail(box, Seq(1)), "The Mail is not exist");
+    ZLocalMail_QT own;
+    ASSERT_EQ(own.CreateMail(box, nullptr), "Success");
+    EXPECT_EQ(ZLocalMail::SendMail(box, Seq(1)), "Success");
+    EXPECT_EQ(ZLocalMail::SendMail(box, Seq(2)), "The mail have full");
+    EXPECT_EQ(NextMail(own), "MAIL 666 seq=1");
+    EXPECT_EQ(NextMail(own, 50), "timeout");
+}
+
+TEST(MailEndpoint, JsonMailPayloadIsStyledTextAndReadsBackOnlyForType666)
+{
+    Json::Value value;
+    value["cmd"] = 760000;
+    value["SenderMailName"] = "Mail:Cfg";
+    ZMemery data;
+    ZLocalMail::JsonToMail(value, data);
+    const std::string text = value.toStyledString();
+    ASSERT_EQ(data.GetLength(), text.size());
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(data.GetData()), data.GetLength()), text);
+
+    Json::Value back;
+    EXPECT_TRUE(ZLocalMail::MailToJson(666, data, back));
+    EXPECT_EQ(back, value);
+
+    struct Case { int type; QByteArray payload; bool ok; };
+    const Case cases[] = {
+        {665, "{\"cmd\":1}", false},
+        {666, "", false},
+        {666, "[1, 2]", false},
+        {666, "{\"cmd\":", false},
+        {666, QByteArray("{\"cmd\":1}\0garbage", 17), true},   // text ends at the first zero
+    };
+    for (const Case& c : cases) {
+        ZMemery mailData;
+        mailData.SetData(reinterpret_cast<const unsigned char*>(c.payload.constData()), c.payload.size());
+        Json::Value out;
+        EXPECT_EQ(ZLocalMail::MailToJson(c.type, mailData, out), c.ok) << c.payload.constData();
+    }
+}

@@ -1,0 +1,173 @@
+// Mailbox transport between two processes: answers, payload limits, box
+// ownership and the layout the sender and owner share.
+#include "common/ipc/ZLocalMail_QT.h"
+#include "platform/ZShmAccess.h"
+#include "tests/common/ipc/MailCollector.h"
+#include "tests/support/TestHelper.h"
+
+#include <QSharedMemory>
+#include <cstring>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString Salt()
+{
+    return QString::fromLatin1(ZLocalMail_QT::kSalt);
+}
+
+// Header bytes 0..8 of a box as seen through a second handle.
+QByteArray HeaderOf(const QString& name)
+{
+    QSharedMemory shm(ZLocalMail_QT::NameTransform(name));
+    if (!shm.attach(QSharedMemory::ReadOnly) || !shm.lock())
+        return QByteArray();
+    QByteArray header(static_cast<const char*>(shm.constData()), ZLocalMail_QT::kHeaderSize);
+    shm.unlock();
+    return header;
+}
+
+// Runs the helper's mail_post and returns its "ANSWER ..." texts.
+QStringList PostFromHelper(const QString& box, bool retry, const QStringList& specs)
+{
+    TestHelper::Process p("mail_post", QStringList{box, retry ? "1" : "0"} + specs);
+    EXPECT_TRUE(p.WaitForLine("DONE"));
+    QStringList answers;
+    for (const QString& line : p.Lines())
+        if (line.startsWith("ANSWER "))
+            answers << line.mid(7);
+    return answers;
+}
+
+} // namespace
+
+TEST(MailTransport, NameTransformAddsAndRemovesTheSalt)
+{
+    EXPECT_EQ(Salt().size(), 31);
+    struct Case { QString in; bool reverse; QString out; };
+    const Case cases[] = {
+        {"Mail_Driver", false, Salt() + "Mail_Driver"},
+        {Salt() + "Mail_Driver", false, Salt() + "Mail_Driver"},   // already a key
+        {Salt() + "Mail_Driver", true, "Mail_Driver"},
+        {"Mail_Driver", true, "Mail_Driver"},                       // not a key
+        {Salt().toLower() + "X", false, Salt() + Salt().toLower() + "X"},
+        {"", false, Salt()},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ZLocalMail_QT::NameTransform(c.in, c.reverse), c.out) << c.in.toStdString();
+}
+
+TEST(MailTransport, SecondPostBeforeThePollFindsTheBoxFull)
+{
+    const QString box = TestHelper::UniqueName("MailFull");
+    ZLocalMail_QT own;
+    ASSERT_EQ(own.CreateMail(box, nullptr), "Success");
+
+    EXPECT_EQ(PostFromHelper(box, false, {"json:1", "json:2"}),
+              (QStringList{"Success", "The mail have full"}));
+
+    int type = 0;
+    ZMemery data;
+    ASSERT_EQ(own.RecvMail(type, data), "Success");
+    EXPECT_EQ(MailFixtures::Describe(type, data), "MAIL 666 seq=1");
+    EXPECT_EQ(HeaderOf(box), QByteArray(ZLocalMail_QT::kHeaderSize, '\0'));
+    EXPECT_EQ(own.RecvMail(type, data), "Not Have Mail");
+
+    EXPECT_EQ(PostFromHelper(box, false, {"json:3"}), QStringList{"Success"});
+    ASSERT_EQ(own.RecvMail(type, data), "Success");
+    EXPECT_EQ(MailFixtures::Describe(type, data), "MAIL 666 seq=3");
+}
+
+TEST(MailTransport, PostToMissingBoxIsRefused)
+{
+    const QString box = TestHelper::UniqueName("MailMissing");
+    EXPECT_EQ(PostFromHelper(box, false, {"json:1"}), QStringList{"The Mail is not exist"});
+    EXPECT_FALSE(ZLocalMail_QT::IsExistMail(box));
+}
+
+TEST(MailTransport, PayloadsUpToTheBoxSizeArriveWholeAndLongerOnesAreRefused)
+{
+    const QString box = TestHelper::UniqueName("MailSizes");
+    MailCollector collector;
+    ZLocalMail_QT own;
+    ASSERT_EQ(own.CreateMail(box, &collector), "Success");
+    own.StartRecv();
+
+    const QStringList answers =
+        PostFromHelper(box, true, {"size:0", "size:10232", "size:1", "size:10231"});
+    EXPECT_EQ(answers, (QStringList{"Success", QString::fromLatin1(MailText::TooLong), "Success", "Success"}));
+
+    EXPECT_EQ(collector.WaitFor(3), (QStringList{"MAIL 7 bytes=0 pattern=1",
+                                                 "MAIL 7 bytes=1 pattern=1",
+                                                 "MAIL 7 bytes=10231 pattern=1"}));
+    // The transport keeps two zero bytes behind the payload.
+    const ZMemery last = collector.Last();
+    ASSERT_EQ(last.GetLength(), 10231u);
+    EXPECT_EQ(last.GetData()[10231], 0);
+    EXPECT_EQ(last.GetData()[10232], 0);
+    own.StopRecv();
+}
+
+TEST(MailTransport, BoxOfAKilledOwnerIsGoneAndCanBeCreatedAgain)
+{
+    const QString box = TestHelper::UniqueName("MailKilled");
+    TestHelper::Process owner("mail_own", {box, "-1"});
+    ASSERT_TRUE(owner.WaitForLine("READY"));
+    ASSERT_TRUE(owner.Lines().contains("CREATE Success"));
+
+    ZLocalMail_QT own;
+    EXPECT_TRUE(ZLocalMail_QT::IsExistMail(box));
+    EXPECT_EQ(own.CreateMail(box, nullptr), "The Mail have existed");
+    EXPECT_EQ(own.MailName(), QString());
+
+    owner.Kill();
+    ZMemery mail;
+    MailFixtures::Pattern(3, mail);
+    EXPECT_EQ(ZLocalMail_QT::PostMail(box, 7, mail), "The Mail is not exist");
+    EXPECT_FALSE(ZLocalMail_QT::IsExistMail(box));
+    ASSERT_EQ(own.CreateMail(box, nullptr), "Success");
+    EXPECT_EQ(own.MailName(), box);
+    EXPECT_TRUE(ZLocalMail_QT::IsExistMail(box));
+}
+
+TEST(MailTransport, BoxWithAnImpossibleLengthIsEmptiedWithoutReading)
+{
+    const QString box = TestHelper::UniqueName("MailDamaged");
+    ZLocalMail_QT own;
+    ASSERT_EQ(own.CreateMail(box, nullptr), "Success");
+    {
+        QSharedMemory raw(ZLocalMail_QT::NameTransform(box));
+        ASSERT_TRUE(raw.attach());
+        ASSERT_TRUE(raw.lock());
+        auto* bytes = static_cast<unsigned char*>(raw.data());
+        const qint32 type = 666;
+        const quint32 length = ZLocalMail_QT::kMaxPayload + 1;
+        bytes[0] = 1;
+        std::memcpy(bytes + 1, &type, 4);
+        std::memcpy(bytes + 5, &length, 4);
+        raw.unlock();
+    }
+    int type = -1;
+    ZMemery data;
+    EXPECT_NE(own.RecvMail(type, data), "Success");
+    EXPECT_EQ(type, -1);
+    EXPECT_EQ(data.GetLength(), 0u);
+    EXPECT_EQ(HeaderOf(box), QByteArray(ZLocalMail_QT::kHeaderSize, '\0'));
+
+    ZMemery next;
+    MailFixtures::Pattern(4, next);
+    EXPECT_EQ(ZLocalMail_QT::PostMail(box, 7, next), "Success");
+    EXPECT_EQ(own.RecvMail(type, data), "Success");
+    EXPECT_EQ(data.GetLength(), 4u);
+}
+
+TEST(MailTransport, BoxIsPrivateToItsUser)
+{
+    const QString box = TestHelper::UniqueName("MailPrivate");
+    ZLocalMail_QT own;
+    ASSERT_EQ(own.CreateMail(box, nullptr), "Success");
+    ZShmAccess::SegmentInfo info;
+    ASSERT_TRUE(ZShmAccess::Query(own.NativeKey(), info));
+    EXPECT_EQ(info.ownerUid, ZShmAccess::CurrentUser());
+    EXPECT_EQ(info.mode, 0600u);
+}
