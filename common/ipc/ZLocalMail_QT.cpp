@@ -169,7 +169,10 @@ QString ZLocalMail_QT::NativeKey() const
 QString ZLocalMail_QT::StartRecv()
 {
     m_recvThread.StartWork();
-    m_recvThread.AddReqPack(CReqPack(kRecvRequest, 0, 0, 0));
+    // One loop request at a time: a second start must not double the polling.
+    CReqPack pack(kRecvRequest, 0, 0, 0);
+    if (!m_recvThread.IsExistReqPack(pack))
+        m_recvThread.AddReqPack(pack);
     return QString::fromLatin1(MailText::Success);
 }
 
