@@ -1,0 +1,45 @@
+// Translation of interface texts: the Simplified Chinese source text is the
+// key of the dictionary "Lang.json"; a missing translation shows the source.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <json/json.h>
+#include <vector>
+
+class QLocale;
+
+// One selectable language.
+struct sLang {
+    QString ShowName;   // display name in the language list
+    QString LangName;   // "CN", "English", ...
+    int LangMask = 0;   // the language's bit
+};
+
+class ZTextConvert {
+public:
+    // Dictionary from "Lang.json" of "data.rs" (else the JSON file at `path`)
+    // and the language from the system locale and "Lang.cfg".
+    static bool Init(QString path);
+    static bool LoadDictionary(QByteArray& text);
+    static bool LoadJsonResource(QString path, Json::Value& value);
+
+    // Ignores a name without any non-blank character; otherwise stores it as given.
+    static void SetCurLangName(QString name);
+    // Safe from any thread.
+    static QString GetCurLangName();
+
+    static QString Text(QString source);
+
+    static void GetLangList(std::vector<sLang>& list);
+    static void GetLangList(int mask, std::vector<sLang>& list);
+
+    // Language name for a system locale ("English" for languages without one).
+    static QString LangNameOfLocale(const QLocale& locale);
+    // The two layers below the program settings: the locale, then the
+    // "LangType" of the override file at `langCfgPath` when it is not blank.
+    static void ChooseLanguage(const QLocale& locale, const QString& langCfgPath);
+
+    static Json::Value m_vParam;            // the dictionary; only read after start-up
+    static std::vector<sLang> m_vectLang;   // built once on first request
+};
