@@ -39,4 +39,11 @@ struct sTabletInfo {
     int32_t nCurPenID = 0;
 
     bool Has(uint32_t flag) const { return (dwFlags & flag) != 0; }
+
+    // Media action of the multimedia key that reports `keyCode`; false, `func`
+    // untouched, when the device lists no such key.
+    bool GetMultimediaFuncType(int keyCode, int32_t& func) const;
+    // Domestic name for "CN" and "TCN", the export name otherwise; each falls
+    // back to the other when empty.
+    QString GetProductName(const QString& langName) const;
 };

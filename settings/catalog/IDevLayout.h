@@ -1,0 +1,46 @@
+// Catalogue of device and pen layouts ("TabletLayout.dt" of "data.rs"):
+// pictures, work areas, key rectangles, pen ids and the key-value overlay.
+//
+// Threads: loaded on the main thread at start-up; lookups may come from any
+// thread. The catalogue, the layout cache and the pen cache share one mutex.
+#pragma once
+
+#include "settings/catalog/sDevLayout.h"
+
+#include <QByteArray>
+#include <QString>
+#include <json/json.h>
+
+class IDevLayout {
+public:
+    IDevLayout() = delete;
+
+    enum emKeyType { KeyType_HKey = 0, KeyType_MKey = 2, KeyType_SKey = 4 };
+
+    // Reads "TabletLayout.dt" of the resource folder's "data.rs"; an
+    // unreadable archive or entry leaves the catalogue empty.
+    static void LoadDevMarkInfo();
+    // The same from the entry's bytes; forgets every cached layout and pen.
+    static void LoadFromMemory(const QByteArray& text);
+
+    // Layout of the upper-cased name; false, `layout` untouched, when absent.
+    static bool GetDevMarkInfo(QString name, sDevLayout& layout);
+    static bool GetPenMarkInfo(int penId, sDevLayout& layout);
+    // Name of the pen entry with that id (the last in name order); empty when none.
+    static QString GetRDCodeByPenID(int penId);
+    // "PenID" of the entry named `rdCode` ignoring case; 0 when none.
+    static int GetPenIDByRDCode(QString rdCode);
+    // Index of the pen's button of kind 3; -1 when none.
+    static int GetEraserKeyIndex(int penId);
+    // "DevImg/NAME/NAME.png" with NAME upper-cased.
+    static QString DevPic(QString name);
+    // "DevImg/<name>/<StatuImg>" of one key; empty for an unknown name or type.
+    static QString FindStatuImg(QString name, emKeyType type, int index);
+    static bool GetEKeyView(QString name, Json::Value& view);
+    static bool FindEKeyVItem(const Json::Value& view, int type, int num, Json::Value& item);
+    // Strip key under a device point; -1 for none or for a zero range.
+    static int SKeyHitTest(QString name, unsigned x, unsigned y, unsigned w, unsigned h);
+
+    // Copy of the whole catalogue (null before loading).
+    static Json::Value Catalogue();
+};
