@@ -73,6 +73,7 @@ void LookForCompany(Json::Value& p)
 
 void Slow(Json::Value& p)
 {
+    Ctx(p)->started.release();
     QThread::msleep(2500);  // longer than two one-second waits
     ++Ctx(p)->runs;
 }
@@ -201,7 +202,7 @@ TEST(ZTaskManager, DestructionWaitsForARunningTask)
         Json::Value p = Param(c);
         tm.AddTask(&Slow, p, false);
         tm.AddTask(&Slow, p, false);
-        QThread::msleep(100);
+        ASSERT_TRUE(c.started.tryAcquire(1, 30000));
     }
     // The first task ended before the worker went away; the queued one never ran.
     EXPECT_EQ(c.runs, 1);
