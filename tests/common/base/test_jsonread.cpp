@@ -36,7 +36,8 @@ INSTANTIATE_TEST_SUITE_P(Table, JsonReadInt, ::testing::Values(
     IntCase{ R"({"v": {"a": 1}})", -7 },
     IntCase{ R"({"v": 4294967295})", -7 },
     IntCase{ R"({"v": 1e300})", -7 },
-    IntCase{ R"([1, 2])", -7 }));
+    IntCase{ R"([1, 2])", -7 }),
+    [](const ::testing::TestParamInfo<IntCase>& info) { return std::to_string(info.index); });
 
 TEST(JsonRead, WideAndUnsignedValues)
 {
