@@ -1,0 +1,84 @@
+#include "tests/settings/store/StoreFixture.h"
+
+#include "common/bus/ZCmd.h"
+
+#include <QCoreApplication>
+#include <atomic>
+#include <thread>
+
+namespace {
+
+// A tree of `devices` device nodes with `apps` application entries each.
+Json::Value BigTree(int devices, int apps)
+{
+    Json::Value key(Json::objectValue);
+    key["EKFunc"] = 1;
+    key["Keys"].append(6);
+    key["Text"] = "text of a key function";
+    Json::Value root(Json::objectValue);
+    for (int d = 0; d < devices; ++d) {
+        Json::Value& node = root["DEV_" + std::to_string(d)];
+        Json::Value keys(Json::objectValue);
+        for (int k = 0; k < 8; ++k)
+            keys["key" + std::to_string(k)] = key;
+        node["HKeys"] = keys;
+        for (int a = 0; a < apps; ++a) {
+            Json::Value entry(Json::objectValue);
+            entry["AppPath"] = "/Applications/App" + std::to_string(a) + ".app";
+            entry["HKeys"] = keys;
+            entry["KeyGroup"]["0"]["HKeys"] = keys;
+            node["Apps"].append(entry);
+        }
+    }
+    return root;
+}
+
+} // namespace
+
+using StoreConcurrency = StoreFixture;
+
+TEST_F(StoreConcurrency, ReaderInAnotherProcessNeverSeesHalfAFile)
+{
+    const Json::Value big = BigTree(10, 10);
+    const Json::Value small = BigTree(1, 0);
+    IEKeySetting::Root() = big;
+    IEKeySetting::Save();
+
+    const QString stop = m_data.path() + QStringLiteral("/stop");
+    TestHelper::Process reader(QStringLiteral("ek_read_loop"), { FilePath(), stop });
+    ASSERT_TRUE(reader.WaitForLine(QStringLiteral("READY")));
+    for (int i = 0; i < 60; ++i) {
+        IEKeySetting::Root() = i % 2 ? small : big;
+        IEKeySetting::Save();
+    }
+    ASSERT_TRUE(WriteAll(stop, "1"));
+    EXPECT_EQ(reader.WaitExit(30000), 0) << reader.Lines().join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(StoreConcurrency, ReloadOnAnotherThreadWhileOperationsRun)
+{
+    ZCmd::InitCmdObj();
+    IEKeySetting::Root() = BigTree(3, 5);
+    IEKeySetting::Root()["DEV_1"]["KeyCfgGroupNum"] = 1;
+    IEKeySetting::Save();
+    const QString copy = m_data.path() + QStringLiteral("/copy.dt");
+    ASSERT_TRUE(QFile::copy(FilePath(), copy));
+
+    std::atomic<bool> done{ false };
+    std::thread reloader([&] {
+        while (!done)
+            IEKeySetting::LoadConfig(copy);
+    });
+    for (int i = 0; i < 200; ++i) {
+        const QString app = QStringLiteral("App%1.app").arg(i % 5);
+        IEKeySetting::TreeGuard guard(IEKeySetting::TreeMutex());
+        IEKeySetting::CreateCfgArea_KeyGroup(QStringLiteral("DEV_1"), app);
+        Json::Value* node = IEKeySetting::GetAppCfgEx(QStringLiteral("DEV_1"), app);
+        ASSERT_NE(node, nullptr);
+        (*node)["Touched"] = i;
+        EXPECT_TRUE(IEKeySetting::GetAppCfg(QStringLiteral("DEV_1"), app)["HKeys"].isObject());
+    }
+    done = true;
+    reloader.join();
+    QCoreApplication::processEvents();
+}
