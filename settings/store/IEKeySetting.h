@@ -8,10 +8,16 @@
 // the caller holds a TreeGuard.
 #pragma once
 
+#include "settings/records/sUIAreaConfig.h"
+#include "settings/records/sUIPenConfig.h"
+#include "settings/records/sUIShortkeyInfo.h"
+
 #include <QString>
 #include <json/json.h>
+#include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 class ZLockObj;
 
@@ -78,4 +84,28 @@ public:
     static QString SaveFullPath();      // path of the last load or save
     // The factory default "EKeySetting.dt" of "data.rs"; empty when unreadable.
     static QByteArray FactoryDefault();
+
+    // ---- pen, work area and calibration (IEKeySettingPen.cpp) ----
+
+    // Pen options of the device node and the curve of the application's node.
+    static bool GetPenConfig_WorkMode(QString dev, QString app, sUIPenConfig& cfg);
+    static bool SetPenConfig_WorkMode(QString dev, QString app, sUIPenConfig& cfg);
+    // The pen's entry "DPens"/"PenID_<pen>"/<pen application name>: curve and buttons.
+    static bool GetDigitalPenKeysInfoEx(QString dev, int pen, QString app, sUIPenConfig& cfg);
+    static bool SetDigitalPenKeysInfoEx(QString dev, int pen, QString app, sUIPenConfig& cfg);
+    // The device node's "PenKeys".
+    static bool GetPenDefualtCfgInfo(QString dev, std::map<QString, sUIShortkeyInfo>& keys);
+    // Both setters, then saves.
+    static void ModifyPenCfg(QString dev, int pen, QString app, sUIPenConfig& cfg);
+    // Whole pen configuration; a missing pen entry is created with default
+    // buttons from the pen's layout, saved and announced.
+    static bool GetDigitalPenCfg(QString dev, int pen, QString app, sUIPenConfig& cfg);
+    // "DefaultSetting" for an empty text, else the file name without extension.
+    static QString PenAppName(const QString& app);
+
+    static bool GetAreaConfig(QString dev, sUIAreaConfig& area);
+    // Writes the mapping into the device node and saves.
+    static void ModifyConfig(QString dev, sUIAreaConfig& area);
+    static bool ResetCalibrate(QString dev);
+    static bool SaveCalibrate(QString dev, std::vector<long>& values);
 };

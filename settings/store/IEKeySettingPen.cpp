@@ -1,0 +1,305 @@
+// Pen options, pressure curves and buttons, the work-area mapping and the
+// calibration values of a device node.
+#include "settings/store/IEKeySetting.h"
+
+#include "common/base/ZJsonRead.h"
+#include "common/bus/ZCmd.h"
+#include "common/bus/ZMsgNames.h"
+#include "common/files/ZDirObj.h"
+#include "common/text/KBTable.h"
+#include "common/text/ZStrCoding.h"
+#include "settings/catalog/IDevLayout.h"
+
+#include <string>
+
+namespace {
+
+const char* const kCurve[] = {"Ctr0X", "Ctr0Y", "Ctr1X", "Ctr1Y", "Ctr2X", "Ctr2Y"};
+
+int32_t* CurveField(sUIPenConfig& cfg, int i)
+{
+    int32_t* fields[] = {&cfg.Ctr0X, &cfg.Ctr0Y, &cfg.Ctr1X, &cfg.Ctr1Y, &cfg.Ctr2X, &cfg.Ctr2Y};
+    return fields[i];
+}
+
+bool Has(const Json::Value& node, const char* key) { return !ZJson::Member(node, key).isNull(); }
+
+void ReadCurve(const Json::Value& node, sUIPenConfig& cfg)
+{
+    for (int i = 0; i < 6; ++i)
+        *CurveField(cfg, i) = ZJson::Int(node, kCurve[i]);
+}
+
+std::string PenMember(int pen) { return "PenID_" + std::to_string(pen); }
+
+} // namespace
+
+QString IEKeySetting::PenAppName(const QString& app)
+{
+    return app.isEmpty() ? QStringLiteral("DefaultSetting") : ZDirObj::GetFileNameWithoutExtension(app);
+}
+
+bool IEKeySetting::GetPenConfig_WorkMode(QString dev, QString app, sUIPenConfig& cfg)
+{
+    TreeGuard guard(TreeMutex());
+    Json::Value* d = DevNode(dev);
+    if (!d)
+        return false;
+    if (Has(*d, "PenFuncOpt")) {
+        cfg.PenFuncOpt = ZJson::UInt(*d, "PenFuncOpt");
+    } else {
+        uint32_t opt = 0;
+        if (ZJson::Bool(*d, "GameMode"))
+            opt += 0x10;
+        if (ZJson::Bool(*d, "WinInk"))
+            opt += 0x4;
+        if (ZJson::Bool(*d, "MouseMode"))
+            opt += 0x8;
+        else if (opt == 0)
+            opt = 0x4;
+        cfg.PenFuncOpt = opt + 0x3;
+    }
+    if (Has(*d, "MouseSpeed")) {
+        const float speed = static_cast<float>(ZJson::Double(*d, "MouseSpeed"));
+        cfg.MouseSpeed = speed < 0 ? 0.0f : speed;
+    } else {
+        cfg.MouseSpeed = 0.5f;
+    }
+    if (Has(*d, "MaxPressSensitivity")) {
+        const int s = ZJson::Int(*d, "MaxPressSensitivity");
+        cfg.MaxPressSensitivity = s <= 0 ? 1 : s;
+    } else {
+        cfg.MaxPressSensitivity = 1;
+    }
+    Json::Value* node = GetAppCfgEx(dev, app);
+    ReadCurve(node ? *node : *d, cfg);
+    return true;
+}
+
+bool IEKeySetting::SetPenConfig_WorkMode(QString dev, QString app, sUIPenConfig& cfg)
+{
+    TreeGuard guard(TreeMutex());
+    Json::Value* d = DevNode(dev);
+    if (!d)
+        return false;
+    (*d)["PenFuncOpt"] = Json::Value(static_cast<Json::UInt>(cfg.PenFuncOpt));
+    (*d)["MouseSpeed"] = Json::Value(static_cast<double>(cfg.MouseSpeed));
+    (*d)["MaxPressSensitivity"] = Json::Value(cfg.MaxPressSensitivity);
+    Json::Value* node = GetAppCfgEx(dev, app);
+    if (!node)
+        node = d;
+    for (int i = 0; i < 6; ++i)
+        (*node)[kCurve[i]] = Json::Value(*CurveField(cfg, i));
+    return true;
+}
+
+bool IEKeySetting::GetDigitalPenKeysInfoEx(QString dev, int pen, QString app, sUIPenConfig& cfg)
+{
+    cfg.PenKeys.clear();
+    TreeGuard guard(TreeMutex());
+    Json::Value* d = DevNode(dev);
+    if (!d)
+        return false;
+    const Json::Value& pens = ZJson::Member(*d, "DPens");
+    const Json::Value& penNode = ZJson::Member(pens, PenMember(pen).c_str());
+    const std::string appName = ZStrCoding::QStringToUTF8(PenAppName(app));
+    const Json::Value& e = ZJson::Member(penNode, appName.c_str());
+    const Json::Value& keys = ZJson::Member(e, "Keys");
+    if (keys.isNull())
+        return false;
+    const Json::Value& curve = ZJson::Member(e, "PCurve");
+    if (!curve.isNull())
+        ReadCurve(curve, cfg);
+    else
+        ReadCurve(Json::Value(), cfg);
+    if (!keys.isObject())
+        return true;
+    Json::Value& stored = (*d)["DPens"][PenMember(pen)][appName]["Keys"];
+    for (const std::string& name : stored.getMemberNames()) {
+        sUIShortkeyInfo info;
+        info.InitWithJson(stored[name]);
+        cfg.PenKeys[ZStrCoding::Utf8ToQString(name)] = info;
+    }
+    return true;
+}
+
+bool IEKeySetting::SetDigitalPenKeysInfoEx(QString dev, int pen, QString app, sUIPenConfig& cfg)
+{
+    TreeGuard guard(TreeMutex());
+    Json::Value* d = DevNode(dev);
+    if (!d)
+        return false;
+    Json::Value& pens = (*d)["DPens"];
+    if (!pens.isObject())
+        pens = Json::Value(Json::objectValue);
+    Json::Value& penNode = pens[PenMember(pen)];
+    if (!penNode.isObject())
+        penNode = Json::Value(Json::objectValue);
+    Json::Value& e = penNode[ZStrCoding::QStringToUTF8(PenAppName(app))];
+    if (!e.isObject())
+        e = Json::Value(Json::objectValue);
+    Json::Value curve(Json::objectValue);
+    for (int i = 0; i < 6; ++i)
+        curve[kCurve[i]] = Json::Value(*CurveField(cfg, i));
+    e["PCurve"] = curve;
+    Json::Value keys;
+    for (const auto& entry : cfg.PenKeys)
+        keys[ZStrCoding::QStringToUTF8(entry.first)] = entry.second.ToJson();
+    e["Keys"] = keys;
+    return true;
+}
+
+bool IEKeySetting::GetPenDefualtCfgInfo(QString dev, std::map<QString, sUIShortkeyInfo>& keys)
+{
+    keys.clear();
+    {
+        TreeGuard guard(TreeMutex());
+        if (!DevNode(dev))
+            return false;
+    }
+    CreateCfgArea_KeyGroup(dev, QString());
+    Json::Value map = ZJson::Member(GetAppCfg(dev, QString()), "PenKeys");
+    if (!map.isObject())
+        return true;
+    for (int n = 0; n < 50; ++n) {
+        const std::string name = "key" + std::to_string(n);
+        if (ZJson::Member(map, name.c_str()).isNull())
+            continue;
+        sUIShortkeyInfo info;
+        info.InitWithJson(map[name]);
+        keys[QString::fromStdString(name)] = info;
+    }
+    return true;
+}
+
+void IEKeySetting::ModifyPenCfg(QString dev, int pen, QString app, sUIPenConfig& cfg)
+{
+    SetPenConfig_WorkMode(dev, app, cfg);
+    SetDigitalPenKeysInfoEx(dev, pen, app, cfg);
+    Save();
+}
+
+bool IEKeySetting::GetDigitalPenCfg(QString dev, int pen, QString app, sUIPenConfig& cfg)
+{
+    const bool r = GetPenConfig_WorkMode(dev, app, cfg);
+    if (GetDigitalPenKeysInfoEx(dev, pen, app, cfg))
+        return r;
+    if (pen == 0) {
+        GetPenDefualtCfgInfo(dev, cfg.PenKeys);
+        return true;
+    }
+    sDevLayout layout;
+    IDevLayout::GetPenMarkInfo(pen, layout);
+    for (size_t i = 0; i < layout.HKeys.size(); ++i) {
+        sUIShortkeyInfo info;
+        if (i == 1) {
+            info.EKFunc = sUIShortkeyInfo::Func_KeyComb;
+            info.Keys.push_back(static_cast<int>(MAC::KBTable::GetKeyByName("E").m_Key));
+        } else if (i == 2) {
+            info.EKFunc = sUIShortkeyInfo::Func_Mouse;
+            info.MouseKeyFun = 2;
+        } else if (i == 3) {
+            info.EKFunc = sUIShortkeyInfo::Func_VKeyboard;
+        }
+        cfg.PenKeys[QStringLiteral("key%1").arg(i)] = info;
+    }
+    const int eraser = IDevLayout::GetEraserKeyIndex(pen);
+    if (eraser != -1) {
+        sUIShortkeyInfo info;
+        info.EKFunc = sUIShortkeyInfo::Func_Tool;
+        info.ToolFun = 2;
+        cfg.PenKeys[QStringLiteral("key%1").arg(eraser)] = info;
+    }
+    SetDigitalPenKeysInfoEx(dev, pen, app, cfg);
+    Save();
+    ZCmd::PostCmd(ZMsg::UIConfigChanged, sCmdParam(0, 0, Json::Value()), false);
+    return true;
+}
+
+bool IEKeySetting::GetAreaConfig(QString dev, sUIAreaConfig& area)
+{
+    TreeGuard guard(TreeMutex());
+    Json::Value* d = DevNode(dev);
+    if (!d)
+        return false;
+    area.ScreenNum = ZJson::Int(*d, "ScreenNum");
+    area.RotateAngle = ZJson::Int(*d, "RotateAngle");
+    area.ScreenLeft = static_cast<float>(ZJson::Double(*d, "ScreenMapAreaLeft", 0.0));
+    area.ScreenTop = static_cast<float>(ZJson::Double(*d, "ScreenMapAreaTop", 0.0));
+    area.ScreenRight = static_cast<float>(ZJson::Double(*d, "ScreenMapAreaRight", 1.0));
+    area.ScreenBottom = static_cast<float>(ZJson::Double(*d, "ScreenMapAreaBottom", 1.0));
+    auto real = [&](const char* key, float absent) {
+        const Json::Value& v = ZJson::Member(*d, key);
+        return v.isDouble() ? static_cast<float>(v.asDouble()) : absent;
+    };
+    area.Left = real("Left", 0.0f);
+    area.Top = real("Top", 0.0f);
+    area.Right = real("Right", 1.0f);
+    area.Bottom = real("Bottom", 1.0f);
+    const Json::Value& model = ZJson::Member(*d, "AreaModel");
+    area.AreaModel = model.type() == Json::intValue ? model.asInt() : 0;
+    if (area.AreaModel == sUIAreaConfig::Area_Whole) {
+        area.Left = 0.0f;
+        area.Right = 1.0f;
+        area.Top = 0.0f;
+        area.Bottom = 1.0f;
+    }
+    return true;
+}
+
+void IEKeySetting::ModifyConfig(QString dev, sUIAreaConfig& area)
+{
+    {
+        TreeGuard guard(TreeMutex());
+        Json::Value* d = DevNode(dev);
+        if (!d)
+            return;
+        (*d)["ScreenNum"] = Json::Value(area.ScreenNum);
+        (*d)["RotateAngle"] = Json::Value(area.RotateAngle);
+        (*d)["AreaModel"] = Json::Value(area.AreaModel);
+        (*d)["ScreenMapAreaLeft"] = Json::Value(static_cast<double>(area.ScreenLeft));
+        (*d)["ScreenMapAreaRight"] = Json::Value(static_cast<double>(area.ScreenRight));
+        (*d)["ScreenMapAreaTop"] = Json::Value(static_cast<double>(area.ScreenTop));
+        (*d)["ScreenMapAreaBottom"] = Json::Value(static_cast<double>(area.ScreenBottom));
+        (*d)["Left"] = Json::Value(static_cast<double>(area.Left));
+        (*d)["Right"] = Json::Value(static_cast<double>(area.Right));
+        (*d)["Top"] = Json::Value(static_cast<double>(area.Top));
+        (*d)["Bottom"] = Json::Value(static_cast<double>(area.Bottom));
+    }
+    Save();
+}
+
+bool IEKeySetting::ResetCalibrate(QString dev)
+{
+    {
+        TreeGuard guard(TreeMutex());
+        Json::Value* d = DevNode(dev);
+        if (!d)
+            return false;
+        Json::Value& param = (*d)["CalibrateParam"];
+        if (param.isNull() || param.isArray() || param.isObject())
+            param.clear();
+        else
+            param = Json::Value(Json::arrayValue);  // a scalar cannot be emptied in place
+    }
+    Save();
+    return true;
+}
+
+bool IEKeySetting::SaveCalibrate(QString dev, std::vector<long>& values)
+{
+    if (values.empty())
+        return ResetCalibrate(dev);
+    {
+        TreeGuard guard(TreeMutex());
+        Json::Value* d = DevNode(dev);
+        if (!d)
+            return false;
+        Json::Value list(Json::arrayValue);
+        for (long v : values)
+            list.append(Json::Value(static_cast<Json::Int64>(v)));
+        (*d)["CalibrateParam"] = list;
+    }
+    Save();
+    return true;
+}
