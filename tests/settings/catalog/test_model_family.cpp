@@ -4,9 +4,13 @@
 #include "common/res/ZUnZip.h"
 #include "settings/catalog/IDevCfg.h"
 #include "settings/catalog/IDevLayout.h"
+#include "settings/store/IEKeySetting.h"
+#include "tests/support/TestHelper.h"
 #include "tests/support/BundleFixture.h"
 
 #include <QFile>
+#include <QSaveFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -148,6 +152,44 @@ TEST_F(ModelFamily, EveryModelIsComplete)
             EXPECT_TRUE(HasImage(pen.DevPicPath));
         }
     }
+}
+
+TEST_F(ModelFamily, FactorySettingsHoldEveryModel)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.path() + "/EKeySetting.dt";
+    {
+        QSaveFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(s_zip->GetZipItemData("EKeySetting.dt"));
+        ASSERT_TRUE(f.commit());
+    }
+    IEKeySetting::Init(TestHelper::UniqueName(QStringLiteral("family")));
+    ASSERT_TRUE(IEKeySetting::LoadConfig(path));
+
+    const Json::Value caps = IDevCfg::Catalogue();
+    for (const std::string& utf8 : caps.getMemberNames()) {
+        const QString name = QString::fromStdString(utf8);
+        SCOPED_TRACE(utf8);
+        sDevCfg_ForClient info;
+        ASSERT_TRUE(IDevCfg::GetDevCfgInfo(name, info));
+        IEKeySetting::TreeGuard guard(IEKeySetting::TreeMutex());
+        const Json::Value* node = IEKeySetting::DevNode(name);
+        ASSERT_TRUE(node && node->isObject());
+        EXPECT_EQ(int((*node)["HKeys"].size()), info.hkeyNum);
+        EXPECT_EQ(int((*node)["MKeys"].size()), info.mkeyNum);
+        EXPECT_EQ(int((*node)["PenKeys"].size()), info.PenKeyCount);
+        EXPECT_LE(int((*node)["SKeys"].size()), info.skeyNum);
+        for (int i = 0; i < info.mkeyNum; ++i) {
+            sMKeyItemConfig dial;
+            IDevCfg::GetDevConfig_MKeyType(name, i, dial);
+            const Json::Value& mkey = (*node)["MKeys"]["MKey" + std::to_string(i)];
+            EXPECT_EQ(mkey["MKeyType"].asInt(), dial.MKeyType);
+            EXPECT_EQ(int(mkey["mapMuxFunc"].size()), dial.FuncGroupCount);
+        }
+    }
+    IEKeySetting::Root() = Json::Value();
 }
 
 } // namespace
