@@ -8,11 +8,13 @@
 // the caller holds a TreeGuard.
 #pragma once
 
+#include "settings/records/EKeyType.h"
 #include "settings/records/sUIAreaConfig.h"
 #include "settings/records/sUIPenConfig.h"
 #include "settings/records/sUIShortkeyInfo.h"
 
 #include <QString>
+#include <QStringList>
 #include <json/json.h>
 #include <map>
 #include <mutex>
@@ -20,6 +22,8 @@
 #include <vector>
 
 class ZLockObj;
+struct sUIMKeyInfo;
+struct sUITabletConfig;
 
 class IEKeySetting {
 public:
@@ -51,6 +55,78 @@ public:
     // Creates the selected key group of the node from its flat key maps when
     // it is missing, then saves and posts "UIConfigChanged".
     static void CreateCfgArea_KeyGroup(QString dev, QString app);
+
+    // ---- application entries and key groups ----
+
+    // Trimmed "AppPath" of every entry in order; blank ones left out.
+    static QStringList GetAllAppPath(QString dev);
+    // First path that contains `name` (ignoring case); null when none or empty.
+    static QString GetAppPathByCfgName(QString dev, QString name);
+    // File name of the trimmed `app` when a path equals it (ignoring case); else null.
+    static QString GetAppCfgName(QString dev, QString app);
+    // Appends an entry for the path `app`, built from the device's factory node
+    // or else from its current keys, and saves; the entry's configuration name.
+    // Null when the device node cannot hold entries.
+    static QString CreateAppConfig(QString dev, QString app);
+    // Removes the first entry whose path is `app` (trimmed, exact) with the
+    // application's pen settings and saves; its configuration name, or a null
+    // text when no entry was removed (then nothing changes).
+    static QString RemoveAppConfig(QString dev, QString app);
+    // Removes the application's member of every pen entry; does not save.
+    static void DigitalPen_RemoveAppConfig(QString dev, QString app);
+    // Selects key group `index` for the device and all its applications; saves.
+    static void SelectKeyCfgGroup(QString dev, int index);
+    // Index of the selected key group; 0 for an absent device.
+    static int GetKeyCfgGroupNum(QString dev);
+    // Names group `index` of the node GetAppCfgEx gives, creating the group
+    // from the node's flat key maps first when it is missing; saves.
+    static void SetKeyGroupName(QString dev, QString app, int index, QString name);
+    // The group's name; empty when unnamed or missing (nothing is created),
+    // null for an absent device.
+    static QString GetKeyGroupName(QString dev, QString app, int index);
+
+    // ---- device options, keys and dials ----
+
+    // Option bits, brightness, sleep time and the key and dial maps of the
+    // selected group; false for an absent device (`config` untouched).
+    static bool GetTabletConfig(QString dev, QString app, sUITabletConfig& config);
+    // Stores all of `config` and saves; nothing for an absent device.
+    static void ModifyConfig(QString dev, QString app, sUITabletConfig& config);
+    // Makes `node` the device's node and saves.
+    static void AddNewTabletConfig(QString dev, Json::Value& node);
+    // The records key0..key49 of the chosen map; false for an absent device or
+    // an unknown type.
+    static bool GetEKeysSetting(QString dev, QString app, EKeyType type,
+                                std::map<QString, sUIShortkeyInfo>& keys);
+    // Replaces the chosen map (pen keys: the node's, others: the selected
+    // group's); does not save.
+    static void ModifyEKeysSetting(QString dev, QString app, EKeyType type,
+                                   std::map<QString, sUIShortkeyInfo>& keys);
+    // The dial records of the selected group; records in the configuration-tool
+    // form are converted, written back and saved. False for an absent device.
+    static bool GetMKeysSetting(QString dev, QString app, std::map<QString, sUIMKeyInfo>& dials);
+    // Replaces the dial map of the selected group; does not save.
+    static bool ModifyMKeysSetting(QString dev, QString app, std::map<QString, sUIMKeyInfo>& dials);
+    // Sets "CurGroupIndex" of dial "MKey<dial>" in the selected group (in the
+    // flat map while the group does not exist); does not save.
+    static void SetMKeyMuxFuncIndex(QString dev, QString app, int dial, int group);
+    // Adds the records key0..key49 of a key map to `keys`; always true.
+    static bool ParseEKeysJS(Json::Value& map, std::map<QString, sUIShortkeyInfo>& keys);
+    // The key map of `keys`; null when empty.
+    static Json::Value GetEKeysJS(std::map<QString, sUIShortkeyInfo>& keys);
+
+    // ---- export and import ----
+
+    // Writes the whole tree to `path` (settings file format, atomically).
+    static bool SaveAs(QString path);
+    // Writes the backup of one device with its virtual keyboards; false when
+    // the device is absent (no file) or the write failed.
+    static bool SaveDevEKeyCfg(QString dev, QString path);
+    // Restores a backup of device `dev` under that name; false, with nothing
+    // changed, for another device's or a malformed backup. Does not save.
+    static bool LoadDevEKeyCfg(QString dev, QString path);
+    // Makes `node` the device's node; does not save.
+    static bool ResetDevEKeyCfg(QString dev, Json::Value& node);
 
     // ---- for the operations built on the store ----
 

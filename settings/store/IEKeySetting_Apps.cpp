@@ -1,0 +1,176 @@
+// Application entries of a device ("Apps") and its key groups.
+#include "settings/store/IEKeySetting.h"
+
+#include "common/base/ZJsonRead.h"
+#include "common/files/ZDirObj.h"
+#include "settings/ZDevContext.h"
+#include "settings/store/EKTree.h"
+
+namespace {
+
+const char* const kKeyMaps[] = { "HKeys", "SKeys", "MKeys" };
+
+// Makes group `g` of `node` hold the node's flat key maps when it has no
+// group object yet; a group object that exists is kept as it is.
+void EnsureKeyGroup(Json::Value& node, const std::string& g)
+{
+    Json::Value* groups = EKTree::At(&node, "KeyGroup");
+    if (!groups)
+        return;
+    if (!groups->isObject() && !groups->isNull())
+        *groups = Json::Value(Json::objectValue); // unreadable: start over
+    if (ZJson::Member(*groups, g.c_str()).isObject())
+        return;
+    Json::Value group(Json::objectValue);
+    for (const char* map : kKeyMaps)
+        group[map] = ZJson::Member(node, map);
+    (*groups)[g] = group;
+}
+
+} // namespace
+
+QStringList IEKeySetting::GetAllAppPath(QString dev)
+{
+    TreeGuard guard(TreeMutex());
+    QStringList paths;
+    const Json::Value* node = DevNode(dev);
+    if (!node)
+        return paths;
+    const Json::Value& apps = ZJson::Member(*node, "Apps");
+    if (!apps.isArray())
+        return paths;
+    for (const Json::Value& entry : apps) {
+        const Json::Value& stored = ZJson::Member(entry, "AppPath");
+        const QString path = stored.isString() ? ZJson::ToQString(stored).trimmed() : QString();
+        if (!path.isEmpty())
+            paths.append(path);
+    }
+    return paths;
+}
+
+QString IEKeySetting::GetAppPathByCfgName(QString dev, QString name)
+{
+    if (name.isEmpty())
+        return QString();
+    for (const QString& path : GetAllAppPath(dev))
+        if (path.contains(name, Qt::CaseInsensitive))
+            return path;
+    return QString();
+}
+
+QString IEKeySetting::GetAppCfgName(QString dev, QString app)
+{
+    const QString trimmed = app.trimmed();
+    for (const QString& path : GetAllAppPath(dev))
+        if (path.compare(trimmed, Qt::CaseInsensitive) == 0)
+            return ZDirObj::GetFileName(trimmed);
+    return QString();
+}
+
+QString IEKeySetting::CreateAppConfig(QString dev, QString app)
+{
+    Json::Value node;
+    const bool factory = ZDevContext::GetDevDefaultEKeyCfg(dev, node) && node.isObject();
+
+    TreeGuard guard(TreeMutex());
+    if (!factory) {
+        // The device's current key settings, flat and as group "0".
+        node = GetAppCfg(dev, QString());
+        if (!node.isObject())
+            node = Json::Value(Json::objectValue);
+        for (const char* map : kKeyMaps)
+            node["KeyGroup"]["0"][map] = node[map];
+    }
+    node["AppPath"] = EKTree::Utf8(app);
+
+    Json::Value* apps = EKTree::Path(&Root(), { EKTree::Utf8(dev), "Apps" });
+    if (!apps || !(apps->isArray() || apps->isNull()))
+        return QString(); // no place for an entry: nothing created
+    apps->append(node);
+    Save();
+    return ZDirObj::GetFileName(app);
+}
+
+QString IEKeySetting::RemoveAppConfig(QString dev, QString app)
+{
+    app = app.trimmed();
+    TreeGuard guard(TreeMutex());
+    Json::Value* node = DevNode(dev);
+    if (!EKTree::Has(node, "Apps"))
+        return QString();
+    Json::Value& apps = (*node)["Apps"];
+    if (!apps.isArray())
+        return QString();
+    const QString name = GetAppCfgName(dev, app);
+    for (Json::ArrayIndex i = 0; i < apps.size(); ++i) {
+        if (ZJson::String(apps[i], "AppPath") != app)
+            continue;
+        Json::Value removed;
+        apps.removeIndex(i, &removed);
+        // The pen settings go with the entry, never without it.
+        DigitalPen_RemoveAppConfig(dev, app);
+        Save();
+        return name;
+    }
+    return QString();
+}
+
+void IEKeySetting::DigitalPen_RemoveAppConfig(QString dev, QString app)
+{
+    TreeGuard guard(TreeMutex());
+    Json::Value* node = DevNode(dev);
+    if (!node || !EKTree::Has(node, "DPens"))
+        return;
+    Json::Value& pens = (*node)["DPens"];
+    if (!pens.isObject())
+        return;
+    QString name = ZDirObj::GetFileNameWithoutExtension(app);
+    if (name.isEmpty())
+        name = QStringLiteral("DefaultSetting");
+    const std::string key = EKTree::Utf8(name);
+    for (Json::Value& pen : pens)
+        if (pen.isObject())
+            pen.removeMember(key);
+}
+
+void IEKeySetting::SelectKeyCfgGroup(QString dev, int index)
+{
+    TreeGuard guard(TreeMutex());
+    Json::Value* node = DevNode(dev);
+    if (!node)
+        return;
+    (*node)["KeyCfgGroupNum"] = index;
+    Save();
+}
+
+int IEKeySetting::GetKeyCfgGroupNum(QString dev)
+{
+    TreeGuard guard(TreeMutex());
+    const Json::Value* node = DevNode(dev);
+    return node ? ZJson::Int(*node, "KeyCfgGroupNum") : 0;
+}
+
+void IEKeySetting::SetKeyGroupName(QString dev, QString app, int index, QString name)
+{
+    TreeGuard guard(TreeMutex());
+    Json::Value* node = GetAppCfgEx(dev, app);
+    if (!node)
+        return;
+    const std::string g = std::to_string(index);
+    // A group named before it exists is filled first, as key access fills it.
+    EnsureKeyGroup(*node, g);
+    if (Json::Value* slot = EKTree::Path(node, { "KeyGroup", g, "Name" })) {
+        *slot = EKTree::Utf8(name);
+        Save();
+    }
+}
+
+QString IEKeySetting::GetKeyGroupName(QString dev, QString app, int index)
+{
+    TreeGuard guard(TreeMutex());
+    const Json::Value* node = GetAppCfgEx(dev, app);
+    if (!node)
+        return QString();
+    const Json::Value& group = ZJson::Member(ZJson::Member(*node, "KeyGroup"), std::to_string(index).c_str());
+    return ZJson::String(group, "Name", QString::fromLatin1(""));
+}

@@ -1,0 +1,68 @@
+// Copies of the whole tree and backups of one device's settings ("*.ek")
+// together with its on-screen keyboards.
+#include "settings/store/IEKeySetting.h"
+
+#include "common/base/ZJsonRead.h"
+#include "common/sys/ZGlobal.h"
+#include "settings/store/EKTree.h"
+#include "vkeyboard/store/ZVKeyboardMng.h"
+
+bool IEKeySetting::SaveAs(QString path)
+{
+    TreeGuard guard(TreeMutex());
+    return WriteSettingsFile(Root(), path);
+}
+
+bool IEKeySetting::SaveDevEKeyCfg(QString dev, QString path)
+{
+    Json::Value backup(Json::objectValue);
+    {
+        TreeGuard guard(TreeMutex());
+        const std::string key = EKTree::Utf8(dev);
+        if (!EKTree::Has(&Root(), key))
+            return false;
+        backup["EKeyCfg"] = Root()[key];
+        backup["RDCode"] = key;
+    }
+    backup["VKList"] = ZVKeyboardMng::GetZVKList(dev)->ToJson();
+    return WriteSettingsFile(backup, path);
+}
+
+bool IEKeySetting::LoadDevEKeyCfg(QString dev, QString path)
+{
+    Json::Value backup;
+    if (!ZGlobal::JsonFromFile(path, backup, 1) || !backup.isObject())
+        return false;
+    const Json::Value& code = ZJson::Member(backup, "RDCode");
+    const Json::Value& node = ZJson::Member(backup, "EKeyCfg");
+    if (!code.isString() || !node.isObject())
+        return false;
+    const bool hasKeyboards = backup.isMember("VKList");
+    const Json::Value& keyboards = backup["VKList"];
+    if (!keyboards.isArray() && !keyboards.isNull())
+        return false;
+    if (QString::fromUtf8(code.asCString()).trimmed().compare(dev.trimmed(), Qt::CaseInsensitive) != 0)
+        return false; // another device's backup
+
+    {
+        TreeGuard guard(TreeMutex());
+        // Under the device's own name, whatever the case of the file's code.
+        Json::Value* slot = EKTree::At(&Root(), EKTree::Utf8(dev));
+        if (!slot)
+            return false;
+        *slot = node;
+    }
+    if (hasKeyboards)
+        ZVKeyboardMng::ResetDevVKeyboard(dev, keyboards);
+    return true;
+}
+
+bool IEKeySetting::ResetDevEKeyCfg(QString dev, Json::Value& node)
+{
+    TreeGuard guard(TreeMutex());
+    Json::Value* slot = EKTree::At(&Root(), EKTree::Utf8(dev));
+    if (!slot)
+        return false; // a root that is no object holds no devices
+    *slot = node;
+    return true;
+}

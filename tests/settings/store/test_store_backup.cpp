@@ -1,0 +1,132 @@
+#include "tests/settings/store/StoreFixture.h"
+
+#include "vkeyboard/store/ZVKeyboardMng.h"
+
+namespace {
+
+const QString kDev = QStringLiteral("DEV_A");
+const char kTree[] = R"({"DEV_A": {"Brightness": 2, "Apps": [{"AppPath": "/A/Paint.app"}]}, "DEV_B": {"Brightness": 4}})";
+const char kKeyboards[] = R"([{"LayoutType": 1, "Keys": [], "CustomName": "Sketch", "GUID": "g1"},
+                              {"LayoutType": 0, "Keys": [], "CustomName": "Ring", "GUID": "g2"}])";
+
+Json::Value Keyboards(const QString& dev)
+{
+    return ZVKeyboardMng::GetZVKList(dev)->ToJson();
+}
+
+} // namespace
+
+class StoreBackup : public StoreFixture {
+protected:
+    void SetUp() override
+    {
+        StoreFixture::SetUp();
+        Load(kTree);
+        ZVKeyboardMng::ResetDevVKeyboard(kDev, Parse(kKeyboards));
+    }
+    void TearDown() override
+    {
+        ZVKeyboardMng::Release();
+        StoreFixture::TearDown();
+    }
+    QString BackupPath() const { return m_data.path() + QStringLiteral("/backup/dev.ek"); }
+};
+
+TEST_F(StoreBackup, RoundTripWithKeyboards)
+{
+    const Json::Value node = IEKeySetting::Root()["DEV_A"];
+    const Json::Value keyboards = Keyboards(kDev);
+    ASSERT_EQ(keyboards.size(), 2u);
+
+    ASSERT_TRUE(IEKeySetting::SaveDevEKeyCfg(kDev, BackupPath()));
+    const QByteArray bytes = ReadAll(BackupPath());
+    ASSERT_TRUE(bytes.endsWith(QByteArray("}\0", 2)));
+    const Json::Value backup = Parse(bytes.left(bytes.size() - 1).toStdString());
+    EXPECT_EQ(backup.getMemberNames(), std::vector<std::string>({ "EKeyCfg", "RDCode", "VKList" }));
+    EXPECT_EQ(backup["RDCode"], "DEV_A");
+    EXPECT_EQ(backup["EKeyCfg"], node);
+
+    Json::Value other = Parse(R"({"Brightness": 5})");
+    ASSERT_TRUE(IEKeySetting::ResetDevEKeyCfg(kDev, other));
+    ZVKeyboardMng::ResetDevVKeyboard(kDev, Json::Value());
+    ASSERT_TRUE(IEKeySetting::LoadDevEKeyCfg(kDev, BackupPath()));
+    EXPECT_EQ(IEKeySetting::Root()["DEV_A"], node);
+    EXPECT_EQ(IEKeySetting::Root()["DEV_B"], Parse(R"({"Brightness": 4})"));
+    EXPECT_EQ(Keyboards(kDev), keyboards);
+
+    // A device without keyboards writes "VKList": null; restoring it clears them.
+    ZVKeyboardMng::ResetDevVKeyboard(kDev, Json::Value());
+    ASSERT_TRUE(IEKeySetting::SaveDevEKeyCfg(kDev, BackupPath()));
+    ZVKeyboardMng::ResetDevVKeyboard(kDev, Parse(kKeyboards));
+    ASSERT_TRUE(IEKeySetting::LoadDevEKeyCfg(kDev, BackupPath()));
+    EXPECT_TRUE(Keyboards(kDev).isNull());
+
+    // Nothing is written for a device the store does not hold.
+    const QString none = m_data.path() + QStringLiteral("/none.ek");
+    EXPECT_FALSE(IEKeySetting::SaveDevEKeyCfg(QStringLiteral("DEV_X"), none));
+    EXPECT_FALSE(QFile::exists(none));
+}
+
+TEST_F(StoreBackup, Import)
+{
+    const Json::Value tree = IEKeySetting::Root();
+    const Json::Value keyboards = Keyboards(kDev);
+    const char* node = R"({"Brightness": 5})";
+    const struct {
+        QByteArray file; // empty: no file at all
+        bool ok;
+        bool keyboardsCleared;
+    } cases[] = {
+        { R"({"EKeyCfg": {"Brightness": 5}, "RDCode": "DEV_A", "VKList": null})" + QByteArray(1, '\0'), true, true },
+        { R"({"EKeyCfg": {"Brightness": 5}, "RDCode": " dev_a "})", true, false }, // no "VKList": kept
+        { R"({"EKeyCfg": {"Brightness": 5}, "RDCode": "DEV_A", "VKList": []})", true, true },
+        { R"({"EKeyCfg": {"Brightness": 5}, "RDCode": "DEV_B", "VKList": null})", false, false },
+        { R"({"EKeyCfg": {"Brightness": 5}, "RDCode": "DEV_AB"})", false, false },
+        { R"({"EKeyCfg": [1], "RDCode": "DEV_A"})", false, false },
+        { R"({"EKeyCfg": null, "RDCode": "DEV_A"})", false, false },
+        { R"({"RDCode": "DEV_A"})", false, false },
+        { R"({"EKeyCfg": {"Brightness": 5}, "RDCode": 5})", false, false },
+        { R"({"EKeyCfg": {"Brightness": 5}})", false, false },
+        { R"({"EKeyCfg": {"Brightness": 5}, "RDCode": "DEV_A", "VKList": {"LayoutType": 1}})", false, false },
+        { R"({"EKeyCfg": {"Brightness": 5}, "RDCode": "DEV_A", "VKList": "x"})", false, false },
+        { R"([{"EKeyCfg": {}}])", false, false },
+        { "not json", false, false },
+        { "", false, false },
+    };
+    for (const auto& c : cases) {
+        IEKeySetting::Root() = tree;
+        ZVKeyboardMng::ResetDevVKeyboard(kDev, keyboards);
+        QFile::remove(BackupPath());
+        if (!c.file.isEmpty()) {
+            ASSERT_TRUE(WriteAll(BackupPath(), c.file));
+        }
+
+        EXPECT_EQ(IEKeySetting::LoadDevEKeyCfg(kDev, BackupPath()), c.ok) << c.file.constData();
+        Json::Value expected = tree;
+        if (c.ok)
+            expected["DEV_A"] = Parse(node); // under the device's own name
+        EXPECT_EQ(IEKeySetting::Root(), expected) << c.file.constData();
+        EXPECT_EQ(Keyboards(kDev), c.keyboardsCleared ? Json::Value() : keyboards) << c.file.constData();
+    }
+}
+
+TEST_F(StoreBackup, SaveAsAndReset)
+{
+    IEKeySetting::Save();
+    const QString copy = m_data.path() + QStringLiteral("/copies/all.dt");
+    ASSERT_TRUE(IEKeySetting::SaveAs(copy));
+    EXPECT_EQ(ReadAll(copy), ReadAll(FilePath()));
+    EXPECT_EQ(IEKeySetting::SaveFullPath(), FilePath());
+
+    // A folder in the way fails the write.
+    ASSERT_TRUE(QDir().mkpath(copy + QStringLiteral(".d")));
+    EXPECT_FALSE(IEKeySetting::SaveAs(copy + QStringLiteral(".d")));
+    EXPECT_FALSE(IEKeySetting::SaveDevEKeyCfg(kDev, copy + QStringLiteral(".d")));
+
+    Json::Value node = Parse(R"({"Brightness": 1})");
+    EXPECT_TRUE(IEKeySetting::ResetDevEKeyCfg(QStringLiteral("DEV_N"), node));
+    EXPECT_TRUE(IEKeySetting::ResetDevEKeyCfg(kDev, node));
+    EXPECT_EQ(IEKeySetting::Root()["DEV_N"], node);
+    EXPECT_EQ(IEKeySetting::Root()["DEV_A"], node);
+    EXPECT_EQ(ReadAll(copy), ReadAll(FilePath())); // saves nothing
+}
