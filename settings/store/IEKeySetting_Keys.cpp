@@ -1,0 +1,109 @@
+// Express-key, touch-strip-key and pen-key maps of the selected key group of
+// a device or application; device nodes; the dial group in force.
+#include "settings/store/IEKeySetting.h"
+
+#include "settings/store/EKTree.h"
+
+namespace {
+
+constexpr int kKeyCount = 50; // key0 .. key49
+
+const char* KeyMapName(EKeyType type)
+{
+    switch (type) {
+    case EKeyType_HKey:
+        return "HKeys";
+    case EKeyType_SKey:
+        return "SKeys";
+    case EKeyType_PenKey:
+        return "PenKeys";
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void IEKeySetting::AddNewTabletConfig(QString dev, Json::Value& node)
+{
+    TreeGuard guard(TreeMutex());
+    Json::Value* slot = EKTree::At(&Root(), EKTree::Utf8(dev));
+    if (!slot)
+        return; // a root that is no object holds no devices
+    *slot = node;
+    Save();
+}
+
+bool IEKeySetting::GetEKeysSetting(QString dev, QString app, EKeyType type,
+                                   std::map<QString, sUIShortkeyInfo>& keys)
+{
+    keys.clear();
+    TreeGuard guard(TreeMutex());
+    const char* map = KeyMapName(type);
+    if (!DevNode(dev) || !map)
+        return false;
+    CreateCfgArea_KeyGroup(dev, app);
+    Json::Value cfg = GetAppCfg(dev, app);
+    return ParseEKeysJS(cfg[map], keys);
+}
+
+void IEKeySetting::ModifyEKeysSetting(QString dev, QString app, EKeyType type,
+                                      std::map<QString, sUIShortkeyInfo>& keys)
+{
+    TreeGuard guard(TreeMutex());
+    const char* map = KeyMapName(type);
+    if (!map)
+        return;
+    CreateCfgArea_KeyGroup(dev, app);
+    Json::Value* node = GetAppCfgEx(dev, app);
+    if (!node)
+        return;
+    Json::Value* target = type == EKeyType_PenKey
+        ? EKTree::At(node, map) // pen keys have no groups
+        : EKTree::Path(node, { "KeyGroup", GetKeyCfgGroupNum_Str(dev), map });
+    if (target)
+        *target = GetEKeysJS(keys);
+}
+
+bool IEKeySetting::ParseEKeysJS(Json::Value& map, std::map<QString, sUIShortkeyInfo>& keys)
+{
+    if (!map.isObject())
+        return true;
+    for (int n = 0; n < kKeyCount; ++n) {
+        const std::string name = "key" + std::to_string(n);
+        if (!map.isMember(name))
+            continue;
+        Json::Value member = map[name];
+        sUIShortkeyInfo info;
+        info.InitWithJson(member);
+        keys[QString::fromStdString(name)] = info;
+    }
+    return true;
+}
+
+Json::Value IEKeySetting::GetEKeysJS(std::map<QString, sUIShortkeyInfo>& keys)
+{
+    Json::Value result;
+    for (const auto& entry : keys)
+        result[EKTree::Utf8(entry.first)] = entry.second.ToJson();
+    return result;
+}
+
+void IEKeySetting::SetMKeyMuxFuncIndex(QString dev, QString app, int dial, int group)
+{
+    TreeGuard guard(TreeMutex());
+    Json::Value* node = DevNode(dev);
+    if (!node)
+        return;
+    Json::Value* entry = FindAppEntry(node, app);
+    Json::Value* owner = entry ? entry : node;
+    // Dial records are read from the selected key group (here and in the
+    // driver): write there when the group exists, else into the flat map
+    // from which the group will be created.
+    Json::Value* maps = owner;
+    const std::string g = GetKeyCfgGroupNum_Str(dev);
+    if (EKTree::Has(owner, "KeyGroup") && EKTree::Has(&(*owner)["KeyGroup"], g))
+        maps = &(*owner)["KeyGroup"][g];
+    const std::string name = "MKey" + std::to_string(dial);
+    if (Json::Value* slot = EKTree::At(EKTree::Path(maps, { "MKeys", name }), "CurGroupIndex"))
+        *slot = group;
+}
