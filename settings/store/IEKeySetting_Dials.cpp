@@ -1,0 +1,115 @@
+// Device options and dial records of the selected key group of a device or
+// application.
+#include "settings/store/IEKeySetting.h"
+
+#include "common/base/ZJsonRead.h"
+#include "settings/records/sUIMKeyInfo.h"
+#include "settings/records/sUITabletConfig.h"
+#include "settings/store/EKTree.h"
+
+namespace {
+
+constexpr unsigned kDefaultTabFuncOpts = 0x57;
+
+// The member when it holds a value; null members count as absent.
+const Json::Value* Present(Json::Value* node, const char* key)
+{
+    const Json::Value* v = EKTree::At(node, key);
+    return v && !v->isNull() ? v : nullptr;
+}
+
+// "MKey3" -> 3; 0 when what is left is no number.
+int DialNumber(const std::string& name)
+{
+    return QString::fromUtf8(name.c_str()).remove(QStringLiteral("MKey")).toInt();
+}
+
+} // namespace
+
+bool IEKeySetting::GetTabletConfig(QString dev, QString app, sUITabletConfig& config)
+{
+    TreeGuard guard(TreeMutex());
+    Json::Value* node = DevNode(dev);
+    if (!node)
+        return false;
+    const Json::Value* opts = Present(node, "TabFuncOpts");
+    config.TabFuncOpts = opts ? ZJson::ToUInt(*opts, config.TabFuncOpts | kDefaultTabFuncOpts)
+                              : config.TabFuncOpts | kDefaultTabFuncOpts;
+    const Json::Value* bright = Present(node, "Brightness");
+    config.Brightness = bright ? ZJson::ToInt(*bright, 1) : 1;
+    const Json::Value* dormant = Present(node, "DormantTime");
+    config.DormantTime = dormant ? ZJson::ToInt(*dormant, 0) : 0;
+
+    GetEKeysSetting(dev, app, EKeyType_HKey, config.HKeys);
+    GetEKeysSetting(dev, app, EKeyType_SKey, config.SKeys);
+    GetMKeysSetting(dev, app, config.MKeys);
+    return true;
+}
+
+void IEKeySetting::ModifyConfig(QString dev, QString app, sUITabletConfig& config)
+{
+    TreeGuard guard(TreeMutex());
+    Json::Value* node = DevNode(dev);
+    if (!node)
+        return;
+    (*node)["TabFuncOpts"] = Json::UInt(config.TabFuncOpts);
+    (*node)["Brightness"] = Json::Int(config.Brightness);
+    (*node)["DormantTime"] = Json::Int(config.DormantTime);
+    ModifyEKeysSetting(dev, app, EKeyType_HKey, config.HKeys);
+    ModifyEKeysSetting(dev, app, EKeyType_SKey, config.SKeys);
+    ModifyMKeysSetting(dev, app, config.MKeys);
+    Save();
+}
+
+bool IEKeySetting::GetMKeysSetting(QString dev, QString app, std::map<QString, sUIMKeyInfo>& dials)
+{
+    dials.clear();
+    TreeGuard guard(TreeMutex());
+    if (!DevNode(dev))
+        return false;
+    CreateCfgArea_KeyGroup(dev, app);
+    const Json::Value cfg = GetAppCfg(dev, app);
+    const Json::Value& map = ZJson::Member(cfg, "MKeys");
+    if (!map.isObject())
+        return true;
+
+    bool converted = false;
+    for (const std::string& name : map.getMemberNames()) { // ascending
+        Json::Value member = map[name]; // the readers may add members
+        if (!member.isObject())
+            continue;
+        sUIMKeyInfo dial;
+        if (dial.InitWithJson(member)) {
+            dials[QString::fromUtf8(name.c_str())] = dial;
+            continue;
+        }
+        sUIMKeyInfo fromTool;
+        if (fromTool.InitWithJsonFromCfgTool(member)) {
+            fromTool.Number = DialNumber(name);
+            dials[QString::fromUtf8(name.c_str())] = fromTool;
+            converted = true;
+        }
+    }
+    if (converted) {
+        ModifyMKeysSetting(dev, app, dials);
+        Save();
+    }
+    return true;
+}
+
+bool IEKeySetting::ModifyMKeysSetting(QString dev, QString app, std::map<QString, sUIMKeyInfo>& dials)
+{
+    TreeGuard guard(TreeMutex());
+    CreateCfgArea_KeyGroup(dev, app);
+    Json::Value* node = GetAppCfgEx(dev, app);
+    if (!node)
+        return false;
+    Json::Value v;
+    for (const auto& entry : dials)
+        v[EKTree::Utf8(entry.first)] = entry.second.ToJson();
+    Json::Value* target = EKTree::Path(node, { "KeyGroup", GetKeyCfgGroupNum_Str(dev), "MKeys" });
+    if (!target)
+        return false;
+    *target = v;
+    return true;
+}
