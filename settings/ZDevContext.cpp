@@ -28,9 +28,10 @@ bool ZDevContext::GetDevDefaultEKeyCfg(const QString& dev, Json::Value& node)
     ZUnZip zip;
     if (!zip.OpenZip(ZGlobal::GetResPath() + QStringLiteral("/data.rs")))
         return false;
-    const Json::Value root = zip.GetJson(QStringLiteral("EKeySetting.dt"));
+    Json::Value root;
     const std::string key = dev.toUtf8().toStdString();
-    if (!root.isObject() || !root.isMember(key))
+    if (!ZGlobal::JsonObjectFromMemory(zip.GetZipItemData(QStringLiteral("EKeySetting.dt")), root, 1)
+        || !root.isMember(key))
         return false;
     node = root[key];
     return true;

@@ -2,6 +2,7 @@
 
 #include "common/base/ZMemery.h"
 #include "common/ipc/ZLocalMail_QT.h"
+#include "common/text/ZStrCoding.h"
 
 #include <QMutexLocker>
 #include <QThread>
@@ -86,12 +87,7 @@ bool ZLocalMail::MailToJson(int type, const ZMemery& data, Json::Value& value)
         return false;
     const char* text = reinterpret_cast<const char*>(data.GetData());
     const size_t length = strnlen(text, data.GetLength());
-    Json::Value parsed;
-    Json::Reader reader;
-    if (!reader.parse(text, text + length, parsed, false) || !parsed.isObject())
-        return false;
-    value = parsed;
-    return true;
+    return ZStrCoding::ParseJsonObject(text, text + length, value);
 }
 
 void ZLocalMail::HandlePack(CReqPack& pack)

@@ -117,30 +117,60 @@ bool ZGlobal::ReadFile(QString path, QByteArray& data)
 
 bool ZGlobal::LoadResour(QString path, QByteArray& data) { return ReadFile(path, data); }
 
-bool ZGlobal::JsonFromMemory(const QByteArray& text, Json::Value& value, int coding)
+namespace {
+
+// The text as UTF-8 in the given coding, up to its end (Json*FromMemory).
+QByteArray JsonUtf8(const QByteArray& text, int coding)
+{
+    if (text.startsWith("\xEF\xBB\xBF"))
+        return UpToZero(text, 3);
+    if (coding == 1)
+        return UpToZero(text, 0);
+    if (coding == 0)
+        return QByteArray::fromStdString(
+            ZStrCoding::UnicodeToUTF8(ZStrCoding::AnsiToUnicode(UpToZero(text, 0).toStdString())));
+    return WideToUtf8(text);
+}
+
+using JsonParser = bool (*)(const char*, const char*, Json::Value&);
+
+bool ParseMemory(const QByteArray& text, Json::Value& value, int coding, JsonParser parse)
 {
     if (text.isEmpty())
         return false;
-    QByteArray utf8;
-    if (text.startsWith("\xEF\xBB\xBF"))
-        utf8 = UpToZero(text, 3);
-    else if (coding == 1)
-        utf8 = UpToZero(text, 0);
-    else if (coding == 0)
-        utf8 = QByteArray::fromStdString(
-            ZStrCoding::UnicodeToUTF8(ZStrCoding::AnsiToUnicode(UpToZero(text, 0).toStdString())));
-    else
-        utf8 = WideToUtf8(text);
-    return ZStrCoding::ParseJson(utf8.constData(), utf8.constData() + utf8.size(), value);
+    const QByteArray utf8 = JsonUtf8(text, coding);
+    return parse(utf8.constData(), utf8.constData() + utf8.size(), value);
+}
+
+bool ParseFile(QString path, Json::Value& value, int coding, JsonParser parse)
+{
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    QByteArray content;
+    if (!ZGlobal::ReadFile(path, content))
+        return false;
+    return ParseMemory(content, value, coding, parse);
+}
+
+} // namespace
+
+bool ZGlobal::JsonFromMemory(const QByteArray& text, Json::Value& value, int coding)
+{
+    return ParseMemory(text, value, coding, &ZStrCoding::ParseJson);
 }
 
 bool ZGlobal::JsonFromFile(QString path, Json::Value& value, int coding)
 {
-    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    QByteArray content;
-    if (!ReadFile(path, content))
-        return false;
-    return JsonFromMemory(content, value, coding);
+    return ParseFile(path, value, coding, &ZStrCoding::ParseJson);
+}
+
+bool ZGlobal::JsonObjectFromMemory(const QByteArray& text, Json::Value& value, int coding)
+{
+    return ParseMemory(text, value, coding, &ZStrCoding::ParseJsonObject);
+}
+
+bool ZGlobal::JsonObjectFromFile(QString path, Json::Value& value, int coding)
+{
+    return ParseFile(path, value, coding, &ZStrCoding::ParseJsonObject);
 }
 
 long ZGlobal::Time_GetTime() { return static_cast<long>(ZPlatClock::NowMs()); }   // tests may hold the clock

@@ -40,6 +40,10 @@ public:
     static bool LoadResour(QString path, QByteArray& data);
     static bool JsonFromMemory(const QByteArray& text, Json::Value& value, int coding);
     static bool JsonFromFile(QString path, Json::Value& value, int coding);
+    // The same for files that hold one object (ZStrCoding::ParseJsonObject):
+    // a text that is not exactly one object fails, `value` untouched.
+    static bool JsonObjectFromMemory(const QByteArray& text, Json::Value& value, int coding);
+    static bool JsonObjectFromFile(QString path, Json::Value& value, int coding);
 
     // Texts.
     static long Time_GetTime();                             // ms since the epoch

@@ -178,15 +178,17 @@ QString ZStrCoding::JsonToString(const Json::Value& value)
     return Utf8ToQString(value.toStyledString());
 }
 
-bool ZStrCoding::ParseJson(const char* begin, const char* end, Json::Value& value)
+namespace {
+
+// jsoncpp's classic reader features (comments allowed and kept, any root),
+// with its default nesting bound; `whole` refuses text after the value.
+bool ParseWith(const char* begin, const char* end, Json::Value& value, bool whole)
 {
-    // The features of jsoncpp's classic reader: comments allowed and kept,
-    // any value at the root, trailing text ignored.
     Json::CharReaderBuilder builder;
     builder["collectComments"] = true;
     builder["allowComments"] = true;
     builder["strictRoot"] = false;
-    builder["failIfExtra"] = false;
+    builder["failIfExtra"] = whole;
     builder["skipBom"] = false;
     std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     try {
@@ -194,6 +196,22 @@ bool ZStrCoding::ParseJson(const char* begin, const char* end, Json::Value& valu
     } catch (const std::exception&) {
         return false;
     }
+}
+
+} // namespace
+
+bool ZStrCoding::ParseJson(const char* begin, const char* end, Json::Value& value)
+{
+    return ParseWith(begin, end, value, false);
+}
+
+bool ZStrCoding::ParseJsonObject(const char* begin, const char* end, Json::Value& value)
+{
+    Json::Value parsed;
+    if (!ParseWith(begin, end, parsed, true) || !parsed.isObject())
+        return false;
+    value.swap(parsed);
+    return true;
 }
 
 Json::Value ZStrCoding::StringToJson(const QString& text)

@@ -37,8 +37,13 @@ public:
     // JSON.
     static QString JsonToString(const Json::Value& value);   // styled text
     static Json::Value StringToJson(const QString& text);    // what was read; null when nothing
-    // Parses UTF-8 JSON text (comments allowed, any root); never throws.
+    // Parses UTF-8 JSON text (comments allowed, any root, text after the
+    // value ignored); never throws, nesting is bounded.
     static bool ParseJson(const char* begin, const char* end, Json::Value& value);
+    // For texts that hold one object (files and mails): the whole text must be
+    // that object, with nothing but blanks and comments after it. Any other
+    // text fails and leaves `value` untouched.
+    static bool ParseJsonObject(const char* begin, const char* end, Json::Value& value);
     // "Json=" + text with every '"' written as "\@" + "JsonEnd". Texts holding
     // "\@" or "JsonEnd" would not come back unchanged: they give an empty result.
     static QString JsonToCmdLineJson(QString json);

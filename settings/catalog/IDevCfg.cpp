@@ -47,9 +47,7 @@ void IDevCfg::LoadDevCfg()
 void IDevCfg::LoadFromMemory(const QByteArray& text)
 {
     Json::Value root;
-    ZGlobal::JsonFromMemory(text, root, 1);
-    if (!root.isObject())
-        root = Json::Value();
+    ZGlobal::JsonObjectFromMemory(text, root, 1); // anything else leaves it null
     std::lock_guard<std::mutex> lock(CatalogueMutex());
     Root().swap(root);
     Cache().clear();

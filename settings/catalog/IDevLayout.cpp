@@ -189,9 +189,7 @@ void IDevLayout::LoadDevMarkInfo()
 void IDevLayout::LoadFromMemory(const QByteArray& text)
 {
     Json::Value root;
-    ZGlobal::JsonFromMemory(text, root, 1);
-    if (!root.isObject())
-        root = Json::Value();
+    ZGlobal::JsonObjectFromMemory(text, root, 1); // anything else leaves it null
     Guard lock(LayoutMutex());
     Root().swap(root);
     LayoutCache().clear();

@@ -31,7 +31,7 @@ bool IEKeySetting::SaveDevEKeyCfg(QString dev, QString path)
 bool IEKeySetting::LoadDevEKeyCfg(QString dev, QString path)
 {
     Json::Value backup;
-    if (!ZGlobal::JsonFromFile(path, backup, 1) || !backup.isObject())
+    if (!ZGlobal::JsonObjectFromFile(path, backup, 1))
         return false;
     const Json::Value& code = ZJson::Member(backup, "RDCode");
     const Json::Value& node = ZJson::Member(backup, "EKeyCfg");

@@ -148,6 +148,8 @@ TEST(MailEndpoint, JsonMailPayloadIsStyledTextAndReadsBackOnlyForType666)
         {666, "", false},
         {666, "[1, 2]", false},
         {666, "{\"cmd\":", false},
+        {666, "{\"cmd\":1}}", false},                        // text after the object
+        {666, "7{\"cmd\":1}", false},
         {666, QByteArray("{\"cmd\":1}\0garbage", 17), true},   // text ends at the first zero
     };
     for (const Case& c : cases) {

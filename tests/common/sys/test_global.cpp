@@ -138,6 +138,29 @@ TEST(GlobalJson, FromMemory)
     EXPECT_NO_THROW(ZGlobal::JsonFromMemory(QByteArray(50000, '['), kept, 1));
 }
 
+TEST(GlobalJson, ObjectFromMemoryKeepsTheCodingRules)
+{
+    const struct {
+        const char* name;
+        QByteArray text;
+        int coding;
+        bool ok;
+    } cases[] = {
+        {"zero byte ends the text", QByteArray("{\"k\":1}\0{garbage", 16), 1, true},
+        {"bom and gbk", "\xEF\xBB\xBF{\"k\":1}", 0, true},
+        {"wide", Ucs4Bytes("{\"k\":1}"), 2, true},
+        {"text after the object", "{\"k\":1}}", 1, false},
+        {"scalar root", "42", 1, false},
+        {"wide array root", Ucs4Bytes("[1]"), 2, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Json::Value value("kept");
+        EXPECT_EQ(ZGlobal::JsonObjectFromMemory(c.text, value, c.coding), c.ok);
+        EXPECT_EQ(value.isObject(), c.ok);
+    }
+}
+
 TEST(GlobalJson, FromFileAndReadFile)
 {
     QTemporaryDir dir;

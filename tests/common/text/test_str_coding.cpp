@@ -131,6 +131,50 @@ TEST(StrCoding, JsonTextRoundTrip)
     EXPECT_NO_THROW(ZStrCoding::StringToJson(QString(100000, QLatin1Char('['))));
 }
 
+// Files and mails read as objects: one damaged byte must not yield a
+// smaller object or another type that a later save would make permanent.
+TEST(StrCoding, JsonObjectMustBeTheWholeText)
+{
+    const struct {
+        const char* name;
+        std::string text;
+        bool ok;
+    } cases[] = {
+        {"object", R"({"A":{"k":1},"B":{"k":2}})", true},
+        {"blanks and comments after it", "{\"A\":1} \n// end\n/* note */ ", true},
+        {"comment before it", "// settings\n{}", true},
+        {"comma turned into brace", R"({"A":{"k":1}},"B":{"k":2}})", false},
+        {"first brace turned into digit", R"(7"A":{"k":1},"B":{"k":2}})", false},
+        {"second value after it", R"({"A":1} {"B":2})", false},
+        {"number", "7", false},
+        {"real", "-1.5e3", false},
+        {"string", R"("text")", false},
+        {"true", "true", false},
+        {"false", "false", false},
+        {"null", "null", false},
+        {"array", R"([{"A":1}])", false},
+        {"empty", "", false},
+        {"blanks", "  \n", false},
+        {"cut short", R"({"A":{"k":)", false},
+        {"nested too deep", "{\"A\":" + std::string(5000, '[') + std::string(5000, ']') + "}", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Json::Value value("untouched");
+        const char* begin = c.text.data();
+        EXPECT_EQ(ZStrCoding::ParseJsonObject(begin, begin + c.text.size(), value), c.ok);
+        if (c.ok)
+            EXPECT_TRUE(value.isObject());
+        else
+            EXPECT_EQ(value, Json::Value("untouched"));
+    }
+    // The lenient form keeps reading what it reads.
+    const std::string extra = R"({"A":1}},"B":2})";
+    Json::Value any;
+    EXPECT_TRUE(ZStrCoding::ParseJson(extra.data(), extra.data() + extra.size(), any));
+    EXPECT_EQ(any.size(), 1u);
+}
+
 TEST(StrCoding, CommandLineFormRoundTrip)
 {
     const char* objects[] = {
