@@ -2,9 +2,13 @@
 
 set(PELLAN_WARNINGS -Wall -Wextra -Wno-unused-parameter)
 
+# GCC leaves float-cast-overflow out of "undefined": a real converted to an
+# integer it does not fit is named here so that such conversions stop a test.
 if(PELLAN_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-  add_link_options(-fsanitize=address,undefined)
+  set(PELLAN_SANITIZERS address,undefined,float-cast-overflow)
+  add_compile_options(-fsanitize=${PELLAN_SANITIZERS} -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined,float-cast-overflow)
+  add_link_options(-fsanitize=${PELLAN_SANITIZERS})
 endif()
 
 find_program(PELLAN_CCACHE ccache)

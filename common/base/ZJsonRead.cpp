@@ -20,11 +20,14 @@ bool IsNumeric(const Json::Value& v)
 }
 
 namespace {
+// jsoncpp's range test (min <= d <= max), and below the power of two above
+// max(): 2^63 - 1 is no double and rounds up to 2^63, which no int64_t holds.
 template <typename T>
 bool RealFits(double d)
 {
+    const double limit = std::ldexp(1.0, std::numeric_limits<T>::digits);
     return std::isfinite(d) && d >= static_cast<double>(std::numeric_limits<T>::min())
-        && d <= static_cast<double>(std::numeric_limits<T>::max());
+        && d <= static_cast<double>(std::numeric_limits<T>::max()) && d < limit;
 }
 } // namespace
 

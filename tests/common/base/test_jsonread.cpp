@@ -49,6 +49,22 @@ TEST(JsonRead, WideAndUnsignedValues)
     EXPECT_EQ(ZJson::UInt(obj, "neg", 9), 9u);
 }
 
+// Reals at the edges of each integer type: one past the edge reads as absent
+// instead of being converted out of range.
+TEST(JsonRead, RealsAtTheEdgesOfTheRange)
+{
+    const Json::Value obj = Parse(R"({
+        "p63": 9223372036854775808.0, "n63": -9223372036854775808.0, "below63": 9223372036854774784.0,
+        "p31": 2147483648.0, "n31": -2147483648.0, "p32": 4294967296.0, "max32": 4294967295.0})");
+    EXPECT_EQ(ZJson::Int64(obj, "p63", 7), 7);
+    EXPECT_EQ(ZJson::Int64(obj, "n63", 7), INT64_MIN);
+    EXPECT_EQ(ZJson::Int64(obj, "below63", 7), 9223372036854774784LL);
+    EXPECT_EQ(ZJson::Int(obj, "p31", 7), 7);
+    EXPECT_EQ(ZJson::Int(obj, "n31", 7), INT32_MIN);
+    EXPECT_EQ(ZJson::UInt(obj, "p32", 7), 7u);
+    EXPECT_EQ(ZJson::UInt(obj, "max32", 7), UINT32_MAX);
+}
+
 TEST(JsonRead, StringsAndBooleans)
 {
     const Json::Value obj = Parse(R"({"s": "\u6587\u672c", "n": 12, "b": false, "a": [], "o": {}})");
