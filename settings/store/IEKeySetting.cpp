@@ -5,13 +5,17 @@
 #include "common/bus/ZMsgNames.h"
 #include "common/files/ZDirObj.h"
 #include "common/ipc/ZLockObj.h"
+#include "common/res/ZLogFile.h"
 #include "common/res/ZUnZip.h"
+#include "common/sys/AppConfig.h"
 #include "common/sys/ZGlobal.h"
 #include "settings/store/EKTree.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <memory>
 
@@ -25,7 +29,6 @@ struct State {
     ZLockObj fileLock;
     std::once_flag initOnce;
     Json::Value root;
-    QString saveFullPath;
     QString dataFolder; // set for tests and tools
 };
 
@@ -51,7 +54,17 @@ bool KeepAside(const QString& path)
     return QFile::rename(path, bad);
 }
 
+// Sets the path the programs hand to the driver; unchanged text is not
+// written again, so readers on other threads never see it replaced.
+void SetSaveFullPath(const QString& path)
+{
+    if (IEKeySetting::m_strSaveFullPath != path)
+        IEKeySetting::m_strSaveFullPath = path;
+}
+
 } // namespace
+
+QString IEKeySetting::m_strSaveFullPath;
 
 void IEKeySetting::Init()
 {
@@ -87,8 +100,12 @@ void IEKeySetting::SetDataFolder(const QString& folder)
 
 QString IEKeySetting::DataFolder()
 {
-    TreeGuard guard(TreeMutex());
-    return S().dataFolder;
+    QString folder;
+    {
+        TreeGuard guard(TreeMutex());
+        folder = S().dataFolder;
+    }
+    return folder.isEmpty() ? AppConfig::GetDataPath() : folder;
 }
 
 QString IEKeySetting::SettingsFilePath()
@@ -99,7 +116,7 @@ QString IEKeySetting::SettingsFilePath()
 QString IEKeySetting::SaveFullPath()
 {
     TreeGuard guard(TreeMutex());
-    return S().saveFullPath;
+    return m_strSaveFullPath;
 }
 
 QByteArray IEKeySetting::FactoryDefault()
@@ -114,9 +131,8 @@ QByteArray IEKeySetting::FactoryDefault()
 
 bool IEKeySetting::LoadConfig()
 {
-    if (DataFolder().isEmpty())
-        return false;
     const QString path = SettingsFilePath();
+    RemoveStaleSaveTemps(path);
     if (!LoadConfig(path)) {
         const QByteArray bytes = FactoryDefault();
         if (ZDirObj::CreateDir(DataFolder())) {
@@ -128,7 +144,7 @@ bool IEKeySetting::LoadConfig()
     }
     {
         TreeGuard guard(TreeMutex());
-        S().saveFullPath = path;
+        SetSaveFullPath(path);
     }
     return LoadConfig(path);
 }
@@ -136,7 +152,7 @@ bool IEKeySetting::LoadConfig()
 bool IEKeySetting::LoadConfig(QString path)
 {
     Json::Value parsed;
-    if (!ZGlobal::JsonFromFile(path, parsed, 1))
+    if (!ZGlobal::JsonObjectFromFile(path, parsed, 1))
         return false;
     TreeGuard guard(TreeMutex());
     S().root.swap(parsed);
@@ -179,14 +195,35 @@ bool IEKeySetting::WriteSettingsFile(const Json::Value& value, const QString& pa
     return WriteBytesAtomic(bytes, path);
 }
 
-void IEKeySetting::Save()
+bool IEKeySetting::Save()
 {
     TreeGuard guard(TreeMutex());
-    if (DataFolder().isEmpty())
-        return;
     const QString path = SettingsFilePath();
-    S().saveFullPath = path;
-    WriteSettingsFile(S().root, path);
+    SetSaveFullPath(path);
+    if (WriteSettingsFile(S().root, path))
+        return true;
+    const QString line = QStringLiteral("Settings not saved: cannot write %1").arg(path);
+    g_Log.WriteLog(line);
+    qWarning("%s", qPrintable(line));
+    return false;
+}
+
+void IEKeySetting::RemoveStaleSaveTemps(const QString& path)
+{
+    const QFileInfo target(path);
+    // QSaveFile's temporary name: the file name, a point and six random
+    // letters. One in lower case only may be a name someone chose ("backup").
+    const QRegularExpression temp(QRegularExpression::anchoredPattern(
+        QRegularExpression::escape(target.fileName())
+        + QStringLiteral("\\.(?=[a-z]*[A-Z0-9])[A-Za-z0-9]{6}")));
+    const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-60);
+    ZAutomLock lock(&FileLock());
+    const QFileInfoList found = target.dir().entryInfoList(
+        { target.fileName() + QStringLiteral(".*") }, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo& file : found) {
+        if (temp.match(file.fileName()).hasMatch() && file.lastModified().toUTC() < before)
+            QFile::remove(file.absoluteFilePath());
+    }
 }
 
 // ---- lookups ---------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include <QString>
 #include <QStringList>
 #include <json/json.h>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <string>
@@ -36,12 +37,20 @@ public:
 
     // Loads the settings file of the data folder; a missing, empty or
     // unparsable file is replaced by the factory default of "data.rs" first
-    // (an unparsable one is kept as "EKeySetting.dt.bad"). True when loaded.
+    // (an unparsable one is kept as "EKeySetting.dt.bad"). Temporary files
+    // that a save killed midway left there are removed. True when loaded.
     static bool LoadConfig();
     // Replaces the tree by the file's content; on failure the tree stays.
+    // Only a text that is exactly one object counts as the file's content.
     static bool LoadConfig(QString path);
-    // Writes the whole tree to the settings file; failures are not reported.
-    static void Save();
+    // Writes the whole tree to the settings file; false, and a log line, when
+    // it could not be written (the tree keeps the change).
+    static bool Save();
+
+    // Full path of the settings file: empty until the first load or save.
+    // Written under the tree lock, and only when it changes; from another
+    // thread read it through SaveFullPath().
+    static QString m_strSaveFullPath;
 
     // Copy of "HKeys", "SKeys", "MKeys" of the selected key group of the
     // device's or application's node and the node's "PenKeys"; null for an
@@ -150,6 +159,11 @@ public:
     // lock, creating missing folders.
     static bool WriteSettingsFile(const Json::Value& value, const QString& path);
     static bool WriteBytesAtomic(const QByteArray& bytes, const QString& path);
+    // Removes the temporary files "<name>.XXXXXX" beside `path` that an
+    // atomic save killed midway left behind (older than a minute, so that a
+    // save running in another process keeps its own; names of lower-case
+    // letters only are kept, they may be someone's own).
+    static void RemoveStaleSaveTemps(const QString& path);
     static ZLockObj& FileLock();
 
     // Data folder: AppConfig::GetDataPath unless set here (tests and tools);
@@ -157,7 +171,7 @@ public:
     static void SetDataFolder(const QString& folder);
     static QString DataFolder();
     static QString SettingsFilePath();  // <data folder>/EKeySetting.dt
-    static QString SaveFullPath();      // path of the last load or save
+    static QString SaveFullPath();      // m_strSaveFullPath, read under the lock
     // The factory default "EKeySetting.dt" of "data.rs"; empty when unreadable.
     static QByteArray FactoryDefault();
 
@@ -183,5 +197,5 @@ public:
     // Writes the mapping into the device node and saves.
     static void ModifyConfig(QString dev, sUIAreaConfig& area);
     static bool ResetCalibrate(QString dev);
-    static bool SaveCalibrate(QString dev, std::vector<long>& values);
+    static bool SaveCalibrate(QString dev, const std::vector<int64_t>& values);
 };

@@ -1,5 +1,7 @@
 #include "tests/settings/store/StoreFixture.h"
 
+#include <QDateTime>
+
 using StoreFile = StoreFixture;
 
 TEST_F(StoreFile, SaveWritesCompactTextAndOneZeroByte)
@@ -11,6 +13,7 @@ TEST_F(StoreFile, SaveWritesCompactTextAndOneZeroByte)
                             R"("s":"中 \"q\"\n","x":1.0}})";
     EXPECT_EQ(ReadAll(FilePath()), text + QByteArray(1, '\0'));
     EXPECT_EQ(IEKeySetting::SaveFullPath(), FilePath());
+    EXPECT_EQ(IEKeySetting::m_strSaveFullPath, FilePath());
 
     // Loading the saved file gives the same tree; 1.0 stays a real number.
     const Json::Value before = IEKeySetting::Root();
@@ -25,6 +28,89 @@ TEST_F(StoreFile, SaveCreatesTheFolderAndWritesANullTree)
 {
     IEKeySetting::Save();
     EXPECT_EQ(ReadAll(FilePath()), QByteArray("null", 5));
+}
+
+namespace {
+QStringList g_warnings;
+void CollectWarning(QtMsgType type, const QMessageLogContext&, const QString& text)
+{
+    if (type == QtWarningMsg)
+        g_warnings << text;
+}
+} // namespace
+
+TEST_F(StoreFile, SaveThatCannotWriteReportsIt)
+{
+    Load(R"({"DEV": {"k": 1}})");
+    const QString blocked = m_data.path() + QStringLiteral("/blocked");
+    ASSERT_TRUE(WriteAll(blocked, "a file where the data folder should be"));
+    IEKeySetting::SetDataFolder(blocked);
+    IEKeySetting::Root()["DEV"]["k"] = 2;
+
+    g_warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(CollectWarning);
+    const bool saved = IEKeySetting::Save();
+    qInstallMessageHandler(previous);
+    EXPECT_FALSE(saved);
+    ASSERT_EQ(g_warnings.size(), 1);
+    EXPECT_TRUE(g_warnings[0].contains(blocked + QStringLiteral("/EKeySetting.dt"))) << g_warnings[0].toStdString();
+
+    // The tree keeps the change for the next save that can write.
+    ASSERT_TRUE(QFile::remove(blocked));
+    EXPECT_TRUE(IEKeySetting::Save());
+    ASSERT_TRUE(IEKeySetting::LoadConfig(blocked + QStringLiteral("/EKeySetting.dt")));
+    EXPECT_EQ(IEKeySetting::Root()["DEV"]["k"], 2);
+}
+
+// As the programs start: no data folder set, so the store uses the brand's
+// data folder of the installed bundle.
+TEST_F(StoreFile, ProgramsLoadAndSaveInTheirDataFolder)
+{
+    WriteFactory();
+    TestHelper::Process program(QStringLiteral("ek_program_store"),
+                                { m_bundle.TabletExe(), TestHelper::UniqueName(QStringLiteral("ekprog")) });
+    ASSERT_TRUE(program.WaitForLine(QStringLiteral("RELOADED"))) << program.Lines().join('\n').toStdString();
+    EXPECT_EQ(program.WaitExit(), 0);
+
+    const QString file = m_bundle.TabletRes() + QStringLiteral("/Pellan/data/EKeySetting.dt");
+    EXPECT_TRUE(program.Lines().contains(QStringLiteral("PATH ") + file)) << program.Lines().join('\n').toStdString();
+    Json::Value onDisk = Parse(ReadAll(file).constData());
+    EXPECT_EQ(onDisk["DEV_A"]["Brightness"], 4);
+    EXPECT_EQ(onDisk["DEV_A"]["TabFuncOpts"], 87);  // the rest of the factory default
+}
+
+TEST_F(StoreFile, LoadRemovesTemporaryFilesOfSavesKilledMidway)
+{
+    WriteFactory();
+    const QDateTime old = QDateTime::currentDateTime().addSecs(-3600);
+    const struct {
+        const char* name;
+        bool stale;   // older than any running save
+        bool removed;
+    } files[] = {
+        {"EKeySetting.dt.qWxyzA", true, true},
+        {"EKeySetting.dt.ZZZZZZ", true, true},
+        {"EKeySetting.dt.a1b2c3", true, true},
+        {"EKeySetting.dt.xYzabc", false, false},   // a save running now
+        {"EKeySetting.dt.bad", true, false},
+        {"EKeySetting.dt.backup", true, false},    // a name someone chose
+        {"EKeySetting.dt.abc", true, false},
+        {"EKeySetting.dt.a1-2c3", true, false},
+        {"Other.dt.a1B2c3", true, false},
+        {"vk.js", true, false},
+    };
+    for (const auto& f : files) {
+        const QString path = DataFolder() + QLatin1Char('/') + QLatin1String(f.name);
+        ASSERT_TRUE(WriteAll(path, "{\"half\": "));
+        if (f.stale) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(file.setFileTime(old, QFileDevice::FileModificationTime));
+        }
+    }
+    ASSERT_TRUE(IEKeySetting::LoadConfig());
+    for (const auto& f : files)
+        EXPECT_EQ(QFile::exists(DataFolder() + QLatin1Char('/') + QLatin1String(f.name)), !f.removed) << f.name;
 }
 
 TEST_F(StoreFile, LoadReadsUpToTheZeroByte)
@@ -77,6 +163,42 @@ TEST_F(StoreFile, CorruptFileIsKeptAsideBeforeTheDefaultReplacesIt)
     ASSERT_TRUE(IEKeySetting::LoadConfig());
     EXPECT_EQ(ReadAll(FilePath() + ".bad"), second);
     EXPECT_EQ(QDir(DataFolder()).entryList(QDir::Files).size(), 2);
+}
+
+TEST_F(StoreFile, FileThatIsNotExactlyOneObjectCountsAsUnparsable)
+{
+    WriteFactory();
+    const QByteArray whole = R"({"A":{"k":1},"B":{"k":2},"C":{"k":3}})";
+    QByteArray commaToBrace = whole;
+    commaToBrace[whole.indexOf("},") + 1] = '}';
+    QByteArray braceToDigit = whole;
+    braceToDigit[0] = '7';
+    const struct {
+        const char* name;
+        QByteArray text;
+    } cases[] = {
+        {"comma after the first device turned into a brace", commaToBrace},
+        {"first brace turned into a digit", braceToDigit},
+        {"number", "7"},
+        {"string", R"("A")"},
+        {"boolean", "true"},
+        {"null", "null"},
+        {"array", R"([{"A":{}}])"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Load(whole.toStdString());
+        ASSERT_TRUE(WriteAll(FilePath(), c.text));
+        EXPECT_FALSE(IEKeySetting::LoadConfig(FilePath()));
+        EXPECT_EQ(IEKeySetting::Root().size(), 3u);
+
+        ASSERT_TRUE(IEKeySetting::LoadConfig());
+        EXPECT_EQ(ReadAll(FilePath() + ".bad"), c.text);
+        EXPECT_EQ(IEKeySetting::Root(), Parse(kFactory));
+        // The next save writes the default, never what was left of the file.
+        IEKeySetting::Save();
+        EXPECT_EQ(Parse(ReadAll(FilePath()).constData()), Parse(kFactory));
+    }
 }
 
 TEST_F(StoreFile, WithoutAFactoryDefaultTheTreeStays)
