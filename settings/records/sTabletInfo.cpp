@@ -1,6 +1,7 @@
 #include "settings/records/sTabletInfo.h"
 
 #include "common/base/ZJsonRead.h"
+#include "common/text/ZTextConvert.h"
 
 #include <set>
 #include <string>
@@ -37,4 +38,9 @@ QString sTabletInfo::GetProductName(const QString& langName) const
     const QString& first = chinese ? sProductName : sProductName_Abroad;
     const QString& second = chinese ? sProductName_Abroad : sProductName;
     return first.isEmpty() ? second : first;
+}
+
+QString sTabletInfo::GetProductName() const
+{
+    return GetProductName(ZTextConvert::GetCurLangName());
 }

@@ -46,4 +46,6 @@ struct sTabletInfo {
     // Domestic name for "CN" and "TCN", the export name otherwise; each falls
     // back to the other when empty.
     QString GetProductName(const QString& langName) const;
+    // The same for the current interface language.
+    QString GetProductName() const;
 };

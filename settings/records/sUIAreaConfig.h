@@ -11,10 +11,10 @@ struct sUIAreaConfig {
     };
 
     int32_t ScreenNum = 0;  // -1: all screens together
-    float ScreenLeft = 0.0f;
-    float ScreenRight = 1.0f;
-    float ScreenTop = 0.0f;
-    float ScreenBottom = 1.0f;
+    float ScreenMapAreaLeft = 0.0f;
+    float ScreenMapAreaRight = 1.0f;
+    float ScreenMapAreaTop = 0.0f;
+    float ScreenMapAreaBottom = 1.0f;
     float Left = 0.0f;
     float Right = 1.0f;
     float Top = 0.0f;

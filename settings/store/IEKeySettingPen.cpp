@@ -104,9 +104,10 @@ bool IEKeySetting::GetDigitalPenKeysInfoEx(QString dev, int pen, QString app, sU
     const Json::Value& penNode = ZJson::Member(pens, PenMember(pen).c_str());
     const std::string appName = ZStrCoding::QStringToUTF8(PenAppName(app));
     const Json::Value& e = ZJson::Member(penNode, appName.c_str());
-    const Json::Value& keys = ZJson::Member(e, "Keys");
-    if (keys.isNull())
+    // A pen without buttons is stored with "Keys": null; it still has its entry.
+    if (!e.isObject() || !e.isMember("Keys"))
         return false;
+    const Json::Value& keys = e["Keys"];
     const Json::Value& curve = ZJson::Member(e, "PCurve");
     if (!curve.isNull())
         ReadCurve(curve, cfg);
@@ -224,10 +225,10 @@ bool IEKeySetting::GetAreaConfig(QString dev, sUIAreaConfig& area)
         return false;
     area.ScreenNum = ZJson::Int(*d, "ScreenNum");
     area.RotateAngle = ZJson::Int(*d, "RotateAngle");
-    area.ScreenLeft = static_cast<float>(ZJson::Double(*d, "ScreenMapAreaLeft", 0.0));
-    area.ScreenTop = static_cast<float>(ZJson::Double(*d, "ScreenMapAreaTop", 0.0));
-    area.ScreenRight = static_cast<float>(ZJson::Double(*d, "ScreenMapAreaRight", 1.0));
-    area.ScreenBottom = static_cast<float>(ZJson::Double(*d, "ScreenMapAreaBottom", 1.0));
+    area.ScreenMapAreaLeft = static_cast<float>(ZJson::Double(*d, "ScreenMapAreaLeft", 0.0));
+    area.ScreenMapAreaTop = static_cast<float>(ZJson::Double(*d, "ScreenMapAreaTop", 0.0));
+    area.ScreenMapAreaRight = static_cast<float>(ZJson::Double(*d, "ScreenMapAreaRight", 1.0));
+    area.ScreenMapAreaBottom = static_cast<float>(ZJson::Double(*d, "ScreenMapAreaBottom", 1.0));
     auto real = [&](const char* key, float absent) {
         const Json::Value& v = ZJson::Member(*d, key);
         return v.isDouble() ? static_cast<float>(v.asDouble()) : absent;
@@ -257,10 +258,10 @@ void IEKeySetting::ModifyConfig(QString dev, sUIAreaConfig& area)
         (*d)["ScreenNum"] = Json::Value(area.ScreenNum);
         (*d)["RotateAngle"] = Json::Value(area.RotateAngle);
         (*d)["AreaModel"] = Json::Value(area.AreaModel);
-        (*d)["ScreenMapAreaLeft"] = Json::Value(static_cast<double>(area.ScreenLeft));
-        (*d)["ScreenMapAreaRight"] = Json::Value(static_cast<double>(area.ScreenRight));
-        (*d)["ScreenMapAreaTop"] = Json::Value(static_cast<double>(area.ScreenTop));
-        (*d)["ScreenMapAreaBottom"] = Json::Value(static_cast<double>(area.ScreenBottom));
+        (*d)["ScreenMapAreaLeft"] = Json::Value(static_cast<double>(area.ScreenMapAreaLeft));
+        (*d)["ScreenMapAreaRight"] = Json::Value(static_cast<double>(area.ScreenMapAreaRight));
+        (*d)["ScreenMapAreaTop"] = Json::Value(static_cast<double>(area.ScreenMapAreaTop));
+        (*d)["ScreenMapAreaBottom"] = Json::Value(static_cast<double>(area.ScreenMapAreaBottom));
         (*d)["Left"] = Json::Value(static_cast<double>(area.Left));
         (*d)["Right"] = Json::Value(static_cast<double>(area.Right));
         (*d)["Top"] = Json::Value(static_cast<double>(area.Top));
@@ -286,7 +287,7 @@ bool IEKeySetting::ResetCalibrate(QString dev)
     return true;
 }
 
-bool IEKeySetting::SaveCalibrate(QString dev, std::vector<long>& values)
+bool IEKeySetting::SaveCalibrate(QString dev, const std::vector<int64_t>& values)
 {
     if (values.empty())
         return ResetCalibrate(dev);
@@ -296,7 +297,7 @@ bool IEKeySetting::SaveCalibrate(QString dev, std::vector<long>& values)
         if (!d)
             return false;
         Json::Value list(Json::arrayValue);
-        for (long v : values)
+        for (int64_t v : values)
             list.append(Json::Value(static_cast<Json::Int64>(v)));
         (*d)["CalibrateParam"] = list;
     }

@@ -11,11 +11,15 @@ namespace {
 
 constexpr unsigned kDefaultTabFuncOpts = 0x57;
 
-// The member when it holds a value; null members count as absent.
-const Json::Value* Present(Json::Value* node, const char* key)
+// The member's value when the node has it (null reads as 0, as the
+// library converts it), else `absent`; nothing is added to the node.
+template <typename T>
+T Option(const Json::Value& node, const char* key, T absent, T (*convert)(const Json::Value&, T))
 {
-    const Json::Value* v = EKTree::At(node, key);
-    return v && !v->isNull() ? v : nullptr;
+    if (!node.isObject() || !node.isMember(key))
+        return absent;
+    const Json::Value& v = node[key];
+    return v.isNull() ? T(0) : convert(v, absent);
 }
 
 // "MKey3" -> 3; 0 when what is left is no number.
@@ -32,13 +36,9 @@ bool IEKeySetting::GetTabletConfig(QString dev, QString app, sUITabletConfig& co
     Json::Value* node = DevNode(dev);
     if (!node)
         return false;
-    const Json::Value* opts = Present(node, "TabFuncOpts");
-    config.TabFuncOpts = opts ? ZJson::ToUInt(*opts, config.TabFuncOpts | kDefaultTabFuncOpts)
-                              : config.TabFuncOpts | kDefaultTabFuncOpts;
-    const Json::Value* bright = Present(node, "Brightness");
-    config.Brightness = bright ? ZJson::ToInt(*bright, 1) : 1;
-    const Json::Value* dormant = Present(node, "DormantTime");
-    config.DormantTime = dormant ? ZJson::ToInt(*dormant, 0) : 0;
+    config.TabFuncOpts = Option<unsigned>(*node, "TabFuncOpts", config.TabFuncOpts | kDefaultTabFuncOpts, ZJson::ToUInt);
+    config.Brightness = Option<int>(*node, "Brightness", 1, ZJson::ToInt);
+    config.DormantTime = Option<int>(*node, "DormantTime", 0, ZJson::ToInt);
 
     GetEKeysSetting(dev, app, EKeyType_HKey, config.HKeys);
     GetEKeysSetting(dev, app, EKeyType_SKey, config.SKeys);

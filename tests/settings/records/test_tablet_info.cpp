@@ -1,6 +1,8 @@
 // Connected-device record: multimedia key table and product name by language.
 #include "settings/records/sTabletInfo.h"
 
+#include "common/text/ZTextConvert.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -50,12 +52,18 @@ TEST(TabletInfo, ProductNameByLanguage)
         {"cn", "D", "X", "X"},
         {"", "D", "X", "X"},
     };
+    const QString before = ZTextConvert::GetCurLangName();
     for (const auto& c : cases) {
         sTabletInfo info;
         info.sProductName = c.domestic;
         info.sProductName_Abroad = c.abroad;
         EXPECT_EQ(info.GetProductName(c.lang), c.name) << c.lang;
+        if (*c.lang) {
+            ZTextConvert::SetCurLangName(c.lang);
+            EXPECT_EQ(info.GetProductName(), c.name) << "current language " << c.lang;
+        }
     }
+    ZTextConvert::SetCurLangName(before);
 }
 
 } // namespace

@@ -104,7 +104,7 @@ TEST_F(StoreDials, TabletConfigOptions)
     } cases[] = {
         { "{}", 0, 0x57, 1, 0 },
         { "{}", 0x100, 0x157, 1, 0 },
-        { R"({"TabFuncOpts": null, "Brightness": null})", 0, 0x57, 1, 0 },
+        { R"({"TabFuncOpts": null, "Brightness": null, "DormantTime": null})", 0x100, 0, 0, 0 },
         { R"({"TabFuncOpts": "x", "Brightness": "y", "DormantTime": [1]})", 0, 0x57, 1, 0 },
         { R"({"TabFuncOpts": 3, "Brightness": 9, "DormantTime": 30})", 0x100, 3, 9, 30 },
         { R"({"TabFuncOpts": 0, "Brightness": 0})", 0, 0, 0, 0 },

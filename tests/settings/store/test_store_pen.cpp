@@ -36,7 +36,8 @@ protected:
         IDevLayout::LoadFromMemory(R"({
           "PELLAN_P05": {"PenID": 5, "HKeys": {"key0": {}, "key1": {"FuncType": 3}, "key2": {}, "key3": {}}},
           "PELLAN_P02": {"PenID": 2, "HKeys": {"key0": {}, "key1": {}}},
-          "PELLAN_P06": {"PenID": 6, "HKeys": {"key0": {"FuncType": 3}, "key1": {}, "key2": {}}}
+          "PELLAN_P06": {"PenID": 6, "HKeys": {"key0": {"FuncType": 3}, "key1": {}, "key2": {}}},
+          "PELLAN_P09": {"PenID": 9, "HKeys": {}}
         })");
     }
     void TearDown() override
@@ -187,6 +188,35 @@ TEST_F(StorePen, DefaultButtonsCreatedFromTheLayout)
     Deliver();
 }
 
+// Such pens are stored with "Keys": null; the second read must find them.
+TEST_F(StorePen, PenWithoutButtonsIsCreatedOnce)
+{
+    ZCmd::InitCmdObj();
+    PostCounter posts;
+    for (int pen : {77 /* no layout */, 9 /* layout without buttons */}) {
+        SCOPED_TRACE(pen);
+        Load(R"({"DEV": {"Ctr1X": 4}})");
+        posts.count = 0;
+        sUIPenConfig first;
+        ASSERT_TRUE(IEKeySetting::GetDigitalPenCfg("DEV", pen, "", first));
+        Deliver();
+        EXPECT_EQ(posts.count, 1);
+        EXPECT_TRUE(first.PenKeys.empty());
+
+        QFile::remove(FilePath());
+        for (int read = 0; read < 2; ++read) {
+            sUIPenConfig again;
+            again.PenKeys[QStringLiteral("key0")] = sUIShortkeyInfo();
+            ASSERT_TRUE(IEKeySetting::GetDigitalPenCfg("DEV", pen, "", again));
+            EXPECT_TRUE(again.PenKeys.empty());
+            EXPECT_EQ(again.Ctr1X, 4);
+        }
+        Deliver();
+        EXPECT_EQ(posts.count, 1);
+        EXPECT_FALSE(QFile::exists(FilePath()));
+    }
+}
+
 TEST_F(StorePen, PenZeroReadsTheDeviceButtons)
 {
     Load(R"({"DEV": {"PenKeys": {"key0": {"EKFunc": 2, "MouseKeyFun": 1}, "key1": {"EKFunc": 4}}}})");
@@ -236,10 +266,10 @@ TEST_F(StorePen, AreaMappingWriteReadsBack)
     Load(R"({"DEV": {}})");
     sUIAreaConfig a;
     a.ScreenNum = 1;
-    a.ScreenLeft = 0.1f;
-    a.ScreenRight = 0.9f;
-    a.ScreenTop = 0.2f;
-    a.ScreenBottom = 0.8f;
+    a.ScreenMapAreaLeft = 0.1f;
+    a.ScreenMapAreaRight = 0.9f;
+    a.ScreenMapAreaTop = 0.2f;
+    a.ScreenMapAreaBottom = 0.8f;
     a.Left = 0.0f;  // a whole number still reads back as a real
     a.Right = 1.0f;
     a.Top = 0.25f;
@@ -254,10 +284,10 @@ TEST_F(StorePen, AreaMappingWriteReadsBack)
     b.Right = 0.5f;
     ASSERT_TRUE(IEKeySetting::GetAreaConfig("DEV", b));
     EXPECT_EQ(b.ScreenNum, 1);
-    EXPECT_FLOAT_EQ(b.ScreenLeft, 0.1f);
-    EXPECT_FLOAT_EQ(b.ScreenRight, 0.9f);
-    EXPECT_FLOAT_EQ(b.ScreenTop, 0.2f);
-    EXPECT_FLOAT_EQ(b.ScreenBottom, 0.8f);
+    EXPECT_FLOAT_EQ(b.ScreenMapAreaLeft, 0.1f);
+    EXPECT_FLOAT_EQ(b.ScreenMapAreaRight, 0.9f);
+    EXPECT_FLOAT_EQ(b.ScreenMapAreaTop, 0.2f);
+    EXPECT_FLOAT_EQ(b.ScreenMapAreaBottom, 0.8f);
     EXPECT_FLOAT_EQ(b.Left, 0.0f);
     EXPECT_FLOAT_EQ(b.Right, 1.0f);
     EXPECT_FLOAT_EQ(b.Top, 0.25f);
@@ -272,13 +302,18 @@ TEST_F(StorePen, AreaMappingWriteReadsBack)
 TEST_F(StorePen, CalibrationSaveAndReset)
 {
     Load(R"({"DEV": {}, "OLD": {"CalibrateParam": 5}})");
-    std::vector<long> values = {1, -2, 3, 4000000000L, 5, 6, 65536};
+    std::vector<int64_t> values = {1, -2, 3, 4000000000LL, 5, 6, 65536};
     ASSERT_TRUE(IEKeySetting::SaveCalibrate("DEV", values));
     Json::Value onDisk = Parse(ReadAll(FilePath()).constData());
     const Json::Value& saved = onDisk["DEV"]["CalibrateParam"];
     ASSERT_EQ(saved.size(), 7u);
     EXPECT_EQ(saved[1].asInt64(), -2);
     EXPECT_EQ(saved[3].asInt64(), 4000000000LL);
+    // Values computed on the spot, at the ends of the 64-bit range.
+    ASSERT_TRUE(IEKeySetting::SaveCalibrate("DEV", std::vector<int64_t>{INT64_MIN, INT64_MAX}));
+    onDisk = Parse(ReadAll(FilePath()).constData());
+    EXPECT_EQ(onDisk["DEV"]["CalibrateParam"][0].asInt64(), INT64_MIN);
+    EXPECT_EQ(onDisk["DEV"]["CalibrateParam"][1].asInt64(), INT64_MAX);
 
     ASSERT_TRUE(IEKeySetting::ResetCalibrate("DEV"));
     onDisk = Parse(ReadAll(FilePath()).constData());
