@@ -1,6 +1,7 @@
 // Our shipped model family in the packed "data.rs": every model has its
 // capability entry, layout, pictures and factory settings, and the two
 // catalogues agree on its keys.
+#include "common/base/ZJsonRead.h"
 #include "common/res/ZUnZip.h"
 #include "settings/catalog/IDevCfg.h"
 #include "settings/catalog/IDevLayout.h"
@@ -177,10 +178,38 @@ TEST_F(ModelFamily, FactorySettingsHoldEveryModel)
         IEKeySetting::TreeGuard guard(IEKeySetting::TreeMutex());
         const Json::Value* node = IEKeySetting::DevNode(name);
         ASSERT_TRUE(node && node->isObject());
-        EXPECT_EQ(int((*node)["HKeys"].size()), info.hkeyNum);
-        EXPECT_EQ(int((*node)["MKeys"].size()), info.mkeyNum);
-        EXPECT_EQ(int((*node)["PenKeys"].size()), info.PenKeyCount);
-        EXPECT_LE(int((*node)["SKeys"].size()), info.skeyNum);
+        // Every key the model claims has its function in the factory node.
+        const struct {
+            const char* map;
+            const char* prefix;
+            int count;
+        } keyMaps[] = {
+            {"HKeys", "key", info.hkeyNum},
+            {"SKeys", "key", info.skeyNum},
+            {"MKeys", "MKey", info.mkeyNum},
+            {"PenKeys", "key", info.PenKeyCount},
+            {"TouchHKeys", "key", info.IsTouchHKey ? info.hkeyNum : 0},
+        };
+        for (const auto& k : keyMaps) {
+            const Json::Value& map = ZJson::Member(*node, k.map);
+            EXPECT_EQ(int(map.size()), k.count) << k.map;
+            for (int i = 0; i < k.count; ++i)
+                EXPECT_TRUE(ZJson::Member(map, (k.prefix + std::to_string(i)).c_str()).isObject()) << k.map << i;
+        }
+        // Options of claimed features have their stored values.
+        const struct {
+            bool claimed;
+            const char* member;
+            bool (Json::Value::*is)() const;
+        } options[] = {
+            {info.Dormant, "DormantTime", &Json::Value::isInt},
+            {info.LCD, "Brightness", &Json::Value::isInt},
+            {info.mouseModel, "MouseSpeed", &Json::Value::isDouble},
+        };
+        for (const auto& o : options) {
+            if (o.claimed)
+                EXPECT_TRUE((ZJson::Member(*node, o.member).*o.is)()) << o.member;
+        }
         for (int i = 0; i < info.mkeyNum; ++i) {
             sMKeyItemConfig dial;
             IDevCfg::GetDevConfig_MKeyType(name, i, dial);
