@@ -84,7 +84,7 @@ ZLocalMail_QT::~ZLocalMail_QT()
     m_pReceiver = nullptr;
     m_recvThread.EndWork();
     QMutexLocker guard(&m_boxMutex);
-    DetachOwnBox();
+    ZShmGuard::Detach(m_shm);
 }
 
 QString ZLocalMail_QT::NameTransform(const QString& name, bool reverse)
@@ -156,7 +156,7 @@ QString ZLocalMail_QT::CreateMail(const QString& name, ILocalMail* receiver)
     QMutexLocker lock(&m_boxMutex);
     if (m_shm.IsAttached() && m_shm.NativeKey() == key)
         return Text(MailText::Existed);
-    DetachOwnBox();
+    ZShmGuard::Detach(m_shm);
 
     ZShmGuard guard(key);
     if (!guard.Lock())
@@ -173,15 +173,6 @@ QString ZLocalMail_QT::CreateMail(const QString& name, ILocalMail* receiver)
     m_pMailReceiver = receiver;
     m_pReceiver = receiver;
     return Text(MailText::Success);
-}
-
-void ZLocalMail_QT::DetachOwnBox()
-{
-    if (!m_shm.IsAttached())
-        return;
-    ZShmGuard guard(m_shm.NativeKey());
-    guard.Lock();   // after a logged timeout, detach all the same
-    m_shm.Detach();
 }
 
 QString ZLocalMail_QT::MailName() const

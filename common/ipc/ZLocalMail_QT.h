@@ -60,7 +60,6 @@ public:
     void HandlePack(CReqPack& pack) override;
 
 private:
-    void DetachOwnBox();
     void Deliver(int type, ZMemery& data);
 
     QString m_strMailName;

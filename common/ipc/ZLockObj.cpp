@@ -60,7 +60,7 @@ ZLockObj::ZLockObj() = default;
 ZLockObj::~ZLockObj()
 {
     UnLock();
-    Detach();
+    ZShmGuard::Detach(m_mem);
 }
 
 QString ZLockObj::KeyOf(const QString& name)
@@ -73,20 +73,11 @@ QString ZLockObj::NativeKeyOf(const QString& name)
     return ZShmSegment::NativeKeyOf(KeyOf(name));
 }
 
-void ZLockObj::Detach()
-{
-    if (!m_mem.IsAttached())
-        return;
-    ZShmGuard guard(m_mem.NativeKey());
-    guard.Lock();   // after a logged timeout, detach all the same
-    m_mem.Detach();
-}
-
 bool ZLockObj::CreateLock(const QString& name, bool lockNow)
 {
     const QString lockName = name.isEmpty() ? QUuid::createUuid().toString() : name;
     const QString nativeKey = NativeKeyOf(lockName);
-    Detach();
+    ZShmGuard::Detach(m_mem);
     {
         ZShmGuard guard(nativeKey);
         if (!guard.Lock())

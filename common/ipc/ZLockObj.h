@@ -32,8 +32,6 @@ public:
     static QString NativeKeyOf(const QString& name);
 
 private:
-    void Detach();
-
     ZShmSegment m_mem;
 };
 

@@ -15,6 +15,15 @@ QString ZShmGuard::GuardPath(const QString& nativeKey)
     return nativeKey + QStringLiteral(".guard");
 }
 
+void ZShmGuard::Detach(ZShmSegment& segment)
+{
+    if (!segment.IsAttached())
+        return;
+    ZShmGuard guard(segment.NativeKey());
+    guard.Lock();
+    segment.Detach();
+}
+
 bool ZShmGuard::Lock(int timeoutMs)
 {
     if (m_nativeKey.isEmpty())

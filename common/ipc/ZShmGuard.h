@@ -10,6 +10,8 @@
 
 #include <QString>
 
+class ZShmSegment;
+
 class ZShmGuard {
 public:
     static constexpr int kWaitMs = 2000;
@@ -25,6 +27,8 @@ public:
     void Unlock();
 
     static QString GuardPath(const QString& nativeKey);
+    // Detaches `segment` under its guard (after a logged timeout, all the same).
+    static void Detach(ZShmSegment& segment);
 
 private:
     QString m_nativeKey;
