@@ -2,6 +2,7 @@
 
 #include "common/base/ZMemery.h"
 #include "common/ipc/ZLocalMail_QT.h"
+#include "common/res/ZLogFile.h"
 #include "common/text/ZStrCoding.h"
 
 #include <QMutexLocker>
@@ -16,10 +17,40 @@ ZLocalMail::ZLocalMail() : m_pTransport(new ZLocalMail_QT)
 ZLocalMail::~ZLocalMail()
 {
     m_pTransport->StopRecv();
+    Flush(kShutdownFlushMs);
+    m_sendThread.EndWork();
     delete m_pTransport;
     m_pTransport = nullptr;
-    m_sendThread.EndWork();
     m_held.clear();
+}
+
+bool ZLocalMail::Flush(int timeoutMs)
+{
+    QElapsedTimer total;
+    total.start();
+    QMutexLocker lock(&m_doneMutex);
+    m_lastDone.start();
+    while (m_pending.load() > 0 && total.elapsed() < timeoutMs && m_lastDone.elapsed() < kStallMs)
+        m_doneCond.wait(&m_doneMutex, 50);
+    if (m_pending.load() <= 0)
+        return true;
+
+    // Give up: every mail still queued gets one more attempt, and a box
+    // that is still full loses its mails (noted in the log).
+    m_dropAll = true;
+    total.restart();
+    while (m_pending.load() > 0 && total.elapsed() < kStallMs)
+        m_doneCond.wait(&m_doneMutex, 50);
+    m_dropAll = false;
+    return false;
+}
+
+void ZLocalMail::MailDone(int count)
+{
+    m_pending -= count;
+    QMutexLocker lock(&m_doneMutex);
+    m_lastDone.start();
+    m_doneCond.wakeAll();
 }
 
 QString ZLocalMail::CreateMail(const QString& name, ILocalMail* receiver)
@@ -55,6 +86,7 @@ QString ZLocalMail::PostMail(const QString& name, int type, ZMemery& data)
     const unsigned id = m_dicData.Add(copy);
     CReqPack pack(kSendRequest, type, id, 0);
     pack.strParam = name;
+    ++m_pending;
     QMutexLocker guard(&m_postMutex);
     m_sendThread.StartWork();
     m_sendThread.AddReqPack(pack);
@@ -87,7 +119,11 @@ bool ZLocalMail::MailToJson(int type, const ZMemery& data, Json::Value& value)
         return false;
     const char* text = reinterpret_cast<const char*>(data.GetData());
     const size_t length = strnlen(text, data.GetLength());
-    return ZStrCoding::ParseJsonObject(text, text + length, value);
+    if (!ZStrCoding::ParseJsonObject(text, text + length, value)) {
+        g_Log.WriteLog(QStringLiteral("Mail of %1 bytes is no JSON object; dropped").arg(data.GetLength()));
+        return false;
+    }
+    return true;
 }
 
 void ZLocalMail::HandlePack(CReqPack& pack)
@@ -99,21 +135,27 @@ void ZLocalMail::HandlePack(CReqPack& pack)
     if (pack.nType != kSendRequest)
         return;
     std::shared_ptr<ZMemery> data;
-    if (!m_dicData.Get(unsigned(pack.nParam2), data, true) || !data)
+    if (!m_dicData.Get(unsigned(pack.nParam2), data, true) || !data) {
+        MailDone();
         return;
+    }
     const int type = int(pack.nParam1);
     auto held = m_held.find(pack.strParam);
     if (held != m_held.end()) {
         // Earlier mails to this box are waiting: keep the order.
-        held->second.push_back({type, data});
+        held->second.mails.push_back({type, data});
         return;
     }
     const QString answer = ZLocalMail_QT::PostMail(pack.strParam, type, *data);
     if (answer == QLatin1String(MailText::Full)) {
-        m_held[pack.strParam].push_back({type, data});
+        HeldBox& box = m_held[pack.strParam];
+        box.fullSince.start();
+        box.mails.push_back({type, data});
         QueueRetry(pack.strParam);
+        return;
     }
     // Any other answer: delivered, or dropped.
+    MailDone();
 }
 
 void ZLocalMail::RetryHeld(const QString& name)
@@ -121,15 +163,31 @@ void ZLocalMail::RetryHeld(const QString& name)
     auto held = m_held.find(name);
     if (held == m_held.end())
         return;
-    std::deque<HeldMail>& queue = held->second;
-    while (!queue.empty()) {
-        const HeldMail& mail = queue.front();
+    HeldBox& box = held->second;
+    while (!box.mails.empty()) {
+        const HeldMail& mail = box.mails.front();
         const QString answer = ZLocalMail_QT::PostMail(name, mail.type, *mail.data);
         if (answer == QLatin1String(MailText::Full)) {
+            if (m_dropAll) {
+                g_Log.WriteLog(QStringLiteral("Mailbox %1 stayed full: %2 mails to it dropped")
+                                   .arg(name)
+                                   .arg(box.mails.size()));
+                MailDone(int(box.mails.size()));
+                break;
+            }
+            if (!box.logged && box.fullSince.elapsed() >= kFullLogMs) {
+                box.logged = true;
+                g_Log.WriteLog(QStringLiteral("Mailbox %1 has stayed full for %2 ms; %3 mails wait for it")
+                                   .arg(name)
+                                   .arg(box.fullSince.elapsed())
+                                   .arg(box.mails.size()));
+            }
             QueueRetry(name);
             return;
         }
-        queue.pop_front();
+        box.mails.pop_front();
+        box.fullSince.start();
+        MailDone();
     }
     m_held.erase(held);
 }

@@ -1,13 +1,17 @@
 // Mailbox endpoint: owns the program's box and its receive loop, and sends
 // mails to other boxes from a send thread of its own, retrying every 10 ms
 // while a peer's box is full. Mails to one box leave in the order posted.
+// Destroying it first delivers what is still queued, for a bounded time.
 #pragma once
 
 #include "common/bus/ZSafeDic.h"
 #include "common/bus/ZWorkThread.h"
 
+#include <QElapsedTimer>
 #include <QMutex>
 #include <QString>
+#include <QWaitCondition>
+#include <atomic>
 #include <deque>
 #include <json/json.h>
 #include <map>
@@ -22,6 +26,12 @@ public:
     static constexpr int kJsonMailType = 666;
     static constexpr long kSendRequest = 101;
     static constexpr long kRetryRequest = 102;   // retry the held mails of one box
+    // Flush gives up on mails no box has taken for this long...
+    static constexpr int kStallMs = 2000;
+    // ...and the destructor waits at most this long for its queued mails.
+    static constexpr int kShutdownFlushMs = 10000;
+    // A box that stays full this long is noted in the log.
+    static constexpr int kFullLogMs = 5000;
 
     ZLocalMail();
     ~ZLocalMail() override;
@@ -40,6 +50,15 @@ public:
     QString PostMail(const QString& name, int type, ZMemery& data);
     QString PostMail(const QString& name, const Json::Value& value);
 
+    // Waits until every queued mail has been delivered (or dropped because
+    // its box is gone). Gives up once `timeoutMs` have passed or no mail has
+    // left for kStallMs; then the mails still queued are dropped, each full
+    // box noted in the log, and the answer is false. A program calls it as
+    // it shuts down, so that its last mail arrives.
+    bool Flush(int timeoutMs = kShutdownFlushMs);
+    // Mails posted and not yet delivered or dropped.
+    int PendingMails() const { return m_pending.load(); }
+
     // One attempt on the caller's thread; answers the transport's text.
     static QString SendMail(const QString& name, const Json::Value& value);
 
@@ -55,15 +74,27 @@ private:
         int type;
         std::shared_ptr<ZMemery> data;
     };
+    struct HeldBox {
+        std::deque<HeldMail> mails;
+        QElapsedTimer fullSince;
+        bool logged = false;
+    };
     void RetryHeld(const QString& name);
     void QueueRetry(const QString& name);
+    void MailDone(int count = 1);
 
     ZLocalMail_QT* m_pTransport;
     ZWorkThread m_sendThread;
     ZSafeDic<std::shared_ptr<ZMemery>> m_dicData;
     QMutex m_postMutex;
     // Mails that met a full box, per box, oldest first; send thread only.
-    std::map<QString, std::deque<HeldMail>> m_held;
+    std::map<QString, HeldBox> m_held;
+    std::atomic<bool> m_dropAll {false};   // set when a flush gives up
+
+    std::atomic<int> m_pending {0};
+    QMutex m_doneMutex;   // guards m_lastDone; m_doneCond waits on it
+    QWaitCondition m_doneCond;
+    QElapsedTimer m_lastDone;
 };
 
 // The configuration application's endpoint; defined by that program.

@@ -2,12 +2,15 @@
 
 #include "common/base/ZMemery.h"
 #include "common/ipc/ILocalMail.h"
+#include "common/ipc/ZShmGuard.h"
+#include "common/res/ZLogFile.h"
 #include "platform/ZShmAccess.h"
 
 #include <QDebug>
 #include <QMutexLocker>
 #include <QThread>
 #include <cstring>
+#include <exception>
 
 namespace MailText {
 const char* const Success = "Success";
@@ -17,6 +20,7 @@ const char* const Existed = "The Mail have existed";
 const char* const NoMail = "Not Have Mail";
 const char* const TooLong = "The mail is too long for a mailbox";
 const char* const Damaged = "The mail in the box was damaged and has been discarded";
+const char* const Busy = "The mailbox stayed locked; try again later";
 }
 
 const char* const ZLocalMail_QT::kSalt = "ftve4cpk96Rft0JdPJb6hhNNU6KcHAl";
@@ -38,23 +42,34 @@ Header ReadHeader(const unsigned char* box)
     return h;
 }
 
-QString ErrorText(const QSharedMemory& shm, const char* fallback)
+QString Text(const char* text)
 {
-    const QString text = shm.errorString();
-    return text.isEmpty() ? QString::fromLatin1(fallback) : text;
+    return QString::fromLatin1(text);
 }
 
-// Only a full-size segment private to our own user counts as a mailbox.
-// With `needOwner`, some other process must hold it besides this handle.
-bool IsUsableBox(const QSharedMemory& shm, bool needOwner)
+// Only a full-size segment private to our own user counts as a mailbox, and
+// only while some process besides this handle holds it.
+bool IsLiveBox(const ZShmSegment& shm)
 {
-    if (!shm.data() || shm.size() < ZLocalMail_QT::kBoxSize)
+    if (!shm.Data() || shm.Size() < ZLocalMail_QT::kBoxSize)
         return false;
     ZShmAccess::SegmentInfo info;
-    if (!ZShmAccess::Query(shm.nativeKey(), info) || info.ownerUid != ZShmAccess::CurrentUser()
+    if (!ZShmAccess::Query(shm.NativeKey(), info) || info.ownerUid != ZShmAccess::CurrentUser()
         || (info.mode & 077) != 0)
         return false;
-    return !needOwner || info.attachCount >= 2;
+    return info.attachCount >= 2;
+}
+
+// Under the box's guard: whether a live process holds the box. A box whose
+// owner has ended is removed by the detach.
+bool ProbeBox(const QString& nativeKey)
+{
+    ZShmSegment shm(nativeKey);
+    if (!shm.Attach())
+        return false;
+    const bool live = IsLiveBox(shm);
+    shm.Detach();
+    return live;
 }
 
 } // namespace
@@ -69,8 +84,7 @@ ZLocalMail_QT::~ZLocalMail_QT()
     m_pReceiver = nullptr;
     m_recvThread.EndWork();
     QMutexLocker guard(&m_boxMutex);
-    if (m_shm.isAttached())
-        m_shm.detach();
+    ZShmGuard::Detach(m_shm);
 }
 
 QString ZLocalMail_QT::NameTransform(const QString& name, bool reverse)
@@ -81,49 +95,43 @@ QString ZLocalMail_QT::NameTransform(const QString& name, bool reverse)
     return name.startsWith(salt) ? name : salt + name;
 }
 
+QString ZLocalMail_QT::NativeKeyOf(const QString& name)
+{
+    return ZShmSegment::NativeKeyOf(NameTransform(name));
+}
+
 bool ZLocalMail_QT::IsExistMail(const QString& name)
 {
-    const QString key = NameTransform(name);
-    {
-        // Detaching the last attachment removes a box whose owner has ended.
-        QSharedMemory probe(key);
-        if (probe.attach(QSharedMemory::ReadWrite))
-            probe.detach();
-    }
-    QSharedMemory shm(key);
-    if (!shm.attach(QSharedMemory::ReadWrite))
-        return false;
-    return IsUsableBox(shm, false);
+    const QString key = NativeKeyOf(name);
+    ZShmGuard guard(key);
+    return guard.Lock() && ProbeBox(key);
 }
 
 QString ZLocalMail_QT::PostMail(const QString& name, int type, ZMemery& data)
 {
     const quint32 length = data.GetLength();
     if (length > quint32(kMaxPayload))
-        return QString::fromLatin1(MailText::TooLong);
+        return Text(MailText::TooLong);
 
-    QSharedMemory shm(NameTransform(name));
+    const QString key = NativeKeyOf(name);
+    ZShmGuard guard(key);
+    if (!guard.Lock())
+        return Text(MailText::Busy);
+    ZShmSegment shm(key);
     // A box whose owner has ended takes no mail; detaching removes it.
-    if (!shm.attach(QSharedMemory::ReadWrite) || !IsUsableBox(shm, true))
-        return QString::fromLatin1(MailText::NotExist);
-    if (!shm.lock())
-        return ErrorText(shm, "The mailbox cannot be locked");
+    if (!shm.Attach() || !IsLiveBox(shm))
+        return Text(MailText::NotExist);
 
-    auto* box = static_cast<unsigned char*>(shm.data());
-    QString answer;
-    if (box[0] == 1) {
-        answer = QString::fromLatin1(MailText::Full);
-    } else {
-        if (length)
-            std::memcpy(box + kHeaderSize, data.GetData(), length);
-        std::memcpy(box + 5, &length, 4);
-        const qint32 type32 = type;
-        std::memcpy(box + 1, &type32, 4);
-        box[0] = 1;
-        answer = QString::fromLatin1(MailText::Success);
-    }
-    shm.unlock();
-    return answer;
+    unsigned char* box = shm.Data();
+    if (box[0] == 1)
+        return Text(MailText::Full);
+    if (length)
+        std::memcpy(box + kHeaderSize, data.GetData(), length);
+    std::memcpy(box + 5, &length, 4);
+    const qint32 type32 = type;
+    std::memcpy(box + 1, &type32, 4);
+    box[0] = 1;
+    return Text(MailText::Success);
 }
 
 void ZLocalMail_QT::CheckMailAttach(const QString& label, const QString& name)
@@ -131,9 +139,11 @@ void ZLocalMail_QT::CheckMailAttach(const QString& label, const QString& name)
     const QString key = NameTransform(name);
     qDebug() << "----NameTransform strKey:" << key << " strMailName:" << name;
     qDebug() << "----" << label;
-    QSharedMemory shm(key);
-    if (shm.attach(QSharedMemory::ReadWrite)) {
-        shm.detach();
+    const QString nativeKey = NativeKeyOf(name);
+    ZShmGuard guard(nativeKey);
+    ZShmSegment shm(nativeKey);
+    if (guard.Lock() && shm.Attach()) {
+        shm.Detach();
         qDebug() << "SUCCESS";
     } else {
         qDebug() << MailText::NotExist;
@@ -142,16 +152,27 @@ void ZLocalMail_QT::CheckMailAttach(const QString& label, const QString& name)
 
 QString ZLocalMail_QT::CreateMail(const QString& name, ILocalMail* receiver)
 {
-    if (IsExistMail(name))
-        return QString::fromLatin1(MailText::Existed);
+    const QString key = NativeKeyOf(name);
+    QMutexLocker lock(&m_boxMutex);
+    if (m_shm.IsAttached() && m_shm.NativeKey() == key)
+        return Text(MailText::Existed);
+    ZShmGuard::Detach(m_shm);
 
-    QMutexLocker guard(&m_boxMutex);
-    m_shm.setKey(NameTransform(name));
-    if (!m_shm.create(kBoxSize, QSharedMemory::ReadWrite))
-        return ErrorText(m_shm, "The mailbox cannot be created");
+    ZShmGuard guard(key);
+    if (!guard.Lock())
+        return Text(MailText::Busy);
+    if (ProbeBox(key))
+        return Text(MailText::Existed);
+    m_shm.SetNativeKey(key);
+    if (!m_shm.Create(kBoxSize)) {
+        const QString error = m_shm.ErrorString();
+        m_shm.SetNativeKey(QString());
+        return error;
+    }
     m_strMailName = NameTransform(name, true);
+    m_pMailReceiver = receiver;
     m_pReceiver = receiver;
-    return QString::fromLatin1(MailText::Success);
+    return Text(MailText::Success);
 }
 
 QString ZLocalMail_QT::MailName() const
@@ -163,17 +184,18 @@ QString ZLocalMail_QT::MailName() const
 QString ZLocalMail_QT::NativeKey() const
 {
     QMutexLocker guard(&m_boxMutex);
-    return m_shm.isAttached() ? m_shm.nativeKey() : QString();
+    return m_shm.IsAttached() ? m_shm.NativeKey() : QString();
 }
 
 QString ZLocalMail_QT::StartRecv()
 {
+    m_pReceiver = m_pMailReceiver.load();
     m_recvThread.StartWork();
     // One loop request at a time: a second start must not double the polling.
     CReqPack pack(kRecvRequest, 0, 0, 0);
     if (!m_recvThread.IsExistReqPack(pack))
         m_recvThread.AddReqPack(pack);
-    return QString::fromLatin1(MailText::Success);
+    return Text(MailText::Success);
 }
 
 void ZLocalMail_QT::StopRecv()
@@ -186,28 +208,46 @@ void ZLocalMail_QT::StopRecv()
 
 QString ZLocalMail_QT::RecvMail(int& type, ZMemery& data)
 {
-    QMutexLocker guard(&m_boxMutex);
-    auto* box = static_cast<unsigned char*>(m_shm.data());
-    if (!box || m_shm.size() < kBoxSize)
-        return ErrorText(m_shm, MailText::NotExist);
-    if (!m_shm.lock())
-        return ErrorText(m_shm, "The mailbox cannot be locked");
+    QMutexLocker lock(&m_boxMutex);
+    unsigned char* box = m_shm.Data();
+    if (!box || m_shm.Size() < kBoxSize)
+        return Text(MailText::NotExist);
+    ZShmGuard guard(m_shm.NativeKey());
+    if (!guard.Lock())
+        return Text(MailText::Busy);
 
-    QString answer;
     const Header h = ReadHeader(box);
-    if (h.full == 0) {
-        answer = QString::fromLatin1(MailText::NoMail);
-    } else if (h.length > quint32(kMaxPayload)) {
-        std::memset(box, 0, kHeaderSize);
-        answer = QString::fromLatin1(MailText::Damaged);
-    } else {
-        type = h.type;
-        data.SetData(box + kHeaderSize, h.length);
-        std::memset(box, 0, kHeaderSize);
-        answer = QString::fromLatin1(MailText::Success);
+    if (h.full == 0)
+        return Text(MailText::NoMail);
+    std::memset(box, 0, kHeaderSize);
+    if (h.length > quint32(kMaxPayload))
+        return Text(MailText::Damaged);
+    type = h.type;
+    data.SetData(box + kHeaderSize, h.length);
+    return Text(MailText::Success);
+}
+
+void ZLocalMail_QT::Deliver(int type, ZMemery& data)
+{
+    ILocalMail* receiver = m_pReceiver.load();
+    if (!receiver)
+        return;
+    // A mail must never end the program: whatever a receiver throws drops
+    // that mail only.
+    try {
+        receiver->HandleMail(type, data);
+    } catch (const std::exception& e) {
+        g_Log.WriteLog(QStringLiteral("Mailbox %1: mail of type %2 (%3 bytes) dropped: %4")
+                           .arg(MailName())
+                           .arg(type)
+                           .arg(data.GetLength())
+                           .arg(QString::fromLocal8Bit(e.what())));
+    } catch (...) {
+        g_Log.WriteLog(QStringLiteral("Mailbox %1: mail of type %2 (%3 bytes) dropped")
+                           .arg(MailName())
+                           .arg(type)
+                           .arg(data.GetLength()));
     }
-    m_shm.unlock();
-    return answer;
 }
 
 void ZLocalMail_QT::HandlePack(CReqPack& pack)
@@ -216,10 +256,9 @@ void ZLocalMail_QT::HandlePack(CReqPack& pack)
         return;
     int type = 0;
     ZMemery data;
-    if (RecvMail(type, data) != QLatin1String(MailText::Success)) {
+    if (RecvMail(type, data) != QLatin1String(MailText::Success))
         QThread::msleep(200);
-    } else if (ILocalMail* receiver = m_pReceiver.load()) {
-        receiver->HandleMail(type, data);
-    }
+    else
+        Deliver(type, data);
     m_recvThread.AddReqPack(pack);
 }

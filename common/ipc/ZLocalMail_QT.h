@@ -1,12 +1,13 @@
 // Mailbox transport: one shared-memory box per receiving program, holding at
 // most one mail. Layout: byte 0 full flag, bytes 1-4 type (int32), bytes 5-8
-// payload length (uint32), payload from byte 9.
+// payload length (uint32), payload from byte 9. Every touch of a box happens
+// under its guard (ZShmGuard), which no process can leave taken for good.
 #pragma once
 
 #include "common/bus/ZWorkThread.h"
+#include "platform/ZShmSegment.h"
 
 #include <QMutex>
-#include <QSharedMemory>
 #include <QString>
 #include <atomic>
 
@@ -21,6 +22,7 @@ extern const char* const Existed;        // "The Mail have existed"
 extern const char* const NoMail;         // "Not Have Mail"
 extern const char* const TooLong;        // payload does not fit a box
 extern const char* const Damaged;        // box recorded an impossible length
+extern const char* const Busy;           // the box's guard stayed taken
 }
 
 class ZLocalMail_QT : public CPackHandle {
@@ -38,12 +40,16 @@ public:
     ZLocalMail_QT& operator=(const ZLocalMail_QT&) = delete;
 
     static QString NameTransform(const QString& name, bool reverse = false);
+    // Native key of the segment of the box `name` (also QSharedMemory's).
+    static QString NativeKeyOf(const QString& name);
     static bool IsExistMail(const QString& name);
     static QString PostMail(const QString& name, int type, ZMemery& data);
     static void CheckMailAttach(const QString& label, const QString& name);
 
     QString CreateMail(const QString& name, ILocalMail* receiver);
     QString MailName() const;
+    // Receives until StopRecv; after a stop it delivers again to the
+    // receiver given to CreateMail.
     QString StartRecv();
     void StopRecv();
     QString RecvMail(int& type, ZMemery& data);
@@ -54,9 +60,12 @@ public:
     void HandlePack(CReqPack& pack) override;
 
 private:
+    void Deliver(int type, ZMemery& data);
+
     QString m_strMailName;
-    QSharedMemory m_shm;
+    ZShmSegment m_shm;
     ZWorkThread m_recvThread;
-    std::atomic<ILocalMail*> m_pReceiver {nullptr};
+    std::atomic<ILocalMail*> m_pReceiver {nullptr};   // null while stopped
+    std::atomic<ILocalMail*> m_pMailReceiver {nullptr};   // given to CreateMail
     mutable QMutex m_boxMutex;   // guards m_shm and m_strMailName across threads
 };

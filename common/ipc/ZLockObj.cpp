@@ -1,29 +1,57 @@
 #include "common/ipc/ZLockObj.h"
 
-#include "common/ipc/ZShmProbe.h"
-#include "common/sys/ZSys.h"
+#include "common/ipc/ZShmGuard.h"
+#include "platform/ProcessIdentity.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
 #include <QUuid>
-#include <cstring>
 
 namespace {
 
 const int kSegmentSize = 100;
 
-// Layout of the lock segment (native byte order); bytes 24..99 are reserved.
+// Layout of the lock segment (native byte order); bytes 32..99 are reserved.
+// The owner's start time tells a live owner from a later process that got
+// the id of an owner that has ended.
 struct LockRecord {
     qint64 ownerPid;
     quint64 ownerThread;
     qint64 count;
+    quint64 ownerStart;
 };
-static_assert(sizeof(LockRecord) == 24, "lock record layout");
+static_assert(sizeof(LockRecord) == 32, "lock record layout");
 
-LockRecord* Record(QSharedMemory& mem) { return static_cast<LockRecord*>(mem.data()); }
+LockRecord* Record(const ZShmSegment& mem) { return reinterpret_cast<LockRecord*>(mem.Data()); }
 
 quint64 CurrentThreadId() { return reinterpret_cast<quint64>(QThread::currentThreadId()); }
+
+struct Self {
+    qint64 pid;
+    quint64 start;
+};
+
+const Self& OwnProcess()
+{
+    static const Self self = [] {
+        const qint64 pid = QCoreApplication::applicationPid();
+        return Self {pid, Platform::ProcessStartTime(pid)};
+    }();
+    return self;
+}
+
+bool IsOwnProcess(const LockRecord& rec)
+{
+    return rec.ownerPid == OwnProcess().pid && rec.ownerStart == OwnProcess().start;
+}
+
+// Whether the recorded owner process is still the one that took the lock.
+bool OwnerAlive(const LockRecord& rec)
+{
+    const quint64 start = Platform::ProcessStartTime(rec.ownerPid);
+    return start != 0 && start == rec.ownerStart;
+}
 
 } // namespace
 
@@ -32,8 +60,7 @@ ZLockObj::ZLockObj() = default;
 ZLockObj::~ZLockObj()
 {
     UnLock();
-    if (m_mem.isAttached())
-        m_mem.detach();
+    ZShmGuard::Detach(m_mem);
 }
 
 QString ZLockObj::KeyOf(const QString& name)
@@ -41,22 +68,32 @@ QString ZLockObj::KeyOf(const QString& name)
     return QStringLiteral(" PellanLock_20250228:") + name;
 }
 
+QString ZLockObj::NativeKeyOf(const QString& name)
+{
+    return ZShmSegment::NativeKeyOf(KeyOf(name));
+}
+
 bool ZLockObj::CreateLock(const QString& name, bool lockNow)
 {
     const QString lockName = name.isEmpty() ? QUuid::createUuid().toString() : name;
-    const QString key = KeyOf(lockName);
-    ZShmProbe::RemoveIfOrphan(key);
-
-    if (m_mem.isAttached())
-        m_mem.detach();
-    m_mem.setKey(key);
-    if (!m_mem.attach(QSharedMemory::ReadWrite)) {
-        if (!m_mem.create(kSegmentSize, QSharedMemory::ReadWrite)) {
-            // Lost a race with another creator: join its segment.
-            if (m_mem.error() != QSharedMemory::AlreadyExists || !m_mem.attach(QSharedMemory::ReadWrite))
-                return false;
-        } else {
-            std::memset(m_mem.data(), 0, kSegmentSize);
+    const QString nativeKey = NativeKeyOf(lockName);
+    ZShmGuard::Detach(m_mem);
+    {
+        ZShmGuard guard(nativeKey);
+        if (!guard.Lock())
+            return false;
+        m_mem.SetNativeKey(nativeKey);
+        // A segment nobody else holds was left by processes that have ended:
+        // the detach removes it and the lock starts from a fresh record.
+        if (m_mem.Attach() && m_mem.AttachCount() <= 1)
+            m_mem.Detach();
+        if (!m_mem.IsAttached() && !m_mem.Create(kSegmentSize)) {
+            m_mem.SetNativeKey(QString());
+            return false;
+        }
+        if (m_mem.Size() < kSegmentSize) {
+            m_mem.SetNativeKey(QString());
+            return false;
         }
     }
     return lockNow ? Lock(1) : true;
@@ -64,39 +101,36 @@ bool ZLockObj::CreateLock(const QString& name, bool lockNow)
 
 bool ZLockObj::Lock(int limitMs)
 {
-    if (!m_mem.isAttached())
+    if (!m_mem.IsAttached())
         return false;
-    const qint64 ownPid = QCoreApplication::applicationPid();
     const quint64 ownThread = CurrentThreadId();
     QElapsedTimer timer;
     timer.start();
 
     for (;;) {
         bool acquired = false;
-        if (m_mem.lock()) {
-            LockRecord* rec = Record(m_mem);
-            if (rec->ownerPid == ownPid) {
-                if (rec->ownerThread == ownThread) {
-                    ++rec->count;
-                    acquired = true;
-                } else if (rec->ownerThread == 0) {
+        {
+            ZShmGuard guard(m_mem.NativeKey());
+            if (guard.Lock()) {
+                LockRecord* rec = Record(m_mem);
+                if (IsOwnProcess(*rec)) {
+                    if (rec->ownerThread == ownThread) {
+                        ++rec->count;
+                        acquired = true;
+                    } else if (rec->ownerThread == 0) {
+                        rec->ownerThread = ownThread;
+                        rec->count = 1;
+                        acquired = true;
+                    }
+                } else if (rec->ownerPid == 0 || !OwnerAlive(*rec)) {
+                    // Free, or its owner has ended: take it (over).
+                    rec->ownerPid = OwnProcess().pid;
+                    rec->ownerStart = OwnProcess().start;
                     rec->ownerThread = ownThread;
                     rec->count = 1;
                     acquired = true;
                 }
-            } else if (rec->ownerPid == 0) {
-                acquired = true;
-            } else {
-                const QString path =
-                    ZSys::GetProcessPathByPID(static_cast<unsigned int>(rec->ownerPid)).trimmed();
-                acquired = path.isEmpty();   // the owner has ended: take over
             }
-            if (acquired && rec->ownerPid != ownPid) {
-                rec->ownerPid = ownPid;
-                rec->ownerThread = ownThread;
-                rec->count = 1;
-            }
-            m_mem.unlock();
         }
         if (acquired)
             return true;
@@ -108,37 +142,42 @@ bool ZLockObj::Lock(int limitMs)
 
 void ZLockObj::UnLock()
 {
-    if (!m_mem.isAttached() || !m_mem.lock())
+    if (!m_mem.IsAttached())
+        return;
+    ZShmGuard guard(m_mem.NativeKey());
+    if (!guard.Lock())
         return;
     LockRecord* rec = Record(m_mem);
-    if (rec->ownerPid == QCoreApplication::applicationPid() && rec->ownerThread == CurrentThreadId()) {
-        if (rec->count <= 1) {
-            rec->ownerPid = 0;
-            rec->ownerThread = 0;
-            rec->count = 0;
-        } else {
+    if (IsOwnProcess(*rec) && rec->ownerThread == CurrentThreadId()) {
+        if (rec->count <= 1)
+            *rec = LockRecord {0, 0, 0, 0};
+        else
             --rec->count;
-        }
     }
-    m_mem.unlock();
 }
 
 bool ZLockObj::IsLocked()
 {
-    if (!m_mem.isAttached() || !m_mem.lock())
+    if (!m_mem.IsAttached())
         return false;
-    const bool locked = Record(m_mem)->ownerPid != 0;
-    m_mem.unlock();
-    return locked;
+    ZShmGuard guard(m_mem.NativeKey());
+    return guard.Lock() && Record(m_mem)->ownerPid != 0;
 }
 
 bool ZLockObj::IsExistLock(const QString& name)
 {
     if (name.isEmpty())
         return false;
-    const QString key = KeyOf(name);
-    ZShmProbe::RemoveIfOrphan(key);
-    return ZShmProbe::IsAttachable(key);
+    const QString nativeKey = NativeKeyOf(name);
+    ZShmGuard guard(nativeKey);
+    if (!guard.Lock())
+        return false;
+    ZShmSegment probe(nativeKey);
+    if (!probe.Attach())
+        return false;
+    const bool held = probe.AttachCount() >= 2;
+    probe.Detach();   // removes a segment only ended processes held
+    return held;
 }
 
 ZAutomLock::ZAutomLock(ZLockObj* lock) : m_lock(lock)

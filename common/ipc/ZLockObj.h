@@ -1,8 +1,10 @@
 // Recursive lock known by name, shared by the threads of every process that
-// uses the name; an owner process that has ended is taken over.
+// uses the name; an owner process that has ended is taken over, even when
+// another process has got its id since.
 #pragma once
 
-#include <QSharedMemory>
+#include "platform/ZShmSegment.h"
+
 #include <QString>
 
 class ZLockObj {
@@ -26,9 +28,11 @@ public:
     static bool IsExistLock(const QString& name);
 
     static QString KeyOf(const QString& name);
+    // Native key of the lock segment of `name`.
+    static QString NativeKeyOf(const QString& name);
 
 private:
-    QSharedMemory m_mem;
+    ZShmSegment m_mem;
 };
 
 // Scope guard: Lock(-1) on construction, UnLock() on destruction.

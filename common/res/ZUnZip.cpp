@@ -3,6 +3,7 @@
 #include "common/base/ZMemery.h"
 #include "common/bus/ZCmd.h"
 #include "common/files/ZDirObj.h"
+#include "common/text/ZStrCoding.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -108,8 +109,7 @@ Json::Value ParseJson(const QByteArray& bytes)
     if (zero)
         end = zero;
     Json::Value value;
-    Json::Reader reader;
-    if (!reader.parse(begin, end, value, true))
+    if (!ZStrCoding::ParseJson(begin, end, value))
         return Json::Value();
     return value;
 }

@@ -4,6 +4,7 @@
 #include "common/ipc/ILocalMail.h"
 #include "common/ipc/ZLocalMail.h"
 #include "common/ipc/ZLocalMail_QT.h"
+#include "common/text/ZStrCoding.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -97,9 +98,8 @@ bool ReadJson(const QString& arg, Json::Value& value, QString& error)
         }
         text = in.readAll();
     }
-    Json::Reader reader;
-    if (!reader.parse(text.constData(), text.constData() + text.size(), value, false)) {
-        error = "not JSON: " + QString::fromStdString(reader.getFormattedErrorMessages()).trimmed();
+    if (!ZStrCoding::ParseJson(text.constData(), text.constData() + text.size(), value)) {
+        error = "not JSON, or nested too deep";
         return false;
     }
     if (!value.isObject()) {

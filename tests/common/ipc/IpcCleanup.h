@@ -1,10 +1,13 @@
-// Leaves no segment or semaphore behind when a test kills the process that
-// made them. Declare it before the helper process and the objects under test:
-// its handle opens the segment's semaphore first (so this process owns it and
-// removes it at the end), and a final probe removes a segment nobody holds.
+// Leaves no segment, guard file or semaphore behind when a test kills the
+// process that made them. Declare it before the helper process and the
+// objects under test: its handle opens the segment's semaphore first (so this
+// process owns it and removes it at the end), and a final probe removes a
+// segment nobody holds, together with its guard file.
 #pragma once
 
+#include "common/ipc/ZShmGuard.h"
 #include "common/ipc/ZShmProbe.h"
+#include "platform/ZShmSegment.h"
 
 #include <QSharedMemory>
 #include <QString>
@@ -15,7 +18,17 @@ struct IpcCleanup {
         m_keeper.attach();   // opens (creates) the semaphore even when there is no segment yet
         m_keeper.detach();
     }
-    ~IpcCleanup() { ZShmProbe::RemoveIfOrphan(m_key); }
+    ~IpcCleanup()
+    {
+        const QString nativeKey = ZShmSegment::NativeKeyOf(m_key);
+        ZShmGuard guard(nativeKey);
+        if (guard.Lock()) {
+            ZShmSegment probe(nativeKey);
+            if (probe.Attach())
+                probe.Detach();
+        }
+        ZShmProbe::RemoveIfOrphan(m_key);
+    }
     IpcCleanup(const IpcCleanup&) = delete;
     IpcCleanup& operator=(const IpcCleanup&) = delete;
 

@@ -5,6 +5,7 @@
 #include "common/ipc/ILocalMail.h"
 #include "common/ipc/ZLocalMail.h"
 #include "common/ipc/ZLocalMail_QT.h"
+#include "common/ipc/ZShmGuard.h"
 #include "tests/common/ipc/MailFixtures.h"
 
 #include <QThread>
@@ -91,6 +92,78 @@ PELLAN_HELPER_COMMAND(mail_queue)
         mail.PostMail(args[0], value);
     }
     TestHelper::Say("QUEUED");
+    WaitForStdinEnd();
+    return 0;
+}
+
+// mail_churn <box> <cycles>: creates and destroys the box over and over,
+// taking any mail found in it.
+PELLAN_HELPER_COMMAND(mail_churn)
+{
+    if (args.size() < 2)
+        return 2;
+    const int cycles = args[1].toInt();
+    int created = 0;
+    for (int i = 0; i < cycles; ++i) {
+        ZLocalMail_QT box;
+        if (box.CreateMail(args[0], nullptr) == MailText::Success) {
+            ++created;
+            int type = 0;
+            ZMemery data;
+            box.RecvMail(type, data);
+        }
+    }
+    TestHelper::Say(QString("CREATED %1").arg(created));
+    TestHelper::Say("DONE");
+    return 0;
+}
+
+// mail_probe <box> <cycles>: asks whether the box exists and posts to it,
+// over and over.
+PELLAN_HELPER_COMMAND(mail_probe)
+{
+    if (args.size() < 2)
+        return 2;
+    const int cycles = args[1].toInt();
+    ZMemery data;
+    MailFixtures::Pattern(16, data);
+    for (int i = 0; i < cycles; ++i) {
+        ZLocalMail_QT::IsExistMail(args[0]);
+        ZLocalMail_QT::PostMail(args[0], 7, data);
+    }
+    TestHelper::Say("DONE");
+    return 0;
+}
+
+// mail_roundtrip <box>: creates the box, posts one mail to it and takes it out.
+PELLAN_HELPER_COMMAND(mail_roundtrip)
+{
+    if (args.isEmpty())
+        return 2;
+    ZLocalMail_QT box;
+    TestHelper::Say("CREATE " + box.CreateMail(args[0], nullptr));
+    ZMemery data;
+    MailFixtures::Pattern(5, data);
+    TestHelper::Say("POST " + ZLocalMail_QT::PostMail(args[0], 7, data));
+    int type = 0;
+    ZMemery got;
+    TestHelper::Say("RECV " + box.RecvMail(type, got));
+    TestHelper::Say("DONE");
+    return 0;
+}
+
+// mail_hold_guard <box>: owns the box and keeps its guard taken until killed.
+PELLAN_HELPER_COMMAND(mail_hold_guard)
+{
+    if (args.isEmpty())
+        return 2;
+    ZLocalMail_QT box;
+    if (box.CreateMail(args[0], nullptr) != MailText::Success)
+        return 1;
+    ZShmGuard guard(ZLocalMail_QT::NativeKeyOf(args[0]));
+    if (!guard.Lock())
+        return 1;
+    TestHelper::Say("READY");
     WaitForStdinEnd();
     return 0;
 }

@@ -1,8 +1,11 @@
 #include "common/ipc/ZLockObj.h"
+#include "common/ipc/ZShmGuard.h"
 #include "tests/common/ipc/IpcCleanup.h"
 #include "tests/support/TestHelper.h"
 
+#include <QCoreApplication>
 #include <QSemaphore>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <functional>
 #include <thread>
@@ -162,6 +165,40 @@ TEST(NamedLockProcesses, KilledOwnerIsTakenOver)
     ASSERT_TRUE(lock.Lock(0));
     lock.UnLock();   // taken over with a count of 1, not the dead owner's 3
     EXPECT_FALSE(lock.IsLocked());
+}
+
+// An owner dies and the system gives its id to another process: the lock
+// must still count as abandoned.
+TEST(NamedLockProcesses, OwnerWhoseIdWasReusedIsTakenOver)
+{
+    TestHelper::Process bystander("idle", {});
+    ASSERT_TRUE(bystander.WaitForLine("READY"));
+    struct Case { const char* reusedBy; qint64 pid; };
+    const Case cases[] = {
+        {"another live process", bystander.Pid()},
+        {"the waiting process itself", QCoreApplication::applicationPid()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reusedBy);
+        const QString name = TestHelper::UniqueName("lock");
+        IpcCleanup cleanup(ZLockObj::KeyOf(name));
+        TestHelper::Process owner("lock_hold", {name, "2"});
+        ASSERT_TRUE(owner.WaitForLine("READY"));
+        ZLockObj lock;
+        ASSERT_TRUE(lock.CreateLock(name, false));
+        owner.Kill();
+        {
+            // The dead owner's record now names a pid that is in use.
+            ZShmSegment record(ZLockObj::NativeKeyOf(name));
+            ZShmGuard guard(record.NativeKey());
+            ASSERT_TRUE(record.Attach() && guard.Lock());
+            std::memcpy(record.Data(), &c.pid, sizeof c.pid);
+        }
+        EXPECT_TRUE(lock.IsLocked());
+        ASSERT_TRUE(lock.Lock(0));
+        lock.UnLock();   // taken over with a count of 1
+        EXPECT_FALSE(lock.IsLocked());
+    }
 }
 
 TEST(NamedLockProcesses, ExistsWhileALiveProcessHoldsIt)

@@ -1,6 +1,7 @@
 // Mailbox endpoint: JSON mails, the queued sender and its order per box.
 #include "common/ipc/ZLocalMail.h"
 #include "common/ipc/ZLocalMail_QT.h"
+#include "tests/common/ipc/IpcCleanup.h"
 #include "tests/common/ipc/MailCollector.h"
 #include "tests/support/TestHelper.h"
 
@@ -61,6 +62,7 @@ TEST(MailEndpoint, JsonMailsFromAnotherProcessArriveInOrder)
 TEST(MailEndpoint, BurstToASlowReceiverArrivesWholeAndInOrder)
 {
     const QString box = TestHelper::UniqueName("EndpointBurst");
+    IpcCleanup cleanup(ZLocalMail_QT::NameTransform(box));
     TestHelper::Process receiver("mail_own", {box, "30"});
     ASSERT_TRUE(receiver.WaitForLine("READY"));
     ASSERT_TRUE(receiver.Lines().contains("CREATE Success"));
@@ -151,6 +153,8 @@ TEST(MailEndpoint, JsonMailPayloadIsStyledTextAndReadsBackOnlyForType666)
         {666, "{\"cmd\":1}}", false},                        // text after the object
         {666, "7{\"cmd\":1}", false},
         {666, QByteArray("{\"cmd\":1}\0garbage", 17), true},   // text ends at the first zero
+        {666, QByteArray(5000, '['), false},                         // nested too deep
+        {666, QByteArray("{\"a\":").repeated(2000) + "1" + QByteArray(2000, '}'), false},
     };
     for (const Case& c : cases) {
         ZMemery mailData;
@@ -158,4 +162,49 @@ TEST(MailEndpoint, JsonMailPayloadIsStyledTextAndReadsBackOnlyForType666)
         Json::Value out;
         EXPECT_EQ(ZLocalMail::MailToJson(c.type, mailData, out), c.ok) << c.payload.constData();
     }
+}
+
+TEST(MailEndpoint, DestroyedEndpointStillDeliversWhatItQueued)
+{
+    const QString box = TestHelper::UniqueName("EndpointLast");
+    IpcCleanup cleanup(ZLocalMail_QT::NameTransform(box));
+    TestHelper::Process receiver("mail_own", {box, "0"});
+    ASSERT_TRUE(receiver.WaitForLine("READY"));
+    ASSERT_TRUE(receiver.Lines().contains("CREATE Success"));
+    const int count = 20;
+    {
+        ZLocalMail mail;
+        for (int i = 1; i <= count; ++i)
+            mail.PostMail(box, Seq(i));
+    }
+    ASSERT_TRUE(receiver.WaitForLine(QString("MAIL 666 seq=%1").arg(count), 20000));
+    EXPECT_EQ(receiver.Lines().filter("MAIL "), SeqLines(1, count));
+}
+
+TEST(MailEndpoint, FlushGivesUpOnABoxThatStaysFullAndDeliversTheRest)
+{
+    const QString stuck = TestHelper::UniqueName("EndpointStuck");
+    const QString open = TestHelper::UniqueName("EndpointReads");
+    IpcCleanup cleanup(ZLocalMail_QT::NameTransform(open));
+    ZLocalMail_QT stuckBox;
+    ASSERT_EQ(stuckBox.CreateMail(stuck, nullptr), "Success");
+    TestHelper::Process reader("mail_own", {open, "0"});
+    ASSERT_TRUE(reader.WaitForLine("READY"));
+    ASSERT_EQ(ZLocalMail::SendMail(stuck, Seq(0)), "Success");   // nobody takes it
+
+    ZLocalMail mail;
+    EXPECT_TRUE(mail.Flush(100));   // nothing queued
+    for (int i = 1; i <= 3; ++i) {
+        mail.PostMail(stuck, Seq(i));
+        mail.PostMail(open, Seq(i));
+    }
+    EXPECT_FALSE(mail.Flush());
+    EXPECT_EQ(mail.PendingMails(), 0);
+    ASSERT_TRUE(reader.WaitForLine("MAIL 666 seq=3"));
+    EXPECT_EQ(reader.Lines().filter("MAIL "), SeqLines(1, 3));
+    EXPECT_EQ(NextMail(stuckBox), "MAIL 666 seq=0");
+    EXPECT_EQ(NextMail(stuckBox, 50), "timeout");   // the held mails were dropped
+
+    mail.PostMail(stuck, Seq(4));   // the endpoint goes on working
+    EXPECT_EQ(NextMail(stuckBox), "MAIL 666 seq=4");
 }

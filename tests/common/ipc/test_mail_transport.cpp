@@ -1,12 +1,15 @@
 // Mailbox transport between two processes: answers, payload limits, box
 // ownership and the layout the sender and owner share.
 #include "common/ipc/ZLocalMail_QT.h"
+#include "common/ipc/ZShmGuard.h"
 #include "platform/ZShmAccess.h"
+#include "platform/ZShmSegment.h"
 #include "tests/common/ipc/MailCollector.h"
 #include "tests/support/TestHelper.h"
 
-#include <QSharedMemory>
+#include <QThread>
 #include <cstring>
+#include <stdexcept>
 #include <gtest/gtest.h>
 
 namespace {
@@ -19,12 +22,11 @@ QString Salt()
 // Header bytes 0..8 of a box as seen through a second handle.
 QByteArray HeaderOf(const QString& name)
 {
-    QSharedMemory shm(ZLocalMail_QT::NameTransform(name));
-    if (!shm.attach(QSharedMemory::ReadOnly) || !shm.lock())
+    ZShmSegment shm(ZLocalMail_QT::NativeKeyOf(name));
+    ZShmGuard guard(shm.NativeKey());
+    if (!guard.Lock() || !shm.Attach())
         return QByteArray();
-    QByteArray header(static_cast<const char*>(shm.constData()), ZLocalMail_QT::kHeaderSize);
-    shm.unlock();
-    return header;
+    return QByteArray(reinterpret_cast<const char*>(shm.Data()), ZLocalMail_QT::kHeaderSize);
 }
 
 // Runs the helper's mail_post and returns its "ANSWER ..." texts.
@@ -136,16 +138,16 @@ TEST(MailTransport, BoxWithAnImpossibleLengthIsEmptiedWithoutReading)
     ZLocalMail_QT own;
     ASSERT_EQ(own.CreateMail(box, nullptr), "Success");
     {
-        QSharedMemory raw(ZLocalMail_QT::NameTransform(box));
-        ASSERT_TRUE(raw.attach());
-        ASSERT_TRUE(raw.lock());
-        auto* bytes = static_cast<unsigned char*>(raw.data());
+        ZShmSegment raw(ZLocalMail_QT::NativeKeyOf(box));
+        ZShmGuard guard(raw.NativeKey());
+        ASSERT_TRUE(guard.Lock());
+        ASSERT_TRUE(raw.Attach());
+        unsigned char* bytes = raw.Data();
         const qint32 type = 666;
         const quint32 length = ZLocalMail_QT::kMaxPayload + 1;
         bytes[0] = 1;
         std::memcpy(bytes + 1, &type, 4);
         std::memcpy(bytes + 5, &length, 4);
-        raw.unlock();
     }
     int type = -1;
     ZMemery data;
@@ -170,4 +172,55 @@ TEST(MailTransport, BoxIsPrivateToItsUser)
     ASSERT_TRUE(ZShmAccess::Query(own.NativeKey(), info));
     EXPECT_EQ(info.ownerUid, ZShmAccess::CurrentUser());
     EXPECT_EQ(info.mode, 0600u);
+}
+
+TEST(MailTransport, RestartedReceiverDeliversAgain)
+{
+    const QString box = TestHelper::UniqueName("MailRestart");
+    MailCollector collector;
+    ZLocalMail_QT own;
+    ASSERT_EQ(own.CreateMail(box, &collector), "Success");
+    ZMemery mail;
+    MailFixtures::Pattern(2, mail);
+    for (int round = 1; round <= 3; ++round) {
+        own.StartRecv();
+        ASSERT_EQ(ZLocalMail_QT::PostMail(box, 7, mail), "Success");
+        EXPECT_EQ(collector.WaitFor(round).size(), round) << "after start " << round;
+        own.StopRecv();
+    }
+}
+
+namespace {
+
+// Throws on every mail whose payload starts with '!', records the others.
+class ThrowingReceiver : public MailCollector {
+public:
+    void HandleMail(int type, ZMemery& data) override
+    {
+        if (data.GetLength() > 0 && data.GetData()[0] == '!')
+            throw std::runtime_error("receiver failed");
+        MailCollector::HandleMail(type, data);
+    }
+};
+
+} // namespace
+
+TEST(MailTransport, MailThatMakesTheReceiverThrowIsDroppedAndReceivingGoesOn)
+{
+    const QString box = TestHelper::UniqueName("MailThrow");
+    ThrowingReceiver receiver;
+    ZLocalMail_QT own;
+    ASSERT_EQ(own.CreateMail(box, &receiver), "Success");
+    own.StartRecv();
+    ZMemery bad, good;
+    bad.SetData(reinterpret_cast<const unsigned char*>("!x"), 2);
+    MailFixtures::Pattern(3, good);
+    for (ZMemery* mail : {&bad, &good}) {
+        QString answer;
+        for (int i = 0; i < 1000 && (answer = ZLocalMail_QT::PostMail(box, 7, *mail)) == MailText::Full; ++i)
+            QThread::msleep(5);
+        ASSERT_EQ(answer, "Success");
+    }
+    EXPECT_EQ(receiver.WaitFor(1), QStringList{"MAIL 7 bytes=3 pattern=1"});
+    own.StopRecv();
 }

@@ -89,6 +89,7 @@ TEST(MailTool, UsageErrorsExitWithTwo)
         {"send", box},
         {"send", box, "{\"cmd\":"},
         {"send", box, "[1]"},
+        {"send", box, QString(5000, '[')},
         {"listen", box, "-n", "many"},
         {"talk", box, box, "{}", "--colour"},
     };

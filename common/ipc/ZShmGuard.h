@@ -1,0 +1,36 @@
+// Guard of a named shared-memory segment of ours: a file lock beside the
+// segment (its native key + ".guard"), taken around every create, attach,
+// read, write and detach of the segment. The kernel drops it when its holder
+// dies, and waiters give up after a bounded time, so no sequence of creates,
+// destroys and process deaths can leave a segment blocked for good.
+// Never nest two guards of one segment on one thread.
+#pragma once
+
+#include "platform/ZFileLock.h"
+
+#include <QString>
+
+class ZShmSegment;
+
+class ZShmGuard {
+public:
+    static constexpr int kWaitMs = 2000;
+
+    explicit ZShmGuard(const QString& nativeKey);
+    // Releases; removes the guard file when no segment is left behind it.
+    ~ZShmGuard();
+    ZShmGuard(const ZShmGuard&) = delete;
+    ZShmGuard& operator=(const ZShmGuard&) = delete;
+
+    // Takes the guard within `timeoutMs`; logs when it gives up.
+    bool Lock(int timeoutMs = kWaitMs);
+    void Unlock();
+
+    static QString GuardPath(const QString& nativeKey);
+    // Detaches `segment` under its guard (after a logged timeout, all the same).
+    static void Detach(ZShmSegment& segment);
+
+private:
+    QString m_nativeKey;
+    ZFileLock m_lock;
+};

@@ -1,0 +1,70 @@
+#include "platform/ZFileLock.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+ZFileLock::ZFileLock(const QString& path) : m_path(path) {}
+
+ZFileLock::~ZFileLock()
+{
+    Unlock();
+}
+
+bool ZFileLock::TryLock()
+{
+    if (m_fd >= 0)
+        return true;
+    const QByteArray path = QFile::encodeName(m_path);
+    // A holder that removes the file releases a lock nobody can find any
+    // more: whoever took the removed file's lock starts over.
+    for (int tries = 0; tries < 8; ++tries) {
+        const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0)
+            return false;
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd);
+            return false;
+        }
+        struct stat held {}, named {};
+        if (::fstat(fd, &held) == 0 && ::stat(path.constData(), &named) == 0 && held.st_dev == named.st_dev
+            && held.st_ino == named.st_ino) {
+            m_fd = fd;
+            return true;
+        }
+        ::close(fd);
+    }
+    return false;
+}
+
+bool ZFileLock::Lock(int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    for (int round = 0;; ++round) {
+        if (TryLock())
+            return true;
+        if (timeoutMs >= 0 && timer.elapsed() >= timeoutMs)
+            return false;
+        // Holders keep the lock for microseconds: poll quickly at first.
+        if (round < 50)
+            QThread::usleep(200);
+        else
+            QThread::msleep(2);
+    }
+}
+
+void ZFileLock::Unlock(bool removeFile)
+{
+    if (m_fd < 0)
+        return;
+    if (removeFile)
+        ::unlink(QFile::encodeName(m_path).constData());
+    ::close(m_fd);
+    m_fd = -1;
+}

@@ -1,0 +1,28 @@
+// Exclusive lock on a file. The kernel releases it when its holder ends, so a
+// process that dies holding it never leaves it taken. Each object opens the
+// file on its own: two objects exclude each other, in one process or in two.
+#pragma once
+
+#include <QString>
+
+class ZFileLock {
+public:
+    explicit ZFileLock(const QString& path);
+    ~ZFileLock();   // releases
+    ZFileLock(const ZFileLock&) = delete;
+    ZFileLock& operator=(const ZFileLock&) = delete;
+
+    // One attempt; creates the file (0600) when it is missing.
+    bool TryLock();
+    // Tries until `timeoutMs` have passed; a negative limit waits without end.
+    bool Lock(int timeoutMs);
+    // Releases the lock. With `removeFile` the file is removed first; holders
+    // waiting on it then start over on a new file.
+    void Unlock(bool removeFile = false);
+    bool IsHeld() const { return m_fd >= 0; }
+    QString Path() const { return m_path; }
+
+private:
+    QString m_path;
+    int m_fd = -1;
+};

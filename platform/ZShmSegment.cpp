@@ -1,0 +1,148 @@
+#include "platform/ZShmSegment.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+#include <unistd.h>
+
+namespace {
+
+// System V key of the segment: QSharedMemory uses ftok(nativeKey, 'Q').
+key_t KeyOfFile(const QString& nativeKey)
+{
+    if (nativeKey.isEmpty())
+        return -1;
+    return ::ftok(QFile::encodeName(nativeKey).constData(), 'Q');
+}
+
+QString SystemError(const char* what)
+{
+    return QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromLocal8Bit(std::strerror(errno)));
+}
+
+} // namespace
+
+ZShmSegment::~ZShmSegment()
+{
+    Detach();
+}
+
+QString ZShmSegment::NativeKeyOf(const QString& key)
+{
+    if (key.isEmpty())
+        return QString();
+    QString result = QStringLiteral("qipc_sharedmemory_");
+    for (const QChar ch : key)
+        if ((ch >= QLatin1Char('a') && ch <= QLatin1Char('z')) || (ch >= QLatin1Char('A') && ch <= QLatin1Char('Z')))
+            result += ch;
+    result += QLatin1String(QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex());
+    return QDir::tempPath() + QLatin1Char('/') + result;
+}
+
+void ZShmSegment::SetNativeKey(const QString& nativeKey)
+{
+    Detach();
+    m_nativeKey = nativeKey;
+}
+
+bool ZShmSegment::Create(int size)
+{
+    m_exists = false;
+    if (IsAttached() || size <= 0 || m_nativeKey.isEmpty()) {
+        m_error = QStringLiteral("ZShmSegment::Create: no key, bad size or attached already");
+        return false;
+    }
+    const QByteArray path = QFile::encodeName(m_nativeKey);
+    const int fd = ::open(path.constData(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0600);
+    const bool madeFile = fd >= 0;
+    if (fd >= 0)
+        ::close(fd);
+    else if (errno != EEXIST) {
+        m_error = SystemError("ZShmSegment::Create: key file");
+        return false;
+    }
+    const key_t key = KeyOfFile(m_nativeKey);
+    const int id = key == -1 ? -1 : ::shmget(key, size_t(size), 0600 | IPC_CREAT | IPC_EXCL);
+    if (id == -1) {
+        m_exists = errno == EEXIST;
+        m_error = m_exists ? QStringLiteral("ZShmSegment::Create: already exists")
+                           : SystemError("ZShmSegment::Create");
+        if (madeFile && !m_exists)
+            QFile::remove(m_nativeKey);
+        return false;
+    }
+    void* data = ::shmat(id, nullptr, 0);
+    if (data == reinterpret_cast<void*>(-1)) {
+        m_error = SystemError("ZShmSegment::Create: attach");
+        ::shmctl(id, IPC_RMID, nullptr);
+        return false;
+    }
+    m_id = id;
+    m_data = static_cast<unsigned char*>(data);
+    m_size = size;
+    std::memset(m_data, 0, size_t(size));
+    m_error.clear();
+    return true;
+}
+
+bool ZShmSegment::Attach()
+{
+    if (IsAttached())
+        return true;
+    const key_t key = KeyOfFile(m_nativeKey);
+    const int id = key == -1 ? -1 : ::shmget(key, 0, 0600);
+    if (id == -1) {
+        m_error = SystemError("ZShmSegment::Attach");
+        return false;
+    }
+    shmid_ds ds {};
+    if (::shmctl(id, IPC_STAT, &ds) == -1) {
+        m_error = SystemError("ZShmSegment::Attach: size");
+        return false;
+    }
+    void* data = ::shmat(id, nullptr, 0);
+    if (data == reinterpret_cast<void*>(-1)) {
+        m_error = SystemError("ZShmSegment::Attach");
+        return false;
+    }
+    m_id = id;
+    m_data = static_cast<unsigned char*>(data);
+    m_size = int(ds.shm_segsz);
+    m_error.clear();
+    return true;
+}
+
+void ZShmSegment::Detach()
+{
+    if (!IsAttached())
+        return;
+    ::shmdt(m_data);
+    m_data = nullptr;
+    m_size = 0;
+    shmid_ds ds {};
+    if (::shmctl(m_id, IPC_STAT, &ds) == 0 && ds.shm_nattch == 0) {
+        ::shmctl(m_id, IPC_RMID, nullptr);
+        QFile::remove(m_nativeKey);
+    }
+    m_id = -1;
+}
+
+bool ZShmSegment::Exists() const
+{
+    const key_t key = KeyOfFile(m_nativeKey);
+    return key != -1 && ::shmget(key, 0, 0) != -1;
+}
+
+unsigned ZShmSegment::AttachCount() const
+{
+    shmid_ds ds {};
+    if (m_id == -1 || ::shmctl(m_id, IPC_STAT, &ds) == -1)
+        return 0;
+    return unsigned(ds.shm_nattch);
+}
