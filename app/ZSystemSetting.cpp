@@ -1,5 +1,6 @@
 #include "app/ZSystemSetting.h"
 
+#include "app/DevInterface.h"
 #include "app/ZJsonObjectFile.h"
 #include "common/base/ZJsonRead.h"
 #include "common/sys/AppConfig.h"
@@ -201,6 +202,7 @@ bool ZSystemSetting::IsEnableInject() { return Flag("EnableInject", false, false
 void ZSystemSetting::EnableInject(bool on)
 {
     SetValue("EnableInject", on);
+    DevInterface::SendMsgToDriver(on ? 30 : 31);
 }
 
 bool ZSystemSetting::IsEnableDeletAppTip() { return Flag("EnableDeletAppTip", true, false); }
