@@ -30,9 +30,11 @@ protected:
         ZVirtualDevice::SendMsgToDriver(41, QStringLiteral("flush"));
         ASSERT_TRUE(DriverStandIn::WaitUntil([&] { return m_driver.MailsOf(41).size() > before; }));
     }
-    // Commands the stand-in got, without the markers.
+    // Commands the stand-in got, without the markers; announcements
+    // still posted are delivered first.
     std::vector<int> Sent()
     {
+        Deliver();
         Flush();
         std::vector<int> cmds;
         for (const Json::Value& m : m_driver.Mails())
@@ -43,6 +45,7 @@ protected:
     // The "UUID" of the parameter mails with that command.
     std::vector<QString> SentFor(int cmd)
     {
+        Deliver();
         Flush();
         std::vector<QString> ids;
         for (const Json::Value& m : m_driver.MailsOf(cmd))

@@ -1,0 +1,321 @@
+#include "app/ZShell.h"
+
+#include "app/DevInterface.h"
+#include "common/sys/ZDisplay.h"
+#include "settings/store/IEKeySetting.h"
+
+#include <QList>
+#include <QScreen>
+#include <cmath>
+
+// ---- tablet options ----
+
+void ZShell::TabletOption(sUITabletConfig::emTabFuncOpt option, bool on, sUITabletConfig& config)
+{
+    DevInterface::GetTabletConfig(config);
+    config.Enable(option, on);
+    DevInterface::UsingConfig(config, true);
+}
+
+// A first dial-like control that is a wheel (or none) takes the wheel off.
+void ZShell::DialCheck()
+{
+    sUITabletConfig config;
+    DevInterface::GetTabletConfig(config);
+    sUIMKeyInfo dial;
+    dial.Number = 0;
+    dial.CurGroupIndex = 0;
+    dial.MKeyType = sUIMKeyInfo::Type_Dial;
+    dial.Reverse = false;
+    dial.Sensibility = 1;
+    config.GetMKeyInfo(0, dial);
+    if (dial.MKeyType == sUIMKeyInfo::Type_Dial)
+        DevInterface::EnableOption(DevInterface::Opt_Wheel, false);
+}
+
+void ZShell::EnableHKey(bool on, sUITabletConfig& config)
+{
+    TabletOption(sUITabletConfig::TabOpt_HKey, on, config);
+    DialCheck();
+}
+
+void ZShell::UsingSoftShortcutKey(bool on, sUITabletConfig& config)
+{
+    TabletOption(sUITabletConfig::TabOpt_SKey, on, config);
+}
+
+void ZShell::UsingComplexKey(bool on, sUITabletConfig& config)
+{
+    TabletOption(sUITabletConfig::TabOpt_MKey, on, config);
+    DialCheck();
+}
+
+void ZShell::UsingMultimedia(bool on, sUITabletConfig& config)
+{
+    TabletOption(sUITabletConfig::TabOpt_Multimedia, on, config);
+    DevInterface::EnableOption(DevInterface::Opt_Multimedia, on);
+}
+
+void ZShell::UsingHKeyTouch(bool on, sUITabletConfig& config)
+{
+    TabletOption(sUITabletConfig::TabOpt_TouchHKey, on, config);
+}
+
+void ZShell::UsingTouchMonitor(bool on, sUITabletConfig& config)
+{
+    TabletOption(sUITabletConfig::TabOpt_TouchScreen, on, config);
+    DevInterface::EnableOption(DevInterface::Opt_Touch, on);
+}
+
+void ZShell::EnableHoverSwitch(bool on, sUITabletConfig& config)
+{
+    TabletOption(sUITabletConfig::TabOpt_HoverSwitch, on, config);
+}
+
+void ZShell::EnablePressKeyView(bool on, sUITabletConfig& config)
+{
+    TabletOption(sUITabletConfig::TabOpt_KeyView, on, config);
+}
+
+// ---- pen options ----
+
+void ZShell::PenOption(sUIPenConfig::emPenFuncOpt option, bool on, sUIPenConfig& config)
+{
+    DevInterface::GetPenConfig(config);
+    config.Enable(option, on);
+    DevInterface::ModifyPenCfg(config);
+}
+
+void ZShell::EnableDipAngle(bool on, sUIPenConfig& c) { PenOption(sUIPenConfig::PenOpt_Tilt, on, c); }
+void ZShell::EnablePressure(bool on, sUIPenConfig& c) { PenOption(sUIPenConfig::PenOpt_Pressure, on, c); }
+void ZShell::UsingWindowsInk(bool on, sUIPenConfig& c) { PenOption(sUIPenConfig::PenOpt_WinInk, on, c); }
+void ZShell::UsingMouseModel(bool on, sUIPenConfig& c) { PenOption(sUIPenConfig::PenOpt_MouseMode, on, c); }
+void ZShell::UsingGameModel(bool on, sUIPenConfig& c) { PenOption(sUIPenConfig::PenOpt_GameMode, on, c); }
+void ZShell::EnablePenKey0(bool on, sUIPenConfig& c) { PenOption(sUIPenConfig::PenOpt_TipKey, on, c); }
+
+void ZShell::SetMouseSpeed(float speed, sUIPenConfig& config)
+{
+    DevInterface::GetPenConfig(config);
+    config.MouseSpeed = speed;
+    DevInterface::ModifyPenCfg(config);
+}
+
+void ZShell::SetMaxPressSensitivity(int value, sUIPenConfig& config)
+{
+    DevInterface::GetPenConfig(config);
+    config.MaxPressSensitivity = value;
+    DevInterface::ModifyPenCfg(config);
+}
+
+void ZShell::SetPressureControlPoint(int w, int h, int x0, int y0, int x1, int y1, int x2, int y2)
+{
+    if (w == 0 || h == 0)
+        return;
+    const float m = float(DevInterface::GetCurTabletInfo().maxP);
+    const float sx = m / float(w);
+    const float sy = m / float(h);
+    sUIPenConfig config;
+    DevInterface::GetPenConfig(config);
+    config.Ctr0X = int32_t(float(x0) * sx);
+    config.Ctr0Y = int32_t(float(y0) * sy);
+    config.Ctr1X = int32_t(float(x1) * sx);
+    config.Ctr1Y = int32_t(float(y1) * sy);
+    config.Ctr2X = int32_t(float(x2) * sx);
+    config.Ctr2Y = int32_t(float(y2) * sy);
+    DevInterface::ModifyPenCfg(config);
+}
+
+// ---- key and dial functions ----
+
+bool ZShell::GetHSKeyInfo(QString name, sUIShortkeyInfo& info)
+{
+    sUITabletConfig config;
+    DevInterface::GetTabletConfig(config);
+    return config.GetShortkeyInfo(name, info);
+}
+
+void ZShell::SetHSKeyInfo(QString name, sUIShortkeyInfo& info)
+{
+    sUITabletConfig config;
+    DevInterface::GetTabletConfig(config);
+    config.SetShortkeyInfo(name, info);
+    DevInterface::UsingConfig(config, true);
+}
+
+bool ZShell::GetMKeyInfo(int index, sUIMKeyInfo& info)
+{
+    sUITabletConfig config;
+    DevInterface::GetTabletConfig(config);
+    return config.GetMKeyInfo(sUIMKeyInfo::MKeyName(index), info);
+}
+
+bool ZShell::GetMKeyInfo(QString appPath, int index, sUIMKeyInfo& info)
+{
+    sUITabletConfig config;
+    const QString name = IEKeySetting::GetAppCfgName(DevInterface::GetCurTabletInfo().sDevType, appPath);
+    DevInterface::GetTabletConfig(config, name);
+    return config.GetMKeyInfo(sUIMKeyInfo::MKeyName(index), info);
+}
+
+void ZShell::SetMKeyInfo(int index, sUIMKeyInfo& info)
+{
+    sUITabletConfig config;
+    DevInterface::GetTabletConfig(config);
+    config.SetMKeyInfo(sUIMKeyInfo::MKeyName(index), info);
+    DevInterface::UsingConfig(config, true);
+}
+
+bool ZShell::GetPKeyInfo(QString name, sUIShortkeyInfo& info)
+{
+    sUIPenConfig config;
+    DevInterface::GetPenConfig(config);
+    return config.GetShortkeyInfo(name, info);
+}
+
+void ZShell::SetPKeyInfo(QString name, sUIShortkeyInfo& info)
+{
+    sUIPenConfig config;
+    DevInterface::GetPenConfig(config);
+    config.SetShortkeyInfo(name, info);
+    DevInterface::ModifyPenCfg(config);
+}
+
+// ---- device values ----
+
+void ZShell::SetDormantTime(int value)
+{
+    sUITabletConfig config;
+    DevInterface::GetTabletConfig(config);
+    config.SetDormantTime(value);
+    DevInterface::UsingConfig(config, false);
+    DevInterface::SetDormantTime(value);
+}
+
+void ZShell::SetBrightness(int value)
+{
+    sUITabletConfig config;
+    DevInterface::GetTabletConfig(config);
+    config.SetBrightness(value);
+    DevInterface::UsingConfig(config, false);
+    DevInterface::SetBrightness(value);
+}
+
+// ---- mapped area ----
+// TODO(settings merge): the screen fractions become ScreenMapAreaLeft/Right/Top/Bottom.
+
+void ZShell::RotateTablet(int angle, sUIAreaConfig& area)
+{
+    DevInterface::GetAreaConfig(area);
+    area.RotateAngle = angle;
+    if (area.AreaModel == sUIAreaConfig::Area_ScreenRatio)
+        AdjustTabMapAreaToScreenRatio(area);
+    DevInterface::UsingConfig(area);
+}
+
+void ZShell::SetAllTabletArea(sUIAreaConfig& area)
+{
+    DevInterface::GetAreaConfig(area);
+    area.Left = 0;
+    area.Right = 1;
+    area.Top = 0;
+    area.Bottom = 1;
+    area.AreaModel = sUIAreaConfig::Area_Whole;
+    DevInterface::UsingConfig(area);
+}
+
+void ZShell::SetCustomArea(sUIAreaConfig& area)
+{
+    DevInterface::GetAreaConfig(area);
+    area.AreaModel = sUIAreaConfig::Area_Custom;
+    DevInterface::UsingConfig(area);
+}
+
+void ZShell::SetScreenRatio(sUIAreaConfig& area)
+{
+    DevInterface::GetAreaConfig(area);
+    AdjustTabMapAreaToScreenRatio(area);
+    area.AreaModel = sUIAreaConfig::Area_ScreenRatio;
+    DevInterface::UsingConfig(area);
+}
+
+void ZShell::SelecteScreen(int index, sUIAreaConfig& area)
+{
+    DevInterface::GetAreaConfig(area);
+    area.ScreenNum = index;
+    area.ScreenLeft = 0;
+    area.ScreenRight = 1;
+    area.ScreenTop = 0;
+    area.ScreenBottom = 1;
+    DevInterface::UsingConfig(area);
+}
+
+void ZShell::AdjustTabMapAreaToScreenRatio(sUIAreaConfig& area)
+{
+    ZQX::RECT screen;
+    DSPDEV dev;
+    if (area.ScreenNum == -1) {
+        screen = ZDisplay::GetAllScreenExternalRect();
+    } else if (area.ScreenNum >= 0 && ZDisplay::GetDspDev(area.ScreenNum, dev)) {
+        screen = ZQX::RECT(dev.x, dev.y, dev.x + dev.width, dev.y + dev.height);
+    } else {
+        screen = ZDisplay::GetPrimaryScreen().size;
+    }
+    const float pw = float(screen.right - screen.left);
+    float ph = float(screen.bottom - screen.top);
+    if (ph == 0)
+        ph = 1000;
+    const float fw = area.ScreenRight - area.ScreenLeft;
+    float fh = area.ScreenBottom - area.ScreenTop;
+    if (fh < 0.00001f)
+        fh = 1;
+    const float s = (fw * pw) / (ph * fh);
+
+    const sTabletInfo info = DevInterface::GetCurTabletInfo();
+    const bool quarter = area.RotateAngle == 90 || area.RotateAngle == 270;
+    // Without a device size or a screen part there is no proportion to keep.
+    if (info.maxX <= 0 || info.maxY <= 0 || !(s > 0) || !std::isfinite(s))
+        return;
+    const float t = quarter ? float(unsigned(info.maxY)) / float(unsigned(info.maxX))
+                            : float(unsigned(info.maxX)) / float(unsigned(info.maxY));
+    const bool cutAcross = s > t;   // the band spans the tablet's width
+    const float k = cutAcross ? t / s : s / t;
+    const float lo = (1 - k) / 2, hi = (1 + k) / 2;
+    if (cutAcross != quarter) {
+        area.Left = 0;
+        area.Right = 1;
+        area.Top = lo;
+        area.Bottom = hi;
+    } else {
+        area.Left = lo;
+        area.Right = hi;
+        area.Top = 0;
+        area.Bottom = 1;
+    }
+}
+
+// ---- screens ----
+
+ZQX::RECT ZShell::GetScreenCalibrateRect()
+{
+    sUIAreaConfig area;
+    DevInterface::GetAreaConfig(area);
+    const int index = area.ScreenNum > 0 && area.ScreenNum < ZDisplay::GetCount() ? area.ScreenNum : 0;
+    DSPDEV dev;
+    ZDisplay::GetDspDev(index, dev);
+    return ZQX::RECT(dev.x, dev.y, dev.x + dev.width, dev.y + dev.height);
+}
+
+QScreen* ZShell::GetCurScreen()
+{
+    sUIAreaConfig area;
+    DevInterface::GetAreaConfig(area);
+    const QList<QScreen*> screens = ZDisplay::QScreens();
+    if (screens.isEmpty())
+        return nullptr;
+    return area.ScreenNum > 0 && area.ScreenNum < screens.size() ? screens[area.ScreenNum] : screens.front();
+}
+
+void ZShell::SendMsgToDriver(int cmd, const Json::Value& param, QString id)
+{
+    DevInterface::SendMsgToDriverWithDevUUID(id, cmd, param);
+}
