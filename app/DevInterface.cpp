@@ -16,7 +16,9 @@
 #include "settings/store/IEKeySetting.h"
 #include "vkeyboard/store/ZVKeyboardMng.h"
 
+#include <QCoreApplication>
 #include <QDebug>
+#include <QThread>
 
 ZVirtualDevice* DevInterface::m_pDevInterface = nullptr;
 sTabletInfo DevInterface::m_TabletInfo;
@@ -60,7 +62,15 @@ void DevInterface::ReleaseInstance()
     m_pDevInterface = nullptr;
 }
 
-void DevInterface::OnMail(const Json::Value& mail) { Instance()->OnMsgFromDriver(mail); }
+void DevInterface::OnMail(const Json::Value& mail)
+{
+    // The proxy handles mails on the thread that made it; a mail arriving
+    // on the mailbox thread before it exists must not make it there.
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (!m_pDevInterface && (!app || QThread::currentThread() != app->thread()))
+        return;
+    Instance()->OnMsgFromDriver(mail);
+}
 
 void DevInterface::SendMsgToDriver(int cmd)
 {
@@ -288,7 +298,6 @@ bool DevInterface::SaveCalibrate(const std::vector<ZQX::POINT>& points)
 {
     sUIAreaConfig area;
     GetAreaConfig(area);
-    // TODO(settings merge): SaveCalibrate takes std::vector<int64_t>.
     const std::vector<int64_t> fit = ScreenCalibrat::GetCalibratParam(
         unsigned(m_TabletInfo.maxX), unsigned(m_TabletInfo.maxY), area.RotateAngle, points);
     if (fit.empty())

@@ -8,13 +8,40 @@
 #include <QScreen>
 #include <cmath>
 
+namespace {
+
+// Reads the record of the current device, changes it and stores it back.
+template <typename Change>
+void EditTablet(sUITabletConfig& config, bool announce, Change change)
+{
+    DevInterface::GetTabletConfig(config);
+    change(config);
+    DevInterface::UsingConfig(config, announce);
+}
+
+template <typename Change>
+void EditPen(sUIPenConfig& config, Change change)
+{
+    DevInterface::GetPenConfig(config);
+    change(config);
+    DevInterface::ModifyPenCfg(config);
+}
+
+template <typename Change>
+void EditArea(sUIAreaConfig& area, Change change)
+{
+    DevInterface::GetAreaConfig(area);
+    change(area);
+    DevInterface::UsingConfig(area);
+}
+
+} // namespace
+
 // ---- tablet options ----
 
 void ZShell::TabletOption(sUITabletConfig::emTabFuncOpt option, bool on, sUITabletConfig& config)
 {
-    DevInterface::GetTabletConfig(config);
-    config.Enable(option, on);
-    DevInterface::UsingConfig(config, true);
+    EditTablet(config, true, [&](sUITabletConfig& c) { c.Enable(option, on); });
 }
 
 // A first dial-like control that is a wheel (or none) takes the wheel off.
@@ -81,9 +108,7 @@ void ZShell::EnablePressKeyView(bool on, sUITabletConfig& config)
 
 void ZShell::PenOption(sUIPenConfig::emPenFuncOpt option, bool on, sUIPenConfig& config)
 {
-    DevInterface::GetPenConfig(config);
-    config.Enable(option, on);
-    DevInterface::ModifyPenCfg(config);
+    EditPen(config, [&](sUIPenConfig& c) { c.Enable(option, on); });
 }
 
 void ZShell::EnableDipAngle(bool on, sUIPenConfig& c) { PenOption(sUIPenConfig::PenOpt_Tilt, on, c); }
@@ -95,16 +120,12 @@ void ZShell::EnablePenKey0(bool on, sUIPenConfig& c) { PenOption(sUIPenConfig::P
 
 void ZShell::SetMouseSpeed(float speed, sUIPenConfig& config)
 {
-    DevInterface::GetPenConfig(config);
-    config.MouseSpeed = speed;
-    DevInterface::ModifyPenCfg(config);
+    EditPen(config, [&](sUIPenConfig& c) { c.MouseSpeed = speed; });
 }
 
 void ZShell::SetMaxPressSensitivity(int value, sUIPenConfig& config)
 {
-    DevInterface::GetPenConfig(config);
-    config.MaxPressSensitivity = value;
-    DevInterface::ModifyPenCfg(config);
+    EditPen(config, [&](sUIPenConfig& c) { c.MaxPressSensitivity = value; });
 }
 
 void ZShell::SetPressureControlPoint(int w, int h, int x0, int y0, int x1, int y1, int x2, int y2)
@@ -115,14 +136,14 @@ void ZShell::SetPressureControlPoint(int w, int h, int x0, int y0, int x1, int y
     const float sx = m / float(w);
     const float sy = m / float(h);
     sUIPenConfig config;
-    DevInterface::GetPenConfig(config);
-    config.Ctr0X = int32_t(float(x0) * sx);
-    config.Ctr0Y = int32_t(float(y0) * sy);
-    config.Ctr1X = int32_t(float(x1) * sx);
-    config.Ctr1Y = int32_t(float(y1) * sy);
-    config.Ctr2X = int32_t(float(x2) * sx);
-    config.Ctr2Y = int32_t(float(y2) * sy);
-    DevInterface::ModifyPenCfg(config);
+    EditPen(config, [&](sUIPenConfig& c) {
+        c.Ctr0X = int32_t(float(x0) * sx);
+        c.Ctr0Y = int32_t(float(y0) * sy);
+        c.Ctr1X = int32_t(float(x1) * sx);
+        c.Ctr1Y = int32_t(float(y1) * sy);
+        c.Ctr2X = int32_t(float(x2) * sx);
+        c.Ctr2Y = int32_t(float(y2) * sy);
+    });
 }
 
 // ---- key and dial functions ----
@@ -137,9 +158,7 @@ bool ZShell::GetHSKeyInfo(QString name, sUIShortkeyInfo& info)
 void ZShell::SetHSKeyInfo(QString name, sUIShortkeyInfo& info)
 {
     sUITabletConfig config;
-    DevInterface::GetTabletConfig(config);
-    config.SetShortkeyInfo(name, info);
-    DevInterface::UsingConfig(config, true);
+    EditTablet(config, true, [&](sUITabletConfig& c) { c.SetShortkeyInfo(name, info); });
 }
 
 bool ZShell::GetMKeyInfo(int index, sUIMKeyInfo& info)
@@ -160,9 +179,7 @@ bool ZShell::GetMKeyInfo(QString appPath, int index, sUIMKeyInfo& info)
 void ZShell::SetMKeyInfo(int index, sUIMKeyInfo& info)
 {
     sUITabletConfig config;
-    DevInterface::GetTabletConfig(config);
-    config.SetMKeyInfo(sUIMKeyInfo::MKeyName(index), info);
-    DevInterface::UsingConfig(config, true);
+    EditTablet(config, true, [&](sUITabletConfig& c) { c.SetMKeyInfo(sUIMKeyInfo::MKeyName(index), info); });
 }
 
 bool ZShell::GetPKeyInfo(QString name, sUIShortkeyInfo& info)
@@ -175,9 +192,7 @@ bool ZShell::GetPKeyInfo(QString name, sUIShortkeyInfo& info)
 void ZShell::SetPKeyInfo(QString name, sUIShortkeyInfo& info)
 {
     sUIPenConfig config;
-    DevInterface::GetPenConfig(config);
-    config.SetShortkeyInfo(name, info);
-    DevInterface::ModifyPenCfg(config);
+    EditPen(config, [&](sUIPenConfig& c) { c.SetShortkeyInfo(name, info); });
 }
 
 // ---- device values ----
@@ -185,68 +200,61 @@ void ZShell::SetPKeyInfo(QString name, sUIShortkeyInfo& info)
 void ZShell::SetDormantTime(int value)
 {
     sUITabletConfig config;
-    DevInterface::GetTabletConfig(config);
-    config.SetDormantTime(value);
-    DevInterface::UsingConfig(config, false);
+    EditTablet(config, false, [&](sUITabletConfig& c) { c.SetDormantTime(value); });
     DevInterface::SetDormantTime(value);
 }
 
 void ZShell::SetBrightness(int value)
 {
     sUITabletConfig config;
-    DevInterface::GetTabletConfig(config);
-    config.SetBrightness(value);
-    DevInterface::UsingConfig(config, false);
+    EditTablet(config, false, [&](sUITabletConfig& c) { c.SetBrightness(value); });
     DevInterface::SetBrightness(value);
 }
 
 // ---- mapped area ----
-// TODO(settings merge): the screen fractions become ScreenMapAreaLeft/Right/Top/Bottom.
 
 void ZShell::RotateTablet(int angle, sUIAreaConfig& area)
 {
-    DevInterface::GetAreaConfig(area);
-    area.RotateAngle = angle;
-    if (area.AreaModel == sUIAreaConfig::Area_ScreenRatio)
-        AdjustTabMapAreaToScreenRatio(area);
-    DevInterface::UsingConfig(area);
+    EditArea(area, [&](sUIAreaConfig& a) {
+        a.RotateAngle = angle;
+        if (a.AreaModel == sUIAreaConfig::Area_ScreenRatio)
+            AdjustTabMapAreaToScreenRatio(a);
+    });
 }
 
 void ZShell::SetAllTabletArea(sUIAreaConfig& area)
 {
-    DevInterface::GetAreaConfig(area);
-    area.Left = 0;
-    area.Right = 1;
-    area.Top = 0;
-    area.Bottom = 1;
-    area.AreaModel = sUIAreaConfig::Area_Whole;
-    DevInterface::UsingConfig(area);
+    EditArea(area, [](sUIAreaConfig& a) {
+        a.Left = 0;
+        a.Right = 1;
+        a.Top = 0;
+        a.Bottom = 1;
+        a.AreaModel = sUIAreaConfig::Area_Whole;
+    });
 }
 
 void ZShell::SetCustomArea(sUIAreaConfig& area)
 {
-    DevInterface::GetAreaConfig(area);
-    area.AreaModel = sUIAreaConfig::Area_Custom;
-    DevInterface::UsingConfig(area);
+    EditArea(area, [](sUIAreaConfig& a) { a.AreaModel = sUIAreaConfig::Area_Custom; });
 }
 
 void ZShell::SetScreenRatio(sUIAreaConfig& area)
 {
-    DevInterface::GetAreaConfig(area);
-    AdjustTabMapAreaToScreenRatio(area);
-    area.AreaModel = sUIAreaConfig::Area_ScreenRatio;
-    DevInterface::UsingConfig(area);
+    EditArea(area, [](sUIAreaConfig& a) {
+        AdjustTabMapAreaToScreenRatio(a);
+        a.AreaModel = sUIAreaConfig::Area_ScreenRatio;
+    });
 }
 
 void ZShell::SelecteScreen(int index, sUIAreaConfig& area)
 {
-    DevInterface::GetAreaConfig(area);
-    area.ScreenNum = index;
-    area.ScreenLeft = 0;
-    area.ScreenRight = 1;
-    area.ScreenTop = 0;
-    area.ScreenBottom = 1;
-    DevInterface::UsingConfig(area);
+    EditArea(area, [&](sUIAreaConfig& a) {
+        a.ScreenNum = index;
+        a.ScreenLeft = 0;
+        a.ScreenRight = 1;
+        a.ScreenTop = 0;
+        a.ScreenBottom = 1;
+    });
 }
 
 void ZShell::AdjustTabMapAreaToScreenRatio(sUIAreaConfig& area)

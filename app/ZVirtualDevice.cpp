@@ -140,7 +140,6 @@ Json::Value ZVirtualDevice::ParamMail(int cmd, const QString& id)
     param["Brand"] = U8(AppConfig::GetBrandName());
     param["CustomerCode"] = AppConfig::GetCustomerCode();
     if (cmd == 1 || cmd == 4) {
-        // TODO(settings merge): IEKeySetting::m_strSaveFullPath replaces SaveFullPath().
         param["EKeyCfgFilePath"] = U8(IEKeySetting::SaveFullPath());
         param["UIAppPath"] = U8(ZGlobal::GetAppFullPath());
         param["EnableInject"] = ZSystemSetting::IsEnableInject();

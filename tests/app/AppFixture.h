@@ -13,11 +13,10 @@
 #include "tests/support/BundleFixture.h"
 #include "tests/support/DriverStandIn.h"
 #include "tests/support/TestHelper.h"
+#include "tests/support/ZipData.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QTemporaryDir>
-#include <QtGui/private/qzipwriter_p.h>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -98,6 +97,7 @@ protected:
         IEKeySetting::SetDataFolder(m_data.path() + "/data");
         IEKeySetting::Root() = Json::Value(Json::objectValue);
         ZSystemSetting::SetFilePath(m_data.path() + "/data/Setting.json");
+        ZSystemSetting::m_vParam = Json::Value();
         AppMailbox::Ensure();
     }
 
@@ -114,13 +114,7 @@ protected:
 
     void WriteDataRs(const std::map<QString, QByteArray>& entries)
     {
-        QBuffer buffer;
-        buffer.open(QIODevice::WriteOnly);
-        QZipWriter zip(&buffer);
-        for (const auto& e : entries)
-            zip.addFile(e.first, e.second);
-        zip.close();
-        ASSERT_TRUE(m_bundle.WriteRes(QStringLiteral("data.rs"), buffer.data()));
+        ASSERT_TRUE(m_bundle.WriteRes(QStringLiteral("data.rs"), ZipData(entries)));
     }
 
     // Delivers posted commands and queued calls of this thread.

@@ -1,5 +1,7 @@
 #include "app/ZPenList.h"
 
+#include "tests/app/JsonFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -20,14 +22,7 @@ protected:
         ZPenList::SetFilePath(QString());
         ZPenList::m_vList = Json::Value();
     }
-    Json::Value ReadBack()
-    {
-        QFile f(m_path);
-        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-        Json::Value v;
-        Json::Reader().parse(f.readAll().toStdString(), v);
-        return v;
-    }
+    Json::Value ReadBack() { return ReadJsonFile(m_path); }
     std::vector<int> List(const QString& model)
     {
         std::vector<int> ids{-1};

@@ -1,6 +1,7 @@
 #include "app/ZSystemSetting.h"
 
 #include "common/sys/AppConfig.h"
+#include "tests/app/JsonFile.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -34,14 +35,7 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(text);
     }
-    Json::Value ReadBack()
-    {
-        QFile f(m_path);
-        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-        Json::Value v;
-        Json::Reader().parse(f.readAll().toStdString(), v);
-        return v;
-    }
+    Json::Value ReadBack() { return ReadJsonFile(m_path); }
 
     QTemporaryDir m_dir;
     QString m_path;

@@ -421,6 +421,7 @@ protected:
             DriverStandIn simulator;
             Tick();
         }
+        DevInterface::ReleaseInstance();   // the next proxy greets anew
         ZPlatClock::SetFixed(QDateTime::currentMSecsSinceEpoch());
     }
     void TearDown() override
