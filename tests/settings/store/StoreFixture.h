@@ -5,10 +5,9 @@
 #include "settings/store/IEKeySetting.h"
 #include "tests/support/BundleFixture.h"
 #include "tests/support/TestHelper.h"
+#include "tests/support/ZipData.h"
 
-#include <QBuffer>
 #include <QTemporaryDir>
-#include <QtGui/private/qzipwriter_p.h>
 #include <gtest/gtest.h>
 
 class StoreFixture : public ::testing::Test {
@@ -37,13 +36,7 @@ protected:
     // Puts "data.rs" with the given entries into the bundle's resource folder.
     void WriteDataRs(const std::map<QString, QByteArray>& entries)
     {
-        QBuffer buffer;
-        buffer.open(QIODevice::WriteOnly);
-        QZipWriter zip(&buffer);
-        for (const auto& e : entries)
-            zip.addFile(e.first, e.second);
-        zip.close();
-        ASSERT_TRUE(m_bundle.WriteRes(QStringLiteral("data.rs"), buffer.data()));
+        ASSERT_TRUE(m_bundle.WriteRes(QStringLiteral("data.rs"), ZipData(entries)));
     }
     void WriteFactory(const QByteArray& text = kFactory)
     {

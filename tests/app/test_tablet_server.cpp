@@ -1,0 +1,24 @@
+#include "tests/app/AppFixture.h"
+
+#include "common/base/ZJsonRead.h"
+#include "services/ITabletServer.h"
+
+namespace {
+
+// Program options that the server program must hear of reach its mailbox.
+TEST_F(AppFixture, ServerOptionsAreStoredAndMailed)
+{
+    DriverStandIn server(AppConfig::GetMail_Server());
+    ASSERT_TRUE(server.IsValid());
+    EXPECT_TRUE(ITabletServer::StartServer(true));
+
+    ZSystemSetting::SetRecvAdviseMsg(false);
+    ZSystemSetting::EnableFeedback(true);
+    ASSERT_TRUE(DriverStandIn::WaitUntil([&] { return server.Mails().size() == 2; }));
+    EXPECT_EQ(server.Commands(), (std::vector<int>{ITabletServer::kAdPushOff, ITabletServer::kFeedbackOn}));
+    EXPECT_EQ(ZJson::String(server.Mails()[0], "SenderMailName"), g_Mail.MailName());
+    EXPECT_FALSE(ZSystemSetting::IsRecvAdviseMsg());
+    EXPECT_TRUE(ZSystemSetting::IsEnableFeedback());
+}
+
+} // namespace

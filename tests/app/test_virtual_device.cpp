@@ -1,0 +1,499 @@
+#include "tests/app/ProxyFixture.h"
+
+#include "common/ipc/ZLocalMail.h"
+#include "common/sys/ZGlobal.h"
+#include "platform/sim/ZPlatClock.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <csignal>
+
+namespace {
+
+using Devs = std::vector<std::pair<QString, QString>>;
+
+TEST(DevSetTest, KeysAreTrimmedAndFirstRecordStays)
+{
+    ZDevSet set;
+    sTabletInfo a;
+    a.UUID = " A_1 ";
+    a.maxX = 1;
+    EXPECT_TRUE(set.AddDev(a));
+    a.maxX = 2;
+    a.UUID = "A_1";
+    EXPECT_FALSE(set.AddDev(a));
+    a.UUID = "  ";
+    EXPECT_FALSE(set.AddDev(a));
+
+    sTabletInfo out;
+    out.maxX = 9;
+    EXPECT_FALSE(set.FindDevInfo("", out));
+    EXPECT_EQ(out.maxX, 9);
+    ASSERT_TRUE(set.FindDevInfo("A_1\n", out));
+    EXPECT_EQ(out.maxX, 1);
+    set.RemoveDev(" A_1");
+    EXPECT_TRUE(set.IsEmpty());
+}
+
+TEST_F(ProxyFixture, FirstTickSaysHelloThenEveryTickBeats)
+{
+    // A new proxy has not greeted this driver yet.
+    DevInterface::ReleaseInstance();
+    Flush();
+    m_driver.Clear();
+    BusLog bus;
+    ZSystemSetting::EnableInject(true);
+    EXPECT_EQ(Sent(), std::vector<int>{30});
+    m_driver.Clear();
+    for (int i = 0; i < 3; ++i)
+        Tick();
+    EXPECT_EQ(Sent(), (std::vector<int>{1, 2, 2, 2}));
+    Deliver();
+    EXPECT_EQ(bus.Count(ZMsg::DriverHasOpen), 1);
+
+    const Json::Value hello = m_driver.MailsOf(1).front();
+    EXPECT_EQ(ZJson::String(hello, "SenderMailName"), g_Mail.MailName());
+    const Json::Value& p = hello["param"];
+    EXPECT_EQ(ZJson::String(p, "UUID"), "");
+    EXPECT_EQ(ZJson::String(p, "Brand"), "Pellan");
+    EXPECT_EQ(p["CustomerCode"][0].asString(), "CUS");
+    EXPECT_TRUE(p["EnableInject"].isBool() && p["EnableInject"].asBool());
+    EXPECT_EQ(ZJson::String(p, "UIAppPath"), ZGlobal::GetAppFullPath());
+    EXPECT_TRUE(p.isMember("EKeyCfgFilePath") && p.isMember("LangName"));
+    const Json::Value beat = m_driver.MailsOf(2).front()["param"];
+    EXPECT_FALSE(beat.isMember("EKeyCfgFilePath"));
+    EXPECT_EQ(ZJson::String(beat, "Brand"), "Pellan");
+}
+
+TEST_F(ProxyFixture, HeartbeatRunsOnItsThreadAtOnce)
+{
+    DevInterface::ReleaseInstance();
+    Flush();
+    m_driver.Clear();
+    DevInterface::StartWork();
+    ASSERT_TRUE(DriverStandIn::WaitUntil([&] { return m_driver.Commands().size() >= 2; }));
+    EXPECT_EQ(m_driver.Commands()[0], 1);
+    EXPECT_EQ(m_driver.Commands()[1], 2);
+    DevInterface::ReleaseInstance();
+    ASSERT_TRUE(DriverStandIn::WaitUntil([&] { return !m_driver.MailsOf(21).empty(); }));
+}
+
+TEST_F(ProxyFixture, SilentDriverIsNotedEveryThirdTick)
+{
+    std::vector<int> counts;
+    for (int i = 0; i < 4; ++i) {
+        Tick();
+        counts.push_back(Proxy()->HeartbeatCount());
+    }
+    // Started at 3, less one tick in SetUp: 2, 1, then reset to 3 and on.
+    EXPECT_EQ(counts, (std::vector<int>{1, 3, 2, 1}));
+
+    Drive({Json::Value()});                 // no object: no reset
+    Json::Value noCmd;
+    noCmd["param"] = 1;
+    Drive({noCmd});
+    EXPECT_EQ(Proxy()->HeartbeatCount(), 1);
+    Json::Value unknown;
+    unknown["cmd"] = 999;
+    Drive({unknown});
+    EXPECT_EQ(Proxy()->HeartbeatCount(), 3);
+}
+
+TEST_F(ProxyFixture, DescriptionFillsTheDeviceRecord)
+{
+    Json::Value p;
+    p["UUID"] = " CUS_A_7 ";
+    p["maxX"] = 32000;
+    p["maxY"] = 20000;
+    p["maxP"] = 8191;
+    p["hbtnNum"] = 8;
+    p["sbtnNum"] = 2;
+    p["pbtnNum"] = 3;
+    p["bMonitor"] = true;
+    p["bBattery"] = 1;
+    p["bIsTouchMonitor"] = true;
+    p["bOSD"] = false;
+    p["BluetoothConnected"] = true;
+    p["sRDCodeOrg"] = "CUS_A";
+    p["sDevType"] = "CUS_A";
+    p["sPenType"] = "P01";
+    p["sDevVer"] = "1.2";
+    p["Multimedia"]["key1"] = 5;
+    p["sProductName"] = "Tab 10 (2nd)";
+    p["sProductName_Abroad"] = "Pad X";
+    for (int type : {1, 2, 3, 4, 1, 2})
+        p["MKeyCfg"].append(Json::Value(Json::objectValue))["MKeyType"] = type;
+
+    const sTabletInfo r = ZVirtualDevice::TabletInfoFromJson(p);
+    EXPECT_EQ((std::vector<int>{r.maxX, r.maxY, r.maxP, r.hbtnNum, r.sbtnNum, r.mbtnNum, r.pbtnNum}),
+              (std::vector<int>{32000, 20000, 8191, 8, 2, 6, 3}));
+    EXPECT_EQ(r.dwFlags, sTabletInfo::bMonitor | sTabletInfo::bBattery | sTabletInfo::bIsTouchMonitor);
+    EXPECT_TRUE(r.bBluetoothConnected);
+    EXPECT_EQ(r.UUID, " CUS_A_7 ");
+    EXPECT_EQ(r.sDevType, "CUS_A");
+    EXPECT_EQ(r.sPenType, "P01");
+    EXPECT_EQ(r.sDevVer, "1.2");
+    EXPECT_EQ((std::vector<int>(r.MKeyType, r.MKeyType + 5)), (std::vector<int>{1, 2, 3, 4, 1}));
+    EXPECT_EQ(r.Multimedia["key1"].asInt(), 5);
+    EXPECT_EQ(r.sProductName, "Tab 10 ");
+    EXPECT_EQ(r.sProductName_Abroad, "Pad X");
+    EXPECT_EQ(r.nCurPenID, 0);
+
+    // Missing and wrong-typed values read as absent.
+    Json::Value odd;
+    odd["UUID"] = "X";
+    odd["maxX"] = "wide";
+    odd["MKeyCfg"] = "none";
+    odd["bMonitor"] = "yes";
+    const sTabletInfo o = ZVirtualDevice::TabletInfoFromJson(odd);
+    EXPECT_EQ(o.maxX, 0);
+    EXPECT_EQ(o.mbtnNum, 0);
+    EXPECT_EQ(o.dwFlags, 0u);
+    EXPECT_FALSE(o.bBluetoothConnected);
+
+    BusLog bus;
+    Drive({Description(" CUS_A_7 ", "CUS_A"), Description("CUS_A_7", "CUS_A"), Description("  ", "CUS_A")});
+    EXPECT_EQ(bus.Names(), (std::vector<QString>{ZMsg::UpDateDevList, ZMsg::CheckDevCfg}));
+    EXPECT_EQ(ZJson::String(bus.Last(ZMsg::CheckDevCfg)->param.vParam, "UUID"), " CUS_A_7 ");
+    std::vector<QString> ids;
+    DevInterface::GetDevList(ids);
+    EXPECT_EQ(ids, std::vector<QString>{"CUS_A_7"});
+    // Describing a device never makes it current.
+    EXPECT_TRUE(Proxy()->CurDevUUID().isEmpty());
+}
+
+struct MergeCase {
+    const char* name;
+    Devs list;
+    std::vector<QString> removed;   // "DevRemoved" UUIDs in order
+    bool listUpdated;               // "UpDateDevList" posted
+    QString current;                // current device afterwards
+    std::vector<QString> described; // command 3 sent for
+};
+
+TEST_F(ProxyFixture, DeviceListMergeTable)
+{
+    const Devs known{{"A_1", "CUS_A"}, {"B_1", "CUS_B"}};
+    const MergeCase cases[] = {
+        {"same list", known, {}, false, "A_1", {}},
+        {"one added", {{"A_1", "CUS_A"}, {"B_1", "CUS_B"}, {"B_2", "CUS_B"}}, {}, false, "A_1", {"B_2"}},
+        {"current removed", {{"B_1", "CUS_B"}}, {"A_1"}, true, "B_1", {}},
+        {"other removed", {{"A_1", "CUS_A"}}, {"B_1"}, true, "A_1", {}},
+        {"empty list", {}, {"A_1", "B_1"}, true, "", {}},
+        {"trimmed and repeated", {{" A_1 ", "CUS_A"}, {"B_1", "CUS_B"}, {"B_1", "CUS_B"}, {"", "CUS_B"}}, {}, false, "A_1", {}},
+        {"model without layout", {{"A_1", "CUS_A"}, {"B_1", "CUS_B"}, {"Z_1", "CUS_Z"}}, {}, false, "A_1", {}},
+    };
+    for (const MergeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Connect(known);
+        ASSERT_EQ(Proxy()->CurDevUUID(), "A_1");
+        Flush();
+        m_driver.Clear();
+        BusLog bus;
+        Drive({List(c.list)});
+
+        std::vector<QString> removed;
+        for (const BusLog::Seen& s : bus.seen)
+            if (s.name == ZMsg::DevRemoved)
+                removed.push_back(ZJson::String(s.param.vParam, "UUID"));
+        EXPECT_EQ(removed, c.removed);
+        EXPECT_EQ(bus.Count(ZMsg::UpDateDevList), c.listUpdated ? 1 : 0);
+        EXPECT_EQ(Proxy()->CurDevUUID(), c.current);
+        EXPECT_EQ(SentFor(3), c.described);
+        if (c.current != "A_1") {
+            EXPECT_EQ(bus.Count(c.current.isEmpty() ? ZMsg::DevDisConnected : ZMsg::DevConnected), 1);
+            EXPECT_EQ(DevInterface::GetCurTabletInfo().UUID.trimmed(), c.current);
+        }
+        if (c.current == "B_1") {
+            EXPECT_EQ(Sent(), (std::vector<int>{39, 4, 8}));
+            EXPECT_EQ(SentFor(8), std::vector<QString>{"B_1"});
+        }
+        if (!c.removed.empty()) {
+            EXPECT_EQ(ZJson::String(bus.seen.front().param.vParam, "RDCode"), "CUS_" + c.removed[0].left(1));
+        }
+
+        Drive({List({})});   // back to no device
+        Deliver();
+    }
+}
+
+TEST_F(ProxyFixture, CurrentDeviceGoneAndNextOneNotShowableLeavesNone)
+{
+    Connect({{"A_1", "CUS_A"}, {"B_1", "CUS_B"}});
+    IDevLayout::LoadFromMemory(R"({"CUS_A":{}})");
+    BusLog bus;
+    Drive({List({{"B_1", "CUS_B"}})});
+    EXPECT_TRUE(Proxy()->CurDevUUID().isEmpty());
+    EXPECT_EQ(bus.Names(), (std::vector<QString>{ZMsg::DevRemoved, ZMsg::DevDisConnected, ZMsg::UpDateDevList}));
+    std::vector<QString> ids;
+    DevInterface::GetDevList(ids);
+    EXPECT_EQ(ids, std::vector<QString>{"B_1"});
+}
+
+TEST_F(ProxyFixture, DeviceNotYetShowableIsAskedForWithALaterList)
+{
+    // CUS_C has a layout but neither settings nor factory settings.
+    Drive({List({{"C_1", "CUS_C"}})});
+    EXPECT_TRUE(SentFor(3).empty());
+    Json::Value node;
+    node["KeyCfgGroupNum"] = 0;
+    IEKeySetting::AddNewTabletConfig("CUS_C", node);
+    Drive({List({{"C_1", "CUS_C"}})});
+    EXPECT_EQ(SentFor(3), std::vector<QString>{"C_1"});
+}
+
+TEST_F(ProxyFixture, FirstShowableDeviceCopiesItsFactorySettings)
+{
+    BusLog bus;
+    Drive({List({{"B_9", "CUS_B"}})});
+    EXPECT_EQ(SentFor(3), std::vector<QString>{"B_9"});
+    EXPECT_EQ(ZJson::Int(IEKeySetting::Root()["CUS_B"], "TabFuncOpts"), 3);
+    EXPECT_EQ(bus.Count(ZMsg::UIConfigChanged), 1);
+}
+
+struct MailCase {
+    int cmd;
+    const char* param;      // JSON text, "" for no "param"
+    const char* bus;        // expected command, "" for none
+    const char* json;       // expected JSON text, "param" for the mail's param
+    qint64 v1, v2;
+};
+
+TEST_F(ProxyFixture, DriverMailsBecomeBusCommands)
+{
+    Connect({{"A_1", "CUS_A"}});
+    const MailCase cases[] = {
+        {256, R"({"DevName":"CUS_A"})", "CORE_MONITOR_CHANGED", R"({"DevRDCode":"CUS_A"})", 0, 0},
+        {259, R"({"bAdmin":true})", "RunAsAdmin", "null", 0, 0},
+        {259, R"({"bAdmin":false})", "", "", 0, 0},
+        {260, R"({})", "", "", 0, 0},
+        {261, R"({"UUID":" A_1 ","PowerRate":80})", "PowerInfo", "param", 0, 0},
+        {261, R"({"UUID":"B_1","PowerRate":80})", "", "", 0, 0},
+        {263, R"({"UUID":"A_1","appPath":"x","mkeyNum":0,"show":1})", "MuxKeyDown", "param", 0, 0},
+        {264, R"({"UUID":"A_1","appPath":" /A/b.app "})", "ShowEKeysValue", R"({"DevRDCode":"CUS_A","AppPath":"/A/b.app"})", 0, 0},
+        {264, R"({"UUID":"B_1","appPath":"x"})", "", "", 0, 0},
+        {265, "", "ShowCfgWnd", "null", 0, 0},
+        {266, R"({"UUID":"A_1","appPath":"x","HKeyIndex":1})", "", "", 0, 0},
+        {267, R"({"UUID":"A_1"})", "TouchHKeyUP", R"({"DevRDCode":"CUS_A"})", 0, 0},
+        {267, R"({"UUID":"B_1"})", "", "", 0, 0},
+        {268, R"({"ptX":1200,"ptY":-5})", "CalibrateData", "0", 1200, -5},
+        {269, R"({"UUID":"A_1","KeyGroupNum":2})", "SelectKeyGroup", "param", 0, 0},
+        {270, R"({"UUID":"A_1","VKeyBoardNum":1})", "ShowVKeyBoard", "param", 0, 0},
+        {271, R"({"UUID":"A_1","HKeyNum":3})", "HKeyDown", "param", 0, 0},
+        {272, R"({"UUID":"A_1","PreciseV":1})", "PreciseMode", "param", 0, 0},
+        {273, R"({"UUID":"A_1","PenID":12})", "PenChanged", "param", 0, 0},
+        {274, R"({"UUID":"A_1","Index":1})", "CurKeyGroupIndex", "param", 0, 0},
+        {275, R"({"UUID":"A_1","appPath":"x"})", "KeyGroupDown", "param", 0, 0},
+        {276, R"({"UUID":"A_1","appPath":"x"})", "KeyGroupUp", "param", 0, 0},
+        {277, R"({"UUID":"A_1","DormantTime":3})", "DormantTime", "param", 0, 0},
+        {999, R"({})", "", "", 0, 0},
+    };
+    for (const MailCase& c : cases) {
+        SCOPED_TRACE(c.cmd);
+        Json::Value mail;
+        mail["cmd"] = c.cmd;
+        Json::Value param;
+        if (*c.param) {
+            Json::Reader().parse(c.param, param);
+            mail["param"] = param;
+        }
+        BusLog bus;
+        Drive({mail});
+        if (!*c.bus) {
+            EXPECT_TRUE(bus.seen.empty());
+            continue;
+        }
+        ASSERT_EQ(bus.Names(), std::vector<QString>{c.bus});
+        Json::Value expected = param;
+        if (std::string(c.json) != "param")
+            Json::Reader().parse(c.json, expected);
+        EXPECT_EQ(bus.seen[0].param.vParam, expected);
+        EXPECT_EQ(bus.seen[0].param.nParam1, c.v1);
+        EXPECT_EQ(bus.seen[0].param.nParam2, c.v2);
+    }
+}
+
+TEST_F(ProxyFixture, DialSwitchReloadsTheStoreFromItsFile)
+{
+    Connect({{"A_1", "CUS_A"}});
+    IEKeySetting::Save();
+    IEKeySetting::Root()["CUS_A"]["TabFuncOpts"] = 99;   // unsaved change
+    Json::Value mail;
+    mail["cmd"] = 263;
+    Drive({mail});
+    EXPECT_EQ(ZJson::Int(IEKeySetting::Root()["CUS_A"], "TabFuncOpts"), 1);
+}
+
+TEST_F(ProxyFixture, MailsWithBadTypesChangeNothing)
+{
+    Connect({{"A_1", "CUS_A"}, {"B_1", "CUS_B"}});
+    Flush();
+    m_driver.Clear();
+    const char* bad[] = {
+        R"({"cmd":"257"})",
+        R"({"cmd":257,"param":"none"})",
+        R"({"cmd":257,"param":{"devs":"A_1"}})",
+        R"({"cmd":257,"param":{}})",
+        R"({"cmd":257,"param":{"devs":[{"UUID":5,"sDevType":"CUS_A"}]}})",
+        R"({"cmd":257,"param":{"devs":[{"UUID":"A_1","sDevType":["CUS_A"]}]}})",
+        R"({"cmd":257,"param":{"devs":["A_1"]}})",
+        R"({"cmd":258,"param":[1]})",
+        R"({"cmd":258,"param":{"UUID":["C_1"],"sDevType":"CUS_A"}})",
+        R"({"cmd":261,"param":{"UUID":1}})",
+        R"({"cmd":264,"param":{"UUID":{"id":"A_1"}}})",
+        R"({"cmd":[265]})",
+        R"({"cmd":1.5})",
+    };
+    for (const char* text : bad) {
+        SCOPED_TRACE(text);
+        Json::Value mail;
+        ASSERT_TRUE(Json::Reader().parse(text, mail));
+        BusLog bus;
+        Drive({mail});
+        EXPECT_TRUE(bus.seen.empty());
+        std::vector<QString> ids;
+        DevInterface::GetDevList(ids);
+        EXPECT_EQ(ids, (std::vector<QString>{"A_1", "B_1"}));
+        EXPECT_EQ(Proxy()->CurDevUUID(), "A_1");
+    }
+    EXPECT_TRUE(SentFor(3).empty());
+}
+
+TEST_F(ProxyFixture, RepliesTravelThroughTheMailboxes)
+{
+    // The stand-in answers like the driver: the list, then a description.
+    m_driver.OnCommand(2, [](const Json::Value&) { return std::vector<Json::Value>{List({{"A_1", "CUS_A"}})}; });
+    m_driver.OnCommand(3, [](const Json::Value& req) {
+        return std::vector<Json::Value>{Description(ZJson::String(req["param"], "UUID"), "CUS_A")};
+    });
+    BusLog bus;
+    Tick();
+    ASSERT_TRUE(DriverStandIn::WaitUntil([&] { return bus.Count(ZMsg::CheckDevCfg) == 1; }));
+    std::vector<QString> ids;
+    DevInterface::GetDevList(ids);
+    EXPECT_EQ(ids, std::vector<QString>{"A_1"});
+}
+
+TEST_F(ProxyFixture, BusMessagesMailTheDriver)
+{
+    Connect({{"A_1", "CUS_A"}, {"B_1", "CUS_B"}});
+    Flush();
+    m_driver.Clear();
+    BusLog bus;
+    sCmdParam none;
+    ZCmd::SendCmd(ZMsg::UIConfigChanged, none);
+    ZCmd::SendCmd(ZMsg::AddOneNewApp, none);
+    ZCmd::SendCmd(ZMsg::LumivexChanged, none);
+    EXPECT_EQ(Sent(), (std::vector<int>{4, 4, 5}));
+    EXPECT_EQ(SentFor(5), std::vector<QString>{"A_1"});
+
+    struct Case {
+        const char* id;
+        QString current;
+        std::vector<int> mails;
+    } cases[] = {
+        {"B_1", "B_1", {39, 4, 8}},
+        {"B_1", "B_1", {}},
+        {"X_9", "B_1", {}},
+        {" A_1 ", "A_1", {39, 4, 8}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        m_driver.Clear();
+        bus.seen.clear();
+        sCmdParam p;
+        p.vParam["UUID"] = c.id;
+        ZCmd::SendCmd(ZMsg::SwitchDev, p);
+        Deliver();
+        EXPECT_EQ(Proxy()->CurDevUUID(), c.current);
+        EXPECT_EQ(Sent(), c.mails);
+        EXPECT_EQ(bus.Count(ZMsg::SwitchToDevDetailPage), 1);
+    }
+}
+
+class LaunchTest : public AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        {
+            // A driver that came up clears the back-off of earlier starts.
+            DriverStandIn simulator;
+            Tick();
+        }
+        DevInterface::ReleaseInstance();   // the next proxy greets anew
+        ZPlatClock::SetFixed(QDateTime::currentMSecsSinceEpoch());
+    }
+    void TearDown() override
+    {
+        if (m_pid > 0)
+            ::kill(pid_t(m_pid), SIGKILL);
+        ZPlatClock::UseRealTime();
+        AppFixture::TearDown();
+    }
+    void Tick()
+    {
+        CReqPack pack(ZVirtualDevice::kHeartbeatType);
+        DevInterface::Instance()->HandlePack(pack);
+    }
+    qint64 m_pid = 0;
+};
+
+TEST_F(LaunchTest, MissingDriverIsStartedOnceNotOnEveryTick)
+{
+    ASSERT_TRUE(m_bundle.WriteRes("PellanDriver.app/Contents/MacOS/PellanDriver", "#!/bin/sh\nexec sleep 60\n"));
+    QFile::setPermissions(m_bundle.DriverExe(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    const int before = ZVirtualDevice::LaunchAttempts();
+    Tick();
+    Tick();
+    EXPECT_EQ(ZVirtualDevice::LaunchAttempts(), before + 1);
+    m_pid = ZVirtualDevice::DriverPid();
+    ASSERT_GT(m_pid, 0);
+
+    // Still starting after the back-off: no second copy.
+    ZPlatClock::Advance(60000);
+    Tick();
+    EXPECT_EQ(ZVirtualDevice::LaunchAttempts(), before + 1);
+
+    // It ended without its mailbox ever appearing: started again only
+    // after a back-off that grows with every such start.
+    ::kill(pid_t(m_pid), SIGKILL);
+    ASSERT_TRUE(DriverStandIn::WaitUntil([&] { return !ZVirtualDevice::DriverAlive(); }));
+    Tick();
+    EXPECT_EQ(ZVirtualDevice::LaunchAttempts(), before + 2);
+    m_pid = ZVirtualDevice::DriverPid();
+    ::kill(pid_t(m_pid), SIGKILL);
+    ASSERT_TRUE(DriverStandIn::WaitUntil([&] { return !ZVirtualDevice::DriverAlive(); }));
+    Tick();
+    EXPECT_EQ(ZVirtualDevice::LaunchAttempts(), before + 2);
+    ZPlatClock::Advance(15000);
+    Tick();
+    EXPECT_EQ(ZVirtualDevice::LaunchAttempts(), before + 2);
+    ZPlatClock::Advance(10000);
+    Tick();
+    EXPECT_EQ(ZVirtualDevice::LaunchAttempts(), before + 3);
+    m_pid = ZVirtualDevice::DriverPid();
+}
+
+TEST_F(LaunchTest, StartThatFailsIsNotRetriedOnEveryTick)
+{
+    // The bundle's program is an empty file that cannot run.
+    const int before = ZVirtualDevice::LaunchAttempts();
+    for (int i = 0; i < 4; ++i)
+        Tick();
+    EXPECT_EQ(ZVirtualDevice::LaunchAttempts(), before + 1);
+}
+
+TEST_F(LaunchTest, SimulatorTakesTheDriversPlace)
+{
+    DriverStandIn simulator;
+    ASSERT_TRUE(simulator.IsValid());
+    const int before = ZVirtualDevice::LaunchAttempts();
+    Tick();
+    EXPECT_EQ(ZVirtualDevice::DriverMailName(), "Mail:PellanSimulator");
+    EXPECT_EQ(ZVirtualDevice::LaunchAttempts(), before);
+    ASSERT_TRUE(DriverStandIn::WaitUntil([&] { return simulator.Commands() == std::vector<int>{1, 2}; }));
+}
+
+} // namespace
