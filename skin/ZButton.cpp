@@ -20,6 +20,16 @@ void ApplyCommon(T* control, const QString& name, const QString& text, QColor co
 
 QColor Rgb(unsigned int colour) { return QColor((colour >> 16) & 0xFF, (colour >> 8) & 0xFF, colour & 0xFF); }
 
+// A text control of the label and button factories: tool tip = the shown text.
+template <typename T>
+T* CreateTextControl(const QString& name, const QString& text, unsigned int colour, int fontId, int width, int height)
+{
+    auto* control = new T;
+    ApplyCommon(control, name, text, Rgb(colour), fontId, width, height);
+    control->setToolTip(control->m_strText);
+    return control;
+}
+
 } // namespace
 
 ZLabelUI::ZLabelUI(QWidget* parent) : ZControlUI(parent) { setAttribute(Qt::WA_TranslucentBackground, true); }
@@ -27,10 +37,7 @@ ZLabelUI::ZLabelUI(QWidget* parent) : ZControlUI(parent) { setAttribute(Qt::WA_T
 ZLabelUI* ZLabelUI::Create(const QString& name, const QString& text, unsigned int colour, int fontId, int width,
                            int height)
 {
-    auto* label = new ZLabelUI;
-    ApplyCommon(label, name, text, Rgb(colour), fontId, width, height);
-    label->setToolTip(label->m_strText);
-    return label;
+    return CreateTextControl<ZLabelUI>(name, text, colour, fontId, width, height);
 }
 
 void ZLabelUI::paintEvent(QPaintEvent*)
@@ -49,10 +56,7 @@ ZButton::ZButton(QWidget* parent) : ZControlUI(parent)
 ZButton* ZButton::Create(const QString& name, const QString& text, unsigned int colour, int fontId, int width,
                          int height)
 {
-    auto* button = new ZButton;
-    ApplyCommon(button, name, text, Rgb(colour), fontId, width, height);
-    button->setToolTip(button->m_strText);
-    return button;
+    return CreateTextControl<ZButton>(name, text, colour, fontId, width, height);
 }
 
 ZButton* ZButton::CreateImageBtn(const QString& name, QImage* image, int width, int height)

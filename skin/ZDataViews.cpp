@@ -24,37 +24,45 @@ void DeleteChildren(QWidget* w)
 
 } // namespace
 
+void CreateViewParts(QWidget* owner, QWidget*& header, QWidget*& content, QScrollBar*& hBar, QScrollBar*& vBar)
+{
+    header = new QWidget(owner);
+    header->setFixedHeight(20);
+    header->hide();
+    content = new QWidget(owner);
+    hBar = new QScrollBar(Qt::Horizontal, owner);
+    hBar->setFixedHeight(20);
+    hBar->hide();
+    vBar = new QScrollBar(Qt::Vertical, owner);
+    vBar->setFixedWidth(20);
+    vBar->hide();
+}
+
+void LayoutViewParts(int w, int h, QWidget* header, QWidget* content, QScrollBar* hBar, QScrollBar* vBar)
+{
+    const bool hShown = !hBar->isHidden();
+    if (hShown)
+        hBar->setGeometry(0, h - 20, w - 20, 20);
+    if (!vBar->isHidden())
+        vBar->setGeometry(w - 20, 0, 20, h - 20);
+    int top = 0;
+    if (!header->isHidden()) {
+        header->setGeometry(0, 0, w - 20, header->height());
+        top = header->height();
+    }
+    content->setGeometry(0, top, w - 20, h - top - (hShown ? 20 : 0));
+    content->show();
+}
+
 ZFlowView::ZFlowView(QWidget* parent) : ZControlUI(parent)
 {
-    m_pContent = new QWidget(this);
-    m_pHeader = new QWidget(this);
-    m_pHeader->setFixedHeight(20);
-    m_pHeader->hide();
-    m_pHScrollBar = new QScrollBar(Qt::Horizontal, this);
-    m_pHScrollBar->setFixedHeight(20);
-    m_pHScrollBar->hide();
-    m_pVScrollBar = new QScrollBar(Qt::Vertical, this);
-    m_pVScrollBar->setFixedWidth(20);
-    m_pVScrollBar->hide();
+    CreateViewParts(this, m_pHeader, m_pContent, m_pHScrollBar, m_pVScrollBar);
     connect(m_pVScrollBar, &QScrollBar::valueChanged, this, &ZFlowView::OnVScroll);
 }
 
 void ZFlowView::LayoutSubWnd()
 {
-    const int w = width();
-    const int h = height();
-    const bool hBar = !m_pHScrollBar->isHidden();
-    if (hBar)
-        m_pHScrollBar->setGeometry(0, h - 20, w - 20, 20);
-    if (!m_pVScrollBar->isHidden())
-        m_pVScrollBar->setGeometry(w - 20, 0, 20, h - 20);
-    int top = 0;
-    if (!m_pHeader->isHidden()) {
-        m_pHeader->setGeometry(0, 0, w - 20, m_pHeader->height());
-        top = m_pHeader->height();
-    }
-    m_pContent->setGeometry(0, top, w - 20, h - top - (hBar ? 20 : 0));
-    m_pContent->show();
+    LayoutViewParts(width(), height(), m_pHeader, m_pContent, m_pHScrollBar, m_pVScrollBar);
 }
 
 void ZFlowView::LoadData()

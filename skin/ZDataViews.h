@@ -8,6 +8,11 @@
 
 class QScrollBar;
 
+// Parts of a scrolling view: a hidden header 20 high, the content, and hidden
+// bars 20 wide; laid out with the content always 20 narrower than the view.
+void CreateViewParts(QWidget* owner, QWidget*& header, QWidget*& content, QScrollBar*& hBar, QScrollBar*& vBar);
+void LayoutViewParts(int w, int h, QWidget* header, QWidget* content, QScrollBar* hBar, QScrollBar* vBar);
+
 class ZFlowViewDataSource {
 public:
     virtual ~ZFlowViewDataSource() = default;

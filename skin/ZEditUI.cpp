@@ -34,6 +34,20 @@ void SetPaletteText(QWidget& w, const QColor& colour)
     w.setPalette(palette);
 }
 
+// Name, fixed size when non-zero, font and text colour of a new edit.
+template <typename T>
+T* SetUpEdit(T* edit, const QString& name, QColor colour, int fontId, int width, int height)
+{
+    edit->SetName(name);
+    if (height != 0)
+        edit->setFixedHeight(height);
+    if (width != 0)
+        edit->setFixedWidth(width);
+    edit->SetFont(fontId);
+    edit->SetTextColor(colour);
+    return edit;
+}
+
 } // namespace
 
 ZEditUI::ZEditUI(QWidget* parent, QMargins margins) : ZControlUI(parent), m_Edit(this), m_Margins(margins)
@@ -46,15 +60,8 @@ ZEditUI::ZEditUI(QWidget* parent, QMargins margins) : ZControlUI(parent), m_Edit
 
 ZEditUI* ZEditUI::Create(const QString& name, unsigned int colour, int fontId, int width, int height)
 {
-    auto* edit = new ZEditUI(nullptr, QMargins(15, 6, 15, 6));
-    edit->SetName(name);
-    if (height != 0)
-        edit->setFixedHeight(height);
-    if (width != 0)
-        edit->setFixedWidth(width);
-    edit->SetFont(fontId);
-    edit->SetTextColor(QColor((colour >> 16) & 0xFF, (colour >> 8) & 0xFF, colour & 0xFF));
-    return edit;
+    return SetUpEdit(new ZEditUI(nullptr, QMargins(15, 6, 15, 6)), name,
+                     QColor((colour >> 16) & 0xFF, (colour >> 8) & 0xFF, colour & 0xFF), fontId, width, height);
 }
 
 QString ZEditUI::StyleSheet(const QColor& text, const QColor& background) { return Sheet("QLineEdit", text, background); }
@@ -169,15 +176,7 @@ ZRichEditUI::ZRichEditUI(QWidget* parent) : ZControlUI(parent), m_Edit(this)
 
 ZRichEditUI* ZRichEditUI::Create(const QString& name, QColor colour, int fontId, int width, int height)
 {
-    auto* edit = new ZRichEditUI;
-    edit->SetName(name);
-    if (height != 0)
-        edit->setFixedHeight(height);
-    if (width != 0)
-        edit->setFixedWidth(width);
-    edit->SetFont(fontId);
-    edit->SetTextColor(colour);
-    return edit;
+    return SetUpEdit(new ZRichEditUI, name, colour, fontId, width, height);
 }
 
 QString ZRichEditUI::StyleSheet(const QColor& text, const QColor& background)

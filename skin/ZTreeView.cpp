@@ -1,5 +1,7 @@
 #include "skin/ZTreeView.h"
 
+#include "skin/ZDataViews.h"
+
 #include <QLabel>
 #include <QScrollBar>
 
@@ -89,35 +91,13 @@ QWidget* ZTreeViewProxy::CellOfNode(ZTreeNode& node) { return new QLabel(node.m_
 
 ZTreeView::ZTreeView(QWidget* parent) : QWidget(parent)
 {
-    m_pHeader = new QWidget(this);
-    m_pHeader->setFixedHeight(20);
-    m_pHeader->hide();
-    m_pContent = new QWidget(this);
-    m_pHScrollBar = new QScrollBar(Qt::Horizontal, this);
-    m_pHScrollBar->setFixedHeight(20);
-    m_pHScrollBar->hide();
-    m_pVScrollBar = new QScrollBar(Qt::Vertical, this);
-    m_pVScrollBar->setFixedWidth(20);
-    m_pVScrollBar->hide();
+    CreateViewParts(this, m_pHeader, m_pContent, m_pHScrollBar, m_pVScrollBar);
     connect(m_pVScrollBar, &QScrollBar::valueChanged, this, &ZTreeView::OnVScroll);
 }
 
 void ZTreeView::LayoutSubWnd()
 {
-    const int w = width();
-    const int h = height();
-    const bool hBar = !m_pHScrollBar->isHidden();
-    if (hBar)
-        m_pHScrollBar->setGeometry(0, h - 20, w - 20, 20);
-    if (!m_pVScrollBar->isHidden())
-        m_pVScrollBar->setGeometry(w - 20, 0, 20, h - 20);
-    int top = 0;
-    if (!m_pHeader->isHidden()) {
-        m_pHeader->setGeometry(0, 0, w - 20, m_pHeader->height());
-        top = m_pHeader->height();
-    }
-    m_pContent->setGeometry(0, top, w - 20, h - top - (hBar ? 20 : 0));
-    m_pContent->show();
+    LayoutViewParts(width(), height(), m_pHeader, m_pContent, m_pHScrollBar, m_pVScrollBar);
 }
 
 void ZTreeView::BuildHeader()

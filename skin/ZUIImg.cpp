@@ -50,36 +50,25 @@ void ZUIImg::LoadImg(const QString& prop, QRect pos, ZQX::RECT corner)
     QImage image(file);
     if (!source.IsAllZero())
         image = image.copy(QRect(QPoint(source.left, source.top), QPoint(source.right - 1, source.bottom - 1)));
-    m_pImg = new QImage(image);
-    m_rcPos = pos;
-    m_rcCorner = corner;
+    Store(new QImage(image), nullptr, pos, corner);
 }
 
-void ZUIImg::SetImg(QImage* image, QRect pos, ZQX::RECT corner)
+void ZUIImg::Store(QImage* image, QIcon* icon, QRect pos, ZQX::RECT corner)
 {
-    if (image != m_pImg)
-        Clear();
-    else {
-        delete m_pIcon;
-        m_pIcon = nullptr;
-    }
-    m_pImg = image;
-    m_rcPos = pos;
-    m_rcCorner = corner;
-}
-
-void ZUIImg::SetIcon(QIcon* icon, QRect pos, ZQX::RECT corner)
-{
-    if (icon != m_pIcon)
-        Clear();
-    else {
+    // Whatever is held and not handed over again is dropped.
+    if (m_pImg != image)
         delete m_pImg;
-        m_pImg = nullptr;
-    }
+    if (m_pIcon != icon)
+        delete m_pIcon;
+    m_pImg = image;
     m_pIcon = icon;
     m_rcPos = pos;
     m_rcCorner = corner;
 }
+
+void ZUIImg::SetImg(QImage* image, QRect pos, ZQX::RECT corner) { Store(image, nullptr, pos, corner); }
+
+void ZUIImg::SetIcon(QIcon* icon, QRect pos, ZQX::RECT corner) { Store(nullptr, icon, pos, corner); }
 
 QRect ZUIImg::PlaceRect(const QRect& pos, const QRect& rect)
 {

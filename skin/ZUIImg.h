@@ -44,6 +44,7 @@ public:
 
 private:
     void Clear();
+    void Store(QImage* image, QIcon* icon, QRect pos, ZQX::RECT corner);
 };
 
 // Named, ordered decorations; owns its items.
