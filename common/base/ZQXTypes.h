@@ -12,6 +12,15 @@ struct POINT {
     bool operator!=(const POINT& o) const { return !(*this == o); }
 };
 
+struct SIZE {
+    int cx = 0;
+    int cy = 0;
+    SIZE() = default;
+    SIZE(int w, int h) : cx(w), cy(h) {}
+    bool operator==(const SIZE& o) const { return cx == o.cx && cy == o.cy; }
+    bool operator!=(const SIZE& o) const { return !(*this == o); }
+};
+
 // left, top, right, bottom; skin strings write it as "l,t,r,b".
 struct RECT {
     int left = 0;
@@ -22,6 +31,7 @@ struct RECT {
     RECT(int l, int t, int r, int b) : left(l), top(t), right(r), bottom(b) {}
     int Width() const { return right - left; }
     int Height() const { return bottom - top; }
+    bool IsAllZero() const { return left == 0 && top == 0 && right == 0 && bottom == 0; }
     bool operator==(const RECT& o) const
     {
         return left == o.left && top == o.top && right == o.right && bottom == o.bottom;
