@@ -9,6 +9,7 @@
 #include "common/sys/ZSysMac.h"
 #include "driver/DriverExit.h"
 #include "driver/cfg/IDevCfg.h"
+#include "driver/cfg/ZDevLayout.h"
 #include "driver/cfg/ZEKConfig.h"
 #include "driver/mail/ZUser.h"
 #include "driver/sys/AppConfig.h"
@@ -53,6 +54,7 @@ int main(int argc, char* argv[])
         return DriverExit::Normal;   // another driver of this brand runs
     ZNameObj instance;
     instance.Create(instanceName);
+    ZDevLayout::LoadConfig();
 
     ZCmd::InitCmdObj();
     int result = DriverExit::Normal;
