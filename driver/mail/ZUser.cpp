@@ -10,6 +10,7 @@
 #include "driver/mail/DrvMailCmd.h"
 #include "driver/records/sEKInfo.h"
 #include "driver/sys/AppConfig.h"
+#include "driver/tablet/ZTabletObj.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -39,10 +40,13 @@ QString Sender(const Json::Value& mail) { return Text(mail, "SenderMailName").tr
 ZUser::ZUser(std::unique_ptr<IDevMng> devMng)
     : m_DevMng(devMng ? std::move(devMng) : std::make_unique<ZDevMng>())
 {
+    // Calibration points go straight to the mailbox that asked for them.
+    ZTabletObj::SetCalibrateMailer([this](const QString& box, const Json::Value& mail) { PostMail(box, mail); });
 }
 
 ZUser::~ZUser()
 {
+    ZTabletObj::SetCalibrateMailer(nullptr);
     m_Mail.StopRecv();
     m_DevMng->CloseAllDev();
 }

@@ -244,8 +244,22 @@ void ZBltObj::CallBack_ReceiveBlePenData(const unsigned char* data, int length, 
     auto* self = static_cast<ZBltObj*>(user);
     if (!self || length <= 0)
         return;
-    QMutexLocker lock(&self->m_PenDataMutex);
-    self->m_PenDataQueue.emplace_back(reinterpret_cast<const char*>(data), length);
+    std::function<void()> notify;
+    {
+        QMutexLocker lock(&self->m_PenDataMutex);
+        self->m_PenDataQueue.emplace_back(reinterpret_cast<const char*>(data), length);
+        while (self->m_PenDataQueue.size() > 4096)   // nobody reads: keep the newest
+            self->m_PenDataQueue.pop_front();
+        notify = self->m_penNotify;
+    }
+    if (notify)
+        notify();
+}
+
+void ZBltObj::SetPenDataNotify(std::function<void()> notify)
+{
+    QMutexLocker lock(&m_PenDataMutex);
+    m_penNotify = std::move(notify);
 }
 
 bool BLE_GetBatteryValue(ZBltObj& obj, int& percent)

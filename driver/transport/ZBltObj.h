@@ -11,6 +11,7 @@
 #include <QString>
 #include <QWaitCondition>
 #include <deque>
+#include <functional>
 
 class QEventLoop;
 
@@ -55,6 +56,9 @@ public:
     // The peripheral is gone: no close command.
     void OnDisconnected();
 
+    // Called (main thread) after each pen packet was queued.
+    void SetPenDataNotify(std::function<void()> notify);
+
     static void CallBack_ReceiveBleCommandData(const unsigned char* data, int length, void* user);
     static void CallBack_ReceiveBlePenData(const unsigned char* data, int length, void* user);
 
@@ -69,6 +73,7 @@ private:
     QWaitCondition m_answer;
     QMutex m_requestLock;             // one request at a time
     std::deque<QByteArray> m_PenDataQueue;
+    std::function<void()> m_penNotify;
     QMutex m_PenDataMutex;
     CBluToothDataBuffer m_CmdAnswers;
 };

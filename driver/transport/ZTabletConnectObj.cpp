@@ -54,8 +54,13 @@ bool ZTabletConnectObj::Connect()
 bool ZTabletConnectObj::Connect_Ble()
 {
     QMutexLocker lock(&m_connLock);
-    if (!m_pBltObj)
+    if (!m_pBltObj) {
         m_pBltObj = std::make_unique<ZBltObj>(true);
+        m_pBltObj->SetPenDataNotify([this] {
+            QMutexLocker queue(&m_QueueMutex);
+            m_dataArrived.wakeAll();
+        });
+    }
     return m_pBltObj->ConnectBluetooth(m_DevItem.strBleUUID);
 }
 
@@ -73,6 +78,22 @@ void ZTabletConnectObj::AddData(const quint8* data, int length)
     m_DataQueue.emplace_back(reinterpret_cast<const char*>(data), qMin(length, kReportSize));
     while (m_DataQueue.size() > size_t(kMaxQueued))
         m_DataQueue.pop_front();
+    m_dataArrived.wakeAll();
+}
+
+void ZTabletConnectObj::WaitForData(int ms)
+{
+    QMutexLocker lock(&m_QueueMutex);
+    if (m_DataQueue.empty() && !m_bWake)
+        m_dataArrived.wait(&m_QueueMutex, ulong(ms));
+    m_bWake = false;
+}
+
+void ZTabletConnectObj::Wake()
+{
+    QMutexLocker lock(&m_QueueMutex);
+    m_bWake = true;
+    m_dataArrived.wakeAll();
 }
 
 bool ZTabletConnectObj::ReadData(quint8* dst, int size, int& length)

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QMutex>
 #include <QString>
+#include <QWaitCondition>
 #include <deque>
 #include <memory>
 
@@ -47,6 +48,11 @@ public:
     void DisConnect();
     void OnDisconnected();
 
+    // Waits up to `ms` for a report to arrive (at once when one is queued)
+    // or for Wake().
+    void WaitForData(int ms);
+    void Wake();
+
     // Reports waiting (tests).
     int QueuedReports() const;
     static constexpr int kMaxQueued = 4096;   // oldest reports go beyond this
@@ -61,6 +67,8 @@ private:
     sDevItem m_DevItem;
     mutable QMutex m_QueueMutex;
     std::deque<QByteArray> m_DataQueue;
+    QWaitCondition m_dataArrived;
+    bool m_bWake = false;
     bool m_bConnected = false;
     std::unique_ptr<ZBltObj> m_pBltObj;
     mutable QMutex m_connLock;   // m_bConnected, m_pBltObj
