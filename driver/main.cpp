@@ -13,6 +13,7 @@
 #include "driver/cfg/ZEKConfig.h"
 #include "driver/mail/ZUser.h"
 #include "driver/sys/AppConfig.h"
+#include "driver/translate/ITabletEvent.h"
 #include "platform/PlatformSimChannel.h"
 
 #include <QApplication>
@@ -69,9 +70,11 @@ int main(int argc, char* argv[])
         QString simError;
         if (!Platform::SimChannel::Serve(&simError))
             g_Log.WriteLog(QStringLiteral("Simulation channel not served: %1").arg(simError));
+        TlKeyboard::Init();
         user.StartWork();
         result = app.exec();
         user.StopWork();
+        TlKeyboard::Release();
         Platform::SimChannel::Close();
     }
     instance.Destroy();
