@@ -14,6 +14,7 @@
 #include "driver/mail/ZUser.h"
 #include "driver/sys/AppConfig.h"
 #include "driver/translate/ITabletEvent.h"
+#include "driver/transport/ZBleFinder.h"
 #include "platform/PlatformSimChannel.h"
 
 #include <QApplication>
@@ -77,6 +78,7 @@ int main(int argc, char* argv[])
         TlKeyboard::Release();
         Platform::SimChannel::Close();
     }
+    Ble_StopDevScan();   // before the platform's own state goes at exit
     instance.Destroy();
     return result;
 }

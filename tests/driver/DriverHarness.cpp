@@ -227,6 +227,20 @@ bool DriverHarness::SendRaw(int type, const QByteArray& payload) const
     return answer == QLatin1String(MailText::Success);
 }
 
+Json::Value DriverHarness::Sim(const QStringList& args) const
+{
+    QProcess sim;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("PELLAN_SIM_SOCKET", m_socket);
+    sim.setProcessEnvironment(env);
+    sim.start(QStringLiteral(PELLAN_BINARY_DIR "/tools/tabletsim/tabletsim"), args);
+    if (!sim.waitForFinished(20000) || sim.exitStatus() != QProcess::NormalExit || sim.exitCode() != 0)
+        return Json::Value();
+    Json::Value out;
+    Json::Reader().parse(sim.readAllStandardOutput().split('\n').value(0).toStdString(), out);
+    return out;
+}
+
 QStringList DriverHarness::LogLines() const
 {
     QStringList lines;

@@ -64,6 +64,10 @@ public:
     QString AppPath() const { return m_appDir; }
     QString LogFolder() const { return m_appDir + "/Pellan/Log"; }
     QString ResDir() const { return m_appDir; }
+    QString SimSocket() const { return m_socket; }
+    // Runs tabletsim against the driver; its standard output parsed as JSON
+    // (the first line), null when it failed.
+    Json::Value Sim(const QStringList& args) const;
 
     // Starts one driver process (a harness may start several).
     QProcess* Start();
