@@ -213,22 +213,22 @@ void ZUser::OnGetTabletInfo(const Json::Value& mail)
     Reply(mail, DrvMail::TabletInfo, param);
 }
 
+void ZUser::ReplyValue(const Json::Value& mail, int cmd, const char* key, int value)
+{
+    Json::Value param(Json::objectValue);
+    param["UUID"] = Utf8(ParamUUID(mail));
+    param[key] = value;
+    Reply(mail, cmd, param);
+}
+
 void ZUser::OnQueryBattery(const Json::Value& mail)
 {
-    const QString id = ParamUUID(mail);
-    Json::Value param(Json::objectValue);
-    param["UUID"] = Utf8(id);
-    param["PowerRate"] = m_DevMng->QueryBattery(id);
-    Reply(mail, DrvMail::PowerInfo, param);
+    ReplyValue(mail, DrvMail::PowerInfo, "PowerRate", m_DevMng->QueryBattery(ParamUUID(mail)));
 }
 
 void ZUser::OnQueryCurKeyGroupIndex(const Json::Value& mail)
 {
-    const QString id = ParamUUID(mail);
-    Json::Value param(Json::objectValue);
-    param["UUID"] = Utf8(id);
-    param["Index"] = m_DevMng->QueryCurKeyGroupIndex(id);
-    Reply(mail, DrvMail::CurKeyGroupIndex, param);
+    ReplyValue(mail, DrvMail::CurKeyGroupIndex, "Index", m_DevMng->QueryCurKeyGroupIndex(ParamUUID(mail)));
 }
 
 void ZUser::OnDoEKeyCfg(const Json::Value& mail)

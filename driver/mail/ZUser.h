@@ -54,6 +54,8 @@ private:
     void OnDoEKeyCfg(const Json::Value& mail);
     void OnRunPreciseMode(const Json::Value& mail);
     void Reply(const Json::Value& request, int cmd, const Json::Value& param);
+    // Reply {"UUID": the asked identifier, key: value}.
+    void ReplyValue(const Json::Value& request, int cmd, const char* key, int value);
 
     ZLocalMail m_Mail;
     mutable QMutex m_replyLock;

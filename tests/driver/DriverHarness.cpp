@@ -3,6 +3,8 @@
 #include "common/base/ZMemery.h"
 #include "common/ipc/ZLocalMail_QT.h"
 #include "common/res/CZipFile.h"
+#include "driver/mail/DrvMailCmd.h"
+#include "platform/sim/ZSimMainQueue.h"
 #include "tests/support/TestHelper.h"
 
 #include <QDir>
@@ -52,6 +54,18 @@ bool WaitUntil(const std::function<bool()>& cond, int timeoutMs)
         if (timer.elapsed() > timeoutMs)
             return false;
         QThread::msleep(10);
+    }
+    return true;
+}
+
+bool MainWaitUntil(const std::function<bool()>& cond, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!cond()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        ZSimMainQueue::Drain(5);
     }
     return true;
 }
@@ -212,6 +226,13 @@ Json::Value DriverHarness::ParamMail(int cmd, const Json::Value& param) const
 bool DriverHarness::Send(const Json::Value& mail) const
 {
     return SendRaw(ZLocalMail::kJsonMailType, QByteArray::fromStdString(mail.toStyledString()));
+}
+
+int DriverHarness::Exit(int index)
+{
+    if (!Send(ParamMail(DrvMail::Exit)))
+        return -1;
+    return WaitExit(Process(index));
 }
 
 bool DriverHarness::SendRaw(int type, const QByteArray& payload) const

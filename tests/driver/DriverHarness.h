@@ -24,6 +24,8 @@ namespace DriverTest {
 
 // Polls `cond` until it holds or `timeoutMs` passed; true when it held.
 bool WaitUntil(const std::function<bool()>& cond, int timeoutMs = 10000);
+// The same on the main thread, running the simulated devices' callbacks meanwhile.
+bool MainWaitUntil(const std::function<bool()>& cond, int timeoutMs = 10000);
 
 // Collects the mails that arrive in a box of its own.
 class MailClient : public ILocalMail {
@@ -82,6 +84,8 @@ public:
     Json::Value ParamMail(int cmd, const Json::Value& param = Json::Value(Json::objectValue)) const;
     bool Send(const Json::Value& mail) const;
     bool SendRaw(int type, const QByteArray& payload) const;
+    // Mails command 21 and answers the exit code of process `index`.
+    int Exit(int index = 0);
 
     MailClient& Client() { return *m_client; }
     // Every line of every program log file of the run.

@@ -23,19 +23,10 @@
 
 using namespace Drv;
 
+using DriverTest::MainWaitUntil;
+
 namespace {
 
-bool MainWaitUntil(const std::function<bool()>& cond, int timeoutMs = 10000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!cond()) {
-        if (t.elapsed() > timeoutMs)
-            return false;
-        ZSimMainQueue::Drain(5);
-    }
-    return true;
-}
 
 // The mails the tablet hands to the bus for the configuration application.
 class CfgWndMails : public ICmdMsgHandler {

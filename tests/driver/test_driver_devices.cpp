@@ -93,8 +93,7 @@ TEST(DriverDevices, UsbTabletOfAnAcceptedCustomerIsListedDescribedAndRemoved)
     h.Sim({"unplug", QString::fromStdString(key)});
     ASSERT_TRUE(WaitForDevices(h, 0, devs));
     h.Sim({"unplug", QString::fromStdString(foreign["device"].asString())});
-    h.Send(h.ParamMail(DrvMail::Exit));
-    EXPECT_EQ(DriverHarness::WaitExit(h.Process(0)), 0);
+    EXPECT_EQ(h.Exit(0), 0);
 }
 
 TEST(DriverDevices, BluetoothTabletIsFoundOnTheRescan)
@@ -112,8 +111,7 @@ TEST(DriverDevices, BluetoothTabletIsFoundOnTheRescan)
     EXPECT_EQ(d["maxX"].asInt(), 50800);
     h.Sim({"unplug", QString::fromStdString(plugged["device"].asString())});
     ASSERT_TRUE(WaitForDevices(h, 0, devs));
-    h.Send(h.ParamMail(DrvMail::Exit));
-    EXPECT_EQ(DriverHarness::WaitExit(h.Process(0)), 0);
+    EXPECT_EQ(h.Exit(0), 0);
 }
 
 TEST(DriverDevices, Command21WithATabletEndsAndANewDriverStarts)
@@ -124,10 +122,8 @@ TEST(DriverDevices, Command21WithATabletEndsAndANewDriverStarts)
     ASSERT_TRUE(h.Sim({"plug-usb", "--model", "CUS31_V633"}).isObject());
     Json::Value devs;
     ASSERT_TRUE(WaitForDevices(h, 1, devs));
-    ASSERT_TRUE(h.Send(h.ParamMail(DrvMail::Exit)));
-    EXPECT_EQ(DriverHarness::WaitExit(h.Process(0)), 0);
+    EXPECT_EQ(h.Exit(0), 0);
     ASSERT_TRUE(h.StartAndWait());
     EXPECT_TRUE(WaitForDevices(h, 0, devs));   // the simulated world went with the first driver
-    h.Send(h.ParamMail(DrvMail::Exit));
-    EXPECT_EQ(DriverHarness::WaitExit(h.Process(1)), 0);
+    EXPECT_EQ(h.Exit(1), 0);
 }

@@ -41,15 +41,13 @@ TEST(DriverProcess, EndsWithZeroOnCommand21AndANewDriverStartsAtOnce)
     ASSERT_TRUE(h.IsValid());
     ASSERT_TRUE(h.StartAndWait());
     EXPECT_TRUE(QFileInfo(h.LogFolder()).isDir());
-    ASSERT_TRUE(h.Send(h.ParamMail(DrvMail::Exit)));
-    EXPECT_EQ(DriverHarness::WaitExit(h.Process(0)), 0);
+    EXPECT_EQ(h.Exit(0), 0);
     EXPECT_TRUE(HasLine(h.LogLines(), "Driver recv JSReq:"));
 
     // The instance marker and the mailbox went with it.
     ASSERT_TRUE(h.StartAndWait());
     EXPECT_TRUE(Heartbeat(h));
-    ASSERT_TRUE(h.Send(h.ParamMail(DrvMail::Exit)));
-    EXPECT_EQ(DriverHarness::WaitExit(h.Process(1)), 0);
+    EXPECT_EQ(h.Exit(1), 0);
 }
 
 TEST(DriverProcess, WithoutResourcesEndsWithAnErrorAndALogLine)
@@ -72,8 +70,7 @@ TEST(DriverProcess, SecondInstanceEndsSilentlyAndLeavesTheFirstServing)
     EXPECT_TRUE(Heartbeat(h));
     // The second one opened its own log file but wrote nothing into it.
     EXPECT_EQ(h.LogLines().size(), linesBefore);
-    h.Send(h.ParamMail(DrvMail::Exit));
-    EXPECT_EQ(DriverHarness::WaitExit(h.Process(0)), 0);
+    EXPECT_EQ(h.Exit(0), 0);
 }
 
 TEST(DriverProcess, TakenMailboxEndsWithAnErrorAndLogLines)
@@ -112,8 +109,7 @@ TEST(DriverProcess, DeviceListOnlyForItsOwnBrand)
     ASSERT_TRUE(Heartbeat(h));   // mails are handled in order: the refused one is done
     EXPECT_TRUE(h.Client().NoneWithin(DrvMail::TabletNum, 0));
     EXPECT_TRUE(HasLine(h.LogLines(), QStringLiteral("Error Brand:Drvier=%1    Elsewhere").arg(h.Brand())));
-    h.Send(h.ParamMail(DrvMail::Exit));
-    EXPECT_EQ(DriverHarness::WaitExit(h.Process(0)), 0);
+    EXPECT_EQ(h.Exit(0), 0);
 }
 
 TEST(DriverProcess, ForeignBrandDoesNotTakeTheReplyAddress)
@@ -136,8 +132,7 @@ TEST(DriverProcess, ForeignBrandDoesNotTakeTheReplyAddress)
     Json::Value reply;
     ASSERT_TRUE(stranger.WaitFor(DrvMail::TabletInfo, reply));
     EXPECT_TRUE(stranger.NoneWithin(DrvMail::TabletNum, 0));
-    h.Send(h.ParamMail(DrvMail::Exit));
-    EXPECT_EQ(DriverHarness::WaitExit(h.Process(0)), 0);
+    EXPECT_EQ(h.Exit(0), 0);
 }
 
 TEST(DriverProcess, DescribesAnUnknownDeviceWithDefaults)
@@ -169,8 +164,7 @@ TEST(DriverProcess, DescribesAnUnknownDeviceWithDefaults)
     ASSERT_TRUE(h.Client().WaitFor(DrvMail::CurKeyGroupIndex, reply));
     EXPECT_EQ(reply["param"]["Index"].asInt(), -1);
     EXPECT_EQ(reply["param"]["UUID"].asString(), "V633_123");
-    h.Send(h.ParamMail(DrvMail::Exit));
-    EXPECT_EQ(DriverHarness::WaitExit(h.Process(0)), 0);
+    EXPECT_EQ(h.Exit(0), 0);
 }
 
 TEST(DriverProcess, MalformedMailsLeaveItServing)
@@ -203,8 +197,7 @@ TEST(DriverProcess, MalformedMailsLeaveItServing)
         ASSERT_TRUE(Heartbeat(h)) << c.what;
         ASSERT_TRUE(h.IsRunning()) << c.what;
     }
-    h.Send(h.ParamMail(DrvMail::Exit));
-    EXPECT_EQ(DriverHarness::WaitExit(h.Process(0)), 0);
+    EXPECT_EQ(h.Exit(0), 0);
 }
 
 TEST(DriverProcess, ReachableOverTheSimulationChannel)
@@ -220,6 +213,5 @@ TEST(DriverProcess, ReachableOverTheSimulationChannel)
     ASSERT_TRUE(sim.waitForFinished(20000));
     EXPECT_EQ(sim.exitCode(), 0);
     EXPECT_TRUE(sim.readAllStandardOutput().contains("\"device\""));
-    h.Send(h.ParamMail(DrvMail::Exit));
-    EXPECT_EQ(DriverHarness::WaitExit(h.Process(0)), 0);
+    EXPECT_EQ(h.Exit(0), 0);
 }

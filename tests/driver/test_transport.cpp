@@ -16,6 +16,8 @@
 
 using namespace TabletProtocol;
 
+using DriverTest::MainWaitUntil;
+
 namespace {
 
 QByteArray Utf16(const QString& text)
@@ -28,18 +30,6 @@ QByteArray Utf16(const QString& text)
     return out;
 }
 
-// Drains the main queue until `cond` holds.
-bool MainWaitUntil(const std::function<bool()>& cond, int timeoutMs = 10000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!cond()) {
-        if (t.elapsed() > timeoutMs)
-            return false;
-        ZSimMainQueue::Drain(5);
-    }
-    return true;
-}
 
 } // namespace
 
