@@ -14,8 +14,13 @@ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELLAN_TESTS=OF
 cmake --build "$BUILD_DIR" -j "$(nproc)"
 
 APP="$BUILD_DIR/PellanTablet.app/Contents/MacOS/PellanTablet"
+DRIVER="$BUILD_DIR/PellanTablet.app/Contents/Resources/PellanDriver.app/Contents/MacOS/PellanDriver"
 if [ -x "$APP" ]; then
   exec "$APP"
+fi
+if [ -x "$DRIVER" ]; then
+  echo "PellanTablet does not exist yet: starting PellanDriver alone (mail 21 ends it)."
+  exec "$DRIVER"
 fi
 echo "The libraries are built. The programs PellanTablet and PellanDriver do not exist yet;"
 echo "once they do, this command starts PellanTablet, which starts PellanDriver."

@@ -14,6 +14,7 @@ struct sDevKey {
     uint8_t KeyCode0 = 0;
     uint8_t KeyCode1 = 0;
     int32_t FuncType = 0;
+    int32_t KeyNum = 0;  // number of the key in its list; -1 for strip keys
 };
 
 struct sDevLayout {

@@ -1,0 +1,106 @@
+// The driver's reader of the settings store "EKeySetting.dt": the function of
+// every key, pen button, dial and key combination per device and application,
+// the option bits, the screen mapping, the work area, the pressure curves and
+// the calibration. Two writers change the file: the dial function-group step
+// and the display switch.
+//
+// Threads: read threads look settings up while the mailbox thread reloads.
+// Every load builds a new document aside and swaps it in whole, so a lookup
+// always sees one complete document; the caches belong to their document.
+#pragma once
+
+#include "common/base/ZQXTypes.h"
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <json/json.h>
+#include <memory>
+#include <vector>
+
+struct sEKInfo;
+
+namespace Drv {
+
+struct sUIMKeyInfo;
+
+// Fractions 0 to 1 of an area.
+struct sRectF {
+    float left = 0.0f;
+    float top = 0.0f;
+    float right = 1.0f;
+    float bottom = 1.0f;
+};
+
+class ZEKConfig {
+public:
+    ZEKConfig() = delete;
+
+    enum emKeyType { HKeys = 0, SKeys = 1, PenKeys = 2, MKeys = 3, TouchHKeys = 4 };
+
+    static constexpr const char* kLockName = "DriverMac_ZEKConfig_Lock:20250129";
+
+    // Creates the file lock.
+    static void Init();
+    // Reads the file into a new document and takes it only when it parses as
+    // an object; otherwise logs and keeps the settings it had.
+    static bool LoadConfig(const QString& path);
+    // The same for the brand configuration's path.
+    static bool LoadConfig();
+    // Writes the document atomically to the brand configuration's path; a
+    // failure is logged.
+    static bool Save();
+
+    static bool IsExistCfg(const QString& dev, const QString& app);
+    static QString GetKeyCfgGroupNum_Str(const QString& dev);
+    static bool GetKeyInfo(emKeyType type, const QString& dev, const QString& app, int key, sEKInfo& info);
+    static bool GetDigitalPenKeyInfo(const QString& dev, int pen, int key, const QString& app, sEKInfo& info);
+    static bool GetMKeyInfo(const QString& dev, const QString& app, int mkey, int group, int key, sEKInfo& info);
+    static bool GetMKeyInfo(const QString& dev, const QString& app, int mkey, sUIMKeyInfo& info);
+    static int GetMKeyGroupNum(const QString& dev, const QString& app, int mkey);
+    static bool GetCombKeyInfo(const QString& dev, const QString& app, uint64_t mask, sEKInfo& info);
+
+    static bool IsEnableKey(const QString& dev, emKeyType type);
+    static bool IsEnableMultimedia(const QString& dev);
+    static bool IsEnableHKeyTouch(const QString& dev);
+    static bool IsEnablePressKeyView(const QString& dev);
+    static bool IsEnableHoverSwitch(const QString& dev);
+    static bool IsEnableDipAngle(const QString& dev);
+    static bool IsEnablePressure(const QString& dev);
+    static bool IsEnableWindowsInk(const QString& dev);
+    static bool IsMouseModle(const QString& dev);
+    static bool IsGameModle(const QString& dev);
+    static bool IsDisablePenKey0(const QString& dev);
+
+    static int GetScreenNum(const QString& dev);        // -1 for an unknown device
+    static int GetRotateAngle(const QString& dev);      // 0 for an unknown device
+    static float GetMouseSpeed(const QString& dev);     // 10 for an unknown device
+    static bool GetCalibrateParam(const QString& dev, std::vector<int64_t>& values);
+    static bool GetWorkArea(const QString& dev, sRectF& r);
+    static bool GetScreenArea(const QString& dev, sRectF& r);
+    static bool GetPressureControlPts(const QString& dev, int pen, const QString& app,
+                                      std::vector<ZQX::POINT>& pts);
+    // maxP + 1 entries.
+    static void GetPressTable(const QString& dev, int pen, const QString& app, unsigned maxP,
+                              std::vector<uint32_t>& table);
+
+    static QStringList GetAllAppPath(const QString& dev);
+    static QString GetAppPathByIndex(const QString& dev, int index);
+    static bool GetCfg(const QString& dev, Json::Value& node);
+    static int GetCurConfigIndexOfUIApp(const QString& dev);
+
+    // Steps a dial's function group (0 to 3, wrapping) and saves.
+    static bool SwitchMultipleFunctions(const QString& dev, const QString& app, int mkey, int& newGroup,
+                                        bool next);
+    // Maps the device to the next display (or all displays) and saves.
+    static bool SwitchDisplay(const QString& dev);
+    static bool SwitchDisplay(const QString& dev, int displayCount);
+
+    // The document in force (an empty object before a load).
+    static Json::Value Document();
+
+    // Back to the empty document (tests).
+    static void Clear();
+};
+
+} // namespace Drv

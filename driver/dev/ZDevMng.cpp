@@ -1,0 +1,318 @@
+#include "driver/dev/ZDevMng.h"
+
+#include "common/base/ZJsonRead.h"
+#include "common/bus/ZCmd.h"
+#include "common/res/ZLogFile.h"
+#include "common/text/ZStrCoding.h"
+#include "driver/sys/AppConfig.h"
+#include "driver/tablet/ZTabletObj.h"
+#include "driver/translate/ZTranslateTabletEvent.h"
+#include "driver/transport/ZBleFinder.h"
+#include "driver/transport/ZBltObj.h"
+#include "driver/transport/ZDevDetector.h"
+
+#include <QDebug>
+#include <QMutexLocker>
+
+namespace Drv {
+
+namespace {
+
+void PostBle(const char* name, const QString& id)
+{
+    qDebug() << "----" << id;
+    ZCmd::PostCmd(QString::fromLatin1(name), sCmdParam(0, 0, Json::Value(ZStrCoding::QStringToUTF8(id))));
+}
+
+void OnBleConnected(const QString& id, void*) { PostBle("BleConnected", id); }
+void OnBleDisConnected(const QString& id, void*) { PostBle("BleDisConnected", id); }
+
+} // namespace
+
+ZDevMng::ZDevMng()
+{
+    m_PressureChannel.CreateMapFile();
+}
+
+ZDevMng::~ZDevMng()
+{
+    m_ScanTimer.stop();
+    CloseAllDev();
+    m_hHIDManager.reset();
+}
+
+QString ZDevMng::MakeDevUUID_HID(const QString& rd, quint32 location)
+{
+    return rd.toUpper() + "_" + QString::number(location);
+}
+
+QString ZDevMng::MakeDevUUID_Ble(const QString& rd, const QString& peripheral)
+{
+    return rd.toUpper() + "_Ble:" + peripheral;
+}
+
+void ZDevMng::Init()
+{
+    m_hHIDManager = ZDevDetector::CreateIOHIDManagerRef(ZDevDetector::kVendorID);
+    if (!m_hHIDManager->Open()) {
+        m_hHIDManager.reset();   // no USB tablets this run
+    } else {
+        m_hHIDManager->SetMatchingCallback([this](HidDeviceRef dev) { OnDeviceMatching(dev); });
+        m_hHIDManager->SetRemovalCallback(
+            [this](HidDeviceRef dev) { RemoveTabletObjWithHIDLocationID(ZDevDetector::LocationOf(dev)); });
+        m_hHIDManager->ScheduleOnMainLoop();
+    }
+    sBleNotify notify;
+    notify.m_pHandleConnected = &OnBleConnected;
+    notify.m_pHandleDisConnected = &OnBleDisConnected;
+    notify.m_pUserParam = this;
+    Ble_StartDevScan(notify);
+    connect(&m_ScanTimer, &QTimer::timeout, this, &ZDevMng::OnTimeout_ScanBle);
+    m_ScanTimer.start(kRescanMs);
+}
+
+void ZDevMng::OnTimeout_ScanBle() { Ble_ReScan(); }
+
+void ZDevMng::AddTablet(const sDevItem& item, const QString& id)
+{
+    auto tablet = std::make_unique<ZTabletObj>(item, id);
+    tablet->SetPressureChannel(&m_PressureChannel);
+    ZTabletObj* raw = tablet.get();
+    {
+        QMutexLocker lock(&m_Lock);
+        if (m_mapTablet.count(id))
+            return;
+        m_mapTablet[id] = std::move(tablet);
+    }
+    raw->StartReadData();
+    g_Log.WriteLog(QString::fromUtf8("检测到设备接入:") + raw->GetName());
+}
+
+void ZDevMng::OnDeviceMatching(HidDeviceRef device)
+{
+    const quint32 location = ZDevDetector::LocationOf(device);
+    {
+        QMutexLocker lock(&m_Lock);
+        for (const auto& t : m_mapTablet)
+            if (t.second->Item().nLocationID == location && t.second->Item().strBleUUID.isEmpty())
+                return;
+    }
+    sDevItem item;
+    if (!ZDevDetector::GetRDCode_HID(device, item.info))
+        return;
+    item.info.strCustomerCode = item.info.strCustomerCode.toUpper();
+    item.info.strRDCode = item.info.strRDCode.toUpper();
+    if (!AppConfig::IsValidCustomerCode(item.info.strCustomerCode))
+        return;
+    if (!ZDevDetector::GetTabletInfo_HID(device, item.info))
+        return;
+    item.nLocationID = location;
+    item.hDevice = device;
+    item.bUSB = true;
+    AddTablet(item, MakeDevUUID_HID(item.info.strRDCode, location));
+}
+
+void ZDevMng::RemoveTabletObjWithHIDLocationID(quint32 location)
+{
+    std::unique_ptr<ZTabletObj> gone;
+    {
+        QMutexLocker lock(&m_Lock);
+        for (auto it = m_mapTablet.begin(); it != m_mapTablet.end(); ++it) {
+            if (it->second->Item().strBleUUID.isEmpty() && it->second->Item().nLocationID == location) {
+                gone = std::move(it->second);
+                m_mapTablet.erase(it);
+                break;
+            }
+        }
+    }
+}
+
+void ZDevMng::OnBleDevMatching(const QString& id)
+{
+    {
+        QMutexLocker lock(&m_Lock);
+        for (const auto& t : m_mapTablet)
+            if (t.second->Item().strBleUUID == id)
+                return;
+    }
+    sDevItem item;
+    {
+        ZBltObj probe(false);
+        if (!probe.ConnectBluetooth(id))
+            return;
+        if (!probe.GetTabletInfoEx(item.info)) {
+            Ble_Remove(id);
+            return;
+        }
+        item.info.strCustomerCode = item.info.strCustomerCode.toUpper();
+        item.info.strRDCode = item.info.strRDCode.toUpper();
+        if (!AppConfig::IsValidCustomerCode(item.info.strCustomerCode))
+            return;
+        if (!probe.GetTabletInfo(item.info)) {
+            Ble_Remove(id);
+            return;
+        }
+    }
+    item.info.bBluetooth = true;
+    item.strBleUUID = id;
+    AddTablet(item, MakeDevUUID_Ble(item.info.strRDCode, id));
+}
+
+void ZDevMng::RemoveTabletObjWithBleUUID(const QString& id)
+{
+    std::unique_ptr<ZTabletObj> gone;
+    {
+        QMutexLocker lock(&m_Lock);
+        for (auto it = m_mapTablet.begin(); it != m_mapTablet.end(); ++it) {
+            if (it->second->Item().strBleUUID == id) {
+                gone = std::move(it->second);
+                m_mapTablet.erase(it);
+                break;
+            }
+        }
+    }
+    if (gone)
+        gone->OnDisconnected();
+}
+
+bool ZDevMng::WithTablet(const QString& id, const std::function<void(ZTabletObj&)>& fn)
+{
+    QMutexLocker lock(&m_Lock);
+    auto it = m_mapTablet.find(id);
+    if (it == m_mapTablet.end())
+        return false;
+    fn(*it->second);
+    return true;
+}
+
+void ZDevMng::GetTabletNum(std::vector<sDevType_UUID>& list)
+{
+    list.clear();
+    QMutexLocker lock(&m_Lock);
+    for (const auto& t : m_mapTablet)
+        list.push_back({t.second->GetName(), t.first});
+}
+
+bool ZDevMng::GetTabletInfo(const QString& id, sTabletBaiseInfo& info)
+{
+    return WithTablet(id, [&](ZTabletObj& t) { info = t.Item().info; });
+}
+
+int ZDevMng::QueryBattery(const QString& id)
+{
+    int level = 0;
+    WithTablet(id, [&](ZTabletObj& t) { level = t.QueryBattery(); });
+    return level;
+}
+
+int ZDevMng::QueryCurKeyGroupIndex(const QString& id)
+{
+    int index = -1;
+    WithTablet(id, [&](ZTabletObj& t) { index = t.QueryCurKeyGroupIndex(); });
+    return index;
+}
+
+void ZDevMng::OnOptionMsg(int cmd, const Json::Value& param)
+{
+    const QString id = ZJson::String(param, "UUID", QStringLiteral(""));
+    const bool found = WithTablet(id, [&](ZTabletObj& t) {
+        switch (cmd) {
+        case 24: t.EnableFuncOption(FuncOpt_Multimedia, false); break;
+        case 25: t.EnableFuncOption(FuncOpt_Multimedia, true); break;
+        case 26: t.EnableFuncOption(FuncOpt_Wheel, true); break;
+        case 27: t.EnableFuncOption(FuncOpt_Wheel, false); break;
+        case 28: t.EnableFuncOption(FuncOpt_Touch, true); break;
+        case 29: t.EnableFuncOption(FuncOpt_Touch, false); break;
+        case 36:
+            if (param.isMember("Brightness"))
+                t.SetBrightness(ZJson::Int(param, "Brightness"));
+            break;
+        case 37:
+            if (param.isMember("DormantTime"))
+                t.SetDormantTime(ZJson::Int(param, "DormantTime"));
+            break;
+        default: break;
+        }
+    });
+    if (!found)
+        g_Log.WriteLog(QStringLiteral("OnOptionMsg:DevMsg=%1       %2 not find").arg(cmd).arg(id));
+}
+
+void ZDevMng::OnConfigChanged(const QString&)
+{
+    QMutexLocker lock(&m_Lock);
+    for (auto& t : m_mapTablet)
+        t.second->OnConfigChanged();
+}
+
+void ZDevMng::OnMonitorChanged()
+{
+    QMutexLocker lock(&m_Lock);
+    for (auto& t : m_mapTablet)
+        t.second->OnMonitorChanged();
+}
+
+void ZDevMng::OnDialSettingFinish()
+{
+    QMutexLocker lock(&m_Lock);
+    for (auto& t : m_mapTablet)
+        t.second->DialSettingFinish();
+}
+
+void ZDevMng::StartCalibrate(const QString& id, const QString& mailbox)
+{
+    WithTablet(id, [&](ZTabletObj& t) { t.StartCalibrate(mailbox); });
+}
+
+void ZDevMng::EndCalibrate(const QString& id)
+{
+    WithTablet(id, [&](ZTabletObj& t) { t.EndCalibrate(); });
+}
+
+void ZDevMng::OnDoEKeyCfg(const QString& id, const sEKInfo& info)
+{
+    if (!WithTablet(id, [&](ZTabletObj& t) { ZTranslateTabletEvent::DoKeyEvent(t, info, KeyOpt_Click, false); }))
+        g_Log.WriteLog(QStringLiteral("OnDoEKeyCfg-----UUID:%1 not find").arg(id));
+}
+
+void ZDevMng::OnRunPreciseMode(const QString& id, bool on, const sPreciseModeCfg& cfg)
+{
+    WithTablet(id, [&](ZTabletObj& t) { t.SetScreenMapArea_PreciseMode(on, cfg); });
+}
+
+void ZDevMng::OnSetCurPen(const QString& id, int pen)
+{
+    WithTablet(id, [&](ZTabletObj& t) { t.SetPenID(pen); });
+}
+
+void ZDevMng::SetCurSelectedApp(const QString& id, const QString& app)
+{
+    WithTablet(id, [&](ZTabletObj& t) { t.SetCurSelectedApp(app); });
+}
+
+void ZDevMng::R79_ShowEKeyV(const QString& id, const Json::Value& param)
+{
+    WithTablet(id, [&](ZTabletObj& t) { t.R79_ShowEKeyV(param); });
+}
+
+void ZDevMng::CloseAllDev()
+{
+    std::map<QString, std::unique_ptr<ZTabletObj>> all;
+    {
+        QMutexLocker lock(&m_Lock);
+        all.swap(m_mapTablet);
+    }
+    // Each transport unregisters its report callback (waiting for one that
+    // runs) before it is deleted, so no report reaches a deleted tablet.
+    all.clear();
+}
+
+void ZDevMng::OnCmd(QString name, sCmdParam& param)
+{
+    if (name == QLatin1String("BleConnected"))
+        OnBleDevMatching(ZJson::ToQString(param.vParam, QStringLiteral("")));
+    else if (name == QLatin1String("BleDisConnected"))
+        RemoveTabletObjWithBleUUID(ZJson::ToQString(param.vParam, QStringLiteral("")));
+}
+
+} // namespace Drv

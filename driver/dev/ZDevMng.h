@@ -1,0 +1,78 @@
+// The driver's device manager: finds the tablets (USB HID and Bluetooth LE),
+// keeps one tablet object per device in a map keyed by the device
+// identifier, and carries the mail commands to them.
+//
+// Threads: HID and Bluetooth arrivals and removals on the main thread, mail
+// commands on the mailbox thread; one lock private to the process guards
+// the map.
+#pragma once
+
+#include "common/bus/ICmdMsgHandler.h"
+#include "common/ipc/PressureChannel_QT.h"
+#include "driver/dev/IDevMng.h"
+#include "driver/dev/sDevItem.h"
+#include "platform/hid/ZHidManager.h"
+
+#include <QObject>
+#include <QRecursiveMutex>
+#include <QTimer>
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace Drv {
+
+class ZTabletObj;
+
+class ZDevMng : public QObject, public ICmdMsgHandler, public IDevMng {
+    Q_OBJECT
+public:
+    ZDevMng();
+    ~ZDevMng() override;
+
+    static constexpr int kRescanMs = 3000;
+
+    void Init() override;
+    void OnDeviceMatching(HidDeviceRef device);
+    void RemoveTabletObjWithHIDLocationID(quint32 location);
+    void OnBleDevMatching(const QString& id);
+    void RemoveTabletObjWithBleUUID(const QString& id);
+
+    void GetTabletNum(std::vector<sDevType_UUID>& list) override;
+    bool GetTabletInfo(const QString& id, sTabletBaiseInfo& info) override;
+    int QueryBattery(const QString& id) override;
+    int QueryCurKeyGroupIndex(const QString& id) override;
+    void OnOptionMsg(int cmd, const Json::Value& param) override;
+    void OnConfigChanged(const QString& id) override;
+    void OnMonitorChanged() override;
+    void OnDialSettingFinish() override;
+    void StartCalibrate(const QString& id, const QString& mailbox) override;
+    void EndCalibrate(const QString& id) override;
+    void OnDoEKeyCfg(const QString& id, const sEKInfo& info) override;
+    void OnRunPreciseMode(const QString& id, bool on, const sPreciseModeCfg& cfg) override;
+    void OnSetCurPen(const QString& id, int pen) override;
+    void SetCurSelectedApp(const QString& id, const QString& app) override;
+    void R79_ShowEKeyV(const QString& id, const Json::Value& param) override;
+    void CloseAllDev() override;
+
+    void OnCmd(QString name, sCmdParam& param) override;
+
+    static QString MakeDevUUID_HID(const QString& rd, quint32 location);
+    static QString MakeDevUUID_Ble(const QString& rd, const QString& peripheral);
+
+public slots:
+    void OnTimeout_ScanBle();
+
+private:
+    // Runs `fn` on the tablet of that identifier under the map's lock.
+    bool WithTablet(const QString& id, const std::function<void(ZTabletObj&)>& fn);
+    void AddTablet(const sDevItem& item, const QString& id);
+
+    QRecursiveMutex m_Lock;
+    std::map<QString, std::unique_ptr<ZTabletObj>> m_mapTablet;
+    std::unique_ptr<ZHidManager> m_hHIDManager;
+    QTimer m_ScanTimer;
+    PressureChannel_QT m_PressureChannel;
+};
+
+} // namespace Drv

@@ -1,0 +1,68 @@
+// The driver's mail endpoint: owns the driver's mailbox and the device
+// manager, answers the configuration application's mails and forwards the
+// driver's own mails ("SendCmdToCfgWnd" on the bus) to it.
+#pragma once
+
+#include "common/bus/ICmdMsgHandler.h"
+#include "common/ipc/ILocalMail.h"
+#include "common/ipc/ZLocalMail.h"
+#include "driver/dev/IDevMng.h"
+
+#include <QMutex>
+#include <QString>
+#include <json/json.h>
+#include <map>
+#include <memory>
+
+namespace Drv {
+
+class ZUser : public ICmdMsgHandler, public ILocalMail {
+public:
+    // Serves the given device manager (the driver's own when null).
+    explicit ZUser(std::unique_ptr<IDevMng> devMng = nullptr);
+    ~ZUser() override;
+    ZUser(const ZUser&) = delete;
+    ZUser& operator=(const ZUser&) = delete;
+
+    // Creates the mailbox; on success starts device discovery. False with the
+    // reason logged otherwise.
+    bool Init();
+    bool Init(const QString& mailName);
+    void StartWork();
+    void StopWork();
+    void CleanUp();
+
+    QString PostMail(const QString& mailbox, const Json::Value& mail);
+    QString ReplyMailName() const;
+    IDevMng& DevMng() { return *m_DevMng; }
+
+    void HandleMail(int type, ZMemery& data) override;
+    void OnCmd(QString name, sCmdParam& param) override;
+
+    // One checked mail (an object with an integer "cmd").
+    void OnJSReq(const Json::Value& mail);
+
+    // Description of reply 258 without "UUID".
+    Json::Value GetDevCfg(const sTabletBaiseInfo& info);
+
+private:
+    void OnSetAppCfg(const Json::Value& mail, bool changed);
+    void OnGetTabletNum(const Json::Value& mail);
+    void OnGetTabletInfo(const Json::Value& mail);
+    void OnQueryBattery(const Json::Value& mail);
+    void OnQueryCurKeyGroupIndex(const Json::Value& mail);
+    void OnDoEKeyCfg(const Json::Value& mail);
+    void OnRunPreciseMode(const Json::Value& mail);
+    void Reply(const Json::Value& request, int cmd, const Json::Value& param);
+    // Reply {"UUID": the asked identifier, key: value}.
+    void ReplyValue(const Json::Value& request, int cmd, const char* key, int value);
+
+    ZLocalMail m_Mail;
+    mutable QMutex m_replyLock;
+    QString m_strReplyMailName;
+    std::unique_ptr<IDevMng> m_DevMng;
+    // Model part of reply 258 by device type name; receive thread only.
+    std::map<QString, Json::Value> m_mapDevCfgJson;
+};
+
+} // namespace Drv

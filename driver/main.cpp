@@ -1,0 +1,84 @@
+// PellanDriver: background program that serves the tablets and answers the
+// configuration application's mails until it is told to end (mail 21).
+#include "common/bus/ZCmd.h"
+#include "common/ipc/ZNameObj.h"
+#include "common/res/ZLogFile.h"
+#include "common/res/ZQtMessageLog.h"
+#include "common/res/ZUnZip.h"
+#include "common/sys/ZGlobal.h"
+#include "common/sys/ZSysMac.h"
+#include "driver/DriverExit.h"
+#include "driver/cfg/IDevCfg.h"
+#include "driver/cfg/ZDevLayout.h"
+#include "driver/cfg/ZEKConfig.h"
+#include "driver/mail/ZUser.h"
+#include "driver/sys/AppConfig.h"
+#include "driver/translate/ITabletEvent.h"
+#include "driver/transport/ZBleFinder.h"
+#include "platform/PlatformSimChannel.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+
+int main(int argc, char* argv[])
+{
+    using namespace Drv;
+    qInstallMessageHandler(myMessageOutput);
+    QApplication app(argc, argv);
+    ZSysMac::HideDockIcon();
+
+    const QString logDir = ZGlobal::GetAppPath() + "/Pellan/Log";
+    QDir().mkpath(logDir);
+    // A driver started in the same second (a second instance) must not
+    // truncate the running one's file.
+    const QString logBase = logDir + "/" + QCoreApplication::applicationName()
+        + QDateTime::currentDateTime().toString("yyyy-MM-dd-hh-mm-ss");
+    QString logPath = logBase + ".txt";
+    for (int n = 1; QFileInfo::exists(logPath); ++n)
+        logPath = logBase + "-" + QString::number(n) + ".txt";
+    g_Log.CreateLogFile(logPath, false);
+
+    ZUnZip resZip;
+    if (!resZip.OpenZip(ZGlobal::GetAppPath() + "/Res.rs")) {
+        g_Log.WriteLog(QString::fromUtf8("资源初始化失败 找不到Res.rs"));
+        qWarning("PellanDriver: no Res.rs in %s", qPrintable(ZGlobal::GetAppPath()));
+        return DriverExit::NoResources;
+    }
+    AppConfig::Init(resZip.GetJson("cfg/AppCfg.json"));
+    ZEKConfig::Init();
+    ZEKConfig::LoadConfig();
+    IDevCfg::LoadDevCfg();
+
+    const QString instanceName = AppConfig::GetBrandName() + "_Diver@Instance";
+    if (ZNameObj::IsExist(instanceName))
+        return DriverExit::Normal;   // another driver of this brand runs
+    ZNameObj instance;
+    instance.Create(instanceName);
+    ZDevLayout::LoadConfig();
+
+    ZCmd::InitCmdObj();
+    int result = DriverExit::Normal;
+    {
+        ZUser user;
+        if (!user.Init()) {
+            g_Log.WriteLog(QStringLiteral("g_User.Init() fail!"));
+            qWarning("PellanDriver: cannot create the mailbox %s", qPrintable(AppConfig::GetMail_Driver()));
+            instance.Destroy();
+            return DriverExit::NoMailbox;
+        }
+        QString simError;
+        if (!Platform::SimChannel::Serve(&simError))
+            g_Log.WriteLog(QStringLiteral("Simulation channel not served: %1").arg(simError));
+        TlKeyboard::Init();
+        user.StartWork();
+        result = app.exec();
+        user.StopWork();
+        TlKeyboard::Release();
+        Platform::SimChannel::Close();
+    }
+    Ble_StopDevScan();   // before the platform's own state goes at exit
+    instance.Destroy();
+    return result;
+}

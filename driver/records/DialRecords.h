@@ -1,0 +1,63 @@
+// The driver's readers of a dial's setting and its function groups. They
+// differ from the library's (a group needs its application list, the quick
+// functions come from the file, the mouse class may lack its mask), so they
+// live in the driver's namespace; the default, custom and media classes are
+// the library's.
+#pragma once
+
+#include "settings/records/MuxFuncClass.h"
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <json/json.h>
+#include <map>
+#include <vector>
+
+namespace Drv {
+
+struct sMuxFuncClass_Mouse {
+    uint16_t ModifyKeyForMouse = 0;
+    // False unless "MuxFuncClass" is 3; a missing mask reads as 0.
+    bool InitWithJson(const Json::Value& json);
+};
+
+struct sMuxFuncClass_AppQuickFuncs {
+    QString AppName;
+    QStringList QuickFuncs;
+    int CurFuncIndex = 0;
+    // False (empty list) unless "MuxFuncClass" is 5 and "AppName",
+    // "CurFuncIndex" and a "QuickFuncs" array are present.
+    bool InitWithJson(const Json::Value& json);
+};
+
+struct sMuxFunc_Pellan {
+    int CurMuxFuncClass = 0;
+    QString AppName;
+    ::sMuxFuncClass_Default Default;
+    ::sMuxFuncClass_Custom Custom;
+    sMuxFuncClass_Mouse Mouse;
+    ::sMuxFuncClass_Multimedia Multimedia;
+    std::vector<sMuxFuncClass_AppQuickFuncs> vectsAppFuncClass;
+
+    // Needs the six members and a "vectsAppFuncClass" array.
+    bool InitWithJson(const Json::Value& json);
+    // First entry whose trimmed name equals the trimmed `appName`, any case.
+    const sMuxFuncClass_AppQuickFuncs* FindAppQuickFuncs(const QString& appName) const;
+};
+
+struct sUIMKeyInfo {
+    int Number = 0;
+    int CurGroupIndex = 0;
+    int MKeyType = 0;
+    bool Reverse = false;
+    int Sensibility = 0;
+    std::map<QString, sMuxFunc_Pellan> mapMuxFunc;   // "FuncGroup_<n>"
+
+    // Needs "Number", "CurGroupIndex", "MKeyType", "Reverse", "Sensibility";
+    // groups that their reader refuses are left out.
+    bool InitWithJson(const Json::Value& json);
+    const sMuxFunc_Pellan* GetMuxFunc(int n) const;
+};
+
+} // namespace Drv

@@ -1,0 +1,658 @@
+#include "driver/tablet/ZTabletObj.h"
+
+#include "common/base/ZJsonRead.h"
+#include "common/bus/ZCmd.h"
+#include "common/sys/ZDisplay.h"
+#include "common/sys/ZSys.h"
+#include "common/text/ZStrCoding.h"
+#include "driver/cfg/IDevCfg.h"
+#include "driver/cfg/ZEKConfig.h"
+#include "driver/mail/DrvMailCmd.h"
+#include "driver/sys/AppConfig.h"
+#include "driver/transport/ZTabletConnectObj.h"
+#include "driver/translate/ZTranslateTabletEvent.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QMutexLocker>
+#include <QThread>
+#include <QTimer>
+#include <QScreen>
+
+namespace Drv {
+
+namespace {
+
+std::atomic<int> g_reconnectPauseMs{1000};
+constexpr int kRedoDelayMs = 500;
+QMutex g_mailerLock;
+std::function<void(const QString&, const Json::Value&)> g_calibrateMailer;
+
+std::string Utf8(const QString& text) { return ZStrCoding::QStringToUTF8(text); }
+
+bool IsEmptyRect(const ZQX::RECT& r) { return r.left >= r.right || r.top >= r.bottom; }
+
+ZQX::RECT DisplayRect(int n)
+{
+    DSPDEV dev;
+    if (!(n > 0 && n < ZDisplay::GetCount() && ZDisplay::GetDspDev(n, dev)))
+        ZDisplay::GetDspDev(0, dev);
+    return ZQX::RECT(dev.x, dev.y, dev.x + dev.width, dev.y + dev.height);
+}
+
+// Bounding rectangle of all displays, right and bottom exclusive.
+ZQX::RECT AllScreens()
+{
+    const std::vector<DSPDEV> screens = ZDisplay::Screens();
+    if (screens.empty())
+        return ZQX::RECT(0, 0, 0, 0);
+    ZQX::RECT r(screens[0].x, screens[0].y, screens[0].x + screens[0].width, screens[0].y + screens[0].height);
+    for (const DSPDEV& d : screens) {
+        r.left = qMin(r.left, d.x);
+        r.top = qMin(r.top, d.y);
+        r.right = qMax(r.right, d.x + d.width);
+        r.bottom = qMax(r.bottom, d.y + d.height);
+    }
+    return r;
+}
+
+ZQX::RECT Part(const ZQX::RECT& base, float l, float t, float r, float b)
+{
+    const float w = float(base.right - base.left);
+    const float h = float(base.bottom - base.top);
+    return ZQX::RECT(base.left + int(l * w), base.top + int(t * h), base.left + int(r * w), base.top + int(b * h));
+}
+
+// Request 101 still queued with an older "Time" goes.
+bool NeedRemoveOldReq(const CReqPack& fresh, const CReqPack& queued)
+{
+    if (fresh.nType != ZTabletObj::kReqR79 || queued.nType != ZTabletObj::kReqR79)
+        return false;
+    const Json::Value& a = ZJson::Member(fresh.vParam, "Time");
+    const Json::Value& b = ZJson::Member(queued.vParam, "Time");
+    return !a.isNull() && !b.isNull() && ZJson::ToInt64(b) < ZJson::ToInt64(a);
+}
+
+} // namespace
+
+ZTabletObj::ZTabletObj(const sDevItem& item, const QString& uuid)
+    : m_strUUID(uuid), m_DevItem(item), m_pConnectObj(std::make_unique<ZTabletConnectObj>(item)),
+      m_settings(std::make_shared<sTabletSettings>())
+{
+    m_ReadThread.InitWorkThread(this);
+    m_ReadThread.setObjectName(QStringLiteral("ReadThread"));
+    m_AgentThread.InitWorkThread(this);
+    m_AgentThread.setObjectName(QStringLiteral("AgentThread"));
+}
+
+ZTabletObj::~ZTabletObj() { Close(false); }
+
+QString ZTabletObj::GetName() const
+{
+    return m_DevItem.info.strCustomerCode + "_" + m_DevItem.info.strRDCode;
+}
+
+ZTabletConnectObj* ZTabletObj::Transport() const
+{
+    QMutexLocker lock(&m_transportLock);
+    return m_pConnectObj.get();
+}
+
+void ZTabletObj::SetReportHandler(std::function<void(ZTabletObj&, const quint8*, int)> handler)
+{
+    m_reportHandler = std::move(handler);
+}
+
+void ZTabletObj::StartReadData()
+{
+    m_ReadThread.StartWork();
+    m_ReadThread.AddReqPack(CReqPack(kReqRead, 0, 0, 0));
+}
+
+void ZTabletObj::HandlePack(CReqPack& pack)
+{
+    if (pack.nType == kReqRead)
+        OnReadTabletData();
+    else if (pack.nType == kReqR79)
+        DoR79ShowEKeyV(pack.vParam);
+}
+
+void ZTabletObj::OnReadTabletData()
+{
+    quint8 buffer[64] = {};
+    ZTabletConnectObj* conn = Transport();
+    while (!m_bStopRead && conn) {
+        if (!conn->IsConnect()) {
+            // Sleeps in short steps so that a close does not wait a whole pause.
+            QElapsedTimer pause;
+            pause.start();
+            while (!m_bStopRead && pause.elapsed() < g_reconnectPauseMs)
+                QThread::msleep(10);
+            if (m_bStopRead)
+                break;
+            if (conn->Connect()) {
+                OnConfigChanged();
+            } else {
+                QThread::msleep(1);
+                continue;
+            }
+        }
+        int length = 0;
+        if (!conn->ReadData(buffer, 14, length)) {
+            conn->WaitForData(1);   // a queued report ends the wait at once
+            continue;
+        }
+        if (length > 0 && m_reportHandler)
+            m_reportHandler(*this, buffer, length);
+    }
+}
+
+void ZTabletObj::OnDisconnected() { Close(true); }
+
+void ZTabletObj::Close(bool deviceGone)
+{
+    ReleasePenKey();
+    ReleaseHKey();
+    m_bStopRead = true;
+    if (ZTabletConnectObj* conn = Transport())
+        conn->Wake();
+    m_ReadThread.EndWork();
+    m_AgentThread.EndWork();
+    std::unique_ptr<ZTabletConnectObj> conn;
+    {
+        QMutexLocker lock(&m_transportLock);
+        conn.swap(m_pConnectObj);
+    }
+    if (!conn)
+        return;
+    if (deviceGone) {
+        conn->OnDisconnected();
+    } else {
+        const int close = m_DevItem.info.strCustomerCode.compare("CUS58", Qt::CaseInsensitive) == 0 ? 193 : 185;
+        QByteArray answer;
+        conn->GetIndexedString(close, answer);
+    }
+}
+
+std::shared_ptr<sTabletSettings> ZTabletObj::BuildSettings(bool& mapped) const
+{
+    const QString name = GetName();
+    auto s = std::make_shared<sTabletSettings>();
+    s->rcMapArea = GetVScr_WinInk(name, s->rcScreen, s->rcAllScreen);
+    mapped = !IsEmptyRect(s->rcMapArea);
+    if (!mapped)
+        return s;
+    // The tables of other pens stay as built before.
+    s->mapPressTable = Settings()->mapPressTable;
+    const int pen = m_nPenID;
+    const unsigned maxP = unsigned(qMax(0, m_DevItem.info.nMaxP));
+    auto& tables = s->mapPressTable[pen];
+    ZEKConfig::GetPressTable(name, pen, QStringLiteral("AllApp"), maxP, tables[QStringLiteral("AllApp")]);
+    for (const QString& path : ZEKConfig::GetAllAppPath(name))
+        ZEKConfig::GetPressTable(name, pen, path, maxP, tables[path]);
+    ZEKConfig::GetCalibrateParam(name, s->vCalibrateParam);
+    s->bEnablePressure = ZEKConfig::IsEnablePressure(name);
+    s->bEnableDipAngle = ZEKConfig::IsEnableDipAngle(name);
+    s->bDisablePenKey0 = ZEKConfig::IsDisablePenKey0(name);
+    s->bMouseModle = ZEKConfig::IsMouseModle(name);
+    s->bGameModle = ZEKConfig::IsGameModle(name);
+    s->fMouseSpeed = qBound(0.1f, ZEKConfig::GetMouseSpeed(name) * 2.0f, 2.0f);
+    s->bEnablePressKeyView = ZEKConfig::IsEnablePressKeyView(name);
+    s->bValid = true;
+    return s;
+}
+
+void ZTabletObj::OnConfigChanged()
+{
+    bool mapped = false;
+    std::shared_ptr<sTabletSettings> fresh = BuildSettings(mapped);
+    if (!mapped) {
+        // The displays are not known yet: try again a little later.
+        PostRedo();
+        return;
+    }
+    QMutexLocker lock(&m_stateLock);
+    m_settings = fresh;
+}
+
+void ZTabletObj::PostRedo()
+{
+    if (m_bRedoPending.exchange(true))
+        return;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return;
+    const qint64 self = qint64(reinterpret_cast<quintptr>(this));
+    // Only the bus reaches the object, and only while it is registered.
+    QMetaObject::invokeMethod(app, [self] {
+        QTimer::singleShot(kRedoDelayMs, [self] { ZCmd::PostCmd(kRedoCfgChanged, sCmdParam(self, 0), true); });
+    }, Qt::QueuedConnection);
+}
+
+std::shared_ptr<const sTabletSettings> ZTabletObj::Settings() const
+{
+    QMutexLocker lock(&m_stateLock);
+    return m_settings;
+}
+
+void ZTabletObj::OnCmd(QString name, sCmdParam& param)
+{
+    if (name == QLatin1String("APM_ResumeAutomatic")) {
+        const auto& i = m_DevItem.info;
+        if (i.strCustomerCode.compare("CUS47", Qt::CaseInsensitive) == 0
+            && (i.strRDCode == "V627" || i.strRDCode == "W530")) {
+            if (ZTabletConnectObj* conn = Transport()) {
+                QByteArray answer;
+                conn->GetIndexedString(180, answer);
+            }
+        }
+        return;
+    }
+    if (param.nParam1 == qint64(reinterpret_cast<quintptr>(this))) {
+        m_bRedoPending = false;
+        OnConfigChanged();
+    }
+}
+
+void ZTabletObj::SetPenID(int pen) { m_nPenID = pen; }
+
+void ZTabletObj::SetCurSelectedApp(const QString& app)
+{
+    QMutexLocker lock(&m_stateLock);
+    m_strCurSelectedApp = app;
+}
+
+QString ZTabletObj::CurSelectedApp() const
+{
+    QMutexLocker lock(&m_stateLock);
+    return m_strCurSelectedApp;
+}
+
+void ZTabletObj::DialSettingFinish()
+{
+    m_bShowMuxFunc = false;
+    m_nShowMuxFuncKey = -1;
+}
+
+void ZTabletObj::SetScroll(bool on, int speed)
+{
+    m_bScroll = on;
+    m_nScrollSpeed = qBound(1, speed, 5);
+}
+
+void ZTabletObj::EnableFuncOption(emFuncOption option, bool on)
+{
+    ZTabletConnectObj* conn = Transport();
+    if (!conn)
+        return;
+    sDevCfg cfg;
+    IDevCfg::GetDevCfgInfo(GetName(), cfg);
+    QElapsedTimer waited;
+    waited.start();
+    while (!conn->IsConnect()) {
+        if (waited.elapsed() > 4999)
+            return;
+        QThread::msleep(10);
+    }
+    switch (option) {
+    case FuncOpt_Touch:
+        if (cfg.isTouchMonitor)
+            conn->EnableTouchMonitor(on);
+        break;
+    case FuncOpt_Wheel:
+        if (!cfg.vMKeyCfg.empty() && cfg.vMKeyCfg.front().MKeyType == 4)
+            conn->OpenWindowsWheel(on);
+        break;
+    case FuncOpt_Multimedia:
+        if (cfg.bMultimedia)
+            conn->EnableMultimedia(on);
+        break;
+    }
+}
+
+int ZTabletObj::QueryBattery()
+{
+    ZTabletConnectObj* conn = Transport();
+    return conn ? conn->QueryBattery() : 100;
+}
+
+int ZTabletObj::QueryCurKeyGroupIndex()
+{
+    ZTabletConnectObj* conn = Transport();
+    return conn ? conn->QueryCurKeyGroupIndex() : -1;
+}
+
+void ZTabletObj::SetBrightness(int level)
+{
+    if (ZTabletConnectObj* conn = Transport())
+        conn->SetBrightness(level);
+}
+
+void ZTabletObj::SetDormantTime(int level)
+{
+    if (ZTabletConnectObj* conn = Transport())
+        conn->SetDormantTime(level);
+}
+
+void ZTabletObj::R79_ShowEKeyV(const Json::Value& request)
+{
+    m_AgentThread.StartWork();
+    CReqPack pack(kReqR79, request);
+    m_AgentThread.AddReqPack_Remove(pack, &NeedRemoveOldReq);
+}
+
+void ZTabletObj::DoR79ShowEKeyV(const Json::Value& request)
+{
+    const Json::Value& time = ZJson::Member(request, "Time");
+    if (time.isNull())
+        return;
+    const int64_t t = ZJson::ToInt64(time);
+    if (t < m_nLastEKeyVTime)
+        return;
+    m_nLastEKeyVTime = t;
+    if (!request.isMember("GroupNum") || !request.isMember("GroupName") || !request.isMember("KeyText"))
+        return;
+    const int type = ZJson::Int(request, "Type");
+    const int group = ZJson::Int(request, "GroupNum");
+    ZTabletConnectObj* conn = Transport();
+    if (!conn)
+        return;
+    if (type == 0 || type == 1) {
+        conn->R79_SetGroupName(group, ZJson::String(request, "GroupName", QStringLiteral("")));
+        QThread::msleep(1000);
+    }
+    if (type == 0 || type == 2) {
+        const Json::Value& texts = ZJson::Member(request, "KeyText");
+        if (!texts.isArray())
+            return;
+        int i = 0;
+        for (const Json::Value& text : texts) {
+            if (m_bStopRead)
+                return;
+            conn->R79_SetEKeyName(group, i++, ZJson::ToQString(text, QStringLiteral("")));
+            QThread::msleep(200);
+        }
+    }
+}
+
+void ZTabletObj::RecordKeyEvent(const sEKInfo& info, emKeyOpt opt, bool penKey)
+{
+    sEKInfo& held = penKey ? m_PenKeyDownInfo : m_HKeyDownInfo;
+    held = info;
+    if (opt != KeyOpt_Down)
+        held.EKFunc = 0;
+}
+
+void ZTabletObj::ReleaseHKey()
+{
+    if (m_HKeyDownInfo.EKFunc != 0) {
+        const sEKInfo held = m_HKeyDownInfo;
+        ZTranslateTabletEvent::DoKeyEvent(*this, held, KeyOpt_Up, false);
+        m_HKeyDownInfo.EKFunc = 0;
+    }
+    m_nCurHKey = -1;
+}
+
+bool ZTabletObj::ReleasePenKey()
+{
+    bool held = false;
+    if (m_PenKeyDownInfo.EKFunc != 0) {
+        const sEKInfo info = m_PenKeyDownInfo;
+        ZTranslateTabletEvent::DoKeyEvent(*this, info, KeyOpt_Up, true);
+        m_PenKeyDownInfo.EKFunc = 0;
+        m_nPenID = 0;
+        m_bEraserToolOn = false;
+        held = true;
+    }
+    m_nCurPenKey = -1;
+    return held;
+}
+
+QString ZTabletObj::GetAppPathOfForegroundWindow() const
+{
+    QString path = ZSys::GetAppPathOfForegroundWindow().trimmed();
+    // Compared in "/" form, so both steps work on the system's path.
+    QString slashed = path;
+    slashed.replace('\\', '/');
+    const int cut = slashed.indexOf(QLatin1String(".app/Contents/"));
+    if (cut >= 0)
+        slashed = slashed.left(cut + 4);
+    const QString own = AppConfig::GetUIAppPath().trimmed();
+    if (!own.isEmpty() && slashed.compare(own, Qt::CaseInsensitive) == 0)
+        return CurSelectedApp();
+    return path;
+}
+
+void ZTabletObj::SendToCfgWnd(int cmd, const Json::Value& param)
+{
+    Json::Value mail(Json::objectValue);
+    mail["cmd"] = cmd;
+    if (!param.isNull())
+        mail["param"] = param;
+    ZCmd::PostCmd(DrvMail::kSendCmdToCfgWnd, sCmdParam(0, 0, mail));
+}
+
+namespace {
+Json::Value DevParam(const QString& uuid, const QString& appPath = QString())
+{
+    Json::Value p(Json::objectValue);
+    p["UUID"] = Utf8(uuid);
+    if (!appPath.isNull())
+        p["appPath"] = Utf8(appPath);
+    return p;
+}
+} // namespace
+
+void ZTabletObj::OnSwitchMultipleFunctions(int mkey)
+{
+    Json::Value p = DevParam(m_strUUID, GetAppPathOfForegroundWindow());
+    p["mkeyNum"] = mkey;
+    if (!m_bShowMuxFunc) {
+        m_bShowMuxFunc = true;
+        m_nShowMuxFuncKey = mkey;
+        p["show"] = 1;
+    } else if (mkey == m_nShowMuxFuncKey) {
+        p["show"] = 0;
+        m_bShowMuxFunc = false;
+        m_nShowMuxFuncKey = -1;
+    } else {
+        p["show"] = 1;
+        m_nShowMuxFuncKey = mkey;
+    }
+    SendToCfgWnd(DrvMail::ShowSwitchMekMuxFunc, p);
+}
+
+void ZTabletObj::OnShowKeyValuePage(const QString& appPath)
+{
+    SendToCfgWnd(DrvMail::ShowEKeysValue, DevParam(m_strUUID, appPath));
+}
+
+void ZTabletObj::OnShowCfgWind() { SendToCfgWnd(DrvMail::ShowCfgWnd, Json::Value()); }
+
+void ZTabletObj::OnShowHKeyValue(const QString& appPath, int key)
+{
+    Json::Value p = DevParam(m_strUUID, appPath);
+    p["HKeyIndex"] = key;
+    SendToCfgWnd(DrvMail::HKeyValue, p);
+}
+
+void ZTabletObj::OnTouchHKeyUp() { SendToCfgWnd(DrvMail::TouchHKeyUp, DevParam(m_strUUID)); }
+
+void ZTabletObj::OnSelectKeyGroup(const QString& appPath, int group)
+{
+    Json::Value p = DevParam(m_strUUID, appPath);
+    p["KeyGroupNum"] = group;
+    SendToCfgWnd(DrvMail::SelectKeyGroup, p);
+}
+
+void ZTabletObj::OnShowVKeyBoard(const QString& appPath, int keyboard)
+{
+    Json::Value p = DevParam(m_strUUID, appPath);
+    p["VKeyBoardNum"] = keyboard;
+    SendToCfgWnd(DrvMail::ShowVKeyboard, p);
+}
+
+void ZTabletObj::PostMsgToUIWnd_HKeyDown(int key)
+{
+    Json::Value p = DevParam(m_strUUID, GetAppPathOfForegroundWindow());
+    p["HKeyNum"] = key;
+    SendToCfgWnd(DrvMail::HKeyDown, p);
+}
+
+void ZTabletObj::OnPreciseMode(int value)
+{
+    Json::Value p = DevParam(m_strUUID);
+    p["PreciseV"] = value;
+    SendToCfgWnd(DrvMail::PreciseModeKey, p);
+}
+
+void ZTabletObj::OnPenChanged(int pen)
+{
+    Json::Value p = DevParam(m_strUUID);
+    p["PenID"] = pen;
+    SendToCfgWnd(DrvMail::PenChanged, p);
+}
+
+void ZTabletObj::OnKeyGroupIndexUpOrDown(const QString& appPath, bool up)
+{
+    SendToCfgWnd(up ? DrvMail::KeyGroupUp : DrvMail::KeyGroupDown, DevParam(m_strUUID, appPath));
+}
+
+ZQX::RECT ZTabletObj::GetVScr_WinInk(const QString& name, ZQX::RECT& screen, ZQX::RECT& allScreens)
+{
+    allScreens = AllScreens();
+    const int n = ZEKConfig::GetScreenNum(name);
+    const ZQX::RECT base = n == -1 ? allScreens : DisplayRect(n);
+    screen = base;
+    sRectF f;
+    ZEKConfig::GetScreenArea(name, f);
+    return Part(base, f.left, f.top, f.right, f.bottom);
+}
+
+ZQX::RECT ZTabletObj::GetVScr_WinInk_PreciseMode(const QString& name, const sPreciseModeCfg& cfg)
+{
+    const int n = ZEKConfig::GetScreenNum(name);
+    ZQX::RECT base;
+    if (n == -1) {
+        base = AllScreens();
+        const QString wanted = cfg.ScreenName.trimmed().toLower();
+        const int count = ZDisplay::GetCount();
+        for (int i = 0; i < count; ++i) {
+            if (QString::number(i) == wanted) {
+                base = DisplayRect(i);
+                break;
+            }
+        }
+    } else {
+        base = DisplayRect(n);
+    }
+    return Part(base, cfg.fScreenMapAreaLeft, cfg.fScreenMapAreaTop, cfg.fScreenMapAreaRight,
+                cfg.fScreenMapAreaBottom);
+}
+
+void ZTabletObj::SetScreenMapArea_PreciseMode(bool on, const sPreciseModeCfg& cfg)
+{
+    if (on) {
+        const ZQX::RECT r = GetVScr_WinInk_PreciseMode(GetName(), cfg);
+        QMutexLocker lock(&m_stateLock);
+        m_rcMapArea_Precise = r;
+    }
+    m_bPreciseMode = on;
+}
+
+ZQX::RECT ZTabletObj::GetRect_VScrWinInk() const
+{
+    if (m_bPreciseMode) {
+        QMutexLocker lock(&m_stateLock);
+        return m_rcMapArea_Precise;
+    }
+    return Settings()->rcMapArea;
+}
+
+unsigned ZTabletObj::PressConvert(const QString& appPath, int pressure) const
+{
+    const std::shared_ptr<const sTabletSettings> s = Settings();
+    auto pen = s->mapPressTable.find(m_nPenID);
+    if (pen == s->mapPressTable.end() || pressure < 0)
+        return unsigned(qMax(0, pressure));
+    auto table = pen->second.find(appPath);
+    if (table == pen->second.end())
+        table = pen->second.find(QStringLiteral("AllApp"));
+    if (table == pen->second.end() || size_t(pressure) >= table->second.size())
+        return unsigned(pressure);
+    return table->second[size_t(pressure)];
+}
+
+void ZTabletObj::CalibratePoint(ZQX::POINT& pt) const
+{
+    const std::shared_ptr<const sTabletSettings> s = Settings();
+    const std::vector<int64_t>& a = s->vCalibrateParam;
+    if (a.size() != 7 || !m_DevItem.info.strRDCode.startsWith('M', Qt::CaseInsensitive) || a[6] == 0)
+        return;
+    const int64_t x = pt.x, y = pt.y, h = a[6] / 2;
+    int64_t nx = (a[0] * x + a[1] * y + a[2] + h) / a[6];
+    int64_t ny = (a[3] * x + a[4] * y + a[5] + h) / a[6];
+    if (x == m_DevItem.info.nMaxX)
+        nx = x;
+    if (y == m_DevItem.info.nMaxY)
+        ny = y;
+    if (x == 0)
+        nx = 0;
+    if (y == 0)
+        ny = 0;
+    pt.x = int(nx);
+    pt.y = int(ny);
+}
+
+void ZTabletObj::StartCalibrate(const QString& mailbox)
+{
+    {
+        QMutexLocker lock(&m_stateLock);
+        m_strCalibrateMail = mailbox;
+        m_nLastCalibratePress = 1;
+    }
+    m_bCalibrating = true;
+}
+
+void ZTabletObj::EndCalibrate()
+{
+    m_bCalibrating = false;
+    QMutexLocker lock(&m_stateLock);
+    m_strCalibrateMail.clear();
+}
+
+int ZTabletObj::OnCalibrate(int x, int y, int pressure)
+{
+    QString box;
+    bool send = false;
+    {
+        QMutexLocker lock(&m_stateLock);
+        send = pressure > 0 && m_nLastCalibratePress == 0;
+        m_nLastCalibratePress = pressure;
+        box = m_strCalibrateMail;
+    }
+    if (send && !box.isEmpty()) {
+        Json::Value mail(Json::objectValue);
+        mail["cmd"] = DrvMail::CalibratePoint;
+        mail["param"]["ptX"] = x;
+        mail["param"]["ptY"] = y;
+        std::function<void(const QString&, const Json::Value&)> mailer;
+        {
+            QMutexLocker lock(&g_mailerLock);
+            mailer = g_calibrateMailer;
+        }
+        if (mailer)
+            mailer(box, mail);
+    }
+    return pressure;
+}
+
+void ZTabletObj::SetCalibrateMailer(std::function<void(const QString&, const Json::Value&)> mailer)
+{
+    QMutexLocker lock(&g_mailerLock);
+    g_calibrateMailer = std::move(mailer);
+}
+
+void ZTabletObj::SetReconnectPause(int ms) { g_reconnectPauseMs = ms; }
+
+} // namespace Drv

@@ -1,0 +1,175 @@
+// The driver's object for one connected tablet: its transport, its read and
+// agent threads, the settings it applies (a whole snapshot rebuilt on every
+// reload and swapped in, so the read thread never sees half of one), the
+// key functions it holds, calibration capture and the notifications it
+// sends to the configuration application.
+#pragma once
+
+#include "common/base/ZQXTypes.h"
+#include "common/bus/ICmdMsgHandler.h"
+#include "common/bus/ZWorkThread.h"
+#include "driver/dev/sDevItem.h"
+#include "driver/records/sEKInfo.h"
+#include "settings/records/sPreciseModeCfg.h"
+
+#include <QMutex>
+#include <QString>
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+class PressureChannel_QT;
+class ZTabletConnectObj;
+
+namespace Drv {
+
+// What one reload reads; replaced whole.
+struct sTabletSettings {
+    bool bValid = false;               // a reload has succeeded
+    ZQX::RECT rcMapArea;
+    ZQX::RECT rcScreen;
+    ZQX::RECT rcAllScreen;
+    std::map<int, std::map<QString, std::vector<uint32_t>>> mapPressTable;
+    std::vector<int64_t> vCalibrateParam;
+    bool bEnablePressure = true;
+    bool bEnableDipAngle = true;
+    bool bDisablePenKey0 = false;
+    bool bMouseModle = false;
+    bool bGameModle = false;
+    float fMouseSpeed = 1.0f;
+    bool bEnablePressKeyView = false;
+};
+
+enum emFuncOption { FuncOpt_Multimedia = 1, FuncOpt_Wheel = 2, FuncOpt_Touch = 3 };
+
+class ZTabletObj : public CPackHandle, public ICmdMsgHandler {
+public:
+    ZTabletObj(const sDevItem& item, const QString& uuid);
+    ~ZTabletObj() override;
+    ZTabletObj(const ZTabletObj&) = delete;
+    ZTabletObj& operator=(const ZTabletObj&) = delete;
+
+    static constexpr long kReqRead = 21;
+    static constexpr long kReqR79 = 101;
+    static constexpr const char* kRedoCfgChanged = "RedoCfgChanged";
+
+    QString GetName() const;
+    QString UUID() const { return m_strUUID; }
+    const sDevItem& Item() const { return m_DevItem; }
+    void SetPressureChannel(PressureChannel_QT* channel) { m_pPressureChannel = channel; }
+
+    void StartReadData();
+    void HandlePack(CReqPack& pack) override;
+    void OnReadTabletData();
+    // The device went away (Bluetooth): close without the close command.
+    void OnDisconnected();
+    // Each report the read loop takes (the report parsers).
+    void SetReportHandler(std::function<void(ZTabletObj&, const quint8*, int)> handler);
+
+    void OnCmd(QString name, sCmdParam& param) override;
+    void OnConfigChanged();
+    void OnMonitorChanged() { OnConfigChanged(); }
+    std::shared_ptr<const sTabletSettings> Settings() const;
+
+    void SetPenID(int pen);
+    int PenID() const { return m_nPenID; }
+    void SetCurSelectedApp(const QString& app);
+    QString CurSelectedApp() const;
+    void DialSettingFinish();
+    void SetScroll(bool on, int speed);
+    int ScrollSpeed() const { return m_nScrollSpeed; }
+    void EnableFuncOption(emFuncOption option, bool on);
+    int QueryBattery();
+    int QueryCurKeyGroupIndex();
+    void SetBrightness(int level);
+    void SetDormantTime(int level);
+    void R79_ShowEKeyV(const Json::Value& request);
+
+    // Held functions.
+    void RecordKeyEvent(const sEKInfo& info, emKeyOpt opt, bool penKey);
+    void ReleaseHKey();
+    bool ReleasePenKey();
+
+    QString GetAppPathOfForegroundWindow() const;
+
+    // Notifications to the configuration application.
+    void OnSwitchMultipleFunctions(int mkey);
+    void OnShowKeyValuePage(const QString& appPath);
+    void OnShowCfgWind();
+    void OnShowHKeyValue(const QString& appPath, int key);
+    void OnTouchHKeyUp();
+    void OnSelectKeyGroup(const QString& appPath, int group);
+    void OnShowVKeyBoard(const QString& appPath, int keyboard);
+    void PostMsgToUIWnd_HKeyDown(int key);
+    void OnPreciseMode(int value);
+    void OnPenChanged(int pen);
+    void OnKeyGroupIndexUpOrDown(const QString& appPath, bool up);
+
+    // Screen rectangles, pressure and calibration.
+    static ZQX::RECT GetVScr_WinInk(const QString& name, ZQX::RECT& screen, ZQX::RECT& allScreens);
+    static ZQX::RECT GetVScr_WinInk_PreciseMode(const QString& name, const sPreciseModeCfg& cfg);
+    void SetScreenMapArea_PreciseMode(bool on, const sPreciseModeCfg& cfg);
+    ZQX::RECT GetRect_VScrWinInk() const;
+    unsigned PressConvert(const QString& appPath, int pressure) const;
+    void CalibratePoint(ZQX::POINT& pt) const;
+    void StartCalibrate(const QString& mailbox);
+    void EndCalibrate();
+    bool IsCalibrating() const { return m_bCalibrating; }
+    // A point while calibrating: one 268 per new touch. Returns the pressure.
+    int OnCalibrate(int x, int y, int pressure);
+
+    // Posts a whole mail for the configuration application.
+    static void SendToCfgWnd(int cmd, const Json::Value& param);
+    // Sends mail 268 (set by the mail endpoint).
+    static void SetCalibrateMailer(std::function<void(const QString& box, const Json::Value& mail)> mailer);
+    // Pause between reconnection attempts (tests shorten it).
+    static void SetReconnectPause(int ms);
+
+    // Dial indicator state (tests).
+    bool IsShowMuxFunc() const { return m_bShowMuxFunc; }
+    int ShowMuxFuncKey() const { return m_nShowMuxFuncKey; }
+
+private:
+    void Close(bool deviceGone);
+    void DoR79ShowEKeyV(const Json::Value& request);
+    std::shared_ptr<sTabletSettings> BuildSettings(bool& mapped) const;
+    void PostRedo();
+
+    ZTabletConnectObj* Transport() const;
+
+    QString m_strUUID;
+    sDevItem m_DevItem;
+    mutable QMutex m_transportLock;
+    std::unique_ptr<ZTabletConnectObj> m_pConnectObj;
+    ZWorkThread m_ReadThread;
+    std::atomic<bool> m_bStopRead{false};
+    ZWorkThread m_AgentThread;
+    int64_t m_nLastEKeyVTime = 0;
+    PressureChannel_QT* m_pPressureChannel = nullptr;
+    std::function<void(ZTabletObj&, const quint8*, int)> m_reportHandler;
+
+    mutable QMutex m_stateLock;   // the snapshot pointer and the texts below
+    std::shared_ptr<const sTabletSettings> m_settings;
+    QString m_strCurSelectedApp;
+    QString m_strCalibrateMail;
+    std::atomic<bool> m_bRedoPending{false};
+
+    sEKInfo m_HKeyDownInfo;
+    sEKInfo m_PenKeyDownInfo;
+    bool m_bEraserToolOn = false;
+    std::atomic<bool> m_bPreciseMode{false};
+    ZQX::RECT m_rcMapArea_Precise;
+    std::atomic<bool> m_bCalibrating{false};
+    int m_nLastCalibratePress = 0;
+    std::atomic<bool> m_bScroll{false};
+    std::atomic<int> m_nScrollSpeed{3};
+    std::atomic<bool> m_bShowMuxFunc{false};
+    std::atomic<int> m_nShowMuxFuncKey{0};
+    int m_nCurHKey = -1;
+    int m_nCurPenKey = -1;
+    std::atomic<int> m_nPenID{0};
+};
+
+} // namespace Drv

@@ -1,0 +1,75 @@
+// The transport of one tablet: its queued input reports and its commands,
+// over USB or over Bluetooth LE (when the item names a peripheral).
+#pragma once
+
+#include "driver/dev/sDevItem.h"
+
+#include <QByteArray>
+#include <QMutex>
+#include <QString>
+#include <QWaitCondition>
+#include <deque>
+#include <memory>
+
+class ZBltObj;
+
+class ZTabletConnectObj {
+public:
+    explicit ZTabletConnectObj(const sDevItem& item);
+    ~ZTabletConnectObj();
+    ZTabletConnectObj(const ZTabletConnectObj&) = delete;
+    ZTabletConnectObj& operator=(const ZTabletConnectObj&) = delete;
+
+    bool IsBle() const { return !m_DevItem.strBleUUID.isEmpty(); }
+    const sDevItem& Item() const { return m_DevItem; }
+
+    bool Connect();
+    bool Connect_Ble();
+    bool IsConnect() const;
+    // Input report (main thread).
+    void AddData(const quint8* data, int length);
+    // One report: true with `length` 0 for a dropped Bluetooth packet.
+    bool ReadData(quint8* dst, int size, int& length);
+    // One command; `answer` is its payload (zero bytes when it failed).
+    bool GetIndexedString(int index, QByteArray& answer, int size = 128);
+
+    void EnableTouchMonitor(bool on);
+    void EnableMultimedia(bool on);
+    void OpenWindowsWheel(bool on);
+    int QueryBattery();
+    int QueryCurKeyGroupIndex();
+    int QueryBrightness();
+    int QueryDormantTime();
+    void SetBrightness(int level);
+    void SetDormantTime(int level);
+    bool R79_SetGroupName(int group, const QString& name);
+    bool R79_SetEKeyName(int group, int key, const QString& name);
+
+    void DisConnect();
+    void OnDisconnected();
+
+    // Waits up to `ms` for a report to arrive (at once when one is queued)
+    // or for Wake().
+    void WaitForData(int ms);
+    void Wake();
+
+    // Reports waiting (tests).
+    int QueuedReports() const;
+    static constexpr int kMaxQueued = 4096;   // oldest reports go beyond this
+
+    // Pause between stepping commands over Bluetooth (tests shorten it).
+    static void SetBleStepPause(int ms);
+
+private:
+    quint8 Byte(int index, int at);
+    void WriteRecord(const QByteArray& record, bool& ok);
+
+    sDevItem m_DevItem;
+    mutable QMutex m_QueueMutex;
+    std::deque<QByteArray> m_DataQueue;
+    QWaitCondition m_dataArrived;
+    bool m_bWake = false;
+    bool m_bConnected = false;
+    std::unique_ptr<ZBltObj> m_pBltObj;
+    mutable QMutex m_connLock;   // m_bConnected, m_pBltObj
+};

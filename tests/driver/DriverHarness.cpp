@@ -1,0 +1,283 @@
+#include "tests/driver/DriverHarness.h"
+
+#include "common/base/ZMemery.h"
+#include "common/ipc/ZLocalMail_QT.h"
+#include "common/res/CZipFile.h"
+#include "driver/mail/DrvMailCmd.h"
+#include "platform/sim/ZSimMainQueue.h"
+#include "tests/support/TestHelper.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcessEnvironment>
+#include <QTextStream>
+#include <unistd.h>
+
+namespace DriverTest {
+
+namespace {
+
+const char* const kDriverExe = PELLAN_DRIVER_EXE;
+const char* const kBundleRes = PELLAN_BUNDLE_RESOURCES;
+
+bool WriteFile(const QString& path, const QByteArray& data)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(data) == data.size();
+}
+
+// Hard link when the file system allows it (the program must not be a
+// symbolic link: it finds its folders from its own path), else a copy.
+bool Install(const QString& from, const QString& to)
+{
+    QDir().mkpath(QFileInfo(to).path());
+    QFile::remove(to);
+    if (::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
+        return true;
+    return QFile::copy(from, to) && QFile::setPermissions(to, QFile::permissions(from));
+}
+
+QString Short(const QString& prefix)
+{
+    return TestHelper::UniqueName(prefix);
+}
+
+} // namespace
+
+bool WaitUntil(const std::function<bool()>& cond, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!cond()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QThread::msleep(10);
+    }
+    return true;
+}
+
+bool MainWaitUntil(const std::function<bool()>& cond, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!cond()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        ZSimMainQueue::Drain(5);
+    }
+    return true;
+}
+
+MailClient::MailClient(const QString& boxName) : m_name(boxName)
+{
+    m_valid = m_box.CreateMail(boxName, this) == QLatin1String("Success")
+        && m_box.StartRecv() == QLatin1String("Success");
+}
+
+MailClient::~MailClient()
+{
+    m_box.StopRecv();
+}
+
+void MailClient::HandleMail(int type, ZMemery& data)
+{
+    Json::Value mail;
+    if (!ZLocalMail::MailToJson(type, data, mail))
+        return;
+    QMutexLocker lock(&m_mutex);
+    m_mails.push_back(mail);
+    m_arrived.wakeAll();
+}
+
+bool MailClient::Take(int cmd, Json::Value& mail)
+{
+    for (auto it = m_mails.begin(); it != m_mails.end(); ++it) {
+        if ((*it)["cmd"].isInt() && (*it)["cmd"].asInt() == cmd) {
+            mail = *it;
+            m_mails.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool MailClient::WaitFor(int cmd, Json::Value& mail, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QMutexLocker lock(&m_mutex);
+    while (!Take(cmd, mail)) {
+        const qint64 left = timeoutMs - timer.elapsed();
+        if (left <= 0)
+            return false;
+        m_arrived.wait(&m_mutex, static_cast<unsigned long>(left));
+    }
+    return true;
+}
+
+bool MailClient::NoneWithin(int cmd, int ms)
+{
+    Json::Value mail;
+    return !WaitFor(cmd, mail, ms);
+}
+
+void MailClient::Clear()
+{
+    QMutexLocker lock(&m_mutex);
+    m_mails.clear();
+}
+
+DriverHarness::DriverHarness(Json::Value cfg, bool withRes, bool withLog)
+    : m_root(QStringLiteral(PELLAN_BINARY_DIR "/driver-test-XXXXXX"))
+{
+    if (!m_root.isValid())
+        return;
+    m_appDir = m_root.path() + "/PellanTablet.app/Contents/Resources";
+    const QString driverDir = m_appDir + "/PellanDriver.app/Contents";
+    if (!cfg.isMember("BrandName"))
+        cfg["BrandName"] = Short("Brand").toStdString();
+    if (!cfg.isMember("Mail_Driver"))
+        cfg["Mail_Driver"] = Short("DrvBox").toStdString();
+    if (!cfg.isMember("Mail_CfgApp"))
+        cfg["Mail_CfgApp"] = Short("AppBox").toStdString();
+    m_brand = QString::fromStdString(cfg["BrandName"].asString()).trimmed();
+    m_driverBox = QString::fromStdString(cfg["Mail_Driver"].asString()).trimmed();
+    m_socket = Short("sim");
+    m_qtLog = m_root.path() + "/qt.log";
+
+    bool ok = Install(QString::fromUtf8(kDriverExe), driverDir + "/MacOS/PellanDriver")
+        && QDir().mkpath(driverDir + "/Resources")
+        && Install(QString::fromUtf8(kBundleRes) + "/data.rs", m_appDir + "/data.rs");
+    if (withRes) {
+        const QString src = m_root.path() + "/ressrc";
+        ok = ok && WriteFile(src + "/cfg/AppCfg.json", QByteArray::fromStdString(cfg.toStyledString()))
+            && CZipFile::ZipDirTo(src, m_appDir + "/Res.rs", QString());
+    }
+    if (withLog)
+        ok = ok && WriteFile(driverDir + "/Resources/LogConfig.txt", "on");
+    m_client = std::make_unique<MailClient>(QString::fromStdString(cfg["Mail_CfgApp"].asString()));
+    m_valid = ok && m_client->IsValid();
+}
+
+DriverHarness::~DriverHarness()
+{
+    for (auto& proc : m_procs) {
+        if (proc->state() != QProcess::NotRunning) {
+            proc->kill();
+            proc->waitForFinished(10000);
+        }
+    }
+}
+
+QProcess* DriverHarness::Start()
+{
+    auto proc = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("PELLAN_SIM_SOCKET", m_socket);
+    env.insert("PELLAN_QT_LOG", m_qtLog);
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    // What Qt and the system libraries keep until exit is not the driver's leak.
+    const QString suppressions = m_root.path() + "/lsan.supp";
+    if (!QFileInfo::exists(suppressions))
+        WriteFile(suppressions, "leak:libQt5Gui\nleak:libQt5Core\nleak:libQt5Widgets\n"
+                                "leak:libqoffscreen\nleak:libfontconfig\nleak:libglib\n");
+    env.insert("LSAN_OPTIONS", "print_suppressions=0:suppressions=" + suppressions);
+    proc->setProcessEnvironment(env);
+    proc->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    proc->start(m_appDir + "/PellanDriver.app/Contents/MacOS/PellanDriver", QStringList());
+    proc->waitForStarted(10000);
+    m_procs.push_back(std::move(proc));
+    return m_procs.back().get();
+}
+
+bool DriverHarness::StartAndWait()
+{
+    QProcess* proc = Start();
+    return WaitUntil([&] {
+        return ZLocalMail::IsExistMail(m_driverBox) || proc->state() == QProcess::NotRunning;
+    }, 20000) && proc->state() != QProcess::NotRunning;
+}
+
+int DriverHarness::WaitExit(QProcess* proc, int timeoutMs)
+{
+    if (!proc->waitForFinished(timeoutMs) && proc->state() != QProcess::NotRunning)
+        return -1;
+    return proc->exitStatus() == QProcess::NormalExit ? proc->exitCode() : -1;
+}
+
+bool DriverHarness::IsRunning(int index) const
+{
+    return index < int(m_procs.size()) && m_procs[size_t(index)]->state() == QProcess::Running;
+}
+
+Json::Value DriverHarness::ParamMail(int cmd, const Json::Value& param) const
+{
+    Json::Value mail(Json::objectValue);
+    mail["cmd"] = cmd;
+    mail["SenderMailName"] = m_client->Name().toStdString();
+    mail["param"] = param;
+    if (!mail["param"].isMember("Brand"))
+        mail["param"]["Brand"] = m_brand.toStdString();
+    return mail;
+}
+
+bool DriverHarness::Send(const Json::Value& mail) const
+{
+    return SendRaw(ZLocalMail::kJsonMailType, QByteArray::fromStdString(mail.toStyledString()));
+}
+
+int DriverHarness::Exit(int index)
+{
+    if (!Send(ParamMail(DrvMail::Exit)))
+        return -1;
+    return WaitExit(Process(index));
+}
+
+bool DriverHarness::SendRaw(int type, const QByteArray& payload) const
+{
+    ZMemery data;
+    data.SetData(reinterpret_cast<const unsigned char*>(payload.constData()), unsigned(payload.size()));
+    // The box holds one mail: wait until the driver has taken the previous one.
+    QString answer;
+    WaitUntil([&] {
+        answer = ZLocalMail_QT::PostMail(m_driverBox, type, data);
+        return answer != QLatin1String(MailText::Full);
+    });
+    return answer == QLatin1String(MailText::Success);
+}
+
+Json::Value DriverHarness::Sim(const QStringList& args) const
+{
+    QProcess sim;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("PELLAN_SIM_SOCKET", m_socket);
+    sim.setProcessEnvironment(env);
+    sim.start(QStringLiteral(PELLAN_BINARY_DIR "/tools/tabletsim/tabletsim"), args);
+    if (!sim.waitForFinished(20000) || sim.exitStatus() != QProcess::NormalExit || sim.exitCode() != 0)
+        return Json::Value();
+    Json::Value out;
+    Json::Reader().parse(sim.readAllStandardOutput().split('\n').value(0).toStdString(), out);
+    return out;
+}
+
+QStringList DriverHarness::LogLines() const
+{
+    QStringList lines;
+    QDir dir(LogFolder());
+    for (const QString& name : dir.entryList({"*.txt"}, QDir::Files, QDir::Name)) {
+        QFile f(dir.filePath(name));
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        // The program log is GBK; the lines the tests look for are ASCII or
+        // compared through the same codec.
+        QTextStream in(&f);
+        in.setCodec("GBK");
+        while (!in.atEnd())
+            lines << in.readLine();
+    }
+    return lines;
+}
+
+} // namespace DriverTest

@@ -1,0 +1,106 @@
+// Runs the real PellanDriver in a throw-away installation of its own:
+//   <root>/PellanTablet.app/Contents/Resources/{Res.rs, data.rs}
+//   <root>/PellanTablet.app/Contents/Resources/PellanDriver.app/Contents/MacOS/PellanDriver
+// with a brand, mailbox names and simulation channel unique to the test, and
+// a mailbox of the test's own that plays the configuration application.
+#pragma once
+
+#include "common/ipc/ILocalMail.h"
+#include "common/ipc/ZLocalMail.h"
+
+#include <QElapsedTimer>
+#include <QMutex>
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QWaitCondition>
+#include <deque>
+#include <functional>
+#include <json/json.h>
+#include <memory>
+
+namespace DriverTest {
+
+// Polls `cond` until it holds or `timeoutMs` passed; true when it held.
+bool WaitUntil(const std::function<bool()>& cond, int timeoutMs = 10000);
+// The same on the main thread, running the simulated devices' callbacks meanwhile.
+bool MainWaitUntil(const std::function<bool()>& cond, int timeoutMs = 10000);
+
+// Collects the mails that arrive in a box of its own.
+class MailClient : public ILocalMail {
+public:
+    explicit MailClient(const QString& boxName);
+    ~MailClient();
+    bool IsValid() const { return m_valid; }
+    QString Name() const { return m_name; }
+
+    void HandleMail(int type, ZMemery& data) override;
+    // Waits for the first mail with this "cmd" and takes it off the list.
+    bool WaitFor(int cmd, Json::Value& mail, int timeoutMs = 10000);
+    // True when no mail with this "cmd" arrives within `ms` (for absence).
+    bool NoneWithin(int cmd, int ms);
+    void Clear();
+
+private:
+    bool Take(int cmd, Json::Value& mail);
+    QString m_name;
+    ZLocalMail m_box;
+    QMutex m_mutex;
+    QWaitCondition m_arrived;
+    std::deque<Json::Value> m_mails;
+    bool m_valid = false;
+};
+
+class DriverHarness {
+public:
+    // `cfg` is the brand file; the harness fills in unique "BrandName",
+    // "Mail_Driver" and "Mail_CfgApp" unless they are given.
+    explicit DriverHarness(Json::Value cfg = Json::Value(Json::objectValue), bool withRes = true,
+                           bool withLog = true);
+    ~DriverHarness();
+
+    bool IsValid() const { return m_valid; }
+    QString Brand() const { return m_brand; }
+    QString DriverBox() const { return m_driverBox; }
+    QString AppPath() const { return m_appDir; }
+    QString LogFolder() const { return m_appDir + "/Pellan/Log"; }
+    QString ResDir() const { return m_appDir; }
+    QString SimSocket() const { return m_socket; }
+    // Runs tabletsim against the driver; its standard output parsed as JSON
+    // (the first line), null when it failed.
+    Json::Value Sim(const QStringList& args) const;
+
+    // Starts one driver process (a harness may start several).
+    QProcess* Start();
+    // Starts the driver and waits until its mailbox exists.
+    bool StartAndWait();
+    // Exit code of process `proc`, -1 when it did not end normally in time.
+    static int WaitExit(QProcess* proc, int timeoutMs = 20000);
+    bool IsRunning(int index = 0) const;
+    QProcess* Process(int index = 0) const { return m_procs.at(size_t(index)).get(); }
+
+    // Mails to the driver in the configuration application's layouts.
+    Json::Value ParamMail(int cmd, const Json::Value& param = Json::Value(Json::objectValue)) const;
+    bool Send(const Json::Value& mail) const;
+    bool SendRaw(int type, const QByteArray& payload) const;
+    // Mails command 21 and answers the exit code of process `index`.
+    int Exit(int index = 0);
+
+    MailClient& Client() { return *m_client; }
+    // Every line of every program log file of the run.
+    QStringList LogLines() const;
+
+private:
+    QTemporaryDir m_root;
+    QString m_appDir;
+    QString m_brand;
+    QString m_driverBox;
+    QString m_socket;
+    QString m_qtLog;
+    std::vector<std::unique_ptr<QProcess>> m_procs;
+    std::unique_ptr<MailClient> m_client;
+    bool m_valid = false;
+};
+
+} // namespace DriverTest

@@ -1,0 +1,387 @@
+// The driver's reader of the settings store, its two writers and reloads.
+#include "driver/cfg/ZEKConfig.h"
+#include "driver/records/DialRecords.h"
+#include "driver/records/sEKInfo.h"
+#include "driver/sys/AppConfig.h"
+
+#include "common/sys/ZPublicFuncs.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace Drv;
+
+namespace {
+
+const char* const kSettings = R"({
+  "CUS31_V633": {
+    "KeyCfgGroupNum": 1,
+    "KeyGroup": {
+      "0": {"HKeys": {"key0": {"EKFunc": 1}}},
+      "1": {"HKeys": {"key0": {"EKFunc": 2, "Keys": [55, 1]}},
+            "SKeys": {"key1": {"EKFunc": 3}},
+            "MKeys": {"MKey0": {"Number": 0, "CurGroupIndex": 0, "MKeyType": 4, "Reverse": true,
+                                "Sensibility": 2, "group1": {"key0": {"EKFunc": 9}},
+                                "mapMuxFunc": {
+                                  "FuncGroup_0": {"CurMuxFuncClass": 5, "AppName": "", "Default": {},
+                                                  "Custom": {}, "Mouse": {"MuxFuncClass": 3},
+                                                  "Multimedia": {}, "vectsAppFuncClass": [
+                                      {"MuxFuncClass": 5, "AppName": " Krita ", "CurFuncIndex": 1,
+                                       "QuickFuncs": ["Zoom", "Rotate"]},
+                                      {"MuxFuncClass": 4, "AppName": "X", "CurFuncIndex": 0,
+                                       "QuickFuncs": []}]},
+                                  "FuncGroup_1": {"CurMuxFuncClass": 1}}},
+                      "MKey1": {"CurGroupIndex": 3}}}
+    },
+    "PenKeys": {"key1": {"EKFunc": 4}},
+    "TouchHKeys": {"key0": {"EKFunc": 5}},
+    "CombKeys": {"5": {"EKFunc": 6}},
+    "DPens": {"PenID_0": {"DefaultSetting": {"PCurve": {"Ctr0X": 100, "Ctr0Y": 50, "Ctr1X": 200,
+                                                        "Ctr1Y": 150, "Ctr2X": 300, "Ctr2Y": 280},
+                                             "Keys": {"key0": {"EKFunc": 7}}},
+                          "Krita": {"Keys": {"key0": {"EKFunc": 8}}}}},
+    "Ctr0X": 10, "Ctr0Y": 10, "Ctr1X": 20, "Ctr1Y": 20, "Ctr2X": 30, "Ctr2Y": 30,
+    "TabFuncOpts": 17, "PenFuncOpt": 8,
+    "ScreenNum": 1, "ScreenMapAreaLeft": 0.25, "ScreenMapAreaTop": 0, "ScreenMapAreaRight": 1,
+    "ScreenMapAreaBottom": "half",
+    "Left": 1, "Top": -0.2, "Right": 1.5, "Bottom": 0.5,
+    "RotateAngle": 90, "MouseSpeed": 2.5, "CalibrateParam": [1, -2, 3000000000],
+    "Apps": [
+      {"AppPath": "/A/Krita.app", "KeyGroup": {"1": {"HKeys": {"key0": {"EKFunc": 20}}}}},
+      {"AppPath": "/B/krita.app", "KeyGroup": {"1": {"HKeys": {"key0": {"EKFunc": 21}}}}},
+      {"AppPath": "  ", "CombKeys": {"5": {"EKFunc": 22}}},
+      {"AppPath": "/Applications/Sketch.app", "PenKeys": {"key1": {"EKFunc": 23}}}
+    ]
+  },
+  "BARE_DEV": {"ScreenNum": -1},
+  "CUS31_M01": {"ScreenNum": 0}
+})";
+
+class DriverSettings : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_path = m_dir.path() + "/EKeySetting.dt";
+        ASSERT_TRUE(Write(kSettings));
+        AppConfig::Clear();
+        AppConfig::SetEKeyCfgFilePath(m_path);
+        ZEKConfig::Init();
+        ASSERT_TRUE(ZEKConfig::LoadConfig(m_path));
+    }
+    void TearDown() override
+    {
+        ZEKConfig::Clear();
+        AppConfig::Clear();
+    }
+    bool Write(const QByteArray& text)
+    {
+        QFile f(m_path);
+        return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(text) == text.size();
+    }
+    Json::Value FileJson()
+    {
+        QFile f(m_path);
+        f.open(QIODevice::ReadOnly);
+        Json::Value v;
+        Json::Reader().parse(f.readAll().toStdString(), v);
+        return v;
+    }
+    QTemporaryDir m_dir;
+    QString m_path;
+};
+
+// EKFunc of a lookup, -1 when it finds nothing.
+int Func(bool found, const sEKInfo& info) { return found ? int(info.EKFunc) : -1; }
+
+} // namespace
+
+TEST_F(DriverSettings, KeyFunctionsPerApplication)
+{
+    const QString dev = "CUS31_V633";
+    const struct {
+        ZEKConfig::emKeyType type;
+        const char* app;
+        int key;
+        int func;
+    } cases[] = {
+        {ZEKConfig::HKeys, "", 0, 2},                      // selected group 1, not 0
+        {ZEKConfig::HKeys, "/C/KRITA.app", 0, 20},          // first entry of the same name
+        {ZEKConfig::HKeys, "\\Applications\\Krita.app\\Contents\\MacOS\\Krita", 0, 20},
+        {ZEKConfig::HKeys, "/C/Krita2.app", 0, 2},          // no entry: the device's own
+        {ZEKConfig::HKeys, "", 1, -1},
+        {ZEKConfig::SKeys, "", 1, 3},
+        {ZEKConfig::SKeys, "/A/Krita.app", 1, -1},          // the entry has no soft keys
+        {ZEKConfig::PenKeys, "", 1, 4},
+        {ZEKConfig::PenKeys, "/Applications/Sketch.app/Contents/MacOS/Sketch", 1, 23},
+        {ZEKConfig::TouchHKeys, "", 0, 5},
+        {ZEKConfig::MKeys, "", 0, -1},
+    };
+    for (const auto& c : cases) {
+        sEKInfo info;
+        EXPECT_EQ(Func(ZEKConfig::GetKeyInfo(c.type, dev, c.app, c.key, info), info), c.func)
+            << c.type << " " << c.app << " " << c.key;
+    }
+    sEKInfo info;
+    ASSERT_TRUE(ZEKConfig::GetKeyInfo(ZEKConfig::HKeys, dev, "", 0, info));
+    EXPECT_EQ(info.Keys, (std::vector<uint8_t>{55, 1}));
+    EXPECT_FALSE(ZEKConfig::GetKeyInfo(ZEKConfig::HKeys, "NO_DEV", "", 0, info));
+
+    EXPECT_EQ(Func(ZEKConfig::GetCombKeyInfo(dev, "", 5, info), info), 6);
+    EXPECT_EQ(Func(ZEKConfig::GetCombKeyInfo(dev, "", 6, info), info), -1);
+    EXPECT_EQ(Func(ZEKConfig::GetDigitalPenKeyInfo(dev, 0, 0, "", info), info), 7);
+    EXPECT_EQ(Func(ZEKConfig::GetDigitalPenKeyInfo(dev, 3, 0, "/x/Krita.app", info), info), 8);
+    EXPECT_EQ(Func(ZEKConfig::GetDigitalPenKeyInfo(dev, 3, 1, "", info), info), -1);
+    EXPECT_EQ(Func(ZEKConfig::GetMKeyInfo(dev, "", 0, 1, 0, info), info), 9);
+    EXPECT_EQ(Func(ZEKConfig::GetMKeyInfo(dev, "", 0, 0, 0, info), info), -1);
+
+    EXPECT_TRUE(ZEKConfig::IsExistCfg(dev, "/z/krita.app"));
+    EXPECT_FALSE(ZEKConfig::IsExistCfg(dev, "/z/Other.app"));
+    EXPECT_FALSE(ZEKConfig::IsExistCfg(dev, "  "));
+    EXPECT_EQ(ZEKConfig::GetAllAppPath(dev),
+              QStringList({"/A/Krita.app", "/B/krita.app", "/Applications/Sketch.app"}));
+    EXPECT_EQ(ZEKConfig::GetKeyCfgGroupNum_Str(dev), "1");
+    EXPECT_EQ(ZEKConfig::GetKeyCfgGroupNum_Str("NO_DEV"), "0");
+}
+
+TEST_F(DriverSettings, DialEntries)
+{
+    const QString dev = "CUS31_V633";
+    EXPECT_EQ(ZEKConfig::GetMKeyGroupNum(dev, "", 1), 3);
+    EXPECT_EQ(ZEKConfig::GetMKeyGroupNum(dev, "", 7), 0);
+    Drv::sUIMKeyInfo dial;
+    EXPECT_FALSE(ZEKConfig::GetMKeyInfo(dev, "", 1, dial));   // members missing
+    ASSERT_TRUE(ZEKConfig::GetMKeyInfo(dev, "", 0, dial));
+    EXPECT_TRUE(dial.Reverse);
+    EXPECT_EQ(dial.Sensibility, 2);
+    EXPECT_EQ(dial.GetMuxFunc(-1), nullptr);
+    EXPECT_EQ(dial.GetMuxFunc(1), nullptr);   // refused: members missing
+    const Drv::sMuxFunc_Pellan* group = dial.GetMuxFunc(0);
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->CurMuxFuncClass, 5);
+    ASSERT_EQ(group->vectsAppFuncClass.size(), 1u);   // the class-4 entry is refused
+    const Drv::sMuxFuncClass_AppQuickFuncs* quick = group->FindAppQuickFuncs("krita  ");
+    ASSERT_NE(quick, nullptr);
+    EXPECT_EQ(quick->QuickFuncs, QStringList({"Zoom", "Rotate"}));
+    EXPECT_EQ(quick->CurFuncIndex, 1);
+    EXPECT_EQ(group->FindAppQuickFuncs("Sketch"), nullptr);
+}
+
+TEST_F(DriverSettings, DialRecordReaders)
+{
+    auto parse = [](const char* text) {
+        Json::Value v;
+        Json::Reader().parse(text, v);
+        return v;
+    };
+    Drv::sMuxFuncClass_AppQuickFuncs quick;
+    quick.QuickFuncs << "old";
+    EXPECT_FALSE(quick.InitWithJson(parse(R"({"MuxFuncClass": 4, "AppName": "A", "CurFuncIndex": 0, "QuickFuncs": []})")));
+    EXPECT_TRUE(quick.QuickFuncs.isEmpty());
+    EXPECT_FALSE(quick.InitWithJson(parse(R"({"MuxFuncClass": 5, "AppName": "A", "CurFuncIndex": 0, "QuickFuncs": "x"})")));
+
+    Drv::sMuxFuncClass_Mouse mouse;
+    EXPECT_TRUE(mouse.InitWithJson(parse(R"({"MuxFuncClass": 3})")));
+    EXPECT_EQ(mouse.ModifyKeyForMouse, 0);
+    EXPECT_TRUE(mouse.InitWithJson(parse(R"({"MuxFuncClass": 3, "ModifyKeyForMouse": 65540})")));
+    EXPECT_EQ(mouse.ModifyKeyForMouse, 4);
+    EXPECT_FALSE(mouse.InitWithJson(parse(R"({"MuxFuncClass": "3"})")));
+
+    Drv::sMuxFunc_Pellan group;
+    const char* noList = R"({"CurMuxFuncClass": 2, "AppName": "A", "Default": {}, "Custom": {},
+                             "Mouse": {}, "Multimedia": {}})";
+    EXPECT_FALSE(group.InitWithJson(parse(noList)));
+    EXPECT_EQ(group.CurMuxFuncClass, 2);   // read before the list was missed
+    EXPECT_FALSE(group.InitWithJson(parse(R"({"CurMuxFuncClass": 2})")));
+    EXPECT_FALSE(group.InitWithJson(parse("[1]")));
+}
+
+TEST_F(DriverSettings, OptionBits)
+{
+    const struct {
+        const char* dev;
+        bool hkeys, skeys, dials, pen, multimedia, touch, keyView, tilt, pressure, ink, mouse, game, tipOff;
+    } cases[] = {
+        // TabFuncOpts 0x11, PenFuncOpt 0x8
+        {"CUS31_V633", true, false, false, false, true, false, false, false, false, false, true, false, false},
+        // neither member: keys on, extras off; tilt, pressure and ink on
+        {"BARE_DEV", true, true, true, true, false, false, false, true, true, true, false, false, false},
+        // unknown device: everything off
+        {"NO_DEV", false, false, false, false, false, false, false, false, false, false, false, false, false},
+    };
+    for (const auto& c : cases) {
+        const QString d = c.dev;
+        EXPECT_EQ(ZEKConfig::IsEnableKey(d, ZEKConfig::HKeys), c.hkeys) << c.dev;
+        EXPECT_EQ(ZEKConfig::IsEnableKey(d, ZEKConfig::SKeys), c.skeys) << c.dev;
+        EXPECT_EQ(ZEKConfig::IsEnableKey(d, ZEKConfig::MKeys), c.dials) << c.dev;
+        EXPECT_EQ(ZEKConfig::IsEnableKey(d, ZEKConfig::PenKeys), c.pen) << c.dev;
+        EXPECT_EQ(ZEKConfig::IsEnableMultimedia(d), c.multimedia) << c.dev;
+        EXPECT_EQ(ZEKConfig::IsEnableHKeyTouch(d), c.touch) << c.dev;
+        EXPECT_EQ(ZEKConfig::IsEnablePressKeyView(d), c.keyView) << c.dev;
+        EXPECT_EQ(ZEKConfig::IsEnableDipAngle(d), c.tilt) << c.dev;
+        EXPECT_EQ(ZEKConfig::IsEnablePressure(d), c.pressure) << c.dev;
+        EXPECT_EQ(ZEKConfig::IsEnableWindowsInk(d), c.ink) << c.dev;
+        EXPECT_EQ(ZEKConfig::IsMouseModle(d), c.mouse) << c.dev;
+        EXPECT_EQ(ZEKConfig::IsGameModle(d), c.game) << c.dev;
+        EXPECT_EQ(ZEKConfig::IsDisablePenKey0(d), c.tipOff) << c.dev;
+    }
+}
+
+TEST_F(DriverSettings, MappingValues)
+{
+    sRectF r;
+    ASSERT_TRUE(ZEKConfig::GetWorkArea("CUS31_V633", r));
+    EXPECT_FLOAT_EQ(r.left, 0.0f);     // the integer 1 reads as absent
+    EXPECT_FLOAT_EQ(r.top, 0.0f);      // -0.2 clamped
+    EXPECT_FLOAT_EQ(r.right, 1.0f);    // 1.5 clamped
+    EXPECT_FLOAT_EQ(r.bottom, 0.5f);
+    ASSERT_TRUE(ZEKConfig::GetScreenArea("CUS31_V633", r));
+    EXPECT_FLOAT_EQ(r.left, 0.25f);
+    EXPECT_FLOAT_EQ(r.right, 1.0f);
+    EXPECT_FLOAT_EQ(r.bottom, 1.0f);   // a text reads as absent
+    EXPECT_FALSE(ZEKConfig::GetWorkArea("NO_DEV", r));
+    EXPECT_FALSE(ZEKConfig::GetScreenArea("NO_DEV", r));
+
+    EXPECT_EQ(ZEKConfig::GetScreenNum("CUS31_V633"), 1);
+    EXPECT_EQ(ZEKConfig::GetScreenNum("NO_DEV"), -1);
+    EXPECT_EQ(ZEKConfig::GetRotateAngle("CUS31_V633"), 90);
+    EXPECT_EQ(ZEKConfig::GetRotateAngle("NO_DEV"), 0);
+    EXPECT_FLOAT_EQ(ZEKConfig::GetMouseSpeed("CUS31_V633"), 2.5f);
+    EXPECT_FLOAT_EQ(ZEKConfig::GetMouseSpeed("NO_DEV"), 10.0f);
+    std::vector<int64_t> cal;
+    ASSERT_TRUE(ZEKConfig::GetCalibrateParam("CUS31_V633", cal));
+    EXPECT_EQ(cal, (std::vector<int64_t>{1, -2, 3000000000LL}));
+    EXPECT_FALSE(ZEKConfig::GetCalibrateParam("BARE_DEV", cal));
+    EXPECT_TRUE(cal.empty());
+
+    // Nothing was cached for the unknown device: a load that adds it answers.
+    ASSERT_TRUE(Write(R"({"NO_DEV": {"MouseSpeed": 3.0, "RotateAngle": 180}})"));
+    ASSERT_TRUE(ZEKConfig::LoadConfig(m_path));
+    EXPECT_FLOAT_EQ(ZEKConfig::GetMouseSpeed("NO_DEV"), 3.0f);
+    EXPECT_EQ(ZEKConfig::GetRotateAngle("NO_DEV"), 180);
+}
+
+TEST_F(DriverSettings, PressureCurvesAndTables)
+{
+    std::vector<ZQX::POINT> pts;
+    ASSERT_TRUE(ZEKConfig::GetPressureControlPts("CUS31_V633", 3, "", pts));   // pen 0's curve
+    ASSERT_EQ(pts.size(), 3u);
+    EXPECT_EQ(pts[1].x, 200);
+    EXPECT_EQ(pts[2].y, 280);
+    ASSERT_TRUE(ZEKConfig::GetPressureControlPts("CUS31_V633", 0, "", pts));
+    EXPECT_EQ(pts[0].x, 10);
+    EXPECT_FALSE(ZEKConfig::GetPressureControlPts("CUS31_V633", 3, "/x/Krita.app", pts));   // no curve there
+    EXPECT_FALSE(ZEKConfig::GetPressureControlPts("NO_DEV", 0, "", pts));
+
+    const unsigned maxP = 8191;
+    std::vector<uint32_t> table;
+    // No curve anywhere: (0,0), (819,819), (2457,2457), (6552,6552).
+    ZEKConfig::GetPressTable("NO_DEV", 1, "", maxP, table);
+    ASSERT_EQ(table.size(), size_t(maxP) + 1);
+    std::vector<ZQX::POINT> def = {{0, 0}, {819, 819}, {2457, 2457}, {6552, 6552}};
+    for (int i : {0, 1, 500, 4000, 8191})
+        EXPECT_EQ(table[size_t(i)], uint32_t(ZPublicFuncs::AdjustPressValue(def, i))) << i;
+
+    // The pen's curve closed by (maxP, maxP).
+    ZEKConfig::GetPressTable("CUS31_V633", 2, "", maxP, table);
+    std::vector<ZQX::POINT> pen = {{100, 50}, {200, 150}, {300, 280}, {8191, 8191}};
+    for (int i : {0, 99, 150, 4000, 8191})
+        EXPECT_EQ(table[size_t(i)], uint32_t(ZPublicFuncs::AdjustPressValue(pen, i))) << i;
+
+    // A pen without a curve of its own, in an application entry: the
+    // three points of that node alone, so the table is the identity.
+    ZEKConfig::GetPressTable("CUS31_V633", 2, "/x/Krita.app", maxP, table);
+    for (int i : {0, 77, 8191})
+        EXPECT_EQ(table[size_t(i)], uint32_t(i));
+
+    ZEKConfig::GetPressTable("NO_DEV", 1, "", 0, table);
+    EXPECT_EQ(table, std::vector<uint32_t>({0}));
+}
+
+TEST_F(DriverSettings, DialGroupStepsWrapAndAreSaved)
+{
+    const struct {
+        int mkey;
+        bool next;
+        int expected;
+    } steps[] = {
+        {0, false, 3}, {0, false, 2}, {0, true, 3}, {0, true, 0}, {1, true, 0},
+    };
+    for (const auto& s : steps) {
+        int group = -1;
+        ASSERT_TRUE(ZEKConfig::SwitchMultipleFunctions("CUS31_V633", "", s.mkey, group, s.next));
+        EXPECT_EQ(group, s.expected);
+        const Json::Value saved = FileJson();
+        const std::string name = "MKey" + std::to_string(s.mkey);
+        EXPECT_EQ(saved["CUS31_V633"]["KeyGroup"]["1"]["MKeys"][name]["CurGroupIndex"].asInt(), s.expected);
+        EXPECT_EQ(ZEKConfig::GetMKeyGroupNum("CUS31_V633", "", s.mkey), s.expected);
+    }
+    int group = -1;
+    EXPECT_FALSE(ZEKConfig::SwitchMultipleFunctions("CUS31_V633", "", 5, group, true));
+    EXPECT_FALSE(ZEKConfig::SwitchMultipleFunctions("NO_DEV", "", 0, group, true));
+    // The rest of the document went out unchanged.
+    EXPECT_EQ(FileJson()["CUS31_V633"]["TabFuncOpts"].asInt(), 17);
+    EXPECT_EQ(FileJson()["CUS31_V633"]["Apps"].size(), 4u);
+}
+
+TEST_F(DriverSettings, DisplaySwitchSequences)
+{
+    const struct {
+        const char* dev;
+        int displays;
+        std::vector<int> sequence;
+    } cases[] = {
+        {"BARE_DEV", 2, {0, 1, -1, 0}},
+        {"CUS31_M01", 2, {1, 0, 1}},
+        {"CUS31_V633", 3, {2, -1, 0}},
+    };
+    for (const auto& c : cases) {
+        for (int expected : c.sequence) {
+            ASSERT_TRUE(ZEKConfig::SwitchDisplay(c.dev, c.displays)) << c.dev;
+            EXPECT_EQ(ZEKConfig::GetScreenNum(c.dev), expected) << c.dev;
+            const Json::Value node = FileJson()[c.dev];
+            EXPECT_EQ(node["ScreenNum"].asInt(), expected) << c.dev;
+            EXPECT_EQ(node["ScreenMapAreaRight"].asInt(), 1);
+            EXPECT_EQ(node["ScreenMapAreaLeft"].asInt(), 0);
+        }
+    }
+    sRectF r;
+    ASSERT_TRUE(ZEKConfig::GetScreenArea("CUS31_V633", r));
+    EXPECT_FLOAT_EQ(r.left, 0.0f);
+    EXPECT_FLOAT_EQ(r.bottom, 1.0f);
+
+    const int before = ZEKConfig::GetScreenNum("BARE_DEV");
+    EXPECT_FALSE(ZEKConfig::SwitchDisplay("BARE_DEV", 1));
+    EXPECT_EQ(ZEKConfig::GetScreenNum("BARE_DEV"), before);
+    EXPECT_FALSE(ZEKConfig::SwitchDisplay("NO_DEV", 2));
+}
+
+TEST_F(DriverSettings, AnUnreadableFileKeepsTheLastGoodSettings)
+{
+    const QByteArray bad[] = {
+        QByteArray(kSettings).left(200),   // torn
+        "not json",
+        "[1, 2]",
+        "",
+    };
+    for (const QByteArray& text : bad) {
+        ASSERT_TRUE(Write(text));
+        EXPECT_FALSE(ZEKConfig::LoadConfig(m_path)) << text.left(20).toStdString();
+        EXPECT_EQ(ZEKConfig::GetRotateAngle("CUS31_V633"), 90);
+        sEKInfo info;
+        EXPECT_EQ(Func(ZEKConfig::GetKeyInfo(ZEKConfig::HKeys, "CUS31_V633", "", 0, info), info), 2);
+    }
+    EXPECT_FALSE(ZEKConfig::LoadConfig(m_dir.path() + "/missing/EKeySetting.dt"));
+    EXPECT_EQ(ZEKConfig::GetScreenNum("CUS31_V633"), 1);
+}
+
+TEST_F(DriverSettings, AFailedSaveKeepsTheChangeInMemory)
+{
+    // The settings path is a folder: the save fails, the step is kept.
+    AppConfig::SetEKeyCfgFilePath(m_dir.path());
+    int group = -1;
+    ASSERT_TRUE(ZEKConfig::SwitchMultipleFunctions("CUS31_V633", "", 0, group, true));
+    EXPECT_EQ(ZEKConfig::GetMKeyGroupNum("CUS31_V633", "", 0), 1);
+    EXPECT_EQ(FileJson()["CUS31_V633"]["KeyGroup"]["1"]["MKeys"]["MKey0"]["CurGroupIndex"].asInt(), 0);
+}

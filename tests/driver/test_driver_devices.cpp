@@ -1,0 +1,129 @@
+// The real PellanDriver with simulated tablets: found, listed, described,
+// driven by option mails, removed, and closed by command 21.
+#include "driver/mail/DrvMailCmd.h"
+#include "tests/driver/DriverHarness.h"
+
+#include <gtest/gtest.h>
+
+using namespace DriverTest;
+
+namespace {
+
+Json::Value Brand()
+{
+    Json::Value cfg(Json::objectValue);
+    cfg["CustomerCode"].append(" cus31 ");
+    return cfg;
+}
+
+// The device list of one heartbeat.
+Json::Value Devices(DriverHarness& h)
+{
+    Json::Value reply;
+    if (!h.Send(h.ParamMail(DrvMail::GetTabletNum)) || !h.Client().WaitFor(DrvMail::TabletNum, reply))
+        return Json::Value("no answer");
+    return reply["param"]["devs"];
+}
+
+bool WaitForDevices(DriverHarness& h, unsigned count, Json::Value& devs)
+{
+    return WaitUntil([&] {
+        devs = Devices(h);
+        return devs.isNull() ? count == 0 : (devs.isArray() && devs.size() == count);
+    }, 20000);
+}
+
+Json::Value Describe(DriverHarness& h, const std::string& id)
+{
+    Json::Value param(Json::objectValue), reply;
+    param["UUID"] = id;
+    h.Send(h.ParamMail(DrvMail::GetTabletInfo, param));
+    h.Client().WaitFor(DrvMail::TabletInfo, reply);
+    return reply["param"];
+}
+
+} // namespace
+
+TEST(DriverDevices, UsbTabletOfAnAcceptedCustomerIsListedDescribedAndRemoved)
+{
+    DriverHarness h(Brand());
+    ASSERT_TRUE(h.IsValid());
+    ASSERT_TRUE(h.StartAndWait());
+    const Json::Value foreign = h.Sim({"plug-usb", "--model", "HB602_V641"});
+    const Json::Value plugged = h.Sim({"plug-usb", "--model", "CUS31_V633", "--max-x", "40000"});
+    ASSERT_TRUE(plugged.isObject());
+    Json::Value devs;
+    ASSERT_TRUE(WaitForDevices(h, 1, devs));
+    const std::string id = "V633_" + std::to_string(plugged["info"]["location"].asUInt());
+    EXPECT_EQ(devs[0]["UUID"].asString(), id);
+    EXPECT_EQ(devs[0]["sDevType"].asString(), "CUS31_V633");
+
+    const Json::Value d = Describe(h, id);
+    EXPECT_EQ(d["maxX"].asInt(), 40000);
+    EXPECT_EQ(d["hbtnNum"].asInt(), 8);   // from our catalogue
+    EXPECT_FALSE(d["BluetoothConnected"].asBool());
+
+    // Brightness through the option mail reaches the tablet.
+    Json::Value param(Json::objectValue);
+    param["UUID"] = id;
+    param["Brightness"] = 5;
+    Json::Value mail(Json::objectValue);
+    mail["cmd"] = DrvMail::Brightness;
+    mail["param"] = param;
+    ASSERT_TRUE(h.Send(mail));
+    const std::string key = plugged["device"].asString();
+    EXPECT_TRUE(WaitUntil([&] {
+        return h.Sim({"state", QString::fromStdString(key)})["info"]["state"]["brightness"].asInt() == 5;
+    }));
+
+    // Multimedia keys off, sleep time to its fourth level.
+    Json::Value off(Json::objectValue);
+    off["cmd"] = DrvMail::MultimediaOff;
+    off["param"]["UUID"] = id;
+    ASSERT_TRUE(h.Send(off));
+    mail["cmd"] = DrvMail::DormantTime;
+    mail["param"].removeMember("Brightness");
+    mail["param"]["DormantTime"] = 4;
+    ASSERT_TRUE(h.Send(mail));
+    EXPECT_TRUE(WaitUntil([&] {
+        const Json::Value st = h.Sim({"state", QString::fromStdString(key)})["info"]["state"];
+        return !st["multimedia"].asBool() && st["sleep"].asInt() == 3;
+    }));
+
+    h.Sim({"unplug", QString::fromStdString(key)});
+    ASSERT_TRUE(WaitForDevices(h, 0, devs));
+    h.Sim({"unplug", QString::fromStdString(foreign["device"].asString())});
+    EXPECT_EQ(h.Exit(0), 0);
+}
+
+TEST(DriverDevices, BluetoothTabletIsFoundOnTheRescan)
+{
+    DriverHarness h(Brand());
+    ASSERT_TRUE(h.IsValid());
+    ASSERT_TRUE(h.StartAndWait());
+    const Json::Value plugged = h.Sim({"plug-ble", "--model", "CUS31_V633", "--peripheral", "AB-12"});
+    ASSERT_TRUE(plugged.isObject());
+    Json::Value devs;
+    ASSERT_TRUE(WaitForDevices(h, 1, devs));
+    EXPECT_EQ(devs[0]["UUID"].asString(), "V633_Ble:AB-12");
+    const Json::Value d = Describe(h, "V633_Ble:AB-12");
+    EXPECT_TRUE(d["BluetoothConnected"].asBool());
+    EXPECT_EQ(d["maxX"].asInt(), 50800);
+    h.Sim({"unplug", QString::fromStdString(plugged["device"].asString())});
+    ASSERT_TRUE(WaitForDevices(h, 0, devs));
+    EXPECT_EQ(h.Exit(0), 0);
+}
+
+TEST(DriverDevices, Command21WithATabletEndsAndANewDriverStarts)
+{
+    DriverHarness h(Brand());
+    ASSERT_TRUE(h.IsValid());
+    ASSERT_TRUE(h.StartAndWait());
+    ASSERT_TRUE(h.Sim({"plug-usb", "--model", "CUS31_V633"}).isObject());
+    Json::Value devs;
+    ASSERT_TRUE(WaitForDevices(h, 1, devs));
+    EXPECT_EQ(h.Exit(0), 0);
+    ASSERT_TRUE(h.StartAndWait());
+    EXPECT_TRUE(WaitForDevices(h, 0, devs));   // the simulated world went with the first driver
+    EXPECT_EQ(h.Exit(1), 0);
+}

@@ -1,0 +1,217 @@
+// The real PellanDriver: how it starts and ends, and how it answers mails.
+#include "common/ipc/ZLocalMail.h"
+#include "driver/DriverExit.h"
+#include "driver/mail/DrvMailCmd.h"
+#include "tests/driver/DriverHarness.h"
+#include "tests/support/TestHelper.h"
+
+#include <QFileInfo>
+#include <QProcessEnvironment>
+
+#include <gtest/gtest.h>
+
+using namespace DriverTest;
+
+namespace {
+
+bool HasLine(const QStringList& lines, const QString& part)
+{
+    for (const QString& line : lines)
+        if (line.contains(part))
+            return true;
+    return false;
+}
+
+// A heartbeat with the harness's brand; true when 257 comes back.
+bool Heartbeat(DriverHarness& h, Json::Value* reply = nullptr)
+{
+    Json::Value mail;
+    if (!h.Send(h.ParamMail(DrvMail::GetTabletNum)) || !h.Client().WaitFor(DrvMail::TabletNum, mail))
+        return false;
+    if (reply)
+        *reply = mail;
+    return true;
+}
+
+} // namespace
+
+TEST(DriverProcess, EndsWithZeroOnCommand21AndANewDriverStartsAtOnce)
+{
+    DriverHarness h;
+    ASSERT_TRUE(h.IsValid());
+    ASSERT_TRUE(h.StartAndWait());
+    EXPECT_TRUE(QFileInfo(h.LogFolder()).isDir());
+    EXPECT_EQ(h.Exit(0), 0);
+    EXPECT_TRUE(HasLine(h.LogLines(), "Driver recv JSReq:"));
+
+    // The instance marker and the mailbox went with it.
+    ASSERT_TRUE(h.StartAndWait());
+    EXPECT_TRUE(Heartbeat(h));
+    EXPECT_EQ(h.Exit(1), 0);
+}
+
+TEST(DriverProcess, WithoutResourcesEndsWithAnErrorAndALogLine)
+{
+    DriverHarness h(Json::Value(Json::objectValue), /*withRes=*/false);
+    ASSERT_TRUE(h.IsValid());
+    EXPECT_EQ(DriverHarness::WaitExit(h.Start()), int(DriverExit::NoResources));
+    EXPECT_TRUE(HasLine(h.LogLines(), QString::fromUtf8("资源初始化失败 找不到Res.rs")));
+    EXPECT_FALSE(ZLocalMail::IsExistMail(h.DriverBox()));
+}
+
+TEST(DriverProcess, SecondInstanceEndsSilentlyAndLeavesTheFirstServing)
+{
+    DriverHarness h;
+    ASSERT_TRUE(h.IsValid());
+    ASSERT_TRUE(h.StartAndWait());
+    const int linesBefore = h.LogLines().size();
+    EXPECT_EQ(DriverHarness::WaitExit(h.Start()), int(DriverExit::Normal));
+    EXPECT_TRUE(h.IsRunning(0));
+    EXPECT_TRUE(Heartbeat(h));
+    // The second one opened its own log file but wrote nothing into it.
+    EXPECT_EQ(h.LogLines().size(), linesBefore);
+    EXPECT_EQ(h.Exit(0), 0);
+}
+
+TEST(DriverProcess, TakenMailboxEndsWithAnErrorAndLogLines)
+{
+    DriverHarness h;
+    ASSERT_TRUE(h.IsValid());
+    MailClient squatter(h.DriverBox());
+    ASSERT_TRUE(squatter.IsValid());
+    EXPECT_EQ(DriverHarness::WaitExit(h.Start()), int(DriverExit::NoMailbox));
+    const QStringList lines = h.LogLines();
+    EXPECT_TRUE(HasLine(lines, "m_Mail.CreateMail fail!  err=The Mail have existed"));
+    EXPECT_TRUE(HasLine(lines, "g_User.Init() fail!"));
+}
+
+TEST(DriverProcess, DeviceListOnlyForItsOwnBrand)
+{
+    DriverHarness h;
+    ASSERT_TRUE(h.IsValid());
+    ASSERT_TRUE(h.StartAndWait());
+
+    // Case and blanks do not matter; no tablet gives a bare 257.
+    const QStringList accepted = {h.Brand(), "  " + h.Brand().toLower() + " ", h.Brand().toUpper()};
+    for (const QString& brand : accepted) {
+        Json::Value param(Json::objectValue);
+        param["Brand"] = brand.toStdString();
+        ASSERT_TRUE(h.Send(h.ParamMail(DrvMail::GetTabletNum, param)));
+        Json::Value reply;
+        ASSERT_TRUE(h.Client().WaitFor(DrvMail::TabletNum, reply)) << brand.toStdString();
+        EXPECT_FALSE(reply.isMember("param"));
+    }
+
+    // Another brand is refused and logged.
+    Json::Value other(Json::objectValue);
+    other["Brand"] = "Elsewhere";
+    ASSERT_TRUE(h.Send(h.ParamMail(DrvMail::GetTabletNum, other)));
+    ASSERT_TRUE(Heartbeat(h));   // mails are handled in order: the refused one is done
+    EXPECT_TRUE(h.Client().NoneWithin(DrvMail::TabletNum, 0));
+    EXPECT_TRUE(HasLine(h.LogLines(), QStringLiteral("Error Brand:Drvier=%1    Elsewhere").arg(h.Brand())));
+    EXPECT_EQ(h.Exit(0), 0);
+}
+
+TEST(DriverProcess, ForeignBrandDoesNotTakeTheReplyAddress)
+{
+    DriverHarness h;
+    ASSERT_TRUE(h.IsValid());
+    ASSERT_TRUE(h.StartAndWait());
+    MailClient stranger(TestHelper::UniqueName("Stranger"));
+    ASSERT_TRUE(stranger.IsValid());
+
+    ASSERT_TRUE(Heartbeat(h));
+    Json::Value foreign = h.ParamMail(DrvMail::GetTabletNum);
+    foreign["SenderMailName"] = stranger.Name().toStdString();
+    foreign["param"]["Brand"] = "Elsewhere";
+    ASSERT_TRUE(h.Send(foreign));
+    // A description request is answered to its own sender, whatever the address.
+    Json::Value ask = h.ParamMail(DrvMail::GetTabletInfo);
+    ask["SenderMailName"] = stranger.Name().toStdString();
+    ASSERT_TRUE(h.Send(ask));
+    Json::Value reply;
+    ASSERT_TRUE(stranger.WaitFor(DrvMail::TabletInfo, reply));
+    EXPECT_TRUE(stranger.NoneWithin(DrvMail::TabletNum, 0));
+    EXPECT_EQ(h.Exit(0), 0);
+}
+
+TEST(DriverProcess, DescribesAnUnknownDeviceWithDefaults)
+{
+    DriverHarness h;
+    ASSERT_TRUE(h.IsValid());
+    ASSERT_TRUE(h.StartAndWait());
+    Json::Value param(Json::objectValue);
+    param["UUID"] = "V633_123";
+    ASSERT_TRUE(h.Send(h.ParamMail(DrvMail::GetTabletInfo, param)));
+    Json::Value reply;
+    ASSERT_TRUE(h.Client().WaitFor(DrvMail::TabletInfo, reply));
+    const Json::Value& d = reply["param"];
+    EXPECT_EQ(d["UUID"].asString(), "V633_123");
+    EXPECT_EQ(d["maxX"].asInt(), 0);
+    EXPECT_EQ(d["maxP"].asInt(), 0);
+    EXPECT_EQ(d["sDevType"].asString(), "_");
+    EXPECT_EQ(d["sRDCodeOrg"].asString(), "_");
+    EXPECT_EQ(d["sProductName"].asString(), "");
+    EXPECT_FALSE(d["bMonitor"].asBool());
+    EXPECT_TRUE(d["Multimedia"].isNull());
+    EXPECT_FALSE(d.isMember("MKeyCfg"));
+
+    // Battery and key group of a device that is not there.
+    ASSERT_TRUE(h.Send(h.ParamMail(DrvMail::QueryBattery, param)));
+    ASSERT_TRUE(h.Client().WaitFor(DrvMail::PowerInfo, reply));
+    EXPECT_EQ(reply["param"]["PowerRate"].asInt(), 0);
+    ASSERT_TRUE(h.Send(h.ParamMail(DrvMail::QueryKeyGroupIndex, param)));
+    ASSERT_TRUE(h.Client().WaitFor(DrvMail::CurKeyGroupIndex, reply));
+    EXPECT_EQ(reply["param"]["Index"].asInt(), -1);
+    EXPECT_EQ(reply["param"]["UUID"].asString(), "V633_123");
+    EXPECT_EQ(h.Exit(0), 0);
+}
+
+TEST(DriverProcess, MalformedMailsLeaveItServing)
+{
+    DriverHarness h;
+    ASSERT_TRUE(h.IsValid());
+    ASSERT_TRUE(h.StartAndWait());
+
+    const QByteArray deep = QByteArray(5000, '[') + QByteArray(5000, ']');
+    const QByteArray wide = "{\"pad\":\"" + QByteArray(10000, 'x') + "\"}";
+    const struct {
+        const char* what;
+        int type;
+        QByteArray payload;
+    } cases[] = {
+        {"another type", 665, "{\"cmd\": 21}"},
+        {"not JSON", 666, "{\"cmd\": 21"},
+        {"not an object", 666, "[21]"},
+        {"no cmd", 666, "{\"param\": {}}"},
+        {"cmd a text", 666, "{\"cmd\": \"21\"}"},
+        {"cmd a real", 666, "{\"cmd\": 21.5}"},
+        {"cmd an object", 666, "{\"cmd\": {\"n\": 21}}"},
+        {"param a text", 666, "{\"cmd\": 3, \"param\": \"x\", \"SenderMailName\": 7}"},
+        {"deeply nested", 666, deep},
+        {"huge", 666, wide},
+        {"binary", 666, QByteArray("\xff\xfe\x00{\"cmd\":21}", 14)},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(h.SendRaw(c.type, c.payload)) << c.what;
+        ASSERT_TRUE(Heartbeat(h)) << c.what;
+        ASSERT_TRUE(h.IsRunning()) << c.what;
+    }
+    EXPECT_EQ(h.Exit(0), 0);
+}
+
+TEST(DriverProcess, ReachableOverTheSimulationChannel)
+{
+    DriverHarness h;
+    ASSERT_TRUE(h.IsValid());
+    ASSERT_TRUE(h.StartAndWait());
+    QProcess sim;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("PELLAN_SIM_SOCKET", h.Process()->processEnvironment().value("PELLAN_SIM_SOCKET"));
+    sim.setProcessEnvironment(env);
+    sim.start(QStringLiteral(PELLAN_BINARY_DIR "/tools/tabletsim/tabletsim"), {"plug-usb", "--model", "CUS31_V633"});
+    ASSERT_TRUE(sim.waitForFinished(20000));
+    EXPECT_EQ(sim.exitCode(), 0);
+    EXPECT_TRUE(sim.readAllStandardOutput().contains("\"device\""));
+    EXPECT_EQ(h.Exit(0), 0);
+}

@@ -1,0 +1,413 @@
+// Tablet transports: answer layouts, battery mapping, display records, and
+// the USB and Bluetooth routes against simulated tablets.
+#include "driver/transport/TabletProtocol.h"
+#include "driver/transport/ZBleFinder.h"
+#include "driver/transport/ZBltObj.h"
+#include "driver/transport/ZDevDetector.h"
+#include "driver/transport/ZTabletConnectObj.h"
+#include "platform/sim/ZSimHub.h"
+#include "platform/sim/ZSimMainQueue.h"
+#include "tests/driver/DriverHarness.h"
+
+#include <QElapsedTimer>
+#include <QStringList>
+#include <gtest/gtest.h>
+#include <thread>
+
+using namespace TabletProtocol;
+
+using DriverTest::MainWaitUntil;
+
+namespace {
+
+QByteArray Utf16(const QString& text)
+{
+    QByteArray out;
+    for (QChar c : text) {
+        out.append(char(c.unicode() & 0xFF));
+        out.append(char(c.unicode() >> 8));
+    }
+    return out;
+}
+
+
+} // namespace
+
+TEST(TabletAnswers, UsbIdentity)
+{
+    const struct {
+        QString text;
+        const char* customer;
+        const char* rd;
+        const char* version;
+    } cases[] = {
+        {"CUS31A V633 1.0.00", "CUS31A", "V633", "1.0.00"},
+        {" cus31 v633 2.1   ", "cus31", "v633", "2.1"},
+        {QString("CUS31") + QChar(0) + " V6" + QChar(0) + "3 1.0", "CUS31", "V6", "1.0"},
+        {"CUS31  V6", "CUS31", "V6", ""},   // short answer
+        {"", "", "", ""},
+    };
+    for (const auto& c : cases) {
+        sTabletBaiseInfo info;
+        ParseIdentity_USB(Utf16(c.text), info);
+        EXPECT_EQ(info.strCustomerCode, c.customer) << c.text.toStdString();
+        EXPECT_EQ(info.strRDCode, c.rd) << c.text.toStdString();
+        EXPECT_EQ(info.strRDCode2, c.rd);
+        EXPECT_EQ(info.strVersion, c.version) << c.text.toStdString();
+    }
+}
+
+TEST(TabletAnswers, Information)
+{
+    const QByteArray full("\x70\xC6\x00\x06\x7C\x01\xFF\x3F\x34\x12\x01\x02\x03\x04\x05\x06", 16);
+    sTabletBaiseInfo info;
+    ParseInfo(full, info);
+    EXPECT_EQ(info.nMaxX, 50800);
+    EXPECT_EQ(info.nMaxY, 97286);
+    EXPECT_EQ(info.nMaxP, 16383);
+    EXPECT_EQ(info.nParamWord, 0x1234);
+    EXPECT_EQ(info.nParam3, 3);
+    EXPECT_EQ(info.nFlag3, 6);
+    sTabletBaiseInfo shortInfo;
+    ParseInfo(full.left(4), shortInfo);
+    EXPECT_EQ(shortInfo.nMaxX, 50800);
+    EXPECT_EQ(shortInfo.nMaxY, 6);
+    EXPECT_EQ(shortInfo.nMaxP, 0);
+
+    // Bluetooth: the same after a two-byte header, and length checks.
+    sTabletBaiseInfo ble;
+    EXPECT_TRUE(ParseInfo_Ble(QByteArray("\xCD\xB4", 2) + full, ble));
+    EXPECT_EQ(ble.nMaxP, 16383);
+    EXPECT_FALSE(ParseInfo_Ble(QByteArray("\xCD\xB4", 2) + full.left(15), ble));
+}
+
+TEST(TabletAnswers, BluetoothIdentity)
+{
+    const QByteArray answer = QByteArray("\xCD\xB5", 2) + QByteArray("CUS31 _V633_1.0.0", 17) + QByteArray(1, '\0');
+    sTabletBaiseInfo info;
+    ASSERT_TRUE(ParseIdentity_Ble(answer, info));
+    EXPECT_EQ(info.strCustomerCode, "CUS31 ");   // not trimmed
+    EXPECT_EQ(info.strRDCode, "V633");
+    EXPECT_EQ(info.strVersion, "1.0.0");
+    EXPECT_FALSE(ParseIdentity_Ble(answer.left(18), info));
+}
+
+TEST(TabletAnswers, BatteryLevels)
+{
+    const struct {
+        int value, scale, level;
+    } cases[] = {
+        {0, 100, 20}, {20, 100, 20}, {21, 100, 40}, {50, 100, 60}, {80, 100, 80}, {100, 100, 100},
+        {101, 100, 20}, {1, 0, 20}, {2, 0, 40}, {3, 0, 40}, {4, 0, 20}, {5, 0, 60}, {15, 0, 60},
+        {16, 0, 20}, {17, 0, 80}, {127, 0, 80}, {128, 0, 100}, {129, 0, 20}, {0, 0, 20}, {255, 7, 20},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(BatteryLevel(c.value, c.scale), c.level) << c.value << "/" << c.scale;
+}
+
+TEST(TabletAnswers, KeyPadDisplayRecords)
+{
+    const QByteArray g = R79_GroupNameRecord(2, QString(40, 'A'));
+    ASSERT_EQ(g.size(), 64);
+    EXPECT_EQ(g.left(6), QByteArray("\x18\x01\x05\x03\x03\x3A", 6));
+    EXPECT_EQ(g.mid(6, 58), Utf16(QString(29, 'A')));
+
+    const QByteArray k = R79_KeyNameRecord(0, 4, QString::fromUtf8("画笔"));
+    ASSERT_EQ(k.size(), 64);
+    EXPECT_EQ(k.left(8), QByteArray("\x18\x02\x05\x03\x01\x00\x05\x04", 8));
+    EXPECT_EQ(k.mid(8, 4), Utf16(QString::fromUtf8("画笔")));
+    EXPECT_EQ(k.mid(12), QByteArray(52, '\0'));
+
+    // A character outside the basic plane at the cut is left out whole.
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x96\x8C");   // two UTF-16 units
+    const QByteArray cut = R79_KeyNameRecord(0, 0, QString(27, 'x') + emoji);
+    EXPECT_EQ(quint8(cut[7]), 54);
+    EXPECT_EQ(cut.mid(8 + 54, 2), QByteArray(2, '\0'));
+    const QByteArray fits = R79_KeyNameRecord(0, 0, QString(26, 'x') + emoji);
+    EXPECT_EQ(quint8(fits[7]), 56);
+}
+
+class SimTablets : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ZSimHub::Instance().Reset();
+        ZBltObj::SetAnswerTimeout(300);
+        ZTabletConnectObj::SetBleStepPause(0);
+    }
+    void TearDown() override
+    {
+        Ble_StopDevScan();
+        ZSimHub::Instance().Reset();
+        ZSimMainQueue::Drain();
+        ZBltObj::SetAnswerTimeout(ZBltObj::kAnswerTimeoutMs);
+        ZTabletConnectObj::SetBleStepPause(100);
+    }
+    sDevItem UsbItem(const QString& key)
+    {
+        sSimDevice d;
+        EXPECT_TRUE(ZSimHub::Instance().Find(key, d));
+        sDevItem item;
+        item.nLocationID = d.location;
+        item.bUSB = true;
+        return item;
+    }
+    // Commands the tablet received since the last call.
+    QVector<int> Commands(const QString& key)
+    {
+        QVector<int> out;
+        auto tablet = ZSimHub::Instance().Tablet(key);
+        for (const sSimRequest& r : tablet->Requests())
+            if (r.kind == sSimRequest::Command)
+                out << r.index;
+        tablet->ClearRequests();
+        return out;
+    }
+};
+
+TEST_F(SimTablets, UsbIdentificationAndCommands)
+{
+    sSimTabletSpec spec;
+    spec.maxX = 40000;
+    const QString key = ZSimHub::Instance().PlugUsb(spec);
+    auto manager = ZDevDetector::CreateIOHIDManagerRef(ZDevDetector::kVendorID);
+    ASSERT_TRUE(manager->Open());
+    const QVector<HidDeviceRef> devs = manager->Devices();
+    ASSERT_EQ(devs.size(), 1);
+    sTabletBaiseInfo info;
+    ASSERT_TRUE(ZDevDetector::GetRDCode_HID(devs[0], info));
+    ASSERT_TRUE(ZDevDetector::GetTabletInfo_HID(devs[0], info));
+    EXPECT_EQ(info.strCustomerCode, "CUS31");
+    EXPECT_EQ(info.strRDCode, "V633");
+    EXPECT_EQ(info.nMaxX, 40000);
+    EXPECT_EQ(info.nMaxP, 16383);
+
+    // A tablet that does not answer, and a location without a device.
+    ZSimHub::Instance().Tablet(key)->SetFailing(181, true);
+    EXPECT_FALSE(ZDevDetector::GetRDCode_HID(devs[0], info));
+    QByteArray payload;
+    EXPECT_FALSE(ZDevDetector::USB_GetString(0, 181, payload));
+
+    ZTabletConnectObj conn(UsbItem(key));
+    ZSimHub::Instance().Tablet(key)->ApplyStateJson(Json::Value());
+    auto state = ZSimHub::Instance().Tablet(key)->State();
+    state.batteryValue = 50;
+    state.keyGroup = 2;
+    ZSimHub::Instance().Tablet(key)->SetState(state);
+    EXPECT_EQ(conn.QueryBattery(), 60);
+    EXPECT_EQ(conn.QueryCurKeyGroupIndex(), 2);
+    Commands(key);
+    ZSimHub::Instance().Unplug(key);
+    EXPECT_EQ(conn.QueryBattery(), 20);   // no device: zero answer
+}
+
+TEST_F(SimTablets, BrightnessAndSleepStepping)
+{
+    const QString key = ZSimHub::Instance().PlugUsb(sSimTabletSpec());
+    auto tablet = ZSimHub::Instance().Tablet(key);
+    ZTabletConnectObj conn(UsbItem(key));
+    auto setState = [&](int bright, int sleep) {
+        auto s = tablet->State();
+        s.brightnessLevel = bright;
+        s.sleepLevel = sleep;
+        tablet->SetState(s);
+        tablet->ClearRequests();
+    };
+    const struct {
+        int from, request, to;
+        QVector<int> commands;
+    } bright[] = {
+        {3, 3, 3, {197}},
+        {3, 5, 5, {197, 195, 197, 195, 197}},
+        {3, 9, 5, {197, 195, 197, 195, 197}},
+        {3, 1, 1, {197, 196, 197, 196, 197}},
+        {2, 0, 1, {197, 196, 197}},
+    };
+    for (const auto& c : bright) {
+        setState(c.from, 2);
+        conn.SetBrightness(c.request);
+        EXPECT_EQ(tablet->State().brightnessLevel, c.to) << c.from << "->" << c.request;
+        EXPECT_EQ(Commands(key), c.commands) << c.from << "->" << c.request;
+    }
+    // Sleep levels index the codes 15, 30, 60, 90, 120.
+    const struct {
+        int from, request, to;
+        QVector<int> commands;
+    } sleep[] = {
+        {1, 2, 1, {200}},                      // already 30
+        {1, 4, 3, {200, 198, 200, 198, 200}},  // up to 90
+        {1, 5, 3, {200, 198, 200, 198, 200}},  // 5 behaves as 4
+        {4, 4, 3, {200, 199, 200}},            // 120 steps down once
+        {3, 1, 0, {200, 199, 200, 199, 200, 199, 200}},  // 90 down to 15
+    };
+    for (const auto& c : sleep) {
+        setState(3, c.from);
+        conn.SetDormantTime(c.request);
+        EXPECT_EQ(tablet->State().sleepLevel, c.to) << c.from << "->" << c.request;
+        EXPECT_EQ(Commands(key), c.commands) << c.from << "->" << c.request;
+    }
+}
+
+TEST_F(SimTablets, UsbReportsAndDisplayRecords)
+{
+    const QString key = ZSimHub::Instance().PlugUsb(sSimTabletSpec());
+    auto manager = ZDevDetector::CreateIOHIDManagerRef(ZDevDetector::kVendorID);
+    ASSERT_TRUE(manager->Open());
+    sDevItem item = UsbItem(key);
+    item.hDevice = manager->Devices().value(0);
+    ZTabletConnectObj conn(item);
+    ASSERT_TRUE(conn.Connect());
+    ASSERT_TRUE(ZSimHub::Instance().SendReport(key, QByteArray(20, '\x08')));   // longer than a report
+    ASSERT_TRUE(ZSimHub::Instance().SendReport(key, QByteArray(3, '\x08')));
+    ASSERT_TRUE(MainWaitUntil([&] { return conn.QueuedReports() == 2; }));
+    quint8 buf[64];
+    int length = 0;
+    ASSERT_TRUE(conn.ReadData(buf, sizeof(buf), length));
+    EXPECT_EQ(length, kReportSize);
+    ASSERT_TRUE(conn.ReadData(buf, 2, length));
+    EXPECT_EQ(length, 2);
+    EXPECT_FALSE(conn.ReadData(buf, sizeof(buf), length));
+
+    EXPECT_TRUE(conn.R79_SetGroupName(0, "Paint"));
+    const QVector<sSimRequest> reqs = ZSimHub::Instance().Tablet(key)->Requests();
+    ASSERT_FALSE(reqs.isEmpty());
+    EXPECT_EQ(reqs.last().kind, sSimRequest::Record);
+    EXPECT_EQ(reqs.last().data, R79_GroupNameRecord(0, "Paint"));
+
+    conn.DisConnect();
+    ASSERT_TRUE(ZSimHub::Instance().SendReport(key, QByteArray(14, '\x08')));
+    ZSimMainQueue::Drain(20);
+    EXPECT_EQ(conn.QueuedReports(), 0);
+}
+
+namespace {
+QStringList g_connected;
+QStringList g_gone;
+void OnBleUp(const QString& id, void*) { g_connected << id; }
+void OnBleDown(const QString& id, void*) { g_gone << id; }
+} // namespace
+
+class SimBle : public SimTablets {
+protected:
+    void SetUp() override
+    {
+        SimTablets::SetUp();
+        g_connected.clear();
+        g_gone.clear();
+        sBleNotify notify;
+        notify.m_pHandleConnected = &OnBleUp;
+        notify.m_pHandleDisConnected = &OnBleDown;
+        Ble_StartDevScan(notify);
+    }
+    QString Plug(const QString& peripheral)
+    {
+        const QString key = ZSimHub::Instance().PlugBle(sSimTabletSpec(), peripheral);
+        Ble_ReScan();
+        EXPECT_TRUE(MainWaitUntil([&] { return g_connected.contains(peripheral); }));
+        return key;
+    }
+};
+
+TEST_F(SimBle, IdentityAndInformationOverBluetooth)
+{
+    const QString key = Plug("AA-01");
+    ZBltObj probe(false);
+    ASSERT_TRUE(probe.ConnectBluetooth("AA-01"));
+    sTabletBaiseInfo info;
+    ASSERT_TRUE(probe.GetTabletInfoEx(info));
+    ASSERT_TRUE(probe.GetTabletInfo(info));
+    EXPECT_EQ(info.strCustomerCode, "CUS31");
+    EXPECT_EQ(info.strRDCode, "V633");
+    EXPECT_EQ(info.nMaxX, 50800);
+    EXPECT_FALSE(ZBltObj(false).ConnectBluetooth("NOT-THERE"));
+
+    // A probe closes without the close command; the tablet's own connection sends it.
+    probe.CloseBLE();
+    EXPECT_TRUE(Commands(key).indexOf(185) < 0);
+    ZBltObj own(true);
+    ASSERT_TRUE(own.ConnectBluetooth("AA-01"));
+    own.CloseBLE();
+    EXPECT_TRUE(Commands(key).contains(185));
+}
+
+TEST_F(SimBle, ATimedOutRequestFailsEvenAfterAnEarlierAnswer)
+{
+    const QString key = Plug("AA-02");
+    ZBltObj conn(true);
+    ASSERT_TRUE(conn.ConnectBluetooth("AA-02"));
+    unsigned char buf[64];
+    int length = 0;
+    ASSERT_TRUE(conn.RequestInfo(189, buf, sizeof(buf), length));
+    EXPECT_EQ(buf[1], 189);
+    ZSimHub::Instance().Tablet(key)->SetSilent(189, true);
+    EXPECT_FALSE(conn.RequestInfo(189, buf, sizeof(buf), length));
+    EXPECT_EQ(length, 0);
+    // From another thread too.
+    bool ok = true;
+    std::thread other([&] { ok = conn.RequestInfo(189, buf, sizeof(buf), length); });
+    MainWaitUntil([&] { return false; }, 500);
+    other.join();
+    EXPECT_FALSE(ok);
+}
+
+TEST_F(SimBle, UnplugDuringARequestEndsTheWait)
+{
+    const QString key = Plug("AA-03");
+    ZBltObj conn(true);
+    ASSERT_TRUE(conn.ConnectBluetooth("AA-03"));
+    ZBltObj::SetAnswerTimeout(20000);
+    ZSimHub::Instance().Tablet(key)->SetSilent(180, true);
+    std::atomic<bool> done{false};
+    bool ok = true;
+    QElapsedTimer t;
+    t.start();
+    std::thread asker([&] {
+        unsigned char buf[64];
+        int length = 0;
+        ok = conn.RequestInfo(180, buf, sizeof(buf), length);
+        done = true;
+    });
+    ZSimMainQueue::Drain(50);
+    ZSimHub::Instance().Unplug(key);
+    ASSERT_TRUE(MainWaitUntil([&] { return g_gone.contains("AA-03"); }));
+    conn.OnDisconnected();
+    ASSERT_TRUE(MainWaitUntil([&] { return done.load(); }));
+    asker.join();
+    EXPECT_FALSE(ok);
+    EXPECT_LT(t.elapsed(), 15000);
+}
+
+TEST_F(SimBle, PenPacketsBecomeReports)
+{
+    const QString key = Plug("AA-04");
+    sDevItem item;
+    item.strBleUUID = "AA-04";
+    ZTabletConnectObj conn(item);
+    ASSERT_TRUE(conn.Connect());
+    QByteArray report = ZSimTablet::PenReport(0x81, 1000, 2000, 512);
+    QByteArray dropped = report;
+    dropped[1] = char(0xD1);
+    ASSERT_TRUE(ZSimHub::Instance().SendReport(key, dropped));
+    ASSERT_TRUE(ZSimHub::Instance().SendReport(key, report));
+    quint8 buf[64];
+    int length = -1;
+    ASSERT_TRUE(MainWaitUntil([&] { return conn.ReadData(buf, sizeof(buf), length); }));
+    EXPECT_EQ(length, 0);   // the 0xD1 packet
+    ASSERT_TRUE(MainWaitUntil([&] { return conn.ReadData(buf, sizeof(buf), length); }));
+    ASSERT_EQ(length, kBleReportSize);
+    EXPECT_EQ(buf[0], 8);
+    EXPECT_EQ(QByteArray(reinterpret_cast<char*>(buf) + 1, 11), report.mid(1, 11));
+
+    // A probe that lets go after the tablet attached leaves the tablet's handlers.
+    ZBltObj probe(false);
+    ASSERT_TRUE(probe.ConnectBluetooth("AA-04"));
+    ASSERT_TRUE(conn.Connect());
+    probe.CloseBLE();
+    ASSERT_TRUE(ZSimHub::Instance().SendReport(key, report));
+    EXPECT_TRUE(MainWaitUntil([&] { return conn.ReadData(buf, sizeof(buf), length) && length == 12; }));
+
+    // Brightness over Bluetooth.
+    conn.SetBrightness(5);
+    EXPECT_EQ(ZSimHub::Instance().Tablet(key)->State().brightnessLevel, 5);
+    EXPECT_EQ(conn.QueryBattery(), 80);
+}
