@@ -1,6 +1,7 @@
 // The blocking GET and its reply watcher against the local test server.
 #include "services/update/ZHttpRequest.h"
 #include "services/update/ZProtocol.h"
+#include "tests/support/EventWait.h"
 #include "tests/support/LocalHttpServer.h"
 
 #include <QNetworkAccessManager>
@@ -17,16 +18,6 @@ namespace {
 QByteArray Get(const QString& url)
 {
     return ZProtocol::GetHttpUseWinHttp(url);
-}
-
-// Runs the event loop until `done` holds (or ten seconds have passed).
-bool WaitUntil(const std::function<bool()>& done)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
 }
 
 class TimeoutScope {

@@ -2,33 +2,23 @@
 // request, on the bus, carrying the requester's identity.
 #include "common/bus/ICmdMsgHandler.h"
 #include "common/bus/ZCmd.h"
-#include "common/res/ZLogFile.h"
 #include "common/res/ZTestCfg.h"
 #include "common/sys/ZGlobal.h"
 #include "services/update/ZHttpRequest.h"
 #include "services/update/ZUpdateObj.h"
 #include "services/update/ZUser.h"
+#include "tests/support/EventWait.h"
 #include "tests/support/LocalHttpServer.h"
+#include "tests/support/LogCapture.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLocale>
-#include <QTemporaryDir>
-#include <QTextCodec>
 #include <gtest/gtest.h>
 
 namespace {
 
 const QByteArray kPath = "/update/en/win/update.xml";
-
-bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 20000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
 
 QByteArray WithZero(const char* before, const char* after)
 {
@@ -165,21 +155,13 @@ TEST_F(UpdateCheck, TwoRequestsInARowGetTwoAnswers)
 
 TEST_F(UpdateCheck, FailedFetchWritesOnlyTheTwoFetchLines)
 {
-    static QTemporaryDir dir; // the log stays open for the rest of the run
-    ASSERT_TRUE(g_Log.CreateLogFile(dir.filePath(QStringLiteral("log.txt")), true));
-    QFile log(g_Log.FileName());
-    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    const qint64 start = log.size();
-
+    LogCapture log;
+    ASSERT_TRUE(log.IsOpen());
     m_server.SetAnswer(kPath, LocalHttpServer::Json(""));
     ZUser user;
     EXPECT_EQ(Check(user, 9).name, "AppNotNeedUpdate");
-    log.seek(start);
-    const QStringList lines = QTextCodec::codecForName("GBK")->toUnicode(log.readAll()).split(
-        QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-    ASSERT_EQ(lines.size(), 2) << lines.join('|').toStdString();
-    EXPECT_TRUE(lines[0].endsWith(QStringLiteral("获取最新版本信息:") + m_server.Url(kPath)));
-    EXPECT_TRUE(lines[1].endsWith(QStringLiteral("获取最新版本信息Json:")));
+    EXPECT_EQ(log.Lines(), (QStringList{ QStringLiteral("获取最新版本信息:") + m_server.Url(kPath),
+                                         QStringLiteral("获取最新版本信息Json:") }));
 }
 
 TEST_F(UpdateCheck, StopDuringAStalledFetchEndsIt)

@@ -1,11 +1,10 @@
 // The keyboard store with its file "vk.js" in a temporary data folder and a
 // "data.rs" of our own in a throw-away bundle.
 #include "vkeyboard/store/ZVKeyboardMng.h"
+#include "tests/common/res/ResTestUtil.h"
 #include "tests/support/BundleFixture.h"
 
-#include <QBuffer>
 #include <QTemporaryDir>
-#include <QtGui/private/qzipwriter_p.h>
 #include <gtest/gtest.h>
 #include <atomic>
 #include <thread>
@@ -36,26 +35,13 @@ protected:
     QString Folder() const { return m_data.path() + QStringLiteral("/Pellan/data"); }
     QString File() const { return Folder() + QStringLiteral("/vk.js"); }
 
-    void WriteDataRs(const QByteArray& vk)
+    void WriteDataRs(const QString& entry, const QByteArray& content)
     {
-        QBuffer buffer;
-        buffer.open(QIODevice::WriteOnly);
-        QZipWriter zip(&buffer);
-        zip.addFile(QStringLiteral("vk.js"), vk);
-        zip.close();
-        ASSERT_TRUE(m_bundle.WriteRes(QStringLiteral("data.rs"), buffer.data()));
+        ASSERT_TRUE(m_bundle.WriteRes(QStringLiteral("data.rs"), ResTest::Zip({ { entry, content } })));
     }
-    bool Write(const QString& path, const QByteArray& data)
-    {
-        QDir().mkpath(QFileInfo(path).path());
-        QFile f(path);
-        return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(data) == data.size();
-    }
-    static QByteArray Read(const QString& path)
-    {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
+    void WriteDataRs(const QByteArray& vk) { WriteDataRs(QStringLiteral("vk.js"), vk); }
+    static bool Write(const QString& path, const QByteArray& data) { return ResTest::WriteFile(path, data); }
+    static QByteArray Read(const QString& path) { return ResTest::ReadFile(path); }
     static Json::Value Parse(const QByteArray& text)
     {
         Json::Value v;
@@ -160,14 +146,7 @@ TEST_F(VKeyboardStore, NothingToLoadLeavesTheStoreEmpty)
     // No "data.rs", then one without "vk.js", then a default that is no object.
     EXPECT_FALSE(ZVKeyboardMng::Load());
     EXPECT_FALSE(QFile::exists(File()));
-    {
-        QBuffer buffer;
-        buffer.open(QIODevice::WriteOnly);
-        QZipWriter zip(&buffer);
-        zip.addFile(QStringLiteral("other.js"), "{}");
-        zip.close();
-        ASSERT_TRUE(m_bundle.WriteRes(QStringLiteral("data.rs"), buffer.data()));
-    }
+    WriteDataRs(QStringLiteral("other.js"), "{}");
     EXPECT_FALSE(ZVKeyboardMng::Load());
     WriteDataRs("[1, 2]");
     EXPECT_FALSE(ZVKeyboardMng::Load());
