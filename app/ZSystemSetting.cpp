@@ -8,7 +8,7 @@
 #include "common/sys/ZSys.h"
 #include "common/text/KBTable.h"
 #include "common/text/ZStrCoding.h"
-#include "services/ITabletServer.h"
+#include "services/server/ITabletServer.h"
 
 #include <QMutex>
 #include <QRecursiveMutex>

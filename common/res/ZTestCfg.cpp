@@ -49,3 +49,11 @@ QString ZTestCfg::GetTestFileUrl()
         return QString();
     return ZStrCoding::Utf8ToQString(cfg["TestFileUrl"].asString());
 }
+
+QString ZTestCfg::GetUpdateDescUrl()
+{
+    const Json::Value& cfg = m_vCfg;
+    if (!cfg.isObject() || !cfg["UpdateDescUrl"].isString())
+        return QString();
+    return ZStrCoding::Utf8ToQString(cfg["UpdateDescUrl"].asString());
+}

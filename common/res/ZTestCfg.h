@@ -11,6 +11,8 @@ public:
     static bool IsEnableAppUpdateTest();
     // Null text when absent.
     static QString GetTestFileUrl();
+    // Address of the update description in place of the brand's; null when absent.
+    static QString GetUpdateDescUrl();
 
     static Json::Value m_vCfg;
 };

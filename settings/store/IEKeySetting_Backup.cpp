@@ -24,7 +24,7 @@ bool IEKeySetting::SaveDevEKeyCfg(QString dev, QString path)
         backup["EKeyCfg"] = Root()[key];
         backup["RDCode"] = key;
     }
-    backup["VKList"] = ZVKeyboardMng::GetZVKList(dev)->ToJson();
+    backup["VKList"] = ZVKeyboardMng::GetDevVKListJson(dev);
     return WriteSettingsFile(backup, path);
 }
 

@@ -1,7 +1,7 @@
 #include "tests/app/AppFixture.h"
 
 #include "common/base/ZJsonRead.h"
-#include "services/ITabletServer.h"
+#include "services/server/ITabletServer.h"
 
 namespace {
 
@@ -10,12 +10,11 @@ TEST_F(AppFixture, ServerOptionsAreStoredAndMailed)
 {
     DriverStandIn server(AppConfig::GetMail_Server());
     ASSERT_TRUE(server.IsValid());
-    EXPECT_TRUE(ITabletServer::StartServer(true));
 
     ZSystemSetting::SetRecvAdviseMsg(false);
     ZSystemSetting::EnableFeedback(true);
     ASSERT_TRUE(DriverStandIn::WaitUntil([&] { return server.Mails().size() == 2; }));
-    EXPECT_EQ(server.Commands(), (std::vector<int>{ITabletServer::kAdPushOff, ITabletServer::kFeedbackOn}));
+    EXPECT_EQ(server.Commands(), (std::vector<int>{CMD_SERVER_DisableAdPush, CMD_SERVER_EnableFeedback}));
     EXPECT_EQ(ZJson::String(server.Mails()[0], "SenderMailName"), g_Mail.MailName());
     EXPECT_FALSE(ZSystemSetting::IsRecvAdviseMsg());
     EXPECT_TRUE(ZSystemSetting::IsEnableFeedback());

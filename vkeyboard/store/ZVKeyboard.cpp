@@ -1,7 +1,9 @@
 #include "vkeyboard/store/ZVKeyboard.h"
 
 #include "common/base/ZJsonRead.h"
+#include "common/sys/ZGlobal.h"
 #include "common/text/KBTable.h"
+#include "vkeyboard/store/ZVKeyboardMng.h"
 
 namespace {
 
@@ -114,6 +116,31 @@ bool ZVKList::InitWithJson(const Json::Value& json)
         if (ZVKeyboard* kb = ZVKeyboard::FromJson(element))
             m_list.push_back(kb);
     return true;
+}
+
+QString ZVKList::CreateVK(int layout)
+{
+    auto* kb = new ZVKeyboard(layout);
+    kb->GUID = ZGlobal::CreateGUID();
+    kb->CustomName = CreateVKeyboardName(layout);
+    m_list.push_back(kb);
+    return kb->GUID;
+}
+
+QString ZVKList::CreateVKeyboardName(int layout) const
+{
+    const QString base = ZVKeyboardMng::GetVKeyBoardTypeName(layout);
+    const int kCandidates = 50;
+    QString name;
+    for (int n = 0; n < kCandidates; ++n) {
+        name = n == 0 ? base : base + QString::number(n);
+        bool taken = false;
+        for (const ZVKeyboard* kb : m_list)
+            taken = taken || kb->CustomName == name;
+        if (!taken)
+            return name;
+    }
+    return name; // all taken: the last candidate all the same
 }
 
 bool ZVKList::RemoveVK(const QString& guid)

@@ -45,6 +45,11 @@ public:
     Json::Value ToJson() const; // null when empty
     bool InitWithJson(const Json::Value& json);
 
+    // Appends a new keyboard of the layout with a fresh GUID and the next free
+    // default name; returns the GUID.
+    QString CreateVK(int layout);
+    // The layout's type name, or that name followed by 1 .. 49 when taken here.
+    QString CreateVKeyboardName(int layout) const;
     bool RemoveVK(const QString& guid);
     ZVKeyboard* FindVK(const QString& guid) const;
     ZVKeyboard* FindVKByIndex(int index) const;

@@ -1,0 +1,7 @@
+{
+  "PluginName": "Sample Plugin",
+  "FuncItems": [
+    { "FuncName": "Say hello", "cmd": "hello" },
+    { "FuncName": "Wait", "cmd": "wait" }
+  ]
+}

@@ -1,0 +1,40 @@
+// The application's side of its update web service: the blocking fetch and
+// the parsing of the update description, and the plugin store's entries.
+#pragma once
+
+#include "services/plugins/sNetPluginInfo.h"
+#include "services/update/sVersionInfo.h"
+
+#include <QByteArray>
+#include <QString>
+#include <string>
+#include <vector>
+
+class ZProtocol {
+public:
+    static ZProtocol* GetInstance();
+    static void ReleaseInstance();
+
+    // Fetches and parses the description; true when `info` was filled.
+    bool GetNewVersionInfo(sVersionInfo& info);
+    // Blocking GET on the calling thread: the body up to its first zero byte
+    // (empty on any failure or after the time-out).
+    static QByteArray GetHttpUseWinHttp(QString url);
+    // True, `info` filled, for a JSON object with string "Version" and
+    // "SetupPackURL" whose other members have their types; otherwise false
+    // and `info` unchanged.
+    bool ParseVersionInfo(const std::string& text, sVersionInfo& info);
+
+    // Appends the store's sample entry; true.
+    bool GetPlugins(std::vector<sNetPluginInfo>& list);
+    // Report of a plugin download or removal; contacts nothing.
+    QString PluginDownCount(QString pluginId, bool downloaded);
+
+    // The description's address: the test switches' "UpdateDescUrl" when set,
+    // else the brand's.
+    static QString UpdateDescUrl();
+
+private:
+    ZProtocol() = default;
+    static ZProtocol* m_pInstance;
+};
