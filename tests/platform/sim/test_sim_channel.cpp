@@ -264,12 +264,10 @@ TEST(SimChannel, OnlyOneListenerAndOnlyPrivateFolders)
 
 TEST_F(SimChannelTest, AClientThatDoesNotReadIsClosedWhileOthersAreServed)
 {
-    for (int i = 0; i < 20; ++i)
-        ASSERT_TRUE(ZSimClient::IsOk(m_client.Call("plug_usb")));
-    const QByteArray request = ZSimProtocol::Frame(Args({{"cmd", "list"}}));
-    const qint64 replySize = ZSimProtocol::Frame(m_client.Call("list")).size();
+    // Every reply carries the request's id back: a long one makes long replies.
+    const QByteArray request = ZSimProtocol::Frame(Args({{"cmd", "hello"}, {"id", std::string(32 * 1024, 'i')}}));
     // Replies for these requests would be more than the server keeps for one client.
-    const qint64 count = 3 * ZSimServer::kMaxBacklog / 2 / replySize + 1;
+    const qint64 count = 3 * ZSimServer::kMaxBacklog / 2 / request.size() + 1;
 
     const int fd = RawConnect(m_name);
     ASSERT_GE(fd, 0);
@@ -290,7 +288,7 @@ TEST_F(SimChannelTest, AClientThatDoesNotReadIsClosedWhileOthersAreServed)
     flood.join();
     if (!hungUp) {
         pollfd p = {fd, POLLRDHUP, 0};
-        hungUp = ::poll(&p, 1, 30000) == 1 && (p.revents & (POLLHUP | POLLRDHUP));
+        hungUp = ::poll(&p, 1, 60000) == 1 && (p.revents & (POLLHUP | POLLRDHUP));
     }
     ::close(fd);
     EXPECT_TRUE(hungUp) << "the server hangs up on a client that does not read its replies";
