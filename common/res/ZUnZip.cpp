@@ -3,73 +3,19 @@
 #include "common/base/ZMemery.h"
 #include "common/bus/ZCmd.h"
 #include "common/files/ZDirObj.h"
+#include "common/res/ZExtractUndo.h"
 #include "common/text/ZStrCoding.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QSet>
 #include <climits>
 
 namespace {
 
 const char* const kMemoryName = "Form Memery";
-
-quint16 U16(const char* p)
-{
-    return quint16(uchar(p[0]) | (uchar(p[1]) << 8));
-}
-
-quint32 U32(const char* p)
-{
-    return quint32(uchar(p[0])) | (quint32(uchar(p[1])) << 8) | (quint32(uchar(p[2])) << 16)
-        | (quint32(uchar(p[3])) << 24);
-}
-
-// Entry names exactly as the central directory stores them, in archive order.
-// The reader's own entry list trims leading "." and "/" from names, which
-// would hide "../" and absolute paths from the safety checks.
-QStringList StoredNames(QIODevice* dev)
-{
-    QStringList names;
-    if (!dev || !dev->isOpen())
-        return names;
-    const qint64 size = dev->size();
-    const int eodSize = 22;
-    qint64 eod = -1;
-    for (qint64 back = 0; back <= 65535; ++back) {
-        const qint64 pos = size - eodSize - back;
-        if (pos < 0 || !dev->seek(pos))
-            break;
-        const QByteArray rec = dev->read(eodSize);
-        if (rec.size() == eodSize && U32(rec.constData()) == 0x06054b50) {
-            eod = pos;
-            break;
-        }
-    }
-    if (eod < 0)
-        return names;
-    dev->seek(eod);
-    const QByteArray rec = dev->read(eodSize);
-    const int count = U16(rec.constData() + 10);
-    const quint32 start = U32(rec.constData() + 16);
-    if (!dev->seek(start))
-        return names;
-    for (int i = 0; i < count; ++i) {
-        const QByteArray h = dev->read(46);
-        if (h.size() < 46 || U32(h.constData()) != 0x02014b50)
-            break;
-        const bool utf8 = U16(h.constData() + 8) & 0x0800;
-        const int nameLen = U16(h.constData() + 28);
-        const int skip = U16(h.constData() + 30) + U16(h.constData() + 32);
-        const QByteArray raw = dev->read(nameLen);
-        if (raw.size() != nameLen)
-            break;
-        if (skip > 0 && dev->read(skip).size() != skip)
-            break;
-        names << (utf8 ? QString::fromUtf8(raw) : QString::fromLocal8Bit(raw));
-    }
-    return names;
-}
 
 bool Inside(const QString& path, const QString& root)
 {
@@ -135,6 +81,18 @@ void ZUnZip::Close()
     if (m_MemBuffer.isOpen())
         m_MemBuffer.close();
     m_MemBuffer.setData(QByteArray());
+    m_entries = ZZipEntries();
+    m_entriesOk = false;
+}
+
+void ZUnZip::ReadEntries()
+{
+    if (!m_pReader)
+        return;
+    // The reader lists its entries once, from wherever its device stands:
+    // let it do so now, while that is the start.
+    m_pReader->count();
+    m_entriesOk = m_entries.Read(m_pReader->device());
 }
 
 bool ZUnZip::OpenZip(QString path)
@@ -142,6 +100,7 @@ bool ZUnZip::OpenZip(QString path)
     Close();
     m_strZipFile = path;
     m_pReader = new QZipReader(path, QIODevice::ReadOnly);
+    ReadEntries();
     return m_pReader->isReadable();
 }
 
@@ -154,6 +113,7 @@ bool ZUnZip::Load(void* data, long length)
     m_MemBuffer.setData(static_cast<const char*>(data), int(length));
     m_MemBuffer.open(QIODevice::ReadOnly);
     m_pReader = new QZipReader(&m_MemBuffer);
+    ReadEntries();
     return true;
 }
 
@@ -187,7 +147,16 @@ std::pair<qint64, qint64> ZUnZip::GetZipFileSizeInfo() const
 
 QByteArray ZUnZip::GetZipItemData(QString name) const
 {
-    return m_pReader ? m_pReader->fileData(name) : QByteArray();
+    const int index = m_pReader ? m_entries.IndexOf(name) : -1;
+    if (index < 0)
+        return QByteArray();
+    QByteArray bytes;
+    QBuffer out(&bytes);
+    out.open(QIODevice::WriteOnly);
+    if (!ZZipEntries::Unpack(m_pReader->device(), m_entries.List()[index], &out, kMaxMemoryEntrySize))
+        return QByteArray();
+    out.close();
+    return bytes;
 }
 
 QImage ZUnZip::GetImg(QString name) const
@@ -257,6 +226,51 @@ bool ZUnZip::IsSafeEntryName(const QString& name)
     return true;
 }
 
+bool ZUnZip::MayExtract(const QString& root, const QVector<QZipReader::FileInfo>& infos, QString& item,
+                        QString& err) const
+{
+    const QVector<sZipEntry>& entries = m_entries.List();
+    if (!m_entriesOk || entries.size() != infos.size()) {
+        err = QString("Broken archive!    strFile:%1").arg(m_strZipFile);
+        return false;
+    }
+    // Refuse the whole archive before writing anything when one entry could
+    // land outside the folder, two would land on one place, or the sizes
+    // are beyond what any of ours holds.
+    QSet<QString> taken;
+    qint64 total = 0;
+    for (int i = 0; i < infos.size(); ++i) {
+        item = entries[i].name;
+        const QString target = QDir::cleanPath(root + "/" + item);
+        if (infos[i].isSymLink || !IsSafeEntryName(item) || !Inside(target, root)) {
+            err = QString("Unsafe entry!    strItem:%1").arg(item);
+            return false;
+        }
+        if (infos[i].isDir)
+            continue;
+        if (taken.contains(target)) {
+            err = QString("Repeated entry!    strItem:%1").arg(item);
+            return false;
+        }
+        taken.insert(target);
+        total += entries[i].size;
+        if (entries[i].size > kMaxEntrySize || total > kMaxArchiveSize) {
+            err = QString("Too large!    strItem:%1").arg(item);
+            return false;
+        }
+    }
+    // A folder entry may share its place with files below it, not with a file.
+    for (int i = 0; i < infos.size(); ++i) {
+        item = entries[i].name;
+        if (infos[i].isDir && taken.contains(QDir::cleanPath(root + "/" + item))) {
+            err = QString("Repeated entry!    strItem:%1").arg(item);
+            return false;
+        }
+    }
+    item.clear();
+    return true;
+}
+
 bool ZUnZip::UnZipFileToPath(QString folder, QString messageName)
 {
     if (!m_pReader)
@@ -282,26 +296,18 @@ bool ZUnZip::UnZipFileToPath(QString folder, QString messageName)
         return false;
     }
     const QVector<QZipReader::FileInfo> infos = m_pReader->fileInfoList();
-    const QStringList names = StoredNames(m_pReader->device());
-    if (names.size() != infos.size()) {
-        post(2, QString(), QString("Broken archive!    strFile:%1").arg(m_strZipFile), 0);
+    const QString root = QDir::cleanPath(folder);
+    QString item, err;
+    if (!MayExtract(root, infos, item, err)) {
+        post(2, item, err, 0);
         return false;
     }
-    // Refuse the whole archive before writing anything when one entry could
-    // land outside the folder.
-    const QString root = QDir::cleanPath(folder);
-    for (int i = 0; i < infos.size(); ++i) {
-        const QString& name = names[i];
-        const bool bad = infos[i].isSymLink || !IsSafeEntryName(name)
-            || !Inside(QDir::cleanPath(root + "/" + name), root);
-        if (bad) {
-            post(2, name, QString("Unsafe entry!    strItem:%1").arg(name), 0);
-            return false;
-        }
-    }
 
+    // Whatever a failure leaves is taken back when `undo` goes.
+    ZExtractUndo undo(root);
+    const QVector<sZipEntry>& entries = m_entries.List();
     for (int i = 0; i < infos.size(); ++i) {
-        const QString& name = names[i];
+        const QString& name = entries[i].name;
         const QString target = folder + "/" + name;
         if (!infos[i].isDir && !infos[i].isFile)
             continue;
@@ -311,22 +317,32 @@ bool ZUnZip::UnZipFileToPath(QString folder, QString messageName)
             return false;
         }
         if (infos[i].isDir) {
-            ZDirObj::CreateDir(target);
+            undo.MakePath(target);
             continue;
         }
-        if (!ZDirObj::CreateDir(ZDirObj::GetDirectoryName(target))) {
+        if (!undo.MakePath(ZDirObj::GetDirectoryName(target))) {
             post(2, name, QString("CreateDirectory fail!    strFile:%1").arg(target), 0);
             return false;
         }
-        QByteArray bytes = m_pReader->fileData(name);
-        const bool readOk = !bytes.isEmpty() || infos[i].size == 0;
-        if (!readOk
-            || !ZMemery::SaveData(reinterpret_cast<unsigned char*>(bytes.data()), bytes.size(), target)) {
+        QFile file(target);
+        if (!undo.BeginFile(target) || !file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
             post(2, name, QString("Write file fail!    strFile:%1").arg(target), 0);
+            return false;
+        }
+        QString why;
+        const bool unpacked = ZZipEntries::Unpack(m_pReader->device(), entries[i], &file, kMaxEntrySize, &why);
+        file.close();
+        if (file.error() != QFileDevice::NoError) {
+            post(2, name, QString("Write file fail!    strFile:%1").arg(target), 0);
+            return false;
+        }
+        if (!unpacked) {
+            post(2, name, QString("Broken entry!    strItem:%1    %2").arg(name, why), 0);
             return false;
         }
         post(0, name, QString(), 0);
     }
+    undo.Commit();
     post(1, QString(), QString(), 100);
     return true;
 }

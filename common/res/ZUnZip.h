@@ -2,6 +2,7 @@
 // single entries as bytes, images, icons or JSON, and safe extraction.
 #pragma once
 
+#include "common/res/ZZipEntries.h"
 #include "common/res/ZZipMsg.h"
 
 #include <QBuffer>
@@ -43,17 +44,31 @@ public:
     Json::Value GetJson(QString name) const;
 
     // Extracts every entry into the folder; reports go out on the bus under
-    // messageName (none when it is empty). Archives with unsafe entry names
-    // are refused before anything is written.
+    // messageName (none when it is empty). Broken archives, unsafe or
+    // repeated entry names and sizes above the limits are refused before
+    // anything is written; a failure on the way takes back what was written.
     bool UnZipFileToPath(QString folder, QString messageName);
     static bool UnZipFileToPath(QString zipFile, QString folder, QString messageName);
 
     // True when the stored name can only land inside the target folder.
     static bool IsSafeEntryName(const QString& name);
 
+    // Most one entry and one archive may unpack to on disk, and one entry
+    // handed out in memory.
+    static constexpr qint64 kMaxEntrySize = qint64(1) << 30;
+    static constexpr qint64 kMaxArchiveSize = qint64(4) << 30;
+    static constexpr qint64 kMaxMemoryEntrySize = qint64(256) << 20;
+
 private:
+    void ReadEntries();
+    // False with the entry and the reason when the archive must not be
+    // extracted into `root`.
+    bool MayExtract(const QString& root, const QVector<QZipReader::FileInfo>& infos, QString& item,
+                    QString& err) const;
 
     QZipReader* m_pReader = nullptr;
     QString m_strZipFile;
     QBuffer m_MemBuffer;
+    ZZipEntries m_entries;    // read by our own code: the reader's data access is unbounded
+    bool m_entriesOk = false;
 };

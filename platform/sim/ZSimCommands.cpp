@@ -123,7 +123,7 @@ Json::Value CmdPlugUsb(Args a)
         return ZSimCommands::Error(QStringLiteral("\"location\" must be a number from 1 to 4294967295"));
     const QString key = ZSimHub::Instance().PlugUsb(SpecFrom(a), quint32(loc));
     if (key.isEmpty())
-        return ZSimCommands::Error(QStringLiteral("location already in use"));
+        return ZSimCommands::Error(loc ? QStringLiteral("location already in use") : QStringLiteral("no free location"));
     Json::Value v = Ok();
     v["device"] = key.toStdString();
     v["info"] = ZSimHub::Instance().DeviceJson(key);

@@ -32,9 +32,11 @@ QString ZSimHub::PlugUsb(const sSimTabletSpec& spec, quint32 location)
 {
     QMutexLocker lock(&m_mutex);
     if (location == 0) {
-        do
+        // Each of the 0xFFFF slots is looked at once at most.
+        for (int tries = 0; tries < 0x10000 && (location == 0 || DeviceByLocation(location)); ++tries)
             location = (m_nextLocation += 0x10000);
-        while (DeviceByLocation(location));
+        if (location == 0 || DeviceByLocation(location))
+            return QString();
     } else if (DeviceByLocation(location)) {
         return QString();
     }
@@ -55,6 +57,7 @@ QString ZSimHub::PlugUsb(const sSimTabletSpec& spec, quint32 location)
         dev.interfaces.append(i.id);
     }
     m_devices.insert(dev.key, dev);
+    m_usbByLocation.insert(location, dev.key);
     for (const auto& m : m_managers)
         AnnounceTo(m);
     return dev.key;
@@ -90,6 +93,9 @@ bool ZSimHub::Unplug(const QString& key)
             return false;
         const sSimDevice dev = *it;
         m_devices.erase(it);
+        if (!dev.ble)
+            m_usbByLocation.remove(dev.location);
+        bool announced = false;
         for (quint64 id : dev.interfaces) {
             m_interfaces[id].present = false;
             auto in = m_inputs.find(id);
@@ -100,6 +106,7 @@ bool ZSimHub::Unplug(const QString& key)
             for (const auto& m : m_managers) {
                 if (!m->announced.remove(id))
                     continue;
+                announced = true;
                 std::weak_ptr<ZSimHidManagerState> weak = m;
                 ZSimMainQueue::Post(m->gate, [this, weak, id]() {
                     HidDeviceCallback cb;
@@ -112,6 +119,17 @@ bool ZSimHub::Unplug(const QString& key)
                 });
             }
         }
+        // The records stay readable for the removal callbacks, then go.
+        const QVector<quint64> ids = dev.interfaces;
+        auto forget = [this, ids]() {
+            QMutexLocker l(&m_mutex);
+            for (quint64 id : ids)
+                m_interfaces.remove(id);
+        };
+        if (announced)
+            ZSimMainQueue::Post(std::make_shared<ZSimGate>(), forget);
+        else
+            forget();
         if (dev.ble) {
             for (const auto& c : m_centrals) {
                 auto link = c->links.find(dev.peripheral);
@@ -328,10 +346,11 @@ ZSimHidInterface* ZSimHub::Interface(quint64 id)
 
 sSimDevice* ZSimHub::DeviceByLocation(quint32 location)
 {
-    for (auto& d : m_devices)
-        if (!d.ble && d.location == location)
-            return &d;
-    return nullptr;
+    const auto key = m_usbByLocation.constFind(location);
+    if (key == m_usbByLocation.cend())
+        return nullptr;
+    auto it = m_devices.find(*key);
+    return it == m_devices.end() ? nullptr : &*it;
 }
 
 sSimDevice* ZSimHub::DeviceByPeripheral(const QString& peripheral)

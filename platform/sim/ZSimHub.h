@@ -10,6 +10,7 @@
 #include "platform/sim/ZSimMainQueue.h"
 #include "platform/sim/ZSimTablet.h"
 
+#include <QHash>
 #include <QMap>
 #include <QRecursiveMutex>
 #include <QSet>
@@ -74,7 +75,9 @@ public:
     static ZSimHub& Instance();
 
     // Control face. Keys name devices: "usb:<location>" or "ble:<identifier>".
-    // Location 0 picks a free one; empty key when the location is taken.
+    // Location 0 picks a free slot (locations 0x00010000 to 0xFFFF0000 in steps
+    // of 0x10000, freed ones reused); empty key when the location is taken or
+    // no slot is free.
     QString PlugUsb(const sSimTabletSpec& spec, quint32 location = 0);
     // Empty identifier picks a new one; the system has connected the peripheral.
     QString PlugBle(const sSimTabletSpec& spec, const QString& peripheral = QString(),
@@ -123,7 +126,8 @@ private:
 
     mutable QRecursiveMutex m_mutex;
     QMap<QString, sSimDevice> m_devices;
-    QMap<quint64, ZSimHidInterface> m_interfaces;        // kept after removal for property reads
+    QHash<quint32, QString> m_usbByLocation;
+    QMap<quint64, ZSimHidInterface> m_interfaces;        // kept after removal until the removal callbacks ran
     QMap<quint64, ZSimHidInput> m_inputs;
     QVector<std::shared_ptr<ZSimHidManagerState>> m_managers;
     QVector<std::shared_ptr<ZSimBleCentralState>> m_centrals;

@@ -2,26 +2,28 @@
 
 #include "platform/events/ZEventRecorder.h"
 #include "platform/sim/ZSimCommands.h"
+#include "platform/sim/ZSimListener.h"
 #include "platform/sim/ZSimProtocol.h"
 
-#include <QLocalServer>
+#include <QFile>
 #include <QLocalSocket>
+#include <QPointer>
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
 
 // Only processes of the same user may drive the simulation.
-bool PeerIsUs(QLocalSocket* s)
+bool PeerIsUs(int fd)
 {
 #ifdef SO_PEERCRED
     struct ucred cred;
     socklen_t len = sizeof(cred);
-    if (::getsockopt(int(s->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0)
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0)
         return false;
     return cred.uid == ::getuid();
 #else
-    Q_UNUSED(s);
+    Q_UNUSED(fd);
     return true;
 #endif
 }
@@ -47,18 +49,15 @@ bool ZSimServer::Listen(const QString& name, QString* error)
             return false;
         }
     }
-    QLocalServer::removeServer(path);   // a stale socket of an ended program
-    m_server = new QLocalServer(this);
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!m_server->listen(path)) {
-        if (error)
-            *error = m_server->errorString();
-        delete m_server;
-        m_server = nullptr;
+    QFile::remove(path);   // a stale socket of an ended program
+    m_listener = new ZSimListener(this);
+    if (!m_listener->Listen(path, error)) {
+        delete m_listener;
+        m_listener = nullptr;
         return false;
     }
     m_path = path;
-    connect(m_server, &QLocalServer::newConnection, this, &ZSimServer::OnNewConnection);
+    connect(m_listener, &ZSimListener::Accepted, this, &ZSimServer::OnNewConnection);
 
     // Posted events reach watchers on the main thread, in order. Close() ends the
     // listening before this object goes, and queued calls die with it.
@@ -85,31 +84,36 @@ void ZSimServer::Close()
     }
     m_conns.clear();
     m_watchers = 0;
-    if (m_server) {
-        m_server->close();
-        delete m_server;
-        m_server = nullptr;
+    if (m_listener) {
+        m_listener->Close();
+        delete m_listener;
+        m_listener = nullptr;
     }
     m_path.clear();
 }
 
-void ZSimServer::OnNewConnection()
+void ZSimServer::OnNewConnection(int fd)
 {
-    while (QLocalSocket* s = m_server->nextPendingConnection()) {
-        if (!PeerIsUs(s)) {
-            s->abort();
-            s->deleteLater();
-            continue;
-        }
-        sConn c;
-        c.socket = s;
-        m_conns.insert(s, c);
-        connect(s, &QLocalSocket::readyRead, this, [this, s]() { OnReadyRead(s); });
-        connect(s, &QLocalSocket::disconnected, this, [this, s]() { OnGone(s); });
+    if (!PeerIsUs(fd)) {
+        ::close(fd);
+        return;
     }
+    QLocalSocket* s = new QLocalSocket(this);
+    if (!s->setSocketDescriptor(fd, QLocalSocket::ConnectedState, QIODevice::ReadWrite)) {
+        ::close(fd);
+        delete s;
+        return;
+    }
+    // What a client sends waits in the system until its turn comes.
+    s->setReadBufferSize(2 * ZSimProtocol::kMaxRequest);
+    sConn c;
+    c.socket = s;
+    m_conns.insert(s, c);
+    connect(s, &QLocalSocket::readyRead, this, [this, s]() { OnReadyRead(s, false); });
+    connect(s, &QLocalSocket::disconnected, this, [this, s]() { Drop(s); });
 }
 
-void ZSimServer::OnGone(QLocalSocket* s)
+void ZSimServer::Drop(QLocalSocket* s)
 {
     auto it = m_conns.find(s);
     if (it == m_conns.end())
@@ -117,20 +121,42 @@ void ZSimServer::OnGone(QLocalSocket* s)
     if (it->watching)
         --m_watchers;
     m_conns.erase(it);
+    s->disconnect(this);
+    s->abort();                 // frees its descriptor now
     s->deleteLater();
+    if (m_listener)             // a connection may wait for that descriptor
+        QMetaObject::invokeMethod(m_listener, &ZSimListener::Retry, Qt::QueuedConnection);
 }
 
-void ZSimServer::OnReadyRead(QLocalSocket* s)
+void ZSimServer::OnReadyRead(QLocalSocket* s, bool turn)
 {
     auto it = m_conns.find(s);
-    if (it == m_conns.end())
-        return;
-    it->buffer += s->readAll();
-    for (;;) {
+    if (it == m_conns.end() || (it->resume && !turn))
+        return;   // its queued turn comes
+    it->resume = false;
+    if (it->buffer.size() <= ZSimProtocol::kMaxRequest)
+        it->buffer += s->read(2 * ZSimProtocol::kMaxRequest);
+    // The rest is handled after the other clients had their turn.
+    auto queueTurn = [this, s](sConn& c) {
+        c.resume = true;
+        QPointer<QLocalSocket> p(s);
+        QMetaObject::invokeMethod(this, [this, p]() {
+            if (p)
+                OnReadyRead(p, true);
+        }, Qt::QueuedConnection);
+    };
+    for (int handled = 0;; ++handled) {
+        if (handled == kRequestsPerTurn) {
+            queueTurn(*it);
+            return;
+        }
         QByteArray body;
         const ZSimProtocol::emTake t = ZSimProtocol::TakeFrame(it->buffer, body, ZSimProtocol::kMaxRequest);
-        if (t == ZSimProtocol::NeedMore)
+        if (t == ZSimProtocol::NeedMore) {
+            if (s->bytesAvailable() > 0)
+                queueTurn(*it);
             return;
+        }
         if (t == ZSimProtocol::TooLarge) {
             // The stream cannot be resynchronised: answer and hang up.
             it->buffer.clear();
@@ -149,6 +175,10 @@ void ZSimServer::OnReadyRead(QLocalSocket* s)
         it = m_conns.find(s);           // a command may have changed the table
         if (it == m_conns.end())
             return;
+        if (it->stalled) {
+            Drop(s);
+            return;
+        }
     }
 }
 
@@ -174,8 +204,13 @@ void ZSimServer::Handle(sConn& c, const Json::Value& req)
 
 void ZSimServer::Send(sConn& c, const Json::Value& v)
 {
-    if (c.socket->state() == QLocalSocket::ConnectedState)
-        c.socket->write(ZSimProtocol::Frame(v));
+    if (c.stalled || c.socket->state() != QLocalSocket::ConnectedState)
+        return;
+    if (c.socket->bytesToWrite() > kMaxBacklog) {
+        c.stalled = true;
+        return;
+    }
+    c.socket->write(ZSimProtocol::Frame(v));
 }
 
 void ZSimServer::Broadcast(const Json::Value& event)

@@ -10,7 +10,7 @@
 #include <atomic>
 #include <json/json.h>
 
-class QLocalServer;
+class ZSimListener;
 class QLocalSocket;
 struct sPostedEvent;
 
@@ -28,25 +28,31 @@ public:
     QString SocketPath() const { return m_path; }
     int ConnectionCount() const { return m_conns.size(); }
 
-    // Bytes a watcher may have waiting before further events are dropped for it.
+    // Bytes a client may have waiting: beyond it, events are dropped for a
+    // watcher, and a client whose replies would go beyond it is closed.
     static constexpr qint64 kMaxBacklog = 8 * 1024 * 1024;
+    // Requests of one client handled in one turn before others get theirs.
+    static constexpr int kRequestsPerTurn = 16;
 
 private:
     struct sConn {
         QLocalSocket* socket = nullptr;
         QByteArray buffer;
         bool watching = false;
+        bool stalled = false;     // does not read its replies: to be closed
+        bool resume = false;      // a turn is queued for what it sent
         quint64 dropped = 0;
     };
 
-    void OnNewConnection();
-    void OnReadyRead(QLocalSocket* s);
-    void OnGone(QLocalSocket* s);
+    void OnNewConnection(int fd);
+    void Drop(QLocalSocket* s);
+    // `turn`: a queued turn for what the client sent before.
+    void OnReadyRead(QLocalSocket* s, bool turn);
     void Handle(sConn& c, const Json::Value& req);
     void Send(sConn& c, const Json::Value& v);
     void Broadcast(const Json::Value& event);
 
-    QLocalServer* m_server = nullptr;
+    ZSimListener* m_listener = nullptr;
     QString m_path;
     QHash<QLocalSocket*, sConn> m_conns;
     int m_listenToken = 0;

@@ -21,6 +21,61 @@ QStringList FilesBelow(const QString& root)
     return out;
 }
 
+quint32 U32At(const QByteArray& zip, int at)
+{
+    return quint32(uchar(zip[at])) | quint32(uchar(zip[at + 1])) << 8 | quint32(uchar(zip[at + 2])) << 16
+        | quint32(uchar(zip[at + 3])) << 24;
+}
+
+int U16At(const QByteArray& zip, int at)
+{
+    return uchar(zip[at]) | uchar(zip[at + 1]) << 8;
+}
+
+// Overwrites a little-endian field of the central directory record of one entry.
+void PatchCentral(QByteArray& zip, int entry, int field, quint32 value, int width = 4)
+{
+    int pos = int(U32At(zip, zip.lastIndexOf(QByteArray("PK\x05\x06", 4)) + 16));
+    for (int i = 0; i < entry; ++i)
+        pos += 46 + U16At(zip, pos + 28) + U16At(zip, pos + 30) + U16At(zip, pos + 32);
+    ASSERT_EQ(zip.mid(pos, 4), QByteArray("PK\x01\x02", 4));
+    for (int b = 0; b < width; ++b)
+        zip[pos + field + b] = char(value >> (8 * b));
+}
+
+// Central directory fields.
+enum { kMethod = 10, kCrc = 16, kPackedSize = 20, kSize = 24, kLocalOffset = 42 };
+
+const int kBigSize = 1 << 20;
+
+// An archive whose second entry is large and packs small.
+QByteArray WithBigEntry()
+{
+    return Zip({{"a.txt", "A"}, {"big.bin", QByteArray(kBigSize, 'x')}, {"z.txt", "Z"}});
+}
+
+// Extracts into a fresh folder below `base`; the result, its single failure
+// report and whether anything was left behind.
+struct Outcome {
+    bool ok = false;
+    sUnZipMsg failure;
+    QStringList left;
+};
+
+Outcome Extract(ZUnZip& zip, const QString& base)
+{
+    Outcome o;
+    QDir(base).removeRecursively();
+    QDir().mkpath(base);
+    Reports reports("Test_ZUnZip_Hostile");
+    o.ok = zip.UnZipFileToPath(base + "/out", "Test_ZUnZip_Hostile");
+    reports.WaitDone();
+    if (!reports.list.empty())
+        o.failure = sUnZipMsg::FromJson(reports.list.back());
+    o.left = FilesBelow(base);
+    return o;
+}
+
 } // namespace
 
 TEST(ZUnZip, ClosedAndMissingArchives)
@@ -222,6 +277,164 @@ TEST(ZUnZip, FailuresStopWithStatusTwo)
         EXPECT_EQ(m.strErrMsg, c.err);
         EXPECT_EQ(m.strItemName, c.entry);
         EXPECT_FALSE(QFileInfo::exists(target + "/z.txt"));
+        EXPECT_FALSE(QFileInfo::exists(target + "/a.txt")) << "what was written is taken back";
         EXPECT_FALSE(zip.UnZipFileToPath(target, QString()));
     }
+}
+
+TEST(ZUnZip, LargeEntriesUnpackInFullFromMemoryAndToDisk)
+{
+    QTemporaryDir tmp;
+    const QByteArray data = WithBigEntry();
+    ASSERT_LT(data.size(), kBigSize / 100) << "the entry is packed";
+    ZUnZip zip;
+    ASSERT_TRUE(zip.Load(const_cast<char*>(data.data()), data.size()));
+    EXPECT_EQ(zip.GetZipItemData("big.bin"), QByteArray(kBigSize, 'x'));
+    const Outcome o = Extract(zip, tmp.path() + "/x");
+    EXPECT_TRUE(o.ok);
+    EXPECT_EQ(ReadFile(tmp.path() + "/x/out/big.bin"), QByteArray(kBigSize, 'x'));
+}
+
+TEST(ZUnZip, CraftedSizesAndBrokenDataAreErrors)
+{
+    QTemporaryDir tmp;
+    struct Case {
+        const char* what;
+        int field;
+        quint32 value;
+        int width;
+    };
+    const Case cases[] = {
+        {"declared size 2 GiB", kSize, 0x80000000u, 4},
+        {"declared size 4 GiB", kSize, 0xFFFFFFFFu, 4},
+        {"negative packed size", kPackedSize, 0xFFFFFFF0u, 4},
+        {"packed size past the end", kPackedSize, 0x7FFFFFF0u, 4},
+        {"unpacks to more than declared", kSize, 1000, 4},
+        {"unpacks to less than declared", kSize, kBigSize + 1, 4},
+        {"checksum", kCrc, 0x12345678u, 4},
+        {"local header past the end", kLocalOffset, 0x7FFFFFF0u, 4},
+        {"unknown method", kMethod, 99, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QByteArray data = WithBigEntry();
+        PatchCentral(data, 1, c.field, c.value, c.width);
+        ZUnZip zip;
+        ASSERT_TRUE(zip.Load(data.data(), data.size()));
+        EXPECT_TRUE(zip.GetZipItemData("big.bin").isEmpty());
+        EXPECT_EQ(zip.GetZipItemData("z.txt"), "Z") << "the other entries stay readable";
+
+        const Outcome o = Extract(zip, tmp.path() + "/x");
+        EXPECT_FALSE(o.ok);
+        EXPECT_EQ(o.failure.nStatus, 2);
+        EXPECT_EQ(o.failure.strItemName, "big.bin") << o.failure.strErrMsg.toStdString();
+        EXPECT_EQ(o.left, QStringList()) << "nothing left in the target folder";
+    }
+}
+
+TEST(ZUnZip, SizeLimitsRefuseBeforeWriting)
+{
+    QTemporaryDir tmp;
+    struct Case {
+        const char* what;
+        std::vector<quint32> declared;   // per entry, patched into a small archive
+    };
+    const quint32 entryLimit = quint32(ZUnZip::kMaxEntrySize);
+    const Case cases[] = {
+        {"one entry above the limit", {1, entryLimit + 1}},
+        {"the archive above the limit", {entryLimit, entryLimit, entryLimit, entryLimit, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Entry> entries;
+        for (size_t i = 0; i < c.declared.size(); ++i)
+            entries.push_back({QString("f%1").arg(i), "x"});
+        QByteArray data = Zip(entries);
+        for (size_t i = 0; i < c.declared.size(); ++i)
+            PatchCentral(data, int(i), kSize, c.declared[i]);
+        ZUnZip zip;
+        ASSERT_TRUE(zip.Load(data.data(), data.size()));
+        const Outcome o = Extract(zip, tmp.path() + "/x");
+        EXPECT_FALSE(o.ok);
+        EXPECT_EQ(o.failure.nStatus, 2);
+        EXPECT_TRUE(o.failure.strErrMsg.startsWith("Too large!")) << o.failure.strErrMsg.toStdString();
+        EXPECT_EQ(o.left, QStringList());
+    }
+}
+
+TEST(ZUnZip, UnreadableArchivesAreErrors)
+{
+    QTemporaryDir tmp;
+    const QByteArray good = Zip({{"a.txt", "A"}, {"sub/b.txt", "B"}});
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"garbage", QByteArray("this is not an archive at all, only text").repeated(20)},
+        {"empty file", QByteArray()},
+        {"cut in half", good.left(good.size() / 2)},
+        {"end record only half there", good.left(good.size() - 10)},
+        {"directory cut short", good.left(good.indexOf(QByteArray("PK\x01\x02", 4)) + 30) + good.right(22)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = tmp.path() + "/in.zip";
+        ASSERT_TRUE(WriteFile(file, c.bytes));
+        ZUnZip zip(file);
+        const Outcome o = Extract(zip, tmp.path() + "/x");
+        EXPECT_FALSE(o.ok);
+        EXPECT_EQ(o.failure.nStatus, 2);
+        EXPECT_EQ(o.left, QStringList());
+        EXPECT_FALSE(ZUnZip::UnZipFileToPath(file, tmp.path() + "/x/out", QString()));
+    }
+    EXPECT_FALSE(ZUnZip::UnZipFileToPath(tmp.path() + "/missing.zip", tmp.path() + "/x/out", QString()));
+
+    // An archive without entries is whole: nothing to do.
+    const QByteArray empty = Zip({});
+    ASSERT_FALSE(empty.isEmpty());
+    ZUnZip zip;
+    ASSERT_TRUE(zip.Load(const_cast<char*>(empty.data()), empty.size()));
+    const Outcome o = Extract(zip, tmp.path() + "/x");
+    EXPECT_TRUE(o.ok);
+    EXPECT_EQ(o.failure.nStatus, 1);
+}
+
+TEST(ZUnZip, RepeatedNamesAreRefused)
+{
+    QTemporaryDir tmp;
+    struct Case {
+        const char* what;
+        std::vector<Entry> entries;
+    };
+    const Case cases[] = {
+        {"same file twice", {{"a.txt", "A"}, {"d.txt", "first"}, {"d.txt", "second"}}},
+        {"a file and a folder", {{"a.txt", "A"}, {"n", "file"}, {"n", "", Entry::Dir}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray data = Zip(c.entries);
+        ZUnZip zip;
+        ASSERT_TRUE(zip.Load(const_cast<char*>(data.data()), data.size()));
+        EXPECT_EQ(zip.GetZipItemData(c.entries[1].name), c.entries[1].data) << "the first of a name counts";
+        const Outcome o = Extract(zip, tmp.path() + "/x");
+        EXPECT_FALSE(o.ok);
+        EXPECT_TRUE(o.failure.strErrMsg.startsWith("Repeated entry!")) << o.failure.strErrMsg.toStdString();
+        EXPECT_EQ(o.left, QStringList());
+    }
+}
+
+TEST(ZUnZip, FailureHalfwayTakesBackWhatWasWritten)
+{
+    QTemporaryDir tmp;
+    const QString target = tmp.path() + "/t";
+    ASSERT_TRUE(WriteFile(target + "/keep.txt", "old"));
+    ASSERT_TRUE(WriteFile(target + "/mine.txt", "untouched"));
+    QByteArray data = Zip({{"keep.txt", "new"}, {"sub/deep/a.txt", "A"}, {"big.bin", QByteArray(kBigSize, 'x')}});
+    PatchCentral(data, 2, kSize, 1000);   // fails only while unpacking
+    ZUnZip zip;
+    ASSERT_TRUE(zip.Load(data.data(), data.size()));
+    EXPECT_FALSE(zip.UnZipFileToPath(target, QString()));
+    EXPECT_EQ(ReadFile(target + "/keep.txt"), "old") << "a replaced file comes back";
+    EXPECT_EQ(FilesBelow(target), QStringList({target + "/keep.txt", target + "/mine.txt"}));
 }

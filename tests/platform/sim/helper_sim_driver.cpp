@@ -9,6 +9,10 @@
 #include "tests/support/TestHelper.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -59,8 +63,32 @@ void OnReport(HidDeviceRef, const quint8* r, int n)
     }
 }
 
+// Leaves the program `spare` descriptors above the highest it holds now.
+void LimitDescriptors(int spare)
+{
+    int highest = 0;
+    for (const QString& fd : QDir("/proc/self/fd").entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
+        highest = qMax(highest, fd.toInt());
+    // Free numbers below the highest count as well: take them.
+    for (;;) {
+        const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            break;
+        if (fd > highest) {
+            ::close(fd);
+            break;
+        }
+    }
+    rlimit lim;
+    if (::getrlimit(RLIMIT_NOFILE, &lim) == 0) {
+        lim.rlim_cur = rlim_t(highest + 1 + spare);
+        ::setrlimit(RLIMIT_NOFILE, &lim);
+    }
+}
+
 } // namespace
 
+// Arguments: channel name, then optionally the number of descriptors left free.
 PELLAN_HELPER_COMMAND(sim_driver)
 {
     ZSimServer server;
@@ -91,6 +119,8 @@ PELLAN_HELPER_COMMAND(sim_driver)
         out["eventFlags"] = info["eventFlags"].isInt64() ? info["eventFlags"] : Json::Value(Json::Int64(0));
         ZDistNotify::Post("mflags", out);
     });
+    if (args.size() > 1)
+        LimitDescriptors(args[1].toInt());
     TestHelper::Say("READY");
     return QCoreApplication::exec();
 }

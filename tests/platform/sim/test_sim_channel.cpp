@@ -8,7 +8,13 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <atomic>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -45,6 +51,21 @@ bool WaitEvent(ZSimClient& c, const std::function<bool(const Json::Value&)>& mat
         }
     }
     return false;
+}
+
+// A plain socket connected to the channel, for a client that never reads.
+int RawConnect(const QString& name)
+{
+    const QByteArray path = QFile::encodeName(ZSimProtocol::SocketPath(name, false, nullptr));
+    sockaddr_un addr = {};
+    addr.sun_family = AF_UNIX;
+    memcpy(addr.sun_path, path.constData(), size_t(qMin<int>(path.size(), sizeof(addr.sun_path) - 1)));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 bool IsNotification(const Json::Value& ev, const char* name)
@@ -239,4 +260,67 @@ TEST(SimChannel, OnlyOneListenerAndOnlyPrivateFolders)
     EXPECT_FALSE(second.Listen(name, &why));
     EXPECT_TRUE(why.contains("not private")) << why.toStdString();
     qputenv("XDG_RUNTIME_DIR", saved);
+}
+
+TEST_F(SimChannelTest, AClientThatDoesNotReadIsClosedWhileOthersAreServed)
+{
+    // Every reply carries the request's id back: a long one makes long replies.
+    const QByteArray request = ZSimProtocol::Frame(Args({{"cmd", "hello"}, {"id", std::string(32 * 1024, 'i')}}));
+    // Replies for these requests would be more than the server keeps for one client.
+    const qint64 count = 3 * ZSimServer::kMaxBacklog / 2 / request.size() + 1;
+
+    const int fd = RawConnect(m_name);
+    ASSERT_GE(fd, 0);
+    std::atomic<bool> done{false}, hungUp{false};
+    std::thread flood([&] {
+        for (qint64 i = 0; i < count && !hungUp; ++i)
+            hungUp = ::send(fd, request.constData(), size_t(request.size()), MSG_NOSIGNAL) != request.size();
+        done = true;
+    });
+    int served = 0;
+    while (!done) {
+        const bool ok = ZSimClient::IsOk(m_client.Call("hello"));
+        EXPECT_TRUE(ok) << "another client is served meanwhile";
+        if (!ok)
+            break;
+        ++served;
+    }
+    flood.join();
+    if (!hungUp) {
+        pollfd p = {fd, POLLRDHUP, 0};
+        hungUp = ::poll(&p, 1, 60000) == 1 && (p.revents & (POLLHUP | POLLRDHUP));
+    }
+    ::close(fd);
+    EXPECT_TRUE(hungUp) << "the server hangs up on a client that does not read its replies";
+    EXPECT_GT(served, 0);
+    EXPECT_TRUE(ZSimClient::IsOk(m_client.Call("hello")));
+}
+
+TEST(SimChannel, ServesAgainOnceDescriptorsAreFree)
+{
+    const QString name = TestHelper::UniqueName("sim");
+    TestHelper::Process driver("sim_driver", {name, "4"});
+    ASSERT_TRUE(driver.WaitForLine("READY")) << driver.Lines().join("\n").toStdString();
+
+    // Connect until the driver has no descriptor left for a connection.
+    std::vector<std::unique_ptr<ZSimClient>> answered;
+    std::unique_ptr<ZSimClient> waiting;
+    for (int n = 0; n < 32 && !waiting; ++n) {
+        auto c = std::make_unique<ZSimClient>();
+        ASSERT_TRUE(c->Connect(name)) << "connection " << n << ": " << c->LastError().toStdString();
+        if (ZSimClient::IsOk(c->Call("hello", Json::Value(Json::objectValue), 1000)))
+            answered.push_back(std::move(c));
+        else
+            waiting = std::move(c);
+    }
+    ASSERT_TRUE(waiting) << "the driver ran out of descriptors";
+
+    answered.clear();
+    Json::Value reply;
+    ASSERT_TRUE(waiting->ReadFrame(reply, 10000)) << "the waiting connection is taken once descriptors are free";
+    EXPECT_TRUE(ZSimClient::IsOk(reply));
+    ZSimClient fresh;
+    ASSERT_TRUE(fresh.Connect(name));
+    EXPECT_TRUE(ZSimClient::IsOk(fresh.Call("hello")));
+    EXPECT_TRUE(driver.Started());
 }

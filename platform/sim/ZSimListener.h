@@ -1,0 +1,44 @@
+// Listening end of the control channel's local socket. When accepting fails
+// for want of descriptors or memory it keeps listening: it pauses, and tries
+// again when told a descriptor was freed or after a short while. It holds a
+// reserve of descriptors that it gives up when the process runs out, so that
+// the program can still close connections and carry on meanwhile; accepting
+// resumes once the reserve is back.
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class QSocketNotifier;
+class QTimer;
+
+class ZSimListener : public QObject {
+    Q_OBJECT
+public:
+    explicit ZSimListener(QObject* parent = nullptr);
+    ~ZSimListener() override;
+
+    // Binds a socket only this user may reach at `path`, which must not exist.
+    bool Listen(const QString& path, QString* error = nullptr);
+    void Close();
+    // Accepts what waits, after a pause for want of descriptors.
+    void Retry();
+
+    static constexpr int kRetryMs = 100;
+
+signals:
+    // A connected socket, now owned by the receiver.
+    void Accepted(int fd);
+
+private:
+    void OnReady();
+    void Pause();
+    bool TakeReserve();
+    void FreeReserve();
+
+    int m_fd = -1;
+    int m_reserve[2] = {-1, -1};
+    QString m_path;
+    QSocketNotifier* m_notifier = nullptr;
+    QTimer* m_retry = nullptr;
+};
