@@ -1,8 +1,10 @@
 // Mailbox endpoint: JSON mails, the queued sender and its order per box.
 #include "common/ipc/ZLocalMail.h"
 #include "common/ipc/ZLocalMail_QT.h"
+#include "tests/common/ipc/IpcCleanup.h"
 #include "tests/common/ipc/MailCollector.h"
 #include "tests/support/TestHelper.h"
+#include "tests/support/WaitUntil.h"
 
 #include <QElapsedTimer>
 #include <QThread>
@@ -29,15 +31,10 @@ QStringList SeqLines(int from, int to)
 // Takes the next mail out of a box that nobody else reads, within `timeoutMs`.
 QString NextMail(ZLocalMail_QT& box, int timeoutMs = 5000)
 {
-    QElapsedTimer timer;
-    timer.start();
     int type = 0;
     ZMemery data;
-    while (box.RecvMail(type, data) != "Success") {
-        if (timer.elapsed() > timeoutMs)
-            return "timeout";
-        QThread::msleep(5);
-    }
+    if (!TestHelper::WaitUntil([&] { return box.RecvMail(type, data) == "Success"; }, timeoutMs))
+        return "timeout";
     return MailFixtures::Describe(type, data);
 }
 
@@ -61,6 +58,7 @@ TEST(MailEndpoint, JsonMailsFromAnotherProcessArriveInOrder)
 TEST(MailEndpoint, BurstToASlowReceiverArrivesWholeAndInOrder)
 {
     const QString box = TestHelper::UniqueName("EndpointBurst");
+    IpcCleanup cleanup(ZLocalMail_QT::NameTransform(box));
     TestHelper::Process receiver("mail_own", {box, "30"});
     ASSERT_TRUE(receiver.WaitForLine("READY"));
     ASSERT_TRUE(receiver.Lines().contains("CREATE Success"));
