@@ -1,9 +1,10 @@
-// GoogleTest entry of every test program: creates the Qt application object
-// first, so widget, timer and queued-signal code works in tests, and resets
+// GoogleTest entry of every test program: runs in the build's test home,
+// creates the Qt application object first, so widget, timer and queued-signal code works in tests, and resets
 // process-wide state around each test so the tests of a program can run in
 // one process, in any order (--gtest_shuffle). A test that leaves a
 // shared-memory object behind fails the program.
 #include "tests/support/IpcLeakCheck.h"
+#include "tests/support/TestHome.h"
 #include "tests/support/TestReset.h"
 
 #include <QApplication>
@@ -28,6 +29,7 @@ int g_argc = 0;
 
 int main(int argc, char** argv)
 {
+    TestHelper::UseTestHome();
     TestHelper::CheckIpcLeaksAtExit();
     ::testing::InitGoogleTest(&argc, argv);
     if (::testing::GTEST_FLAG(list_tests))
