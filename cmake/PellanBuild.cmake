@@ -16,7 +16,9 @@ if(PELLAN_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
   set(CMAKE_CXX_COMPILER_LAUNCHER ${PELLAN_CCACHE})
 endif()
 
-# Headers that almost every file includes; compiled once per target.
+# Headers that almost every file includes, compiled once: the first library
+# built with pellan_glob_library compiles them and the others reuse its copy
+# (every target is built with the same flags).
 set(PELLAN_PCH_HEADERS
   <QtCore/QString> <QtCore/QByteArray> <QtCore/QVector> <QtCore/QMap> <QtCore/QList>
   <QtCore/QObject> <QtCore/QFile> <QtCore/QDir> <QtCore/QMutex> <QtCore/QThread>
@@ -38,6 +40,18 @@ function(pellan_autogen_tracks_sources target)
   endif()
 endfunction()
 
+# Gives `target` the tree's precompiled header: the first target asked
+# compiles it, later ones reuse that one.
+function(pellan_use_shared_pch target)
+  get_property(owner GLOBAL PROPERTY PELLAN_PCH_OWNER)
+  if(owner)
+    target_precompile_headers(${target} REUSE_FROM ${owner})
+  else()
+    target_precompile_headers(${target} PRIVATE ${PELLAN_PCH_HEADERS})
+    set_property(GLOBAL PROPERTY PELLAN_PCH_OWNER ${target})
+  endif()
+endfunction()
+
 # Collects every .cpp/.h below the given folders (relative to the source root)
 # into a static library; folders without sources yield an interface target.
 #   pellan_glob_library(name DIRS dir... [LINK target...])
@@ -56,7 +70,7 @@ function(pellan_glob_library name)
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_LINK})
     target_compile_options(${name} PRIVATE ${PELLAN_WARNINGS})
-    target_precompile_headers(${name} PRIVATE ${PELLAN_PCH_HEADERS})
+    pellan_use_shared_pch(${name})
     pellan_autogen_tracks_sources(${name} ${srcs})
   else()
     add_library(${name} INTERFACE)

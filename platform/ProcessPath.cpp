@@ -1,5 +1,7 @@
 #include "platform/ProcessPath.h"
 
+#include "platform/PlatformWindows.h"
+
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -20,6 +22,17 @@ QString ProcessExecutablePath(unsigned int pid)
     buf[n] = '\0';
     // The bytes up to the first zero byte, as UTF-8.
     return QString::fromUtf8(buf, static_cast<int>(std::strlen(buf)));
+}
+
+QString ApplicationPath(unsigned int pid)
+{
+    if (pid >= static_cast<unsigned int>(Windows::kFirstSimulatedPid)) {
+        bool known = false;
+        const QString path = Windows::SimulatedProcessPath(static_cast<qint32>(pid), &known);
+        if (known)
+            return path;
+    }
+    return ProcessExecutablePath(pid);
 }
 
 } // namespace Platform

@@ -10,6 +10,9 @@ BUILD_DIR=${BUILD_DIR:-build/asan}
 JOBS=${JOBS:-$(nproc)}
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/pellan-ccache}
 export CCACHE_BASEDIR=$PWD
+# Hits in any clone or build folder: paths below the base folder are made
+# relative, and the working folder stays out of the hash despite debug info.
+export CCACHE_NOHASHDIR=1
 export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug \

@@ -2,7 +2,6 @@
 
 #include "common/bus/ZCmdSender.h"
 #include "common/bus/ZSafeDic.h"
-#include "common/ipc/ZLockObj.h"
 
 #include <QMutex>
 #include <QRecursiveMutex>
@@ -20,14 +19,10 @@ struct CmdItem {
 // main (or before InitCmdObj) are guarded too, and destroyed after them.
 struct BusState {
     std::map<void*, CmdHandlerFunc> handlers;   // ascending address order
-    ZLockObj lock;                              // recursive, private to the process
-    bool lockAttached = false;
-    QRecursiveMutex fallback;                   // when the lock cannot be created
+    QRecursiveMutex lock;                       // handlers may send from inside a send
     ZSafeDic<CmdItem> pending;
     std::atomic<ZCmdSender*> sender{nullptr};   // never destroyed
     QMutex initMutex;
-
-    BusState() { lockAttached = lock.CreateLock(QString(), false); }
 };
 
 BusState& State()
@@ -36,28 +31,7 @@ BusState& State()
     return state;
 }
 
-class BusGuard {
-public:
-    explicit BusGuard(BusState& s) : m_state(s)
-    {
-        if (m_state.lockAttached)
-            m_state.lock.Lock(-1);
-        else
-            m_state.fallback.lock();
-    }
-    ~BusGuard()
-    {
-        if (m_state.lockAttached)
-            m_state.lock.UnLock();
-        else
-            m_state.fallback.unlock();
-    }
-    BusGuard(const BusGuard&) = delete;
-    BusGuard& operator=(const BusGuard&) = delete;
-
-private:
-    BusState& m_state;
-};
+using BusGuard = QMutexLocker;
 
 } // namespace
 
@@ -80,14 +54,14 @@ void ZCmd::Registe(void* handler, CmdHandlerFunc func)
     if (!handler)
         return;
     BusState& s = State();
-    BusGuard guard(s);
+    BusGuard guard(&s.lock);
     s.handlers[handler] = func;
 }
 
 void ZCmd::UnRegiste(void* handler)
 {
     BusState& s = State();
-    BusGuard guard(s);
+    BusGuard guard(&s.lock);
     s.handlers.erase(handler);
 }
 
@@ -96,7 +70,7 @@ void ZCmd::SendCmd(QString name, sCmdParam& param)
     if (name.isEmpty())
         return;
     BusState& s = State();
-    BusGuard guard(s);
+    BusGuard guard(&s.lock);
     auto it = s.handlers.begin();
     while (it != s.handlers.end()) {
         void* const handler = it->first;
@@ -143,4 +117,9 @@ void ZCmd::OnCmdMsg(long id, long)
 int ZCmd::PendingCount()
 {
     return State().pending.Size();
+}
+
+void ZCmd::DropPending()
+{
+    State().pending.Clear();
 }

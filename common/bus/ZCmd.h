@@ -31,4 +31,6 @@ public:
 
     // Commands posted and not yet delivered.
     static int PendingCount();
+    // Drops them undelivered (a test program starts each test with none).
+    static void DropPending();
 };

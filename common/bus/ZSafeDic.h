@@ -63,6 +63,13 @@ public:
         return ids;
     }
 
+    // Removes every value; ids keep counting on.
+    void Clear()
+    {
+        QMutexLocker guard(&m_mutex);
+        m_map.clear();
+    }
+
     int Size() const
     {
         QMutexLocker guard(&m_mutex);

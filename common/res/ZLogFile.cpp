@@ -8,7 +8,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMutexLocker>
+#include <QRegularExpression>
 #include <QTextCodec>
+#include <algorithm>
 
 ZLogFile g_Log;
 
@@ -52,7 +54,7 @@ bool ZLogFile::CreateLogFile(QString path, bool force)
     if (!path.isEmpty()) {
         ZDirObj::CreateDir(ZDirObj::GetDirectoryName(path));
     } else {
-        const QString folder = ZGlobal::GetAppDataPath() + "/Log";
+        const QString folder = DefaultFolder();
         ZDirObj::CreateDir(folder);
         path = folder + "/" + QCoreApplication::applicationName()
             + QDateTime::currentDateTime().toString(kStampFormat) + ".txt";
@@ -64,15 +66,29 @@ bool ZLogFile::CreateLogFile(QString path, bool force)
     return m_file.open(QIODevice::WriteOnly | QIODevice::Truncate);
 }
 
-void ZLogFile::DeleteLogFileInDir(QString folder)
+QString ZLogFile::DefaultFolder()
 {
-    QDir dir(folder);
+    return ZGlobal::GetAppDataPath() + "/Pellan/Log";
+}
+
+void ZLogFile::DeleteLogFileInDir(QString folder, const QString& program)
+{
     if (!QFileInfo(folder).isDir())
         return;
-    const QStringList names = dir.entryList({"*.txt"}, QDir::Files | QDir::NoSymLinks,
-                                            QDir::Name | QDir::IgnoreCase);
-    for (int i = 0; i + kKeepFiles < names.size(); ++i)
-        dir.remove(names[i]);
+    const QString owner = program.isEmpty() ? QCoreApplication::applicationName() : program;
+    const QRegularExpression ours("^" + QRegularExpression::escape(owner)
+                                      + "\\d{4}-\\d{2}-\\d{2}-\\d{2}-\\d{2}-\\d{2}\\.txt$",
+                                  QRegularExpression::CaseInsensitiveOption);
+    QFileInfoList files;
+    for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files | QDir::NoSymLinks))
+        if (ours.match(f.fileName()).hasMatch())
+            files << f;
+    std::sort(files.begin(), files.end(), [](const QFileInfo& a, const QFileInfo& b) {
+        const QDateTime ta = a.lastModified(), tb = b.lastModified();
+        return ta != tb ? ta < tb : a.fileName() < b.fileName();
+    });
+    for (int i = 0; i + kKeepFiles < files.size(); ++i)
+        QFile::remove(files[i].filePath());
 }
 
 QString ZLogFile::FileName() const

@@ -1,5 +1,7 @@
 // Optional program log: lines "yyyy-MM-dd-hh-mm-ss:" + text + CR LF in GBK,
 // one file per run, on only when "LogConfig.txt" lies in the resource folder.
+// Files are named <program name><yyyy-MM-dd-hh-mm-ss>.txt; a program trims
+// only its own files, so programs can share a log folder.
 #pragma once
 
 #include <QFile>
@@ -15,11 +17,14 @@ public:
     ZLogFile& operator=(const ZLogFile&) = delete;
 
     static bool IsEnableLog();
-    // Opens the log at `path` (empty: a new file in the data location's
-    // "Log" folder); off unless the marker exists or `force` is set.
+    // Opens the log at `path` (empty: a new file in DefaultFolder()); off
+    // unless the marker exists or `force` is set.
     bool CreateLogFile(QString path, bool force);
-    // Keeps the 20 last "*.txt" files of the folder by name.
-    static void DeleteLogFileInDir(QString folder);
+    // Keeps the 20 newest (by modification time) log files of `program`
+    // (empty: this application's name) in the folder; other files stay.
+    static void DeleteLogFileInDir(QString folder, const QString& program = QString());
+    // "Pellan/Log" below the data location.
+    static QString DefaultFolder();
     QString FileName() const;
 
     bool WriteLog(QString text);

@@ -96,6 +96,16 @@ bool IsListedApp(std::set<QString>& names, const char* listFile, const QString& 
 
 } // namespace
 
+void AppConfig::Reset()
+{
+    QMutexLocker lock(&g_lazyLock);
+    m_vParam = Json::Value();
+    m_strDataPath.clear();
+    m_UnkownAppIcon = QIcon();
+    m_setIgnoredApp.clear();
+    m_setSpecialApp.clear();
+}
+
 bool AppConfig::Init(Json::Value value)
 {
     Json::Value test;

@@ -60,6 +60,9 @@ public:
     static bool IsSpecialApp(QString name);
 
     static Json::Value m_vParam;   // set by Init at start-up, only read afterwards
+    // Forgets the configuration and every value filled on first use, as in a
+    // fresh process (tests).
+    static void Reset();
 
 private:
     static QString m_strDataPath;

@@ -2,7 +2,7 @@
 
 #include "common/files/ZDirObj.h"
 #include "common/text/ZStrCoding.h"
-#include "platform/sim/ZPlatClock.h"
+#include "platform/PlatformClock.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -173,7 +173,7 @@ bool ZGlobal::JsonObjectFromFile(QString path, Json::Value& value, int coding)
     return ParseFile(path, value, coding, &ZStrCoding::ParseJsonObject);
 }
 
-long ZGlobal::Time_GetTime() { return static_cast<long>(ZPlatClock::NowMs()); }   // tests may hold the clock
+long ZGlobal::Time_GetTime() { return static_cast<long>(Platform::Clock::NowMs()); }   // tests may hold the clock
 
 QString ZGlobal::Time_LongToHMS(long seconds)
 {

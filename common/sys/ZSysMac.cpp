@@ -9,13 +9,7 @@
 
 QString ZSysMac::GetProcessPathByPID(unsigned int pid)
 {
-    if (pid >= static_cast<unsigned int>(Platform::Windows::kFirstSimulatedPid)) {
-        bool known = false;
-        const QString path = Platform::Windows::SimulatedProcessPath(static_cast<qint32>(pid), &known);
-        if (known)
-            return path;
-    }
-    return Platform::ProcessExecutablePath(pid);
+    return Platform::ApplicationPath(pid);
 }
 
 QString ZSysMac::ErrCodeToString(int)

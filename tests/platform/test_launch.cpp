@@ -1,6 +1,7 @@
 #include "platform/PlatformLaunch.h"
 #include "platform/PlatformWindows.h"
 #include "platform/ProcessPath.h"
+#include "tests/support/WaitUntil.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -42,33 +43,24 @@ bool CopyExecutable(const QString& from, const QString& to)
 // Waits for the recorder's output; empty list on timeout.
 QStringList WaitForRecord(const QString& file)
 {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 10000) {
+    QStringList out;
+    TestHelper::WaitUntil([&] {
         QFile f(file);
-        if (f.open(QIODevice::ReadOnly)) {
-            QList<QByteArray> parts = f.readAll().split('\0');
-            parts.removeLast();
-            QStringList out;
-            for (const QByteArray& p : parts)
-                out << QString::fromUtf8(p);
-            return out;
-        }
-        QThread::msleep(20);
-    }
-    return {};
+        if (!f.open(QIODevice::ReadOnly))
+            return false;
+        QList<QByteArray> parts = f.readAll().split('\0');
+        parts.removeLast();
+        for (const QByteArray& p : parts)
+            out << QString::fromUtf8(p);
+        return true;
+    });
+    return out;
 }
 
 bool WaitUntilEnded(qint64 pid)
 {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 10000) {
-        if (Platform::ProcessExecutablePath(static_cast<unsigned>(pid)).isEmpty())
-            return true;
-        QThread::msleep(20);
-    }
-    return false;
+    return TestHelper::WaitUntil(
+        [pid] { return Platform::ProcessExecutablePath(static_cast<unsigned>(pid)).isEmpty(); });
 }
 
 const QString kOddName = "We \"ird\" $(touch pwned); a&b|c `id` 'q' *";

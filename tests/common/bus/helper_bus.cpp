@@ -3,6 +3,8 @@
 
 #include "tests/common/bus/BusTestUtil.h"
 
+#include <QFile>
+
 // Posts before InitCmdObj, then after it, and prints the names delivered.
 PELLAN_HELPER_COMMAND(bus_preinit)
 {
@@ -23,5 +25,21 @@ PELLAN_HELPER_COMMAND(bus_preinit)
     for (const QString& name : rec.Names())
         TestHelper::Say(name);
     TestHelper::Say("DONE");
+    return 0;
+}
+
+// Uses the bus, then prints "SYSV <n>": the shared-memory segments this
+// process has attached (an in-process bus needs none).
+PELLAN_HELPER_COMMAND(bus_segments)
+{
+    BusTest::Recorder rec;
+    ZCmd::InitCmdObj();
+    ZCmd::SendCmd("Sent");
+    ZCmd::PostCmd("Posted");
+    BusTest::DeliverPosted();
+    QFile maps("/proc/self/maps");
+    if (!maps.open(QIODevice::ReadOnly) || rec.seen.size() != 2)
+        return 1;
+    TestHelper::Say(QStringLiteral("SYSV %1").arg(maps.readAll().count("/SYSV")));
     return 0;
 }

@@ -240,6 +240,30 @@ TEST_F(Bus, RegisteringFromOtherThreadsDuringBroadcasts)
     ZCmd::UnRegiste(&counters[0]);
 }
 
+TEST_F(Bus, HandlerWaitingForAThreadThatPostsAndSends)
+{
+    // The handler holds the bus while it waits: the other thread's post must
+    // go through, and so must sends the handler makes on its own thread.
+    Recorder rec;
+    rec.action = [](const QString& name, sCmdParam&) {
+        if (name != "Outer")
+            return;
+        std::thread poster([] { ZCmd::PostCmd("FromPoster"); });
+        poster.join();
+        ZCmd::SendCmd("Inner");
+    };
+    ZCmd::SendCmd("Outer");
+    DeliverPosted();
+    EXPECT_EQ(rec.Names(), (Names{"Outer", "Inner", "FromPoster"}));
+}
+
+TEST(BusProcess, LeavesNoSharedMemoryBehind)
+{
+    TestHelper::Process proc("bus_segments", {});
+    ASSERT_TRUE(proc.WaitForLine("SYSV 0")) << proc.Lines().join(" | ").toStdString();
+    EXPECT_EQ(proc.WaitExit(), 0);
+}
+
 TEST(BusBeforeInit, EarlyPostsAreDeliveredOnceInitialised)
 {
     TestHelper::Process proc("bus_preinit", {});

@@ -5,6 +5,8 @@
 #include <QThread>
 #include <gtest/gtest.h>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <set>
 
@@ -15,8 +17,10 @@ struct Context {
     QSemaphore started;
     QSemaphore gate;
     std::atomic<int> runs{0};
-    std::atomic<int> inside{0};
     std::mutex m;
+    std::condition_variable met;
+    int inside = 0;          // guarded by m
+    bool together = false;   // two tasks were inside at once; guarded by m
     std::set<QThread*> threads;
     bool sawOther = false;
 };
@@ -53,21 +57,19 @@ void Blocking(Json::Value& p)
     ++c->runs;
 }
 
-// Waits briefly for a second task to be running next to this one.
+// Waits up to "waitMs" for a second task to be inside next to this one; a
+// partner that met this one and left already still counts.
 void LookForCompany(Json::Value& p)
 {
     Context* c = Ctx(p);
-    ++c->inside;
-    bool other = false;
-    for (int waited = 0; !other && waited < p["waitMs"].asInt(); waited += 5) {
-        other = c->inside >= 2;
-        if (!other)
-            QThread::msleep(5);
+    std::unique_lock<std::mutex> lock(c->m);
+    if (++c->inside >= 2) {
+        c->together = true;
+        c->met.notify_all();
     }
-    {
-        std::lock_guard<std::mutex> lock(c->m);
-        c->sawOther = c->sawOther || other;
-    }
+    const bool other = c->met.wait_for(lock, std::chrono::milliseconds(p["waitMs"].asInt()),
+                                       [c] { return c->together; });
+    c->sawOther = c->sawOther || other;
     --c->inside;
 }
 

@@ -1,4 +1,5 @@
 #include "common/bus/ZWorkThread.h"
+#include "tests/support/WaitUntil.h"
 
 #include <QElapsedTimer>
 #include <QSemaphore>
@@ -12,17 +13,7 @@ namespace {
 
 const long kGate = 100;   // a packet of this type blocks its handler until opened
 
-bool WaitFor(const std::function<bool()>& cond, int timeoutMs = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!cond()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QThread::msleep(1);
-    }
-    return true;
-}
+using TestHelper::WaitUntil;
 
 // Records the packets it handles; a packet of type kGate waits for Open().
 struct Recorder : CPackHandle {
@@ -83,7 +74,7 @@ TEST_F(Worker, HandlesPacketsInOrderOnItsOwnThread)
     EXPECT_TRUE(thread.IsWorking());
     for (long type : {1, 2, 3})
         ASSERT_TRUE(thread.AddReqPack(CReqPack(type, Json::Value(int(type * 10)))));
-    ASSERT_TRUE(WaitFor([&] { return rec.Count() == 3; }));
+    ASSERT_TRUE(WaitUntil([&] { return rec.Count() == 3; }));
     EXPECT_EQ(rec.Types(), (std::vector<qint64>{1, 2, 3}));
     EXPECT_EQ(rec.handled[2].vParam, Json::Value(30));
     for (QThread* t : rec.threads)
@@ -103,7 +94,7 @@ TEST_F(Worker, RefusesPacketsWhileNotRunning)
 
     ASSERT_TRUE(thread.StartWork());
     ASSERT_TRUE(thread.AddReqPack(CReqPack(2, 0, 0, 0)));
-    ASSERT_TRUE(WaitFor([&] { return rec.Count() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return rec.Count() == 1; }));
     EXPECT_EQ(rec.Types(), (std::vector<qint64>{2}));
 }
 
@@ -115,7 +106,7 @@ TEST_F(Worker, HandlerMayQueueOnItsOwnThread)
     };
     ASSERT_TRUE(thread.StartWork());
     ASSERT_TRUE(thread.AddReqPack(CReqPack(1, 0, 0, 0)));
-    ASSERT_TRUE(WaitFor([&] { return rec.Count() == 3; }));
+    ASSERT_TRUE(WaitUntil([&] { return rec.Count() == 3; }));
     EXPECT_EQ(rec.Types(), (std::vector<qint64>{1, 2, 3}));
 }
 
@@ -201,7 +192,7 @@ TEST_F(Worker, CurrentPacketBeforeDuringAndAfter)
     EXPECT_EQ(cur.strParam, "text");
 
     rec.gate.release();
-    ASSERT_TRUE(WaitFor([&] {
+    ASSERT_TRUE(WaitUntil([&] {
         thread.GetCurReqPack(cur);
         return cur.nType == -1;
     }));
@@ -218,7 +209,7 @@ TEST_F(Worker, EndWorkFinishesThePacketInHandAndKeepsTheRest)
         thread.EndWork();
         ended = true;
     });
-    ASSERT_TRUE(WaitFor([&] { return thread.IsStopRequested(); }));
+    ASSERT_TRUE(WaitUntil([&] { return thread.IsStopRequested(); }));
     EXPECT_FALSE(ended);   // still inside the gate packet
     rec.gate.release();
     stopper.join();
@@ -229,7 +220,7 @@ TEST_F(Worker, EndWorkFinishesThePacketInHandAndKeepsTheRest)
 
     // A restart handles what stayed queued.
     ASSERT_TRUE(thread.StartWork());
-    ASSERT_TRUE(WaitFor([&] { return rec.Count() == 3; }));
+    ASSERT_TRUE(WaitUntil([&] { return rec.Count() == 3; }));
     EXPECT_EQ(rec.Types(), (std::vector<qint64>{kGate, 1, 2}));
     thread.EmptyReqList();
     EXPECT_TRUE(thread.IsEmptyReqList());
@@ -244,7 +235,7 @@ TEST(WorkerSetup, FirstHandlerWins)
     ASSERT_TRUE(thread.StartWork());
     ASSERT_TRUE(thread.StartWork());   // already running: nothing
     ASSERT_TRUE(thread.AddReqPack(CReqPack(1, 0, 0, 0)));
-    ASSERT_TRUE(WaitFor([&] { return first.Count() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return first.Count() == 1; }));
     thread.EndWork();
     EXPECT_EQ(second.Count(), 0u);
 }

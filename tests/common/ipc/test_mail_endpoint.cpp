@@ -4,6 +4,7 @@
 #include "tests/common/ipc/IpcCleanup.h"
 #include "tests/common/ipc/MailCollector.h"
 #include "tests/support/TestHelper.h"
+#include "tests/support/WaitUntil.h"
 
 #include <QElapsedTimer>
 #include <QThread>
@@ -30,15 +31,10 @@ QStringList SeqLines(int from, int to)
 // Takes the next mail out of a box that nobody else reads, within `timeoutMs`.
 QString NextMail(ZLocalMail_QT& box, int timeoutMs = 5000)
 {
-    QElapsedTimer timer;
-    timer.start();
     int type = 0;
     ZMemery data;
-    while (box.RecvMail(type, data) != "Success") {
-        if (timer.elapsed() > timeoutMs)
-            return "timeout";
-        QThread::msleep(5);
-    }
+    if (!TestHelper::WaitUntil([&] { return box.RecvMail(type, data) == "Success"; }, timeoutMs))
+        return "timeout";
     return MailFixtures::Describe(type, data);
 }
 

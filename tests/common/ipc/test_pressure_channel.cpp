@@ -2,6 +2,7 @@
 #include "common/ipc/PressureChannel.h"
 #include "common/ipc/PressureChannel_QT.h"
 #include "platform/ZShmAccess.h"
+#include "tests/common/ipc/IpcCleanup.h"
 #include "tests/support/TestHelper.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 TEST(PressureChannel, ValueWrittenInOneProcessReadsBackInAnother)
 {
     const QString key = TestHelper::UniqueName("Pressure");
+    IpcCleanup cleanup(key);
     TestHelper::Process writer("pressure_write", {key, "5000", "16383"});
     ASSERT_TRUE(writer.WaitForLine("READY"));
 

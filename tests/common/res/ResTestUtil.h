@@ -2,6 +2,7 @@
 #pragma once
 
 #include "common/bus/ZCmd.h"
+#include "tests/support/WaitUntil.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -81,10 +82,7 @@ public:
     // the time is up; then lets any stragglers in.
     void WaitDone(int ms = 5000)
     {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < ms && !Done())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        TestHelper::WaitUntil([this] { return Done(); }, ms);
         QCoreApplication::processEvents();
     }
     bool Done() const

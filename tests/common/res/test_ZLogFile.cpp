@@ -2,7 +2,9 @@
 #include "tests/common/res/ResTestUtil.h"
 #include "tests/support/BundleFixture.h"
 
+#include <QDateTime>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -58,29 +60,65 @@ TEST(ZLogFile, OpensOnceAndTruncates)
     EXPECT_FALSE(QFileInfo::exists(tmp.path() + "/b.txt"));
 }
 
-TEST(ZLogFile, KeepsTheLastTwentyTextFiles)
+namespace {
+
+// A log name of `program` for the given day offset; its file time follows
+// `ageRank` (higher is older), against the order of the names.
+QString OldLog(const QString& folder, const QString& program, int day, int ageRank)
+{
+    const QString name = program + QDateTime(QDate(2020, 1, 1).addDays(day), QTime(10, 0)).toString("yyyy-MM-dd-hh-mm-ss") + ".txt";
+    WriteFile(folder + "/" + name, "x");
+    QFile f(folder + "/" + name);
+    f.open(QIODevice::ReadWrite);
+    f.setFileTime(QDateTime::currentDateTime().addSecs(-3600 - 60 * ageRank), QFileDevice::FileModificationTime);
+    return name;
+}
+
+} // namespace
+
+TEST(ZLogFile, TrimsOnlyItsOwnProgramsFilesOldestFirst)
 {
     struct Case { int before; int kept; };
     const Case cases[] = {{25, 20}, {21, 20}, {20, 20}, {3, 3}};
+    const QString app = QCoreApplication::applicationName();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.before);
         QTemporaryDir tmp;
-        QStringList old;
-        for (int i = 0; i < c.before; ++i) {
-            const QString name = QString("App2020-%1%2").arg(i, 2, 10, QChar('0')).arg(i % 2 ? ".txt" : ".TXT");
-            WriteFile(tmp.path() + "/" + name, "x");
-            old << name;
+        QStringList own, expect;
+        // Day i is the (before - 1 - i)-th oldest: names and times disagree.
+        for (int i = 0; i < c.before; ++i)
+            own << OldLog(tmp.path(), app, c.before - 1 - i, i);
+        // Others' files of any age: another program, a longer name that
+        // begins with ours, plain text files and a hidden one.
+        for (int i = 0; i < 25; ++i) {
+            expect << OldLog(tmp.path(), "OtherProgram", i, 100 + i);
+            expect << OldLog(tmp.path(), app + "Helper", i, 100 + i);
         }
-        WriteFile(tmp.path() + "/keep.log", "x");
+        for (const char* name : {"notes.txt", "keep.log", "a.TXT"}) {
+            WriteFile(tmp.path() + "/" + name, "x");
+            expect << name;
+        }
         WriteFile(tmp.path() + "/.hidden.txt", "x");
+        const QString fresh = app + QDateTime::currentDateTime().toString("yyyy-MM-dd-hh-mm-ss") + ".txt";
         ZLogFile log;
-        ASSERT_TRUE(log.CreateLogFile(tmp.path() + "/Zz-new.txt", true));
-        QStringList expect = old.mid(c.before - c.kept);
-        expect << "keep.log" << "Zz-new.txt";
+        ASSERT_TRUE(log.CreateLogFile(tmp.path() + "/" + fresh, true));
+        // own[i] is older the higher i: the newest are the first ones.
+        expect << own.mid(0, c.kept) << fresh;
         expect.sort(Qt::CaseInsensitive);
         EXPECT_EQ(Names(tmp.path()), expect);
         EXPECT_TRUE(QFileInfo::exists(tmp.path() + "/.hidden.txt"));
     }
+}
+
+TEST(ZLogFile, DefaultFileLiesInAFolderOfOurOwn)
+{
+    const QString folder = ZLogFile::DefaultFolder();
+    EXPECT_EQ(folder, QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Pellan/Log");
+    ZLogFile log;
+    ASSERT_TRUE(log.CreateLogFile(QString(), true));
+    EXPECT_EQ(QFileInfo(log.FileName()).path(), folder);
+    EXPECT_TRUE(QFileInfo(log.FileName()).fileName().startsWith(QCoreApplication::applicationName()));
+    QFile::remove(log.FileName());
 }
 
 TEST(ZLogFile, MarkerFileSwitchesTheLogOn)

@@ -3,6 +3,7 @@
 #include "platform/PlatformLaunch.h"
 #include "platform/PlatformWindows.h"
 #include "platform/ProcessPath.h"
+#include "tests/support/WaitUntil.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -28,18 +29,7 @@ bool WriteExecutable(const QString& path, const QByteArray& content)
     return f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
 }
 
-template <class Pred>
-bool WaitFor(Pred pred)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 10000) {
-        if (pred())
-            return true;
-        QThread::msleep(20);
-    }
-    return false;
-}
+using TestHelper::WaitUntil;
 
 } // namespace
 
@@ -150,7 +140,7 @@ protected:
     QStringList Record()
     {
         QStringList out;
-        if (!WaitFor([this] { return QFileInfo::exists(m_out); }))
+        if (!WaitUntil([this] { return QFileInfo::exists(m_out); }))
             return out;
         QFile f(m_out);
         f.open(QIODevice::ReadOnly);
@@ -191,11 +181,11 @@ TEST_F(SysLaunchTest, KillProcessByNameEndsExactlyThatProgram)
     for (const QString& name : {QString("Sleepy Driver.app"), bundle, exe}) {
         qint64 pid = 0;
         ASSERT_TRUE(Platform::Launch::Open(bundle, {"30"}, nullptr, &pid));
-        ASSERT_TRUE(WaitFor([&] { return running(pid); }));
+        ASSERT_TRUE(WaitUntil([&] { return running(pid); }));
         EXPECT_FALSE(ZSys::KillProcessByName("Sleepy"));
         EXPECT_FALSE(ZSys::KillProcessByName("Sleepy Driver.app/x"));
         EXPECT_TRUE(ZSys::KillProcessByName(name)) << name.toStdString();
-        EXPECT_TRUE(WaitFor([&] { return !running(pid); })) << name.toStdString();
+        EXPECT_TRUE(WaitUntil([&] { return !running(pid); })) << name.toStdString();
     }
     EXPECT_FALSE(ZSys::KillProcessByName("Sleepy Driver.app"));
     EXPECT_FALSE(ZSys::KillProcessByName(".app"));

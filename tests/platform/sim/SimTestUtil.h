@@ -7,6 +7,7 @@
 #include "platform/sim/ZPlatClock.h"
 #include "platform/sim/ZSimHub.h"
 #include "platform/sim/ZSimMainQueue.h"
+#include "tests/support/WaitUntil.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -20,15 +21,7 @@ namespace SimTest {
 // Runs main-thread callbacks until `done` holds or `timeoutMs` passed.
 inline bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 3000)
 {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-    return true;
+    return TestHelper::WaitUntil(done, timeoutMs);
 }
 
 // Runs what is queued now and what comes within `ms`.

@@ -5,6 +5,7 @@
 #include "common/ipc/ZLocalMail.h"
 #include "common/ipc/ZLocalMail_QT.h"
 #include "tests/support/TestHelper.h"
+#include "tests/support/WaitUntil.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -52,14 +53,7 @@ Result RunTool(const QStringList& args, const QByteArray& input = QByteArray())
 
 bool WaitForBox(const QString& box)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!ZLocalMail::IsExistMail(box)) {
-        if (timer.elapsed() > 10000)
-            return false;
-        QThread::msleep(20);
-    }
-    return true;
+    return TestHelper::WaitUntil([&] { return ZLocalMail::IsExistMail(box); });
 }
 
 // Stands in for the driver: answers every JSON mail to its "SenderMailName".
@@ -124,8 +118,7 @@ TEST(MailTool, ListenPrintsEveryMailThatArrives)
     ZMemery raw;
     raw.SetData(reinterpret_cast<const unsigned char*>("abc"), 3);
     QString answer;
-    for (int i = 0; i < 500 && (answer = ZLocalMail_QT::PostMail(box, 7, raw)) == "The mail have full"; ++i)
-        QThread::msleep(10);
+    TestHelper::WaitUntil([&] { return (answer = ZLocalMail_QT::PostMail(box, 7, raw)) != "The mail have full"; });
     EXPECT_EQ(answer, "Success");
 
     Result r = Finish(listener);

@@ -1,0 +1,82 @@
+#include "tests/support/IpcLeakCheck.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
+#include <string>
+#include <sys/ipc.h>
+#include <sys/sem.h>
+#include <sys/shm.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace TestHelper {
+namespace {
+
+std::string g_folder;
+
+// Removes the segment or semaphore set behind a Qt key file ('Q' is the
+// project id Qt gives ftok); true when there was one.
+bool RemoveObjectOf(const std::string& path, bool semaphore)
+{
+    const key_t key = ftok(path.c_str(), 'Q');
+    if (key == -1)
+        return false;
+    if (semaphore) {
+        const int id = semget(key, 0, 0);
+        return id >= 0 && semctl(id, 0, IPC_RMID) == 0;
+    }
+    const int id = shmget(key, 0, 0);
+    return id >= 0 && shmctl(id, IPC_RMID, nullptr) == 0;
+}
+
+void CheckAtExit()
+{
+    DIR* dir = opendir(g_folder.c_str());
+    if (!dir)
+        return;
+    std::vector<std::string> names;
+    while (dirent* e = readdir(dir)) {
+        const std::string name = e->d_name;
+        if (name != "." && name != "..")
+            names.push_back(name);
+    }
+    closedir(dir);
+    std::vector<std::string> leaks;
+    for (const std::string& name : names) {
+        const std::string path = g_folder + "/" + name;
+        const bool sem = name.rfind("qipc_systemsem_", 0) == 0;
+        const bool shm = name.rfind("qipc_sharedmemory_", 0) == 0;
+        if (sem || shm)
+            leaks.push_back(name + (RemoveObjectOf(path, sem) ? "" : " (key file only)"));
+    }
+    QDir(QString::fromStdString(g_folder)).removeRecursively();
+    if (leaks.empty())
+        return;
+    std::fprintf(stderr, "Shared-memory objects left behind by the tests:\n");
+    for (const std::string& leak : leaks)
+        std::fprintf(stderr, "  %s\n", leak.c_str());
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+
+} // namespace
+
+void CheckIpcLeaksAtExit()
+{
+    QByteArray base = qgetenv("TMPDIR");
+    if (base.isEmpty())
+        base = "/tmp";
+    const std::string folder = base.toStdString() + "/pellan-test-" + std::to_string(getpid());
+    if (mkdir(folder.c_str(), 0700) != 0)
+        return;
+    g_folder = folder;
+    qputenv("TMPDIR", QByteArray::fromStdString(folder));
+    // Runs after the destructors of every static made from now on.
+    std::atexit(CheckAtExit);
+}
+
+} // namespace TestHelper
