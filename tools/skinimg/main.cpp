@@ -301,7 +301,7 @@ bool PaintSkin(const QString& folder, const Palette& pal)
         ok = Save(img, folder + "/" + name) && ok;
     }
     QFile cfg(folder + "/ADLoop/AdCfg.js");
-    ok = cfg.open(QIODevice::WriteOnly | QIODevice::Truncate)
+    ok = QDir().mkpath(folder + "/ADLoop") && cfg.open(QIODevice::WriteOnly | QIODevice::Truncate)
          && cfg.write("{\n    \"CN\": [\"ad_1.jpg\", \"ad_2.jpg\", \"ad_3.jpg\"],\n"
                       "    \"Defualt\": [\"ad_1.jpg\", \"ad_2.jpg\"]\n}\n") > 0
          && ok;
