@@ -1,6 +1,7 @@
 #include "tests/app/PageFixture.h"
 
 #include "app/ZDevListPage.h"
+#include "common/text/ZTextConvert.h"
 #include "skin/ZButton.h"
 #include "skin/ZScrollBarUI.h"
 
@@ -81,6 +82,23 @@ TEST_F(DevListPage, ToggleScrollsTheRowAndAListUpdateResetsIt)
     EXPECT_FALSE(toggle->IsSelected());
     EXPECT_EQ(page->m_pDevList->HScrollPos(), 0);
     EXPECT_EQ(bar, page->m_pDevList->m_pHScrollBar);
+}
+
+TEST_F(DevListPage, CountTextTakesTheNumberInEitherPlaceholder)
+{
+    ConnectCount(5);
+    const Json::Value dictBefore = ZTextConvert::m_vParam;
+    const QString langBefore = ZTextConvert::GetCurLangName();
+    Json::Reader().parse(R"({"共%s台":{"EN":"s% devices","JP":"全%s台"}})", ZTextConvert::m_vParam);
+    struct Case { const char* lang; const char* text; };
+    for (const Case& c : {Case{"EN", "(5 devices)"}, Case{"JP", "(全5台)"}, Case{"KO", "(共5台)"}}) {
+        SCOPED_TRACE(c.lang);
+        ZTextConvert::SetCurLangName(QString::fromLatin1(c.lang));
+        auto page = Page();
+        EXPECT_EQ(Count(*page)->m_strText, QString::fromUtf8(c.text));
+    }
+    ZTextConvert::m_vParam = dictBefore;
+    ZTextConvert::SetCurLangName(langBefore);
 }
 
 TEST_F(DevListPage, EveryClickOnACardPostsSwitchDevWithItsUuid)
