@@ -81,6 +81,7 @@ ZControlUI* ZDevListPage::BuildTopBar()
         ZButton* b = ZButton::Create(QString::fromLatin1(t.name), QString(), 0, 4, 32, 32);
         SetNormal(*b, QString::fromLatin1(t.image), QStringLiteral("dest='4,4,28,28'"));
         SetHotBK(*b, QStringLiteral("Rect2.png"));
+        b->m_rcMargin.top = (44 - 32) / 2;
         b->setToolTip(ZTextConvert::Text(QString::fromUtf8(t.tip)));
         if (mainWindow)
             connect(b, SIGNAL(Clicked(ZButton*)), mainWindow, SLOT(OnBtnClicked(ZButton*)));
@@ -107,8 +108,8 @@ ZControlUI* ZDevListPage::BuildBody()
     body->AddSpace(30);
     ZLabelUI* count = LeftLabel(QStringLiteral("ZDevListPage_ZLableUI_DevCnt"), QString(), ZColorCfg::dwColor_TipText,
                                 4, 200, 30);
-    count->setVisible(false);
     body->Add(TitleRow(QStringLiteral("我的设备"), count));
+    count->setVisible(false);
     body->AddSpace(10);
 
     m_pDevList = new ZHBoxUI;
@@ -125,23 +126,24 @@ ZControlUI* ZDevListPage::BuildBody()
                                           80, 16, QString());
     SetNormal(*toggle, QStringLiteral("dev_group0.png"));
     SetSelected(*toggle, QStringLiteral("dev_group1.png"));
-    toggle->setVisible(false);
     connect(toggle, &ZOptionUI::SelectChanged, this, &ZDevListPage::OnSelectChanged);
     pager->Add(toggle);
+    toggle->setVisible(false);
     pager->AddStretch();
     body->Add(pager);
     body->AddStretch();
 
     ZHBoxUI* recommendTitle = TitleRow(QStringLiteral("相关推荐"), nullptr);
-    recommendTitle->setVisible(false);
     body->Add(recommendTitle);
     body->AddSpace(10);
     m_pRecommendList = new ZHBoxUI;
     m_pRecommendList->setFixedHeight(128);
     m_pRecommendList->EnableScroll(false, false);
-    m_pRecommendList->setVisible(false);
     body->Add(m_pRecommendList);
     body->AddSpace(83);
+    // Adding shows a control; these stay hidden.
+    recommendTitle->setVisible(false);
+    m_pRecommendList->setVisible(false);
     return body;
 }
 

@@ -1,6 +1,7 @@
 #include "app/ZDisconnectedPage.h"
 
 #include "app/ZPageParts.h"
+#include "common/res/ZColorCfg.h"
 #include "common/res/ZResLoader.h"
 #include "common/sys/AppConfig.h"
 #include "common/text/ZTextConvert.h"
@@ -60,7 +61,8 @@ ZDisconnectedPage::ZDisconnectedPage(QWidget* parent) : QWidget(parent)
     body->Add(contact);
     body->AddSpace(6);
     ZHBoxUI* line = Row(17);
-    ZLabelUI* state = ZLabelUI::Create(QString(), QStringLiteral("设备未连接"), 0xFFFFFFFF, 2, 0, 17);
+    // The skin's text colour: white in the dark skin, readable on the light one.
+    ZLabelUI* state = ZLabelUI::Create(QString(), QStringLiteral("设备未连接"), ZColorCfg::dwColor_Text, 2, 0, 17);
     state->m_TextOption.setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     line->Add(state);
     line->AddSpace(405);

@@ -3,6 +3,7 @@
 #include "app/ZDevListPage.h"
 #include "common/text/ZTextConvert.h"
 #include "skin/ZButton.h"
+#include "skin/ZImgView.h"
 #include "skin/ZScrollBarUI.h"
 
 #include <QTest>
@@ -58,6 +59,8 @@ TEST_F(DevListPage, CardsPagingAndCountFollowTheDeviceSet)
             EXPECT_EQ(cards[i]->m_strUserData, QStringLiteral("uuid-%1").arg(i));
         EXPECT_EQ(Toggle(*page)->isVisible(), n >= 4);
         EXPECT_EQ(Count(*page)->isVisible(), n >= 4);
+        EXPECT_FALSE(page->m_pRecommendList->isVisible());
+        EXPECT_EQ(page->m_pRecommendList->findChildren<ZImgView*>().size(), 3);
         if (n >= 4) {
             EXPECT_EQ(Count(*page)->m_strText, QStringLiteral("(共%1台)").arg(n));
         }
