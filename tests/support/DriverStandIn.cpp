@@ -85,11 +85,24 @@ void DriverStandIn::HandleMail(int type, ZMemery& data)
             m_mail.PostMail(sender, answer);
 }
 
+namespace {
+QTemporaryDir* g_sandbox = nullptr;
+
+// Runs after the static destructors: process-wide mailboxes detach from their
+// segments at exit and still need the sandbox's guard files then.
+__attribute__((destructor)) void RemoveSandbox()
+{
+    delete g_sandbox;
+    g_sandbox = nullptr;
+}
+} // namespace
+
 void DriverStandIn::Sandbox()
 {
-    static QTemporaryDir dir;
-    static const bool set = qputenv("TMPDIR", dir.path().toLocal8Bit());
-    (void)set;
+    if (g_sandbox)
+        return;
+    g_sandbox = new QTemporaryDir;
+    qputenv("TMPDIR", g_sandbox->path().toLocal8Bit());
 }
 
 bool DriverStandIn::WaitUntil(const std::function<bool()>& done, int timeoutMs)

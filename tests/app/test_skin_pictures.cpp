@@ -1,0 +1,50 @@
+#include "common/res/ZUnZip.h"
+
+#include <QImage>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kRes = PELLAN_BINARY_DIR "/PellanTablet.app/Contents/Resources/Res.rs";
+
+// Every picture the windows, tray and pages of the application load by name.
+const char* const kPictures[] = {
+    "unconnected.png", "connected.png", "App.ico", "offline.ico", "UnkownApp.ico",
+    "mac_close_normal.png", "mac_close_hot.png", "mac_min_normal.png", "mac_min_hot.png",
+    "add.png", "add_pushed.png", "devsetting.png", "devsetting_pushed.png", "allApp_normal.png",
+    "dele2_normal.png", "dele2_hot.png", "toleft.png", "toright.png", "slectedLine.png", "Rect2.png",
+    "logo.png", "guide0.png", "setting.png", "dev_group0.png", "dev_group1.png", "nodev.png",
+    "0636.png", "0637.png", "0638.png", "add_app_bg.png", "appBtn_hotbk.png",
+    "DisConnect_btn_normal.png", "DisConnect_btn_Hot.png"};
+
+QImage Decode(const ZUnZip& zip, const QString& name) { return QImage::fromData(zip.GetZipItemData(name)); }
+
+TEST(SkinPictures, BothSkinsHoldEveryPictureTheApplicationNames)
+{
+    ZUnZip res;
+    ASSERT_TRUE(res.OpenZip(kRes));
+    for (const char* skin : {"skin/UI/", "skin/UI_light/"}) {
+        for (const char* picture : kPictures) {
+            const QString name = QString::fromLatin1(skin) + QString::fromLatin1(picture);
+            EXPECT_FALSE(Decode(res, name).isNull()) << name.toStdString();
+        }
+        const Json::Value ads = res.GetJson(QString::fromLatin1(skin) + "ADLoop/AdCfg.js");
+        ASSERT_TRUE(ads["Defualt"].isArray()) << skin;
+        for (const Json::Value& file : ads["Defualt"])
+            EXPECT_FALSE(Decode(res, "skin/Images1/UI/ADLoop/" + QString::fromStdString(file.asString())).isNull());
+    }
+    EXPECT_FALSE(Decode(res, QStringLiteral("skin/Images1/UI/ad1.jpg")).isNull());
+}
+
+// The two skins differ in look, not in size.
+TEST(SkinPictures, DarkAndLightPicturesHaveTheSameSize)
+{
+    ZUnZip res;
+    ASSERT_TRUE(res.OpenZip(kRes));
+    for (const char* picture : kPictures) {
+        const QString name = QString::fromLatin1(picture);
+        EXPECT_EQ(Decode(res, "skin/UI/" + name).size(), Decode(res, "skin/UI_light/" + name).size()) << picture;
+    }
+}
+
+} // namespace

@@ -1,0 +1,337 @@
+// skinimg <Res folder>
+// Paints the pictures of the dark skin ("skin/UI/"), the light skin
+// ("skin/UI_light/") and the carousel pictures shared by both
+// ("skin/Images1/UI/"), plus the carousel list "ADLoop/AdCfg.js" of each skin.
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QImageWriter>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+struct Palette {
+    QColor back;    // window background
+    QColor panel;   // cards and panels
+    QColor line;    // frames and idle glyphs
+    QColor glyph;   // glyphs
+    QColor text;
+    QColor hot;     // hover fill
+};
+
+const QColor kAccent(0xEA, 0x4F, 0x17);
+const Palette kDark{QColor(0x15, 0x15, 0x1a), QColor(0x21, 0x21, 0x27), QColor(0x4c, 0x4c, 0x4d),
+                    QColor(0xc8, 0xc9, 0xca), QColor(0xff, 0xff, 0xff), QColor(255, 255, 255, 40)};
+const Palette kLight{QColor(0xf4, 0xf5, 0xf7), QColor(0xff, 0xff, 0xff), QColor(0xdc, 0xdd, 0xe0),
+                     QColor(0x4a, 0x4b, 0x50), QColor(0x1d, 0x1d, 0x22), QColor(0, 0, 0, 24)};
+
+using Painter = std::function<void(QPainter&, const QSizeF&, const Palette&)>;
+
+QPen Stroke(const QColor& c, qreal w = 2.0)
+{
+    return QPen(c, w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+}
+
+// A round badge with a plus sign (add buttons).
+void Plus(QPainter& p, const QSizeF& s, const QColor& ring, const QColor& sign)
+{
+    const QRectF r(1.5, 1.5, s.width() - 3, s.height() - 3);
+    p.setPen(Stroke(ring, 1.5));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(r);
+    p.setPen(Stroke(sign, 2));
+    const QPointF c = r.center();
+    const qreal a = r.width() * 0.25;
+    p.drawLine(QPointF(c.x() - a, c.y()), QPointF(c.x() + a, c.y()));
+    p.drawLine(QPointF(c.x(), c.y() - a), QPointF(c.x(), c.y() + a));
+}
+
+// A gear: ring of teeth around a hole.
+void Gear(QPainter& p, const QSizeF& s, const QColor& c)
+{
+    const QPointF o(s.width() / 2, s.height() / 2);
+    const qreal R = qMin(s.width(), s.height()) * 0.42;
+    p.setPen(Stroke(c, 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(o, R * 0.62, R * 0.62);
+    p.drawEllipse(o, R * 0.25, R * 0.25);
+    for (int i = 0; i < 8; ++i) {
+        p.save();
+        p.translate(o);
+        p.rotate(i * 45);
+        p.drawLine(QPointF(0, -R * 0.62), QPointF(0, -R));
+        p.restore();
+    }
+}
+
+// A small tablet drawing: body, active area and pen.
+void Tablet(QPainter& p, const QSizeF& s, const Palette& pal, const QColor& area)
+{
+    const QRectF body(s.width() * 0.1, s.height() * 0.22, s.width() * 0.8, s.height() * 0.56);
+    p.setPen(Stroke(pal.line, 2));
+    p.setBrush(pal.panel.darker(pal.back.lightness() > 128 ? 104 : 80));
+    p.drawRoundedRect(body, 8, 8);
+    p.setPen(Qt::NoPen);
+    p.setBrush(area);
+    p.drawRoundedRect(body.adjusted(body.width() * 0.22, 10, -10, -10), 4, 4);
+    p.setPen(Stroke(pal.glyph, 3));
+    p.drawLine(QPointF(body.right() - 6, body.top() - 6), QPointF(body.center().x(), body.bottom() - 20));
+}
+
+void Background(QPainter& p, const QSizeF& s, const Palette& pal, bool connected)
+{
+    QLinearGradient g(0, 0, 0, s.height());
+    g.setColorAt(0, pal.back.lighter(pal.back.lightness() > 128 ? 101 : 125));
+    g.setColorAt(1, pal.back);
+    p.fillRect(QRectF(QPointF(), s), g);
+    // a soft accent glow in the lower right; stronger while a device is there
+    QRadialGradient glow(QPointF(s.width() * 0.85, s.height() * 0.95), s.width() * 0.55);
+    QColor a = kAccent;
+    a.setAlpha(connected ? 46 : 22);
+    glow.setColorAt(0, a);
+    glow.setColorAt(1, Qt::transparent);
+    p.fillRect(QRectF(QPointF(), s), glow);
+    if (!connected) {
+        // outline of a tablet above the contact button of the no-device page
+        const QRectF body(s.width() / 2 - 110, 120, 220, 140);
+        p.setPen(Stroke(pal.line, 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(body, 14, 14);
+        p.drawRoundedRect(body.adjusted(46, 16, -16, -16), 6, 6);
+        p.setPen(Stroke(pal.glyph, 3));
+        p.drawLine(QPointF(body.right() + 10, body.top() - 10), QPointF(body.center().x() + 30, body.bottom() - 36));
+    }
+}
+
+void Dot(QPainter& p, const QSizeF& s, const QColor& c)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(c);
+    p.drawEllipse(QRectF(0.5, 0.5, s.width() - 1, s.height() - 1));
+}
+
+void Arrow(QPainter& p, const QSizeF& s, const QColor& c, bool left)
+{
+    const qreal x0 = s.width() * (left ? 0.62 : 0.38), x1 = s.width() * (left ? 0.38 : 0.62);
+    p.setPen(Stroke(c, 2));
+    p.drawPolyline(QPolygonF({QPointF(x0, s.height() * 0.3), QPointF(x1, s.height() * 0.5),
+                              QPointF(x0, s.height() * 0.7)}));
+}
+
+void Cross(QPainter& p, const QSizeF& s, const QColor& c, qreal inset)
+{
+    p.setPen(Stroke(c, 1.5));
+    p.drawLine(QPointF(inset, inset), QPointF(s.width() - inset, s.height() - inset));
+    p.drawLine(QPointF(s.width() - inset, inset), QPointF(inset, s.height() - inset));
+}
+
+void PillButton(QPainter& p, const QSizeF& s, bool hot)
+{
+    const QRectF r(0.5, 0.5, s.width() - 1, s.height() - 1);
+    p.setPen(Qt::NoPen);
+    p.setBrush(hot ? kAccent.lighter(115) : kAccent);
+    p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
+}
+
+// A carousel picture: a gradient with the number of the slide in bars.
+void Slide(QPainter& p, const QSizeF& s, int n)
+{
+    static const QColor kFrom[] = {QColor(0x2a, 0x2f, 0x45), QColor(0x45, 0x2a, 0x2f), QColor(0x2a, 0x45, 0x3a)};
+    QLinearGradient g(0, 0, s.width(), s.height());
+    g.setColorAt(0, kFrom[n % 3]);
+    g.setColorAt(1, kAccent.darker(160));
+    p.fillRect(QRectF(QPointF(), s), g);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(255, 255, 255, 60));
+    for (int i = 0; i <= n; ++i)
+        p.drawRoundedRect(QRectF(40 + i * 28, s.height() - 60, 18, 30), 4, 4);
+}
+
+struct Picture {
+    const char* name;
+    int w, h;
+    Painter paint;
+};
+
+// Pictures each skin has under its own folder.
+const std::vector<Picture>& SkinPictures()
+{
+    static const std::vector<Picture> list = {
+        {"unconnected.png", 1000, 670, [](QPainter& p, const QSizeF& s, const Palette& c) { Background(p, s, c, false); }},
+        {"connected.png", 1000, 670, [](QPainter& p, const QSizeF& s, const Palette& c) { Background(p, s, c, true); }},
+        {"App.ico", 32, 32, [](QPainter& p, const QSizeF& s, const Palette&) {
+             Dot(p, s, kAccent);
+             p.setPen(Stroke(Qt::white, 3));
+             p.drawLine(QPointF(22, 8), QPointF(11, 23));
+         }},
+        {"offline.ico", 32, 32, [](QPainter& p, const QSizeF& s, const Palette&) {
+             Dot(p, s, QColor(0x80, 0x82, 0x86));
+             p.setPen(Stroke(Qt::white, 3));
+             p.drawLine(QPointF(22, 8), QPointF(11, 23));
+         }},
+        {"UnkownApp.ico", 32, 32, [](QPainter& p, const QSizeF& s, const Palette& c) {
+             p.setPen(Stroke(c.line, 1.5));
+             p.setBrush(c.panel);
+             p.drawRoundedRect(QRectF(2, 2, s.width() - 4, s.height() - 4), 7, 7);
+             p.setPen(Stroke(c.glyph, 2.5));
+             p.drawArc(QRectF(11, 7, 10, 10), 180 * 16, -250 * 16);
+             p.drawLine(QPointF(16, 17), QPointF(16, 20));
+             p.drawPoint(QPointF(16, 25));
+         }},
+        {"mac_close_normal.png", 12, 12, [](QPainter& p, const QSizeF& s, const Palette&) { Dot(p, s, QColor(0xff, 0x5f, 0x57)); }},
+        {"mac_close_hot.png", 12, 12, [](QPainter& p, const QSizeF& s, const Palette&) {
+             Dot(p, s, QColor(0xff, 0x5f, 0x57));
+             Cross(p, s, QColor(0x4d, 0x00, 0x00), 3.5);
+         }},
+        {"mac_min_normal.png", 12, 12, [](QPainter& p, const QSizeF& s, const Palette&) { Dot(p, s, QColor(0xfe, 0xbc, 0x2e)); }},
+        {"mac_min_hot.png", 12, 12, [](QPainter& p, const QSizeF& s, const Palette&) {
+             Dot(p, s, QColor(0xfe, 0xbc, 0x2e));
+             p.setPen(Stroke(QColor(0x5a, 0x3a, 0x00), 1.5));
+             p.drawLine(QPointF(3, 6), QPointF(9, 6));
+         }},
+        {"add.png", 28, 28, [](QPainter& p, const QSizeF& s, const Palette& c) { Plus(p, s, c.line, c.glyph); }},
+        {"add_pushed.png", 28, 28, [](QPainter& p, const QSizeF& s, const Palette&) { Plus(p, s, kAccent, kAccent); }},
+        {"devsetting.png", 28, 28, [](QPainter& p, const QSizeF& s, const Palette& c) { Gear(p, s, c.glyph); }},
+        {"devsetting_pushed.png", 28, 28, [](QPainter& p, const QSizeF& s, const Palette&) { Gear(p, s, kAccent); }},
+        {"setting.png", 24, 24, [](QPainter& p, const QSizeF& s, const Palette& c) { Gear(p, s, c.glyph); }},
+        {"guide0.png", 24, 24, [](QPainter& p, const QSizeF& s, const Palette& c) {
+             p.setPen(Stroke(c.glyph, 2));
+             p.setBrush(Qt::NoBrush);
+             p.drawEllipse(QRectF(2, 2, s.width() - 4, s.height() - 4));
+             p.drawLine(QPointF(12, 11), QPointF(12, 17));
+             p.drawPoint(QPointF(12, 7.5));
+         }},
+        {"allApp_normal.png", 24, 24, [](QPainter& p, const QSizeF&, const Palette& c) {
+             p.setPen(Qt::NoPen);
+             p.setBrush(c.glyph);
+             for (int i = 0; i < 4; ++i)
+                 p.drawRoundedRect(QRectF(3 + (i % 2) * 10, 3 + (i / 2) * 10, 8, 8), 2, 2);
+         }},
+        {"dele2_normal.png", 12, 12, [](QPainter& p, const QSizeF& s, const Palette& c) {
+             Dot(p, s, c.line);
+             Cross(p, s, c.text, 3.5);
+         }},
+        {"dele2_hot.png", 12, 12, [](QPainter& p, const QSizeF& s, const Palette&) {
+             Dot(p, s, kAccent);
+             Cross(p, s, Qt::white, 3.5);
+         }},
+        {"toleft.png", 16, 24, [](QPainter& p, const QSizeF& s, const Palette& c) { Arrow(p, s, c.glyph, true); }},
+        {"toright.png", 16, 24, [](QPainter& p, const QSizeF& s, const Palette& c) { Arrow(p, s, c.glyph, false); }},
+        {"slectedLine.png", 24, 2, [](QPainter& p, const QSizeF& s, const Palette&) { p.fillRect(QRectF(QPointF(), s), kAccent); }},
+        {"Rect2.png", 32, 32, [](QPainter& p, const QSizeF& s, const Palette& c) {
+             p.setPen(Qt::NoPen);
+             p.setBrush(c.hot);
+             p.drawRoundedRect(QRectF(QPointF(), s), 4, 4);
+         }},
+        {"logo.png", 28, 28, [](QPainter& p, const QSizeF& s, const Palette&) {
+             p.setPen(Qt::NoPen);
+             p.setBrush(kAccent);
+             p.drawRoundedRect(QRectF(QPointF(), s), 7, 7);
+             p.setPen(Stroke(Qt::white, 3));
+             p.drawLine(QPointF(19, 7), QPointF(9, 21));
+             p.drawPoint(QPointF(8, 22));
+         }},
+        {"dev_group0.png", 80, 16, nullptr},  // paging toggle, see PagingDots
+        {"dev_group1.png", 80, 16, nullptr},
+        {"nodev.png", 106, 106, [](QPainter& p, const QSizeF& s, const Palette& c) { Tablet(p, s, c, c.line); }},
+        {"0636.png", 100, 100, [](QPainter& p, const QSizeF& s, const Palette&) { Slide(p, s, 0); }},
+        {"0637.png", 100, 100, [](QPainter& p, const QSizeF& s, const Palette&) { Slide(p, s, 1); }},
+        {"0638.png", 100, 100, [](QPainter& p, const QSizeF& s, const Palette&) { Slide(p, s, 2); }},
+        {"add_app_bg.png", 283, 555, [](QPainter& p, const QSizeF& s, const Palette& c) {
+             p.setPen(QPen(c.line, 1));
+             p.setBrush(c.panel);
+             p.drawRoundedRect(QRectF(0.5, 0.5, s.width() - 1, s.height() - 1), 5, 5);
+             p.drawLine(QPointF(1, 52.5), QPointF(s.width() - 1, 52.5));
+         }},
+        {"appBtn_hotbk.png", 32, 32, [](QPainter& p, const QSizeF& s, const Palette& c) { p.fillRect(QRectF(QPointF(), s), c.hot); }},
+        {"DisConnect_btn_normal.png", 193, 32, [](QPainter& p, const QSizeF& s, const Palette&) { PillButton(p, s, false); }},
+        {"DisConnect_btn_Hot.png", 193, 32, [](QPainter& p, const QSizeF& s, const Palette&) { PillButton(p, s, true); }},
+    };
+    return list;
+}
+
+// Paging toggle: two dots, the marked one shows the page in view.
+void PagingDots(QPainter& p, const Palette& c, int marked)
+{
+    for (int i = 0; i < 2; ++i) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(i == marked ? kAccent : c.line);
+        p.drawRoundedRect(QRectF(26 + i * 16, 5, i == marked ? 14 : 6, 6), 3, 3);
+    }
+}
+
+bool Save(const QImage& img, const QString& path)
+{
+    if (!QDir().mkpath(QFileInfo(path).path()))
+        return false;
+    const QByteArray suffix = QFileInfo(path).suffix().toLatin1().toLower();
+    QImageWriter w(path, suffix == "ico" && QImageWriter::supportedImageFormats().contains("ico") ? "ico"
+                         : suffix == "jpg"                                                     ? "jpg"
+                                                                                                : "png");
+    return w.write(img);
+}
+
+QImage Canvas(int w, int h, const std::function<void(QPainter&)>& paint)
+{
+    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    paint(p);
+    p.end();
+    return img;
+}
+
+bool PaintSkin(const QString& folder, const Palette& pal)
+{
+    bool ok = true;
+    for (const Picture& pic : SkinPictures()) {
+        const QString name = QString::fromLatin1(pic.name);
+        QImage img = Canvas(pic.w, pic.h, [&](QPainter& p) {
+            if (name.startsWith("dev_group"))
+                PagingDots(p, pal, name == "dev_group1.png" ? 1 : 0);
+            else
+                pic.paint(p, QSizeF(pic.w, pic.h), pal);
+        });
+        ok = Save(img, folder + "/" + name) && ok;
+    }
+    QFile cfg(folder + "/ADLoop/AdCfg.js");
+    ok = QDir().mkpath(folder + "/ADLoop") && cfg.open(QIODevice::WriteOnly | QIODevice::Truncate)
+         && cfg.write("{\n    \"CN\": [\"ad_1.jpg\", \"ad_2.jpg\", \"ad_3.jpg\"],\n"
+                      "    \"Defualt\": [\"ad_1.jpg\", \"ad_2.jpg\"]\n}\n") > 0
+         && ok;
+    return ok;
+}
+
+bool PaintShared(const QString& folder)
+{
+    bool ok = true;
+    for (int i = 0; i <= 3; ++i) {
+        const QString name = i == 0 ? QString("ad1.jpg") : QString("ADLoop/ad_%1.jpg").arg(i);
+        QImage img = Canvas(720, 300, [&](QPainter& p) { Slide(p, QSizeF(720, 300), i); });
+        ok = Save(img.convertToFormat(QImage::Format_RGB32), folder + "/" + name) && ok;
+    }
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QGuiApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: skinimg <Res folder>\n");
+        return 2;
+    }
+    const QString root = QString::fromLocal8Bit(argv[1]);
+    const bool ok = PaintSkin(root + "/skin/UI", kDark) && PaintSkin(root + "/skin/UI_light", kLight)
+                    && PaintShared(root + "/skin/Images1/UI");
+    if (!ok)
+        std::fprintf(stderr, "skinimg: cannot write below %s\n", argv[1]);
+    return ok ? 0 : 1;
+}
