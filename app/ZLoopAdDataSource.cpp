@@ -1,6 +1,6 @@
 #include "app/ZLoopAdDataSource.h"
 
-#include "app/ZRegion.h"
+#include "services/update/ZRegion.h"
 #include "common/base/ZJsonRead.h"
 #include "common/res/ZResLoader.h"
 #include "common/sys/AppConfig.h"

@@ -34,7 +34,12 @@ QString NameOf(const QString& code, const char* key)
 
 QString ZRegion::GetCurrentRegionCode()
 {
-    return LastPart(QLocale().name().replace(QLatin1Char('_'), QLatin1Char('-')));
+    return RegionOf(QLocale().name());
+}
+
+QString ZRegion::RegionOf(QString localeName)
+{
+    return LastPart(localeName.replace(QLatin1Char('_'), QLatin1Char('-')));
 }
 
 void ZRegion::InitRegion(QString path, QString)

@@ -9,6 +9,8 @@ class ZRegion {
 public:
     // Upper-cased locale name after its last "-" or "_" (zh_CN gives CN).
     static QString GetCurrentRegionCode();
+    // The same rule for any locale name ("en-us" gives "US").
+    static QString RegionOf(QString localeName);
 
     // Reads the table from a file or Qt resource; an unreadable file keeps the old table.
     static void InitRegion(QString path, QString unused);

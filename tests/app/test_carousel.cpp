@@ -2,7 +2,7 @@
 
 #include "app/ZDisconnectedPage.h"
 #include "app/ZLoopAdDataSource.h"
-#include "app/ZRegion.h"
+#include "services/update/ZRegion.h"
 #include "common/text/ZTextConvert.h"
 #include "skin/ZButton.h"
 
