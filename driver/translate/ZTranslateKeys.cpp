@@ -195,26 +195,14 @@ void ZTranslateTabletEvent::DoMouseKeyCode(uint16_t mask, int func, emKeyOpt a)
     }
     switch (func) {
     case 3:
-        if (a == KeyOpt_Click) {
-            ITabletEvent::MouseEvent_WheelForward(20, true, mask);
-            ITabletEvent::MouseEvent_WheelForward(0, true, 0);
-        } else if (a == KeyOpt_Down) {
-            // With modifiers the step carries them, as the backward step does.
-            ITabletEvent::MouseEvent_WheelForward(20, true, mask);
-        } else {
-            ITabletEvent::MouseEvent_WheelForward(0, true, 0);
-        }
+    case 4: {
+        const bool forward = func == 3;
+        if (a != KeyOpt_Up)
+            ITabletEvent::MouseEvent_Wheel(forward, 20, true, mask);
+        if (a != KeyOpt_Down)
+            ITabletEvent::MouseEvent_Wheel(forward, 0, true, 0);
         break;
-    case 4:
-        if (a == KeyOpt_Click) {
-            ITabletEvent::MouseEvent_WheelBackward(20, true, mask);
-            ITabletEvent::MouseEvent_WheelBackward(0, true, 0);
-        } else if (a == KeyOpt_Down) {
-            ITabletEvent::MouseEvent_WheelBackward(20, true, mask);
-        } else {
-            ITabletEvent::MouseEvent_WheelBackward(0, true, 0);
-        }
-        break;
+    }
     case 5:
         if (a == KeyOpt_Down)
             ITabletEvent::MouseEvent_LDBClick(mask);

@@ -17,6 +17,7 @@
 #include "platform/sim/ZSimHub.h"
 #include "platform/sim/ZSimMainQueue.h"
 #include "tests/driver/DriverHarness.h"
+#include "tests/driver/TabletFixtures.h"
 
 #include "common/ipc/PressureChannel_QT.h"
 
@@ -29,6 +30,8 @@
 #include <gtest/gtest.h>
 
 using namespace Drv;
+using DriverTest::CfgWndMails;
+using DriverTest::TabletItem;
 using DriverTest::MainWaitUntil;
 
 namespace {
@@ -37,26 +40,7 @@ const char* const kDev = "CUS31_V633";
 const char* const kKrita = "/Applications/Krita.app/Contents/MacOS/Krita";
 const char* const kEditor = "/Applications/TextEdit.app/Contents/MacOS/TextEdit";
 
-class CfgWndMails : public ICmdMsgHandler {
-public:
-    void OnCmd(QString name, sCmdParam& param) override
-    {
-        if (name == DrvMail::kSendCmdToCfgWnd)
-            mails.push_back(param.vParam);
-    }
-    std::vector<Json::Value> mails;
-};
 
-sDevItem Item()
-{
-    sDevItem item;
-    item.info.strCustomerCode = "CUS31";
-    item.info.strRDCode = "V633";
-    item.info.nMaxX = 1000;
-    item.info.nMaxY = 800;
-    item.info.nMaxP = 1023;
-    return item;
-}
 
 // One posted event in short: "<type>" plus ":k<key code>" or ":@x,y" or
 // ":in"/":out" for proximity; modifier notifications left out.
@@ -81,13 +65,9 @@ class Translate : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ZCmd::InitCmdObj();
-        ZSimHub::Instance().Reset();
         ASSERT_TRUE(m_dir.isValid());
         m_path = m_dir.path() + "/EKeySetting.dt";
-        AppConfig::Clear();
-        AppConfig::SetEKeyCfgFilePath(m_path);
-        Platform::Displays::SetSimulated({{0, 0, 0, 1920, 1080, "A"}, {0, 1920, 0, 1920, 1080, "B"}});
+        DriverTest::StartTabletWorld(m_path);
         Platform::Windows::Reset();
         Platform::Windows::SetFrontApplication(kEditor);
         ZEventPost::Reset();
@@ -125,7 +105,7 @@ protected:
         f.write(text.c_str());
         f.close();
         ASSERT_TRUE(ZEKConfig::LoadConfig(m_path));
-        m_tablet = std::make_unique<ZTabletObj>(Item(), "U1");
+        m_tablet = std::make_unique<ZTabletObj>(TabletItem(), "U1");
         m_tablet->OnConfigChanged();
         ASSERT_TRUE(m_tablet->Settings()->bValid);
         m_seq = ZEventRecorder::LastSeq();
