@@ -271,7 +271,7 @@ void ZDevMng::EndCalibrate(const QString& id)
 
 void ZDevMng::OnDoEKeyCfg(const QString& id, const sEKInfo& info)
 {
-    if (!WithTablet(id, [&](ZTabletObj& t) { ZTranslateTabletEvent::DoKeyEvent(t, info, KeyOpt_Click, false); }))
+    if (!WithTablet(id, [&](ZTabletObj& t) { ZTranslateTabletEvent::DoEKeyCfg(t, info); }))
         g_Log.WriteLog(QStringLiteral("OnDoEKeyCfg-----UUID:%1 not find").arg(id));
 }
 

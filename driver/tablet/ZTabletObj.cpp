@@ -151,13 +151,14 @@ void ZTabletObj::OnDisconnected() { Close(true); }
 
 void ZTabletObj::Close(bool deviceGone)
 {
-    ReleasePenKey();
-    ReleaseHKey();
     m_bStopRead = true;
     if (ZTabletConnectObj* conn = Transport())
         conn->Wake();
     m_ReadThread.EndWork();
     m_AgentThread.EndWork();
+    // The read thread has ended: nothing else touches the held keys now.
+    ReleasePenKey();
+    ReleaseHKey();
     std::unique_ptr<ZTabletConnectObj> conn;
     {
         QMutexLocker lock(&m_transportLock);
@@ -375,20 +376,11 @@ void ZTabletObj::DoR79ShowEKeyV(const Json::Value& request)
     }
 }
 
-void ZTabletObj::RecordKeyEvent(const sEKInfo& info, emKeyOpt opt, bool penKey)
-{
-    sEKInfo& held = penKey ? m_PenKeyDownInfo : m_HKeyDownInfo;
-    held = info;
-    if (opt != KeyOpt_Down)
-        held.EKFunc = 0;
-}
-
 void ZTabletObj::ReleaseHKey()
 {
-    if (m_HKeyDownInfo.EKFunc != 0) {
+    if (m_bHKeyHeld) {
         const sEKInfo held = m_HKeyDownInfo;
         ZTranslateTabletEvent::DoKeyEvent(*this, held, KeyOpt_Up, false);
-        m_HKeyDownInfo.EKFunc = 0;
     }
     m_nCurHKey = -1;
 }
@@ -396,10 +388,9 @@ void ZTabletObj::ReleaseHKey()
 bool ZTabletObj::ReleasePenKey()
 {
     bool held = false;
-    if (m_PenKeyDownInfo.EKFunc != 0) {
+    if (m_bPenKeyHeld) {
         const sEKInfo info = m_PenKeyDownInfo;
         ZTranslateTabletEvent::DoKeyEvent(*this, info, KeyOpt_Up, true);
-        m_PenKeyDownInfo.EKFunc = 0;
         m_nPenID = 0;
         m_bEraserToolOn = false;
         held = true;
@@ -576,6 +567,15 @@ unsigned ZTabletObj::PressConvert(const QString& appPath, int pressure) const
     if (pen == s->mapPressTable.end() || pressure < 0)
         return unsigned(qMax(0, pressure));
     auto table = pen->second.find(appPath);
+    if (table == pen->second.end()) {
+        // The settings name an application by its bundle; the path in front
+        // is its executable inside that bundle.
+        QString bundle = appPath;
+        bundle.replace('\\', '/');
+        const int cut = bundle.indexOf(QLatin1String(".app/Contents/"));
+        if (cut >= 0)
+            table = pen->second.find(bundle.left(cut + 4));
+    }
     if (table == pen->second.end())
         table = pen->second.find(QStringLiteral("AllApp"));
     if (table == pen->second.end() || size_t(pressure) >= table->second.size())

@@ -10,6 +10,7 @@
 #include "common/bus/ZWorkThread.h"
 #include "driver/dev/sDevItem.h"
 #include "driver/records/sEKInfo.h"
+#include "driver/translate/sPtFromTablet.h"
 #include "settings/records/sPreciseModeCfg.h"
 
 #include <QMutex>
@@ -59,6 +60,7 @@ public:
     QString UUID() const { return m_strUUID; }
     const sDevItem& Item() const { return m_DevItem; }
     void SetPressureChannel(PressureChannel_QT* channel) { m_pPressureChannel = channel; }
+    PressureChannel_QT* PressureChannel() const { return m_pPressureChannel; }
 
     void StartReadData();
     void HandlePack(CReqPack& pack) override;
@@ -87,10 +89,19 @@ public:
     void SetDormantTime(int level);
     void R79_ShowEKeyV(const Json::Value& request);
 
-    // Held functions.
-    void RecordKeyEvent(const sEKInfo& info, emKeyOpt opt, bool penKey);
+    // Held functions: the slot of the last performed function (express keys
+    // or pen keys) and whether it is held down. Read thread only.
+    sEKInfo& KeyDownInfo(bool penKey) { return penKey ? m_PenKeyDownInfo : m_HKeyDownInfo; }
+    bool& KeyHeld(bool penKey) { return penKey ? m_bPenKeyHeld : m_bHKeyHeld; }
     void ReleaseHKey();
     bool ReleasePenKey();
+
+    // Pen translation state (read thread).
+    sPenTrackState& PenTrack() { return m_penTrack; }
+    const sTabletBaiseInfo& BaseInfo() const { return m_DevItem.info; }
+    bool IsScroll() const { return m_bScroll; }
+    // The next pen event first posts a proximity enter.
+    std::atomic<bool> m_bPenLeft{true};
 
     QString GetAppPathOfForegroundWindow() const;
 
@@ -158,6 +169,9 @@ private:
 
     sEKInfo m_HKeyDownInfo;
     sEKInfo m_PenKeyDownInfo;
+    bool m_bHKeyHeld = false;
+    bool m_bPenKeyHeld = false;
+    sPenTrackState m_penTrack;
     bool m_bEraserToolOn = false;
     std::atomic<bool> m_bPreciseMode{false};
     ZQX::RECT m_rcMapArea_Precise;

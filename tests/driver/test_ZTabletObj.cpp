@@ -13,6 +13,7 @@
 #include "platform/sim/ZSimHub.h"
 #include "platform/sim/ZSimMainQueue.h"
 #include "tests/driver/DriverHarness.h"
+#include "tests/driver/TabletFixtures.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -23,44 +24,22 @@
 
 using namespace Drv;
 
+using DriverTest::CfgWndMails;
+using DriverTest::TabletItem;
 using DriverTest::MainWaitUntil;
 
 namespace {
 
 
-// The mails the tablet hands to the bus for the configuration application.
-class CfgWndMails : public ICmdMsgHandler {
-public:
-    void OnCmd(QString name, sCmdParam& param) override
-    {
-        if (name == DrvMail::kSendCmdToCfgWnd)
-            mails.push_back(param.vParam);
-    }
-    std::vector<Json::Value> mails;
-};
 
-sDevItem Item(const char* rd = "V633", const char* customer = "CUS31")
-{
-    sDevItem item;
-    item.info.strCustomerCode = customer;
-    item.info.strRDCode = rd;
-    item.info.nMaxX = 1000;
-    item.info.nMaxY = 800;
-    item.info.nMaxP = 1023;
-    return item;
-}
 
 class TabletObjTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ZCmd::InitCmdObj();
-        ZSimHub::Instance().Reset();
         ASSERT_TRUE(m_dir.isValid());
         m_path = m_dir.path() + "/EKeySetting.dt";
-        AppConfig::Clear();
-        AppConfig::SetEKeyCfgFilePath(m_path);
-        Platform::Displays::SetSimulated({{0, 0, 0, 1920, 1080, "A"}, {0, 1920, 0, 1920, 1080, "B"}});
+        DriverTest::StartTabletWorld(m_path);
         ZTabletObj::SetReconnectPause(20);
     }
     void TearDown() override
@@ -132,7 +111,7 @@ TEST_F(TabletObjTest, MappedRectangles)
     cfg.ScreenName = "left";
     EXPECT_TRUE(SameRect(ZTabletObj::GetVScr_WinInk_PreciseMode("CUS31_V633", cfg), {0, 0, 1920, 1080}));
 
-    ZTabletObj tablet(Item(), "V633_1");
+    ZTabletObj tablet(TabletItem(), "V633_1");
     tablet.OnConfigChanged();
     tablet.SetScreenMapArea_PreciseMode(true, cfg);
     EXPECT_TRUE(SameRect(tablet.GetRect_VScrWinInk(), {0, 0, 1920, 1080}));
@@ -146,7 +125,7 @@ TEST_F(TabletObjTest, PressureTablesPerApplication)
              "Ctr2X": 300, "Ctr2Y": 200,
              "Apps": [{"AppPath": "/Applications/Paint.app", "Ctr0X": 0, "Ctr0Y": 500, "Ctr1X": 10,
                        "Ctr1Y": 900, "Ctr2X": 20, "Ctr2Y": 1000}]}})");
-    ZTabletObj tablet(Item(), "V633_1");
+    ZTabletObj tablet(TabletItem(), "V633_1");
     EXPECT_EQ(tablet.PressConvert("/Applications/Paint.app", 50), 50u);   // no tables yet
     tablet.OnConfigChanged();
     const unsigned all = tablet.PressConvert("", 50);
@@ -177,7 +156,7 @@ TEST_F(TabletObjTest, Calibration)
     for (const auto& c : cases) {
         const std::string dev = std::string("CUS31_") + c.rd;
         Load("{\"" + dev + "\": {\"ScreenNum\": -1, \"CalibrateParam\": " + c.params + "}}");
-        ZTabletObj tablet(Item(c.rd), "X");
+        ZTabletObj tablet(TabletItem(c.rd), "X");
         tablet.OnConfigChanged();
         ZQX::POINT pt{c.x, c.y};
         tablet.CalibratePoint(pt);
@@ -190,7 +169,7 @@ TEST_F(TabletObjTest, CalibrationCaptureSendsOnePointPerTouch)
 {
     std::vector<std::pair<QString, Json::Value>> sent;
     ZTabletObj::SetCalibrateMailer([&](const QString& box, const Json::Value& mail) { sent.emplace_back(box, mail); });
-    ZTabletObj tablet(Item(), "X");
+    ZTabletObj tablet(TabletItem(), "X");
     tablet.StartCalibrate("CfgBox");
     const int pressures[] = {300, 0, 10, 20, 0, 0, 7, 8};   // touching at the start, then two touches
     for (int i = 0; i < 8; ++i)
@@ -209,7 +188,7 @@ TEST_F(TabletObjTest, CalibrationCaptureSendsOnePointPerTouch)
 TEST_F(TabletObjTest, DialIndicatorAndNotifications)
 {
     CfgWndMails bus;
-    ZTabletObj tablet(Item(), "V633_9");
+    ZTabletObj tablet(TabletItem(), "V633_9");
     tablet.OnSwitchMultipleFunctions(0);   // show
     tablet.OnSwitchMultipleFunctions(1);   // switch to dial 1
     tablet.OnSwitchMultipleFunctions(1);   // hide
@@ -243,7 +222,7 @@ TEST_F(TabletObjTest, DialIndicatorAndNotifications)
 TEST_F(TabletObjTest, ReloadWaitsForAMappedDisplay)
 {
     Load(Node(-1, 0.5, 0, 0.5, 1));   // an empty rectangle
-    ZTabletObj tablet(Item(), "X");
+    ZTabletObj tablet(TabletItem(), "X");
     tablet.OnConfigChanged();
     EXPECT_FALSE(tablet.Settings()->bValid);
     Load(Node(-1, 0, 0, 1, 1));
@@ -261,7 +240,7 @@ TEST_F(TabletObjTest, ReadLoopReloadWhileReportsFlowAndCloseCommand)
     m.vendorId = 0x3866;
     ZHidManager manager(m);
     ASSERT_TRUE(manager.Open());
-    sDevItem item = Item();
+    sDevItem item = TabletItem();
     item.nLocationID = dev.location;
     item.hDevice = manager.Devices().value(0);
     item.bUSB = true;
@@ -305,7 +284,7 @@ TEST_F(TabletObjTest, KeyPadDisplayRequestsSupersedeOlderOnes)
     const QString key = ZSimHub::Instance().PlugUsb(sSimTabletSpec());
     sSimDevice dev;
     ASSERT_TRUE(ZSimHub::Instance().Find(key, dev));
-    sDevItem item = Item("R79");
+    sDevItem item = TabletItem("R79");
     item.nLocationID = dev.location;
     auto tablet = ZSimHub::Instance().Tablet(key);
     ZTabletObj obj(item, "R79_1");
@@ -344,7 +323,7 @@ TEST_F(TabletObjTest, BluetoothTabletConnectsWhenItAppearsAndLeavesWithoutTheClo
     sBleNotify notify;
     notify.m_pHandleConnected = &NoOp;
     Ble_StartDevScan(notify);
-    sDevItem item = Item();
+    sDevItem item = TabletItem();
     item.strBleUUID = "BB-01";
     std::atomic<int> reports{0};
     {

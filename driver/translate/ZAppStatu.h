@@ -1,0 +1,21 @@
+// Pen or eraser per application: the brush the pen posts as. Shared by every
+// tablet's read thread, so guarded.
+#pragma once
+
+#include <QString>
+
+namespace Drv {
+
+class ZAppStatu {
+public:
+    ZAppStatu() = delete;
+    enum { kPen = 1, kEraser = 2 };
+
+    static int GetBrush(const QString& dev, const QString& app);
+    static void SwitchBrush(const QString& dev, const QString& app);
+    static void SetEraser(const QString& dev, const QString& app, bool eraser);
+    // Forgets every entry (tests).
+    static void Clear();
+};
+
+} // namespace Drv

@@ -1,0 +1,435 @@
+// Key functions: looked up per device and foreground application, then
+// performed by their kind bits.
+#include "driver/translate/ZTranslateTabletEvent.h"
+
+#include "common/ipc/PressureChannel_QT.h"
+#include "common/res/ZLogFile.h"
+#include "common/sys/ZGlobal.h"
+#include "common/sys/ZSys.h"
+#include "common/sys/ZSysMac.h"
+#include "common/text/ZStrCoding.h"
+#include "driver/cfg/IDevCfg.h"
+#include "driver/cfg/ZDevLayout.h"
+#include "driver/mail/DrvMailCmd.h"
+#include "driver/sys/AppConfig.h"
+#include "driver/tablet/ZTabletObj.h"
+#include "driver/translate/ITabletEvent.h"
+#include "driver/translate/ZAppStatu.h"
+#include "platform/events/ZPlatEvent.h"
+
+#include <QMutex>
+#include <QMutexLocker>
+#include <QThreadPool>
+#include <algorithm>
+#include <set>
+
+namespace Drv {
+
+std::atomic<uint8_t> g_MouseKeyStatu{0};
+
+namespace {
+
+enum : uint32_t {
+    kKeyboard = 0x1, kMouse = 0x2, kTool = 0x4, kOpenApp = 0x8, kMedia = 0x10, kShow = 0x20, kPlugin = 0x40,
+    kPrecise = 0x80, kScroll = 0x100, kGroupNext = 0x10000, kGroupPrev = 0x20000, kVKeyboard = 0x10000000,
+    kKeyGroup = 0x20000000, kNothing = 0x40000000, kSwitchMek = 0x80000000
+};
+
+QMutex g_launcherLock;
+ZTranslateTabletEvent::Launcher g_launcher;
+
+// Starts a program off the calling thread.
+void Launch(const QString& path, const QString& param, bool logFailure)
+{
+    ZTranslateTabletEvent::Launcher launcher;
+    {
+        QMutexLocker lock(&g_launcherLock);
+        launcher = g_launcher;
+    }
+    QThreadPool::globalInstance()->start([launcher, path, param, logFailure] {
+        const bool ok = launcher ? launcher(path, param) : ZSys::OpenApp(path, param);
+        if (!ok && logFailure)
+            g_Log.WriteLog(QStringLiteral("DoPluginCmd OpenApp(%1,%2) fail").arg(path, param));
+    });
+}
+
+// The pen is not pressing.
+bool PenUp(ZTabletObj* t)
+{
+    PressureChannel_QT* channel = t ? t->PressureChannel() : nullptr;
+    unsigned pressure = 0, maximum = 0;
+    if (channel && channel->ReadPressure(pressure, maximum))
+        return pressure == 0;
+    return true;
+}
+
+void PostMedia(int multimedia)
+{
+    static const int kTypes[] = {7, 0, 1, 18, 16, 17};
+    if (multimedia < 0 || multimedia > 5)
+        return;
+    Mac_PostMultimediaEvent(kTypes[multimedia], true);
+    Mac_PostMultimediaEvent(kTypes[multimedia], false);
+}
+
+// The kinds performed both for a key and for the configuration application.
+void DoClickKinds(ZTabletObj& t, const sEKInfo& e, emKeyOpt a)
+{
+    const uint32_t f = e.EKFunc;
+    if (f & kKeyboard)
+        ZTranslateTabletEvent::DoKeyCode(e.CombKeyMask, e.Keys, a);
+    if ((f & kMouse) && PenUp(&t)) {
+        ZSysMac::TrustCheck();
+        ZTranslateTabletEvent::DoMouseKeyCode(e.ModifyKeyForMouse, e.MouseKeyFun, a);
+    }
+    if (f & kTool)
+        ZTranslateTabletEvent::DoToolFunc(t, e, a);
+    if (f & kShow)
+        ZTranslateTabletEvent::DoSHOWFunc(t, e);
+    if (f & kMedia)
+        PostMedia(e.Multimedia);
+}
+
+bool Alone(uint32_t f, uint32_t bit) { return f == bit; }
+
+} // namespace
+
+void ZTranslateTabletEvent::SetLauncher(Launcher launcher)
+{
+    QMutexLocker lock(&g_launcherLock);
+    g_launcher = std::move(launcher);
+}
+
+void ZTranslateTabletEvent::DoKeyEvent(ZTabletObj& t, const sEKInfo& e, emKeyOpt a, bool penKey)
+{
+    sEKInfo& slot = t.KeyDownInfo(penKey);
+    bool& held = t.KeyHeld(penKey);
+    // A key reported down again while held starts no second program.
+    const bool repeat = a == KeyOpt_Down && held && slot.EKFunc == e.EKFunc && slot.AppPath == e.AppPath
+        && slot.PluginAppPath == e.PluginAppPath && slot.PluginCmd == e.PluginCmd;
+    slot = e;
+    held = a == KeyOpt_Down;
+    qCDebug(lcDrvTranslate) << "----ekInfo.m_EKFunc " << e.EKFunc;
+    const uint32_t f = e.EKFunc;
+    if (a == KeyOpt_Up && !(f & (kKeyboard | kMouse | kTool | kScroll)))
+        return;
+
+    DoClickKinds(t, e, a);
+    if (f & kSwitchMek)
+        DoSWITCH_MEK_FUNC(t, e);
+    if ((f & kOpenApp) && !repeat)
+        DoOpenApp(e.AppPath);
+    if ((f & kPlugin) && !repeat)
+        DoPluginCmd(e.PluginAppPath, e.PluginCmd);
+    if (f & kPrecise)
+        t.OnPreciseMode(e.PreciseV);
+    if (f & kScroll) {
+        if (a == KeyOpt_Down)
+            t.SetScroll(true, e.ScrollV);
+        else if (a == KeyOpt_Up)
+            t.SetScroll(false, e.ScrollV);
+    }
+    if (f & kVKeyboard)
+        DoVKeyBoard(t, e);
+    if (f & kKeyGroup)
+        DoKeyGroup(t, e);
+    if (f & kGroupNext)
+        DoKeyGroupIndexUpOrDown(t, true);
+    if (f & kGroupPrev)
+        DoKeyGroupIndexUpOrDown(t, false);
+}
+
+void ZTranslateTabletEvent::DoEKeyCfg(ZTabletObj& t, const sEKInfo& e)
+{
+    DoClickKinds(t, e, KeyOpt_Click);
+    if (e.EKFunc & kOpenApp)
+        DoOpenApp(e.AppPath);
+    if (e.EKFunc & kPlugin)
+        DoPluginCmd(e.PluginAppPath, e.PluginCmd);
+}
+
+void ZTranslateTabletEvent::DoKeyCode(uint16_t mask, std::vector<uint8_t> keys, emKeyOpt a)
+{
+    if (keys.empty())
+        keys.push_back(0xFF);
+    for (uint8_t code : keys) {
+        ZSysMac::TrustCheck();
+        switch (a) {
+        case KeyOpt_Up: ITabletEvent::keyboardUp(mask, code); break;
+        case KeyOpt_Down: ITabletEvent::keyboardDown(mask, code); break;
+        case KeyOpt_Click: ITabletEvent::keyboardClick(mask, code); break;
+        }
+    }
+}
+
+void ZTranslateTabletEvent::DoMouseKeyCode(uint16_t mask, int func, emKeyOpt a)
+{
+    const quint64 flags = ITabletEvent::ModifyKeyToCGEventFlags(mask);
+    const QPointF at = ITabletEvent::GetCursorPos();
+    // Button functions: which flag, click, down/up event types and button number.
+    struct Button {
+        uint8_t flag;
+        void (*click)(quint16);
+        int down, up, button;
+    };
+    static const Button kButtons[] = {
+        {1, &ITabletEvent::MouseEvent_LClick, EvLeftDown, EvLeftUp, 0},
+        {2, &ITabletEvent::MouseEvent_MClick, EvOtherDown, EvOtherUp, 2},
+        {4, &ITabletEvent::MouseEvent_RClick, EvRightDown, EvRightUp, 1},
+    };
+    if (func >= 0 && func <= 2) {
+        const Button& b = kButtons[func];
+        if (a == KeyOpt_Click) {
+            b.click(mask);
+        } else if (a == KeyOpt_Down) {
+            if (g_MouseKeyStatu.fetch_or(b.flag) & b.flag)
+                return;
+            ITabletEvent::PostModifyKeyEvent(flags, true);
+            ITabletEvent::PostMouseEvent(at, 1.0, b.button, b.down, mask);
+        } else {
+            ITabletEvent::PostModifyKeyEvent(flags, false);
+            ITabletEvent::PostMouseEvent(at, 1.0, b.button, b.up, 0);
+            g_MouseKeyStatu.fetch_and(uint8_t(~b.flag));
+        }
+        return;
+    }
+    switch (func) {
+    case 3:
+    case 4: {
+        const bool forward = func == 3;
+        if (a != KeyOpt_Up)
+            ITabletEvent::MouseEvent_Wheel(forward, 20, true, mask);
+        if (a != KeyOpt_Down)
+            ITabletEvent::MouseEvent_Wheel(forward, 0, true, 0);
+        break;
+    }
+    case 5:
+        if (a == KeyOpt_Down)
+            ITabletEvent::MouseEvent_LDBClick(mask);
+        break;
+    default:
+        break;
+    }
+}
+
+void ZTranslateTabletEvent::DoToolFunc(ZTabletObj& t, const sEKInfo& e, emKeyOpt a)
+{
+    if (!(e.EKFunc & kTool))
+        return;
+    const QString name = t.GetName();
+    switch (e.ToolFun) {
+    case 0:
+        if (a != KeyOpt_Up && ZEKConfig::SwitchDisplay(name)) {
+            t.OnMonitorChanged();
+            Json::Value p(Json::objectValue);
+            p["DevName"] = ZStrCoding::QStringToUTF8(name);
+            ZTabletObj::SendToCfgWnd(DrvMail::MonitorSwitched, p);
+        }
+        break;
+    case 1:
+        if (a != KeyOpt_Up) {
+            ZAppStatu::SwitchBrush(name, t.GetAppPathOfForegroundWindow());
+            t.m_bPenLeft = true;
+            ITabletEvent::SendTabletProximity(false, false);
+        }
+        break;
+    case 2:
+        ZAppStatu::SetEraser(name, t.GetAppPathOfForegroundWindow(), a == KeyOpt_Down);
+        t.m_bPenLeft = true;
+        ITabletEvent::SendTabletProximity(false, false);
+        break;
+    case 3:
+    case 4:
+    case 5:
+        if (a != KeyOpt_Up) {
+            ZSysMac::TrustCheck();
+            if (e.ToolFun == 3)
+                ITabletEvent::keyboardClick(1, 6);
+            else if (e.ToolFun == 4)
+                ITabletEvent::keyboardClick(3, 6);
+            else
+                ITabletEvent::keyboardClick(1, 51);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void ZTranslateTabletEvent::DoSHOWFunc(ZTabletObj& t, const sEKInfo& e)
+{
+    if (!Alone(e.EKFunc, kShow))
+        return;
+    if (e.ShowFunc == 0)
+        t.OnShowCfgWind();
+    else if (e.ShowFunc == 2)
+        t.OnShowKeyValuePage(t.GetAppPathOfForegroundWindow());
+}
+
+void ZTranslateTabletEvent::DoSWITCH_MEK_FUNC(ZTabletObj& t, const sEKInfo& e)
+{
+    if (!Alone(e.EKFunc, kSwitchMek))
+        return;
+    sDevCfg cfg;
+    sMKeyCfg dial;
+    if (IDevCfg::GetDevCfgInfo(t.GetName(), cfg) && cfg.GetComplexKeyCfg(e.mekIndex, dial))
+        t.OnSwitchMultipleFunctions(e.mekIndex);
+}
+
+void ZTranslateTabletEvent::DoVKeyBoard(ZTabletObj& t, const sEKInfo& e)
+{
+    if (e.EKFunc & kVKeyboard)
+        t.OnShowVKeyBoard(t.GetAppPathOfForegroundWindow(), e.VKeyBoardNum);
+}
+
+void ZTranslateTabletEvent::DoKeyGroup(ZTabletObj& t, const sEKInfo& e)
+{
+    if (e.EKFunc & kKeyGroup)
+        t.OnSelectKeyGroup(t.GetAppPathOfForegroundWindow(), e.KeyGroupNum);
+}
+
+void ZTranslateTabletEvent::DoKeyGroupIndexUpOrDown(ZTabletObj& t, bool up)
+{
+    t.OnKeyGroupIndexUpOrDown(t.GetAppPathOfForegroundWindow(), up);
+}
+
+void ZTranslateTabletEvent::DoOpenApp(const QString& path)
+{
+    if (!path.isEmpty())
+        Launch(path, QString(), false);
+}
+
+void ZTranslateTabletEvent::DoPluginCmd(const QString& program, const QString& cmd)
+{
+    Json::Value v(Json::objectValue);
+    v["cmd"] = ZStrCoding::QStringToUTF8(cmd);
+    v["LangName"] = ZStrCoding::QStringToUTF8(AppConfig::GetLangName());
+    const QString text = ZStrCoding::JsonToCmdLineJson(QString::fromStdString(v.toStyledString()));
+    Launch(program, text, true);
+}
+
+void ZTranslateTabletEvent::OnHKeyDown(ZTabletObj& t, int key, emKeyOpt a)
+{
+    const QString name = t.GetName();
+    sDevCfg cfg;
+    sEKInfo e;
+    if (IDevCfg::GetDevCfgInfo(name, cfg) && cfg.GetMultimediaFuncType(key, e) && ZEKConfig::IsEnableMultimedia(name)) {
+        DoKeyEvent(t, e, KeyOpt_Click, false);
+        return;
+    }
+    e = sEKInfo();
+    ZEKConfig::GetKeyInfo(ZEKConfig::HKeys, name, t.GetAppPathOfForegroundWindow(), key, e);
+    const uint32_t f = e.EKFunc;
+    if (!(ZEKConfig::IsEnableKey(name, ZEKConfig::HKeys) || Alone(f, kSwitchMek) || Alone(f, kKeyGroup)))
+        return;
+    if (!ZEKConfig::IsEnableKey(name, ZEKConfig::MKeys) && Alone(f, kSwitchMek))
+        return;
+    DoKeyEvent(t, e, a, false);
+    if (a != KeyOpt_Up && t.Settings()->bEnablePressKeyView && !Alone(f, kKeyGroup) && !Alone(f, kNothing)
+        && !Alone(f, kSwitchMek))
+        t.PostMsgToUIWnd_HKeyDown(key);
+}
+
+void ZTranslateTabletEvent::OnHKeyDown(ZTabletObj& t, const std::vector<int>& keys, emKeyOpt a)
+{
+    if (keys.empty())
+        return;
+    const QString name = t.GetName();
+    const sEKInfo e = MergeEKInfo(ZEKConfig::HKeys, name, t.GetAppPathOfForegroundWindow(), keys);
+    if (!(ZEKConfig::IsEnableKey(name, ZEKConfig::HKeys) || Alone(e.EKFunc, kKeyGroup)))
+        return;
+    DoKeyEvent(t, e, a, false);
+    const uint32_t f = e.EKFunc;
+    if (a != KeyOpt_Up && t.Settings()->bEnablePressKeyView && !Alone(f, kKeyGroup) && !Alone(f, kNothing)
+        && !Alone(f, kSwitchMek))
+        t.PostMsgToUIWnd_HKeyDown(keys.front());
+}
+
+sEKInfo MergeEKInfo(ZEKConfig::emKeyType type, const QString& dev, const QString& app, const std::vector<int>& keys)
+{
+    sEKInfo out;
+    for (int key : keys) {
+        sEKInfo e;
+        if (!ZEKConfig::GetKeyInfo(type, dev, app, key, e) || e.EKFunc != kKeyboard)
+            continue;
+        out.EKFunc = kKeyboard;
+        out.CombKeyMask |= e.CombKeyMask;
+        for (uint8_t code : e.Keys) {
+            if (std::find(out.Keys.begin(), out.Keys.end(), code) == out.Keys.end())
+                out.Keys.push_back(code);
+        }
+    }
+    if (out.Keys.empty())
+        out.Keys.push_back(0);
+    return out;
+}
+
+bool ZTranslateTabletEvent::GetPenKeyInfo(ZTabletObj& t, int pen, int key, sEKInfo& info)
+{
+    return ZEKConfig::GetDigitalPenKeyInfo(t.GetName(), pen, key, t.GetAppPathOfForegroundWindow(), info);
+}
+
+void ZTranslateTabletEvent::OnPenKeyDown(ZTabletObj& t, int pen, int key, emKeyOpt a)
+{
+    sEKInfo e;
+    GetPenKeyInfo(t, pen, key, e);
+    DoKeyEvent(t, e, a, true);
+}
+
+void ZTranslateTabletEvent::OnCombKeyDown(ZTabletObj& t, uint64_t mask, emKeyOpt a)
+{
+    const QString name = t.GetName();
+    if (!ZEKConfig::IsEnableKey(name, ZEKConfig::HKeys))
+        return;
+    const QString app = t.GetAppPathOfForegroundWindow();
+    std::set<unsigned char> codes;
+    ZGlobal::UINT64ToSet(mask, codes);
+    sEKInfo e;
+    if (codes.size() == 1) {
+        const uint8_t code = *codes.begin();
+        sDevKey key;
+        if (ZDevLayout::GetDevKeyByKeyCode(name, code, key)) {
+            if (key.FuncType != 0)
+                ZEKConfig::GetCombKeyInfo(name, app, mask, e);
+            else if (key.KeyCode1 != 0)
+                ZEKConfig::GetMKeyInfo(name, app, key.KeyNum, 0, code == key.KeyCode0 ? 0 : 1, e);
+            else
+                ZEKConfig::GetKeyInfo(ZEKConfig::HKeys, name, app, key.KeyNum, e);
+        }
+    } else if (!codes.empty()) {
+        ZEKConfig::GetCombKeyInfo(name, app, mask, e);
+    }
+    DoKeyEvent(t, e, a, false);
+}
+
+void ZTranslateTabletEvent::OnTouchHKey(ZTabletObj& t, uint32_t mask)
+{
+    int key = -1;
+    for (int i = 0; i < 32; ++i) {
+        if (mask & (1u << i)) {
+            key = i;
+            break;
+        }
+    }
+    const QString name = t.GetName();
+    if (!ZEKConfig::IsEnableKey(name, ZEKConfig::HKeys) || !ZEKConfig::IsEnableHKeyTouch(name))
+        return;
+    sEKInfo e;
+    ZEKConfig::GetKeyInfo(ZEKConfig::TouchHKeys, name, QString(), key, e);
+    if (Alone(e.EKFunc, kSwitchMek)) {
+        t.OnSwitchMultipleFunctions(e.mekIndex);
+    } else if (Alone(e.EKFunc, kShow)) {
+        if (e.ShowFunc == 0)
+            t.OnShowCfgWind();
+        else if (e.ShowFunc == 2)
+            t.OnShowKeyValuePage(t.GetAppPathOfForegroundWindow());
+        else if (e.ShowFunc == 1)
+            t.OnShowHKeyValue(t.GetAppPathOfForegroundWindow(), key);
+    } else {
+        DoKeyEvent(t, e, KeyOpt_Click, false);
+    }
+}
+
+void ZTranslateTabletEvent::OnTouchHKeyUp(ZTabletObj& t) { t.OnTouchHKeyUp(); }
+
+} // namespace Drv

@@ -1,0 +1,345 @@
+// Pen samples into pointer and proximity events.
+#include "driver/translate/ZTranslateTabletEvent.h"
+
+#include "common/ipc/PressureChannel_QT.h"
+#include "common/sys/ZGlobal.h"
+#include "common/sys/ZSys.h"
+#include "common/sys/ZSysMac.h"
+#include "driver/cfg/ZDevLayout.h"
+#include "driver/tablet/ZTabletObj.h"
+#include "driver/translate/ITabletEvent.h"
+#include "driver/translate/ZAppStatu.h"
+#include "platform/events/ZPlatEvent.h"
+
+#include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QThread>
+#include <cmath>
+
+Q_LOGGING_CATEGORY(lcDrvTranslate, "pellan.driver.translate", QtWarningMsg)
+
+namespace Drv {
+
+namespace {
+
+constexpr quint8 kSpace = 49;
+constexpr quint64 kModifierMask = EvFlagShift | EvFlagControl | EvFlagOption | EvFlagCommand;
+constexpr qint64 kIdleMs = 1000;
+constexpr qint64 kProximityGapMs = 100;
+constexpr int kBrushChangePauseMs = 150;
+
+// Process-wide pen state, shared by every tablet's read thread.
+QMutex g_penLock;
+qint64 g_lastPenEventMs = -1;   // -1: no pen event yet
+int g_lastBrush = ZAppStatu::kPen;
+bool g_spaceHeld = false;
+
+// Lower-case file name without extension.
+QString BaseName(const QString& path)
+{
+    QString p = path;
+    p.replace('\\', '/');
+    return QFileInfo(p).completeBaseName().toLower();
+}
+
+void ReleaseSpaceIfHeld()
+{
+    {
+        QMutexLocker lock(&g_penLock);
+        if (!g_spaceHeld)
+            return;
+        g_spaceHeld = false;
+    }
+    ZSysMac::TrustCheck();
+    ITabletEvent::keyboardUp(0, kSpace);
+}
+
+} // namespace
+
+void ZTranslateTabletEvent::Reset()
+{
+    QMutexLocker lock(&g_penLock);
+    g_lastPenEventMs = -1;
+    g_lastBrush = ZAppStatu::kPen;
+    g_spaceHeld = false;
+    g_MouseKeyStatu = 0;
+}
+
+void ZTranslateTabletEvent::OnMove(ZTabletObj& t, sPtFromTablet& s)
+{
+    if (t.IsCalibrating()) {
+        t.OnCalibrate(s.x, s.y, s.pressure);
+        return;
+    }
+    const int raw = s.pressure;
+    ZQX::POINT pt(s.x, s.y);
+    t.CalibratePoint(pt);
+    s.x = pt.x;
+    s.y = pt.y;
+    sPenTrackState& st = t.PenTrack();
+
+    if (t.IsScroll()) {
+        if (OnMove_Scroll(t, s)) {
+            st.last = s;
+            return;
+        }
+    } else {
+        ReleaseSpaceIfHeld();
+    }
+
+    // Idle filter: a pen hovering without moving goes quiet after a second.
+    if (s.pressure == 0 && st.last.pressure == 0 && s.x == st.last.x && s.y == st.last.y) {
+        const qint64 now = ZGlobal::Time_GetTime();
+        if (st.hoverStartMs == 0) {
+            st.hoverStartMs = now;
+        } else if (now - st.hoverStartMs > kIdleMs) {
+            st.last = s;
+            return;
+        }
+    } else {
+        st.hoverStartMs = 0;
+    }
+    st.last = s;
+
+    const QString name = t.GetName();
+    if (ZEKConfig::IsEnableKey(name, ZEKConfig::SKeys) && OnSKey(t, s))
+        return;
+
+    const QString app = t.GetAppPathOfForegroundWindow();
+    const std::shared_ptr<const sTabletSettings> cfg = t.Settings();
+    if (!cfg->bEnableDipAngle) {
+        s.tiltX = 90;
+        s.tiltY = 90;
+    }
+    if (cfg->bEnablePressure && !cfg->bDisablePenKey0 && !cfg->bGameModle)
+        s.pressure = int(t.PressConvert(app, raw));
+    else
+        s.pressure = 0;
+
+    const QString base = BaseName(app);
+    const int maxP = t.BaseInfo().nMaxP;
+    if (base.contains(QLatin1String("sketchbook"))) {
+        if (maxP > 0) {
+            const float f = std::log((float(s.pressure) / float(maxP) + 0.0625f) * 16.0f);
+            s.pressure = int(f * float(maxP) / 2.8332133f);
+        }
+    } else if (base.contains(QLatin1String("photoshop"))
+               && (quint64(TlKeyboard::ModifierFlags()) & kModifierMask) == EvFlagShift) {
+        if (s.pressure >= 6)
+            s.pressure = maxP;
+    }
+
+    ZSysMac::TrustCheck();
+    OutPut_TabletEvent(t, s, app);
+
+    if (st.lastRawPressure == 0 && raw > 0 && cfg->bGameModle)
+        ITabletEvent::MouseEvent_LClick(0);
+    st.lastRawPressure = raw;
+    st.lastPressure = s.pressure;
+}
+
+void ZTranslateTabletEvent::OutPut_TabletEvent(ZTabletObj& t, sPtFromTablet& s, const QString& app)
+{
+    const int brush = ZAppStatu::GetBrush(t.GetName(), app);
+    const bool pen = brush != ZAppStatu::kEraser;
+    const qint64 now = ZGlobal::Time_GetTime();
+    bool leave = false;
+    {
+        QMutexLocker lock(&g_penLock);
+        leave = g_lastPenEventMs >= 0 && now - g_lastPenEventMs >= kProximityGapMs;
+        g_lastPenEventMs = now;
+    }
+    if (leave) {
+        t.m_bPenLeft = true;
+        ITabletEvent::SendTabletProximity(false, pen);
+    }
+    sPenTrackState& st = t.PenTrack();
+    if (t.m_bPenLeft.exchange(false)) {
+        st.originX = s.x;
+        st.originY = s.y;
+        ITabletEvent::SendTabletProximity(true, pen);
+    }
+
+    const QPointF f = GetMapPoint(t, s);
+    const ZQX::RECT r = t.GetRect_VScrWinInk();
+    const float x = float(r.right - r.left) * float(f.x()) + float(r.left);
+    const float y = float(r.bottom - r.top) * float(f.y()) + float(r.top);
+
+    const int p = s.pressure;
+    const int l = st.lastPressure;
+    int type = EvMoved;
+    if (p > 0)
+        type = l != 0 ? EvLeftDragged : EvLeftDown;
+    else if (l != 0)
+        type = EvLeftUp;
+    if (g_MouseKeyStatu & (2 | 4))
+        s.pressure = 0;
+    if (PressureChannel_QT* channel = t.PressureChannel())
+        channel->WitePressure(unsigned(qMax(0, s.pressure)), 16383);
+    qCDebug(lcDrvTranslate) << "pen" << type << x << y << s.pressure;
+    ITabletEvent::SendTabletPointerEx(double(x), double(y), unsigned(qMax(0, s.pressure)), s.tiltX, s.tiltY,
+                                      t.BaseInfo(), type);
+
+    bool changed = false;
+    {
+        QMutexLocker lock(&g_penLock);
+        changed = brush != g_lastBrush;
+        g_lastBrush = brush;
+    }
+    // Gives the system time to take the new pointer type.
+    if (changed)
+        QThread::msleep(kBrushChangePauseMs);
+}
+
+QPointF ZTranslateTabletEvent::GetMapPoint(ZTabletObj& t, sPtFromTablet& s)
+{
+    const QString name = t.GetName();
+    const sTabletBaiseInfo& info = t.BaseInfo();
+    const int maxX = info.nMaxX;
+    const int maxY = info.nMaxY;
+    sRectF w;
+    ZEKConfig::GetWorkArea(name, w);
+    int minX = int(w.left * float(maxX));
+    int minY = int(w.top * float(maxY));
+    const int hiX = int(w.right * float(maxX));
+    const int hiY = int(w.bottom * float(maxY));
+
+    sDevLayout layout;
+    if (ZEKConfig::IsEnableKey(name, ZEKConfig::SKeys) && ZDevLayout::GetDevMarkInfo(name, layout)) {
+        int h = layout.WorkArea.bottom - layout.WorkArea.top;
+        if (h == 0)
+            h = 1;
+        const int64_t stripBottom = layout.SKeys.empty() ? 0 : layout.SKeys.front().Pos.bottom - layout.WorkArea.top;
+        minY = qMax<int64_t>(minY, stripBottom * maxY / h);
+    }
+
+    const std::shared_ptr<const sTabletSettings> cfg = t.Settings();
+    sPenTrackState& st = t.PenTrack();
+    int32_t px = s.x;
+    int32_t py = s.y;
+    if (cfg->bMouseModle || cfg->bGameModle) {
+        const int dx = s.x - st.originX;
+        const int dy = s.y - st.originY;
+        st.originX = s.x;
+        st.originY = s.y;
+        px = int32_t(cfg->fMouseSpeed * float(dx)) + st.mouseX;
+        py = int32_t(cfg->fMouseSpeed * float(dy)) + st.mouseY;
+    }
+    px = qBound(minX, px, qMax(minX, hiX));
+    py = qBound(minY, py, qMax(minY, hiY));
+    st.mouseX = px;
+    st.mouseY = py;
+
+    const float fx = hiX > minX ? float(px - minX) / float(hiX - minX) : 0.0f;
+    const float fy = hiY > minY ? float(py - minY) / float(hiY - minY) : 0.0f;
+    const int8_t tx = s.tiltX;
+    const int8_t ty = s.tiltY;
+    switch (ZEKConfig::GetRotateAngle(name)) {
+    case 90:
+        s.tiltX = ty;
+        s.tiltY = int8_t(-tx);
+        return QPointF(1.0f - fy, fx);
+    case 180:
+        s.tiltX = int8_t(-tx);
+        s.tiltY = int8_t(-ty);
+        return QPointF(1.0f - fx, 1.0f - fy);
+    case 270:
+        s.tiltX = int8_t(-ty);
+        s.tiltY = tx;
+        return QPointF(fy, 1.0f - fx);
+    default:
+        return QPointF(fx, fy);
+    }
+}
+
+bool ZTranslateTabletEvent::OnMove_Scroll(ZTabletObj& t, sPtFromTablet& s)
+{
+    const sPenTrackState& st = t.PenTrack();
+    const int last = st.last.pressure;
+    if (s.pressure > 0) {
+        const bool space = IsNeedSendSpaceKey();
+        if (last <= 0) {
+            if (space) {
+                ZSysMac::TrustCheck();
+                ITabletEvent::keyboardDown(0, kSpace);
+                QMutexLocker lock(&g_penLock);
+                g_spaceHeld = true;
+            }
+            return false;
+        }
+        if (space)
+            return false;
+        const sTabletBaiseInfo& info = t.BaseInfo();
+        const ZQX::RECT from(0, 0, info.nMaxX, info.nMaxY);
+        const ZQX::RECT to(0, 0, 1000, 1000);
+        const ZQX::POINT a = ZGlobal::PtInRectA_MapToRectB(ZQX::POINT(s.x, info.nMaxY - s.y), from, to);
+        const ZQX::POINT b =
+            ZGlobal::PtInRectA_MapToRectB(ZQX::POINT(st.last.x, info.nMaxY - st.last.y), from, to);
+        if (a.x != b.x || a.y != b.y) {
+            const int dx = a.x - b.x;
+            const int dy = a.y - b.y;
+            const quint8 d = quint8(10 * t.ScrollSpeed());
+            if (std::abs(dy) < std::abs(dx)) {
+                if (dx > 0)
+                    ITabletEvent::MouseEvent_WheelForward(d, false, 0);
+                else
+                    ITabletEvent::MouseEvent_WheelBackward(d, false, 0);
+            } else if (dy < 1) {
+                ITabletEvent::MouseEvent_WheelForward(d, true, 0);
+            } else {
+                ITabletEvent::MouseEvent_WheelBackward(d, true, 0);
+            }
+        }
+        return true;
+    }
+    if (last > 0)
+        ReleaseSpaceIfHeld();
+    return false;
+}
+
+bool ZTranslateTabletEvent::IsNeedSendSpaceKey()
+{
+    static const QStringList painters = [] {
+        QStringList list;
+        for (const char* n : {"Photoshop", "Krita", "Corel Painter", "Affinity", "Paintbrush", "SketchBook",
+                              "Affinity Photo", "Affinity Designer", "SAI", "MediBang", "Paintstorm",
+                              "FireAlpaca", "Rebelle"})
+            list << QString::fromLatin1(n).toLower().remove(' ');
+        return list;
+    }();
+    const QString key = BaseName(ZSys::GetAppPathOfForegroundWindow()).remove(' ');
+    for (const QString& p : painters) {
+        if (key.contains(p))
+            return true;
+    }
+    return false;
+}
+
+bool ZTranslateTabletEvent::OnSKey(ZTabletObj& t, sPtFromTablet& s)
+{
+    const sTabletBaiseInfo& info = t.BaseInfo();
+    const int key = ZDevLayout::SKeyHitTest(t.GetName(), s.x, s.y, info.nMaxX, info.nMaxY);
+    if (key < 0)
+        return false;
+    sPenTrackState& st = t.PenTrack();
+    if (st.lastPressure == 0 && s.pressure > 0)
+        OnSKeyDown(t, key);
+    st.lastPressure = s.pressure;
+    return true;
+}
+
+void ZTranslateTabletEvent::OnSKeyDown(ZTabletObj& t, int key)
+{
+    sEKInfo info;
+    ZEKConfig::GetKeyInfo(ZEKConfig::SKeys, t.GetName(), t.GetAppPathOfForegroundWindow(), key, info);
+    DoKeyEvent(t, info, KeyOpt_Click, false);
+}
+
+void ZTranslateTabletEvent::OnPenLeavesTablet(ZTabletObj& t)
+{
+    t.m_bPenLeft = true;
+    ITabletEvent::SendTabletProximity(false, true);
+}
+
+} // namespace Drv

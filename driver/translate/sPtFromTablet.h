@@ -1,0 +1,26 @@
+// One pen sample as the report parsers build it; the translation changes it
+// in place (converted pressure, tilt).
+#pragma once
+
+#include <cstdint>
+
+struct sPtFromTablet {
+    int pressure = 0;
+    int32_t x = 0;
+    int32_t y = 0;
+    int8_t tiltX = 0;
+    int8_t tiltY = 0;
+    uint32_t time = 0;   // low 32 bits of the milliseconds since the epoch
+};
+
+// What the pen translation keeps per tablet between samples (read thread).
+struct sPenTrackState {
+    sPtFromTablet last;
+    int64_t hoverStartMs = 0;     // start of motionless hovering; 0 when none
+    int lastRawPressure = 0;
+    int lastPressure = 0;         // last converted pressure
+    int32_t originX = 0;          // mouse mode: the last raw position
+    int32_t originY = 0;
+    int32_t mouseX = 0;           // mouse mode: the last mapped position
+    int32_t mouseY = 0;
+};

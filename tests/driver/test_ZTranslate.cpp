@@ -1,0 +1,507 @@
+// Pen samples and key functions into the events the driver posts, with the
+// simulated application in front, displays and clock.
+#include "common/bus/ICmdMsgHandler.h"
+#include "common/bus/ZCmd.h"
+#include "driver/cfg/ZEKConfig.h"
+#include "driver/mail/DrvMailCmd.h"
+#include "driver/sys/AppConfig.h"
+#include "driver/tablet/ZTabletObj.h"
+#include "driver/translate/ITabletEvent.h"
+#include "driver/translate/ZAppStatu.h"
+#include "driver/translate/ZTranslateTabletEvent.h"
+#include "platform/PlatformDisplays.h"
+#include "platform/PlatformWindows.h"
+#include "platform/events/ZEventPost.h"
+#include "platform/events/ZEventRecorder.h"
+#include "platform/sim/ZPlatClock.h"
+#include "platform/sim/ZSimHub.h"
+#include "platform/sim/ZSimMainQueue.h"
+#include "tests/driver/DriverHarness.h"
+#include "tests/driver/TabletFixtures.h"
+
+#include "common/ipc/PressureChannel_QT.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QThreadPool>
+#include <QMutex>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace Drv;
+using DriverTest::CfgWndMails;
+using DriverTest::TabletItem;
+using DriverTest::MainWaitUntil;
+
+namespace {
+
+const char* const kDev = "CUS31_V633";
+const char* const kKrita = "/Applications/Krita.app/Contents/MacOS/Krita";
+const char* const kEditor = "/Applications/TextEdit.app/Contents/MacOS/TextEdit";
+
+
+
+// One posted event in short: "<type>" plus ":k<key code>" or ":@x,y" or
+// ":in"/":out" for proximity; modifier notifications left out.
+QString Short(const sPostedEvent& r)
+{
+    if (r.route == sPostedEvent::Notification)
+        return QString();
+    const ZPlatEvent& e = r.event;
+    QString s = QString::number(e.Type());
+    if (e.Type() == EvTabletProximity)
+        return s + (e.Field(emEvField::EnterProximity) ? ":in" : ":out");
+    if (e.HasField(emEvField::KeyCode))
+        return s + ":k" + QString::number(int(e.Field(emEvField::KeyCode)));
+    if (e.Type() == EvSystemDefined)
+        return s + ":d" + QString::number(qint64(e.Field(emEvField::Data1)), 16);
+    if (e.Type() == EvScroll)
+        return s + ":w" + QString::number(int(e.Field(emEvField::ScrollDelta1)));
+    return s;
+}
+
+class Translate : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_path = m_dir.path() + "/EKeySetting.dt";
+        DriverTest::StartTabletWorld(m_path);
+        Platform::Windows::Reset();
+        Platform::Windows::SetFrontApplication(kEditor);
+        ZEventPost::Reset();
+        ZPlatClock::SetFixed(1000000);
+        ITabletEvent::Reset();
+        ZTranslateTabletEvent::Reset();
+        ZAppStatu::Clear();
+        TlKeyboard::Init();
+        ZTranslateTabletEvent::SetLauncher([this](const QString& path, const QString& param) {
+            QMutexLocker lock(&m_launchLock);
+            m_launched << path + " " + param;
+            return true;
+        });
+    }
+    void TearDown() override
+    {
+        m_tablet.reset();
+        ZTranslateTabletEvent::SetLauncher(nullptr);
+        TlKeyboard::Release();
+        ZPlatClock::UseRealTime();
+        ZEventPost::Reset();
+        ZEKConfig::Clear();
+        AppConfig::Clear();
+        Platform::Displays::ClearSimulated();
+        Platform::Windows::Reset();
+        ZSimHub::Instance().Reset();
+        ZSimMainQueue::Drain();
+    }
+    // Settings of the device: `extra` members added to its node.
+    void Load(const std::string& extra)
+    {
+        const std::string text = std::string("{\"") + kDev + "\": {\"ScreenNum\": 1" + extra + "}}";
+        QFile f(m_path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text.c_str());
+        f.close();
+        ASSERT_TRUE(ZEKConfig::LoadConfig(m_path));
+        m_tablet = std::make_unique<ZTabletObj>(TabletItem(), "U1");
+        m_tablet->OnConfigChanged();
+        ASSERT_TRUE(m_tablet->Settings()->bValid);
+        m_seq = ZEventRecorder::LastSeq();
+    }
+    QVector<sPostedEvent> Take()
+    {
+        QVector<sPostedEvent> out = ZEventRecorder::Since(m_seq);
+        m_seq = ZEventRecorder::LastSeq();
+        return out;
+    }
+    std::string TakeShort()
+    {
+        QStringList parts;
+        for (const sPostedEvent& r : Take()) {
+            const QString s = Short(r);
+            if (!s.isEmpty())
+                parts << s;
+        }
+        return parts.join(' ').toStdString();
+    }
+    void Pen(int x, int y, int pressure, int tiltX = 10, int tiltY = -20)
+    {
+        sPtFromTablet s;
+        s.x = x;
+        s.y = y;
+        s.pressure = pressure;
+        s.tiltX = int8_t(tiltX);
+        s.tiltY = int8_t(tiltY);
+        ZTranslateTabletEvent::OnMove(*m_tablet, s);
+    }
+    QStringList Launched()
+    {
+        QMutexLocker lock(&m_launchLock);
+        return m_launched;
+    }
+
+    QTemporaryDir m_dir;
+    QString m_path;
+    std::unique_ptr<ZTabletObj> m_tablet;
+    quint64 m_seq = 0;
+    QMutex m_launchLock;
+    QStringList m_launched;
+};
+
+double F(const sPostedEvent& r, emEvField f) { return r.event.Field(f, -999); }
+
+} // namespace
+
+TEST_F(Translate, PenStrokeThroughWorkAreaAndScreen)
+{
+    // Work area: the right half of the tablet; display 1 is the right screen.
+    Load(R"(, "Left": 0.5, "Top": 0, "Right": 1, "Bottom": 1)");
+    const struct {
+        int x, y, pressure;
+        const char* events;
+        double sx, sy;
+    } stroke[] = {
+        {750, 400, 0, "24:in 5", 1920 + 960, 540},
+        {750, 400, 100, "1", 1920 + 960, 540},
+        {800, 400, 600, "6", 1920 + 1152, 540},
+        {800, 400, 0, "2", 1920 + 1152, 540},
+        {200, 800, 0, "5", 1920, 1080},      // left of the work area: clamped
+    };
+    const int types[] = {EvMoved, EvLeftDown, EvLeftDragged, EvLeftUp, EvMoved};
+    for (size_t i = 0; i < std::size(stroke); ++i) {
+        const auto& c = stroke[i];
+        Pen(c.x, c.y, c.pressure);
+        const QVector<sPostedEvent> ev = Take();
+        QStringList got;
+        for (const sPostedEvent& r : ev)
+            got << Short(r);
+        EXPECT_EQ(got.join(' ').toStdString(), c.events) << i;
+        ASSERT_FALSE(ev.isEmpty());
+        const sPostedEvent& p = ev.back();
+        EXPECT_EQ(p.event.Type(), types[i]) << i;
+        EXPECT_NEAR(p.event.Location().x(), c.sx, 1.0) << i;
+        EXPECT_NEAR(p.event.Location().y(), c.sy, 1.0) << i;
+        const double expected = c.pressure ? double(m_tablet->PressConvert(kEditor, c.pressure)) / 1023.0 : 0.0;
+        if (types[i] != EvLeftUp) {
+            EXPECT_NEAR(F(p, emEvField::TabletPressure), expected, 0.01) << i;
+        }
+    }
+    ZTranslateTabletEvent::OnPenLeavesTablet(*m_tablet);
+    EXPECT_EQ(TakeShort(), "24:out");
+    Pen(800, 400, 0);
+    EXPECT_EQ(TakeShort(), "24:in 5");
+}
+
+TEST_F(Translate, PressureFollowsTheApplicationsCurve)
+{
+    // Krita has a curve of its own that keeps pressure low.
+    Load(R"(, "Apps": [{"AppPath": "/Applications/Krita.app", "Ctr0X": 100, "Ctr0Y": 0, "Ctr1X": 200,
+            "Ctr1Y": 0, "Ctr2X": 300, "Ctr2Y": 0}])");
+    const unsigned plain = m_tablet->PressConvert(kEditor, 600);
+    const unsigned krita = m_tablet->PressConvert("/Applications/Krita.app", 600);
+    ASSERT_NE(plain, krita);
+    Pen(500, 400, 600);
+    const QVector<sPostedEvent> a = Take();
+    Platform::Windows::SetFrontApplication(kKrita);
+    Pen(600, 300, 0);
+    Pen(700, 200, 600);
+    const QVector<sPostedEvent> b = Take();
+    ASSERT_FALSE(a.isEmpty());
+    ASSERT_FALSE(b.isEmpty());
+
+    EXPECT_NEAR(F(a.back(), emEvField::TabletPressure), plain / 1023.0, 0.001);
+    EXPECT_NEAR(F(b.back(), emEvField::TabletPressure), krita / 1023.0, 0.001);
+}
+
+TEST_F(Translate, RotationTurnsPositionAndTilt)
+{
+    const struct {
+        int angle;
+        double sx, sy;   // on display 1
+        double tiltX, tiltY;
+    } cases[] = {
+        {0, 480, 270, 10, -20},
+        {90, 1440, 270, -20, -10},
+        {180, 1440, 810, -10, 20},
+        {270, 480, 810, 20, 10},
+    };
+    for (const auto& c : cases) {
+        Load(", \"RotateAngle\": " + std::to_string(c.angle));
+        Pen(250, 200, 0, 10, -20);
+        const QVector<sPostedEvent> ev = Take();
+        ASSERT_FALSE(ev.isEmpty());
+        const sPostedEvent& p = ev.back();
+        EXPECT_NEAR(p.event.Location().x(), 1920 + c.sx, 1.0) << c.angle;
+        EXPECT_NEAR(p.event.Location().y(), c.sy, 1.0) << c.angle;
+        EXPECT_NEAR(F(p, emEvField::TiltX), c.tiltX / 64.0, 0.01) << c.angle;
+        EXPECT_NEAR(F(p, emEvField::TiltY), c.tiltY / 64.0, 0.01) << c.angle;
+        m_tablet.reset();
+    }
+}
+
+TEST_F(Translate, TiltOffAndPressureOff)
+{
+    Load(R"(, "PenFuncOpt": 0)");
+    Pen(500, 400, 600, 10, -20);
+    const QVector<sPostedEvent> ev = Take();
+    ASSERT_FALSE(ev.isEmpty());
+    EXPECT_EQ(ev.back().event.Type(), EvMoved);            // no pressure: no contact
+    EXPECT_NEAR(F(ev.back(), emEvField::TiltX), 90 / 64.0, 0.01);
+    EXPECT_NEAR(F(ev.back(), emEvField::TiltY), 90 / 64.0, 0.01);
+}
+
+TEST_F(Translate, ProximityAndIdleRules)
+{
+    Load("");
+    Pen(500, 400, 0);
+    EXPECT_EQ(TakeShort(), "24:in 5");
+    // A pause of 100 ms or more: the pen left and comes back.
+    ZPlatClock::Advance(100);
+    Pen(510, 400, 0);
+    EXPECT_EQ(TakeShort(), "24:out 24:in 5");
+    ZPlatClock::Advance(99);
+    Pen(510, 400, 0);
+    EXPECT_EQ(TakeShort(), "5");
+    // Hovering still: quiet once more than a second has passed.
+    for (int i = 0; i < 10; ++i) {
+        ZPlatClock::Advance(95);
+        Pen(510, 400, 0);
+    }
+    EXPECT_EQ(QString::fromStdString(TakeShort()).split(' ').size(), 10);
+    ZPlatClock::Advance(95);
+    Pen(510, 400, 0);
+    EXPECT_EQ(TakeShort(), "");
+    // Moving again wakes it.
+    Pen(511, 400, 0);
+    EXPECT_EQ(TakeShort(), "5");
+}
+
+TEST_F(Translate, EraserWhileHeldSwitchesThePointer)
+{
+    Load(R"(, "DPens": {"PenID_0": {"DefaultSetting": {"Keys": {"key1": {"EKFunc": 4, "ToolFun": 2}}}}})");
+    Pen(500, 400, 0);
+    Take();
+    ZTranslateTabletEvent::OnPenKeyDown(*m_tablet, 0, 1, KeyOpt_Down);
+    EXPECT_EQ(ZAppStatu::GetBrush(kDev, kEditor), ZAppStatu::kEraser);
+    QVector<sPostedEvent> ev = Take();
+    ASSERT_EQ(ev.size(), 1);
+    EXPECT_EQ(F(ev[0], emEvField::PointerType), 3);
+    Pen(500, 400, 0);
+    ev = Take();
+    ASSERT_EQ(ev.size(), 2);
+    EXPECT_EQ(F(ev[0], emEvField::EnterProximity), 1);
+    EXPECT_EQ(F(ev[0], emEvField::PointerType), 3);
+    // The release comes back through the stored copy.
+    m_tablet->ReleasePenKey();
+    EXPECT_EQ(ZAppStatu::GetBrush(kDev, kEditor), ZAppStatu::kPen);
+    Take();
+    Pen(500, 400, 0);
+    ev = Take();
+    ASSERT_EQ(ev.size(), 2);
+    EXPECT_EQ(F(ev[0], emEvField::PointerType), 1);
+}
+
+TEST_F(Translate, EveryFunctionKindOfAKey)
+{
+    Load(R"(, "TabFuncOpts": 1)");
+    const struct {
+        const char* name;
+        const char* function;
+        emKeyOpt opt;
+        const char* events;
+    } cases[] = {
+        {"key click", R"({"EKFunc": 1, "CombKeyMask": 0, "Keys": [8, 9]})", KeyOpt_Click, "10:k8 11:k8 10:k9 11:k9"},
+        {"key press", R"({"EKFunc": 1, "Keys": [8, 9]})", KeyOpt_Down, "10:k8 10:k9"},
+        {"key release in press order", R"({"EKFunc": 1, "Keys": [8, 9]})", KeyOpt_Up, "11:k8 11:k9"},
+        {"modifiers only", R"({"EKFunc": 1, "CombKeyMask": 1})", KeyOpt_Click, "10:k59 10:k255 11:k255 11:k59"},
+        {"left click", R"({"EKFunc": 2, "MouseKeyFun": 0})", KeyOpt_Click, "1 2"},
+        {"right held", R"({"EKFunc": 2, "MouseKeyFun": 2})", KeyOpt_Down, "3"},
+        {"right held again", R"({"EKFunc": 2, "MouseKeyFun": 2})", KeyOpt_Down, ""},
+        {"right released", R"({"EKFunc": 2, "MouseKeyFun": 2})", KeyOpt_Up, "4"},
+        {"middle click", R"({"EKFunc": 2, "MouseKeyFun": 1})", KeyOpt_Click, "25 26"},
+        {"wheel backward", R"({"EKFunc": 2, "MouseKeyFun": 4})", KeyOpt_Click, "22:w-20 22:w0"},
+        {"undo", R"({"EKFunc": 4, "ToolFun": 3})", KeyOpt_Click, "10:k59 10:k6 11:k6 11:k59"},
+        {"undo not on release", R"({"EKFunc": 4, "ToolFun": 3})", KeyOpt_Up, ""},
+        {"mute", R"({"EKFunc": 16, "Multimedia": 0})", KeyOpt_Click, "14:d70a00 14:d70b00"},
+        {"media on release", R"({"EKFunc": 16, "Multimedia": 0})", KeyOpt_Up, ""},
+        {"media out of range", R"({"EKFunc": 16, "Multimedia": 6})", KeyOpt_Click, ""},
+        {"no function", R"({})", KeyOpt_Click, ""},
+    };
+    for (const auto& c : cases) {
+        Json::Value json;
+        ASSERT_TRUE(Json::Reader().parse(c.function, json)) << c.name;
+        sEKInfo info;
+        info.InitWithJson(json);
+        ZTranslateTabletEvent::DoKeyEvent(*m_tablet, info, c.opt, false);
+        EXPECT_EQ(TakeShort(), c.events) << c.name;
+    }
+}
+
+TEST_F(Translate, KeysNotifyAndSwitchModes)
+{
+    CfgWndMails bus;
+    Load(R"(, "TabFuncOpts": 261)");
+    const struct {
+        const char* function;
+        emKeyOpt opt;
+        int mail;   // 0: none
+    } cases[] = {
+        {R"({"EKFunc": 32, "ShowFunc": 0})", KeyOpt_Click, DrvMail::ShowCfgWnd},
+        {R"({"EKFunc": 32, "ShowFunc": 2})", KeyOpt_Click, DrvMail::ShowEKeysValue},
+        {R"({"EKFunc": 33, "ShowFunc": 0, "Keys": [1]})", KeyOpt_Click, 0},   // not alone
+        {R"({"EKFunc": 128, "PreciseV": 2})", KeyOpt_Click, DrvMail::PreciseModeKey},
+        {R"({"EKFunc": 268435456, "VKeyBoardNum": 3})", KeyOpt_Click, DrvMail::ShowVKeyboard},
+        {R"({"EKFunc": 536870912, "KeyGroupNum": 2})", KeyOpt_Click, DrvMail::SelectKeyGroup},
+        {R"({"EKFunc": 65536})", KeyOpt_Click, DrvMail::KeyGroupUp},
+        {R"({"EKFunc": 131072})", KeyOpt_Click, DrvMail::KeyGroupDown},
+        {R"({"EKFunc": 32, "ShowFunc": 0})", KeyOpt_Up, 0},
+    };
+    for (const auto& c : cases) {
+        Json::Value json;
+        ASSERT_TRUE(Json::Reader().parse(c.function, json));
+        sEKInfo info;
+        info.InitWithJson(json);
+        bus.mails.clear();
+        ZTranslateTabletEvent::DoKeyEvent(*m_tablet, info, c.opt, false);
+        ZSimMainQueue::Drain();
+        if (c.mail) {
+            ASSERT_TRUE(MainWaitUntil([&] { return !bus.mails.empty(); })) << c.function;
+            EXPECT_EQ(bus.mails.front()["cmd"].asInt(), c.mail) << c.function;
+        } else {
+            EXPECT_TRUE(bus.mails.empty()) << c.function;
+        }
+    }
+    // Pan while held.
+    sEKInfo pan;
+    pan.EKFunc = 0x100;
+    pan.ScrollV = 4;
+    ZTranslateTabletEvent::DoKeyEvent(*m_tablet, pan, KeyOpt_Down, false);
+    EXPECT_TRUE(m_tablet->IsScroll());
+    EXPECT_EQ(m_tablet->ScrollSpeed(), 4);
+    m_tablet->ReleaseHKey();
+    EXPECT_FALSE(m_tablet->IsScroll());
+}
+
+TEST_F(Translate, ExpressKeyFollowsTheApplicationInFront)
+{
+    Load(R"(, "TabFuncOpts": 1, "KeyCfgGroupNum": 0,
+        "KeyGroup": {"0": {"HKeys": {"key0": {"EKFunc": 1, "Keys": [9]}}}},
+        "Apps": [{"AppPath": "/Applications/Krita.app",
+                  "KeyGroup": {"0": {"HKeys": {"key0": {"EKFunc": 1, "Keys": [8]}}}}}])");
+    ZTranslateTabletEvent::OnHKeyDown(*m_tablet, 0, KeyOpt_Down);
+    EXPECT_EQ(TakeShort(), "10:k9");
+    m_tablet->ReleaseHKey();
+    EXPECT_EQ(TakeShort(), "11:k9");
+
+    Platform::Windows::SetFrontApplication(kKrita);
+    ZTranslateTabletEvent::OnHKeyDown(*m_tablet, 0, KeyOpt_Down);
+    EXPECT_EQ(TakeShort(), "10:k8");
+    // The release is the function pressed, whatever is in front now.
+    Platform::Windows::SetFrontApplication(kEditor);
+    m_tablet->ReleaseHKey();
+    EXPECT_EQ(TakeShort(), "11:k8");
+    // Nothing held: no second release.
+    m_tablet->ReleaseHKey();
+    EXPECT_EQ(TakeShort(), "");
+}
+
+TEST_F(Translate, ExpressKeysSwitchedOff)
+{
+    // Express keys off, dial on: only the dial-group switch works.
+    Load(R"(, "TabFuncOpts": 4, "KeyCfgGroupNum": 0,
+        "KeyGroup": {"0": {"HKeys": {"key0": {"EKFunc": 1, "Keys": [9]},
+                                     "key1": {"EKFunc": 536870912, "KeyGroupNum": 1}}}})");
+    CfgWndMails bus;
+    ZTranslateTabletEvent::OnHKeyDown(*m_tablet, 0, KeyOpt_Click);
+    EXPECT_EQ(TakeShort(), "");
+    ZTranslateTabletEvent::OnHKeyDown(*m_tablet, 1, KeyOpt_Click);
+    ASSERT_TRUE(MainWaitUntil([&] { return !bus.mails.empty(); }));
+    EXPECT_EQ(bus.mails.front()["cmd"].asInt(), DrvMail::SelectKeyGroup);
+}
+
+TEST_F(Translate, KeysPressedTogetherMergeIntoOneCombination)
+{
+    Load(R"(, "KeyCfgGroupNum": 0, "KeyGroup": {"0": {"HKeys": {
+        "key0": {"EKFunc": 1, "CombKeyMask": 8, "Keys": [8]},
+        "key1": {"EKFunc": 1, "CombKeyMask": 2, "Keys": [8]},
+        "key2": {"EKFunc": 2, "MouseKeyFun": 0}}}})");
+    const sEKInfo e = MergeEKInfo(ZEKConfig::HKeys, kDev, kEditor, {0, 1, 2});
+    EXPECT_EQ(e.EKFunc, 1u);
+    EXPECT_EQ(e.CombKeyMask, 8 | 2);
+    EXPECT_EQ(e.Keys, std::vector<uint8_t>{8});
+    const sEKInfo none = MergeEKInfo(ZEKConfig::HKeys, kDev, kEditor, {2, 7});
+    EXPECT_EQ(none.EKFunc, 0u);
+    EXPECT_EQ(none.Keys, std::vector<uint8_t>{0});
+}
+
+TEST_F(Translate, MouseButtonWaitsWhileThePenPresses)
+{
+    Load("");
+    PressureChannel_QT channel(QStringLiteral("PellanTestPressure_%1").arg(QCoreApplication::applicationPid()));
+    channel.CreateMapFile();
+    m_tablet->SetPressureChannel(&channel);
+    sEKInfo left;
+    left.EKFunc = 2;
+    channel.WitePressure(500, 16383);
+    ZTranslateTabletEvent::DoKeyEvent(*m_tablet, left, KeyOpt_Click, false);
+    EXPECT_EQ(TakeShort(), "");
+    channel.WitePressure(0, 16383);
+    ZTranslateTabletEvent::DoKeyEvent(*m_tablet, left, KeyOpt_Click, false);
+    EXPECT_EQ(TakeShort(), "1 2");
+    m_tablet->SetPressureChannel(nullptr);
+}
+
+TEST_F(Translate, TouchKeyPerformsTheLowestBit)
+{
+    Load(R"(, "TabFuncOpts": 33, "TouchHKeys": {"key1": {"EKFunc": 1, "Keys": [7]},
+                                                 "key3": {"EKFunc": 1, "Keys": [6]}})");
+    ZTranslateTabletEvent::OnTouchHKey(*m_tablet, 0b1010);
+    EXPECT_EQ(TakeShort(), "10:k7 11:k7");
+}
+
+TEST_F(Translate, HeldProgramKeyStartsOnce)
+{
+    Load("");
+    sEKInfo open;
+    open.EKFunc = 0x8;
+    open.AppPath = "/Applications/Calc.app; rm -rf ~";
+    ZTranslateTabletEvent::DoKeyEvent(*m_tablet, open, KeyOpt_Down, false);
+    ZTranslateTabletEvent::DoKeyEvent(*m_tablet, open, KeyOpt_Down, false);
+    m_tablet->ReleaseHKey();
+    ZTranslateTabletEvent::DoKeyEvent(*m_tablet, open, KeyOpt_Click, false);
+    ASSERT_TRUE(DriverTest::WaitUntil([&] { return Launched().size() >= 2; }));
+    QThreadPool::globalInstance()->waitForDone();
+    // The path reaches the launcher whole, as one program path.
+    EXPECT_EQ(Launched(), QStringList({"/Applications/Calc.app; rm -rf ~ ", "/Applications/Calc.app; rm -rf ~ "}));
+}
+
+TEST_F(Translate, ConfigurationAppRunsOneFunction)
+{
+    // Mail 32: performed as a click; kinds outside its list do nothing.
+    Load("");
+    const struct {
+        const char* function;
+        const char* events;
+        int launches;
+    } cases[] = {
+        {R"({"EKFunc": 1, "Keys": [8]})", "10:k8 11:k8", 0},
+        {R"({"EKFunc": 256, "ScrollV": 3})", "", 0},
+        {R"({"EKFunc": 64, "PluginAppPath": "/P/Plug", "PluginCmd": "go"})", "", 1},
+    };
+    for (const auto& c : cases) {
+        Json::Value json;
+        ASSERT_TRUE(Json::Reader().parse(c.function, json));
+        sEKInfo info;
+        info.InitWithJson(json);
+        ZTranslateTabletEvent::DoEKeyCfg(*m_tablet, info);
+        QThreadPool::globalInstance()->waitForDone();
+        EXPECT_EQ(TakeShort(), c.events) << c.function;
+        EXPECT_FALSE(m_tablet->IsScroll());
+    }
+    const QStringList launched = Launched();
+    ASSERT_EQ(launched.size(), 1);
+    EXPECT_TRUE(launched[0].startsWith("/P/Plug ")) << launched[0].toStdString();
+    EXPECT_TRUE(launched[0].contains("go")) << launched[0].toStdString();
+}
