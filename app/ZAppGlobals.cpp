@@ -1,4 +1,9 @@
-// Process-wide objects of the configuration application.
+// Process-wide objects of the configuration application, in the order they
+// are made (g_Log lives with the common library).
+#include "app/shell/ZAppGlobals.h"
 #include "common/ipc/ZLocalMail.h"
 
+ZLockObj g_AppLock;
 ZLocalMail g_Mail;
+MainWindow* g_pMainWindow = nullptr;
+int g_nSkinType = 1;

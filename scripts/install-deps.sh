@@ -7,6 +7,7 @@ PACKAGES=(
   qtbase5-dev qtbase5-private-dev libqt5svg5-dev
   libjsoncpp-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
+  libx11-dev libxcb1-dev libxtst-dev xvfb
   fonts-wqy-microhei
 )
 
