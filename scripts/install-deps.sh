@@ -10,7 +10,8 @@ PACKAGES=(
   qtbase5-dev qtbase5-private-dev
   libjsoncpp-dev zlib1g-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb fonts-wqy-microhei
+  libx11-dev libxcb1-dev libxtst-dev xvfb
+  fonts-wqy-microhei
 )
 
 missing=()

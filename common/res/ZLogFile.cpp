@@ -12,7 +12,8 @@
 #include <QTextCodec>
 #include <algorithm>
 
-ZLogFile g_Log;
+// Made before, and gone after, the mailboxes and locks that log.
+ZLogFile g_Log __attribute__((init_priority(200)));
 
 namespace {
 

@@ -1,0 +1,7 @@
+// PellanTablet: the configuration application.
+#include "app/shell/ZAppStart.h"
+
+int main(int argc, char** argv)
+{
+    return ZAppStart::Run(argc, argv);
+}

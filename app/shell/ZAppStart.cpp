@@ -1,0 +1,174 @@
+#include "app/shell/ZAppStart.h"
+#include "app/DevInterface.h"
+#include "app/MainWindow.h"
+#include "app/ZPenList.h"
+#include "app/ZSystemSetting.h"
+#include "app/shell/ZAppGlobals.h"
+#include "app/shell/ZApplication.h"
+#include "app/shell/ZMacWindow.h"
+#include "common/bus/ZCmd.h"
+#include "common/bus/ZMsgNames.h"
+#include "common/ipc/ZLocalMail.h"
+#include "common/ipc/ZLockObj.h"
+#include "common/res/ZColorCfg.h"
+#include "common/res/ZDevImgMng.h"
+#include "common/res/ZLogFile.h"
+#include "common/res/ZResLoader.h"
+#include "common/res/ZTestCfg.h"
+#include "common/sys/AppConfig.h"
+#include "common/sys/ZGlobal.h"
+#include "common/sys/ZQtMsgLog.h"
+#include "common/sys/ZSys.h"
+#include "common/text/ZLangMng.h"
+#include "common/text/ZTextConvert.h"
+#include "platform/ZShmSegment.h"
+#include "settings/catalog/IDevCfg.h"
+#include "settings/catalog/IDevLayout.h"
+#include "settings/store/IEKeySetting.h"
+#include "skin/ZScrollBarUI.h"
+#include "skin/sProperty_UI.h"
+#include "vkeyboard/store/ZVKeyboardMng.h"
+#include <QDateTime>
+#include <QMessageBox>
+#include <QScreen>
+#include <exception>
+#include <memory>
+
+namespace {
+const char* const kTabletBundleId = "com.pellan.pellantablet";
+const char* const kDriverBundleId = "com.pellan.pellandriver";
+
+void PrepareServices()
+{
+    AppConfig::Init(ZResLoader::GetJson(QStringLiteral("cfg/AppCfg.json")));
+    ZSystemSetting::Init();
+    g_nSkinType = ZSystemSetting::GetSkin();
+    if (g_nSkinType != 0) {
+        ZResLoader::SetResRoot(QStringLiteral("skin/UI/"));
+        ZScrollBarUI::s_dwThumbColor = QColor(0x44, 0x44, 0x48);
+    } else {
+        ZResLoader::SetResRoot(QStringLiteral("skin/UI_light/"));
+        ZScrollBarUI::s_dwThumbColor = QColor(0xD2, 0xD5, 0xDA);
+    }
+    // The bare name first; the archive reader falls back to the skin root.
+    ZColorCfg::Init(ZResLoader::GetJson(QStringLiteral("Color.json")));
+    ZTestCfg::Init();
+    ZTextConvert::Init(QString());
+    ZPenList::Init();
+    ZTextConvert::SetCurLangName(ZSystemSetting::GetLanguage());
+    ZDevImgMng::InitDevImgMng();
+    IDevCfg::LoadDevCfg();
+    IDevLayout::LoadDevMarkInfo();
+    IEKeySetting::Init();
+    IEKeySetting::LoadConfig();
+    sProperty_UI::SetHook_Destruct(ZLangMng::HookFunc_UIDestruct);
+    sProperty_UI::SetHook_SetText(ZLangMng::HookFunc_SetText);
+}
+
+// Start-up of a new version: the accessibility permission of both programs
+// would be reset on the desktop the programs were made for; there is no
+// such permission store here.
+void FirstRunActions()
+{
+    for (const char* id : {kTabletBundleId, kDriverBundleId})
+        g_Log.WriteLog(QStringLiteral("tccutil reset Accessibility %1: not needed here").arg(id));
+    ZSystemSetting::SetFirstInstall(false);
+    ZCmd::PostCmd(QStringLiteral("CMD_ShowGuidPage"));
+    ZSys::SetAutomRun(QString(), true);
+}
+} // namespace
+
+QString ZAppStart::SingleCheckKey()
+{
+    return QStringLiteral("PellanSingleCheck");
+}
+
+QString ZAppStart::MainWindowLockName()
+{
+    return AppConfig::GetBrandName() + QStringLiteral("Pellan_MainUIWnd");
+}
+
+bool ZAppStart::IsOtherInstanceAlive()
+{
+    return ZLocalMail::IsExistMail(AppConfig::GetMail_CfgApp())
+        || ZLockObj::IsExistLock(MainWindowLockName());
+}
+
+int ZAppStart::Run(int& argc, char** argv)
+{
+    qInstallMessageHandler(myMessageOutput);
+    auto app = std::make_unique<ZApplication>(argc, argv);
+    Mac_SetupDockClickHandler();
+
+    const QString logDir = ZGlobal::GetResPath() + QStringLiteral("/Pellan/Log");
+    QDir().mkpath(logDir);
+    g_Log.CreateLogFile(logDir + "/" + QCoreApplication::applicationName()
+                            + QDateTime::currentDateTime().toString("yyyy-MM-dd-hh-mm-ss") + ".txt",
+                        false);
+    QApplication::setWindowIcon(QIcon(ZGlobal::GetResPath() + QStringLiteral("/Frame.icns")));
+
+    if (!ZResLoader::SetResZip(ZGlobal::GetResPath() + QStringLiteral("/Res.rs"))) {
+        g_Log.WriteLog(QStringLiteral("资源初始化失败 找不到Res.rs"));
+        return kExitNoResources;
+    }
+    PrepareServices();
+
+    // A segment whose owner is gone (a crash) does not lock the program out.
+    ZShmSegment single(ZShmSegment::NativeKeyOf(SingleCheckKey()));
+    if (single.Attach() && IsOtherInstanceAlive()) {
+        Json::Value mail;
+        mail["cmd"] = 760000;
+        ZLocalMail::SendMail(AppConfig::GetMail_CfgApp(), mail);
+        return 0;
+    }
+    if (!single.IsAttached())
+        single.Create(64);
+    g_AppLock.CreateLock(MainWindowLockName(), true);
+
+    ZCmd::InitCmdObj();
+    auto window = std::make_unique<MainWindow>(nullptr);
+    window->InitDlg();
+    window->show();
+
+    int code = 0;
+    try {
+        if (ZSystemSetting::IsFirstInstall())
+            FirstRunActions();
+        else
+            ZCmd::PostCmd(ZMsg::HideWnd);
+        code = app->exec();
+        g_Mail.StopRecv();
+        ZVKeyboardMng::Release();
+        DevInterface::ReleaseInstance();
+    } catch (const std::exception& error) {
+        g_Log.WriteLog(QStringLiteral("Exception:") + QString::fromUtf8(error.what()));
+        QMessageBox::critical(window.get(), QStringLiteral("异常"), QString::fromUtf8(error.what()),
+                              QMessageBox::Ok);
+        ZVKeyboardMng::Release();
+        code = kExitException;
+    }
+    window.reset();
+    single.Detach();
+    return code;
+}
+
+int g_Param(int value)
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return value;
+    const QRect area = screen->availableGeometry();
+    if (area.width() >= 1000 && area.height() >= 670)
+        return value;
+    switch (value) {
+    case 48:
+    case 52:
+        return 30;
+    case 64:
+        return 40;
+    case 670:
+        return area.height() - 40;
+    default:
+        return value;
+    }
+}

@@ -1,0 +1,22 @@
+// The configuration application's process frame: start-up, the single
+// instance, the event loop and shutdown.
+#pragma once
+#include <QString>
+
+namespace ZAppStart {
+// Exit codes besides 0 and the event loop's own.
+constexpr int kExitNoResources = 1;
+constexpr int kExitException = 2;
+
+// The whole program; returns its exit code.
+int Run(int& argc, char** argv);
+
+// Names of the single-instance segment and of the main window's lock.
+QString SingleCheckKey();
+QString MainWindowLockName();   // brand name + "Pellan_MainUIWnd"
+// Whether another live instance owns the main window (its mailbox or lock).
+bool IsOtherInstanceAlive();
+} // namespace ZAppStart
+
+// One layout size adapted to small screens.
+int g_Param(int value);

@@ -1,0 +1,79 @@
+#include "platform/sim/ZSimHotKeys.h"
+
+namespace {
+constexpr unsigned kModifierBits = 1 | 2 | 4 | 8;
+quintptr g_nextHandle = 1;
+}
+
+ZSimHotKeys::~ZSimHotKeys()
+{
+    Grabs().clear();
+}
+
+std::map<quintptr, ZSimHotKeys::Grab>& ZSimHotKeys::Grabs()
+{
+    static std::map<quintptr, Grab> grabs;
+    return grabs;
+}
+
+std::set<ZSimHotKeys::Combo>& ZSimHotKeys::Held()
+{
+    static std::set<Combo> held;
+    return held;
+}
+
+int ZSimHotKeys::Register(unsigned modifiers, unsigned macKeyCode, quint32 id, quintptr* handle)
+{
+    *handle = 0;
+    if (Platform::HotKeys::MacKeyToKeysym(macKeyCode) == 0)
+        return Platform::HotKeys::BadKey;
+    const Combo combo {modifiers & kModifierBits, macKeyCode};
+    if (Held().count(combo))
+        return Platform::HotKeys::Taken;
+    for (const auto& entry : Grabs())
+        if (entry.second.combo == combo)
+            return Platform::HotKeys::Taken;
+    *handle = g_nextHandle++;
+    Grabs()[*handle] = Grab {combo, id};
+    return Platform::HotKeys::Ok;
+}
+
+void ZSimHotKeys::Unregister(quintptr handle)
+{
+    Grabs().erase(handle);
+}
+
+bool ZSimHotKeys::Press(unsigned modifiers, unsigned macKeyCode)
+{
+    const Combo combo {modifiers & kModifierBits, macKeyCode};
+    for (const auto& entry : Grabs()) {
+        if (entry.second.combo == combo) {
+            Platform::HotKeys::Dispatch(entry.second.id);
+            return true;
+        }
+    }
+    return false;
+}
+
+void ZSimHotKeys::HoldElsewhere(unsigned modifiers, unsigned macKeyCode, bool hold)
+{
+    const Combo combo {modifiers & kModifierBits, macKeyCode};
+    if (hold)
+        Held().insert(combo);
+    else
+        Held().erase(combo);
+}
+
+std::set<ZSimHotKeys::Combo> ZSimHotKeys::Grabbed()
+{
+    std::set<Combo> out;
+    for (const auto& entry : Grabs())
+        out.insert(entry.second.combo);
+    return out;
+}
+
+void ZSimHotKeys::Reset()
+{
+    Grabs().clear();
+    Held().clear();
+}
