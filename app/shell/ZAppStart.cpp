@@ -17,7 +17,7 @@
 #include "common/res/ZTestCfg.h"
 #include "common/sys/AppConfig.h"
 #include "common/sys/ZGlobal.h"
-#include "common/sys/ZQtMsgLog.h"
+#include "common/res/ZQtMessageLog.h"
 #include "common/sys/ZSys.h"
 #include "common/text/ZLangMng.h"
 #include "common/text/ZTextConvert.h"

@@ -5,7 +5,7 @@
 #include "app/shell/ZTray.h"
 #include "common/bus/ICmdMsgHandler.h"
 #include "common/bus/ZCmd.h"
-#include "common/sys/ZQtMsgLog.h"
+#include "common/res/ZQtMessageLog.h"
 
 #include <QAction>
 #include <QGuiApplication>
