@@ -1,6 +1,7 @@
 #include "app/shell/ZAppStart.h"
 #include "app/DevInterface.h"
 #include "app/MainWindow.h"
+#include "app/ZLoopAdDataSource.h"
 #include "app/ZPenList.h"
 #include "app/ZSystemSetting.h"
 #include "app/shell/ZAppGlobals.h"
@@ -27,6 +28,7 @@
 #include "settings/store/IEKeySetting.h"
 #include "skin/ZScrollBarUI.h"
 #include "skin/sProperty_UI.h"
+#include "services/plugins/ZPluginMng.h"
 #include "vkeyboard/store/ZVKeyboardMng.h"
 #include <QDateTime>
 #include <QMessageBox>
@@ -61,6 +63,9 @@ void PrepareServices()
     IDevLayout::LoadDevMarkInfo();
     IEKeySetting::Init();
     IEKeySetting::LoadConfig();
+    PluginMng::ZPluginMng::InitPluginMng();
+    ZVKeyboardMng::Load();
+    AD_DefaultCfg::InitDefaultCfg();
     sProperty_UI::SetHook_Destruct(ZLangMng::HookFunc_UIDestruct);
     sProperty_UI::SetHook_SetText(ZLangMng::HookFunc_SetText);
 }
