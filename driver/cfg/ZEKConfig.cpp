@@ -34,7 +34,13 @@ using DocPtr = std::shared_ptr<sDoc>;
 QMutex g_docLock;     // guards g_doc (the pointer only)
 DocPtr g_doc = std::make_shared<sDoc>();
 QMutex g_writeLock;   // one load or writer at a time
-ZLockObj g_fileLock;  // the file, while it is read or written
+// The file, while it is read or written; made on first use, so it is gone
+// before the process's exit handlers run.
+ZLockObj& FileLock()
+{
+    static ZLockObj lock;
+    return lock;
+}
 
 DocPtr Current()
 {
@@ -153,7 +159,7 @@ void ZEKConfig::Init()
 {
     static bool created = false;
     if (!created)
-        created = g_fileLock.CreateLock(QString::fromLatin1(kLockName), false);
+        created = FileLock().CreateLock(QString::fromLatin1(kLockName), false);
 }
 
 bool ZEKConfig::LoadConfig(const QString& path)
@@ -162,7 +168,7 @@ bool ZEKConfig::LoadConfig(const QString& path)
     auto doc = std::make_shared<sDoc>();
     bool ok = false;
     if (!path.isEmpty()) {
-        ZAutomLock lock(&g_fileLock);
+        ZAutomLock lock(&FileLock());
         ok = ZGlobal::JsonFromFile(path, doc->root, 1) && doc->root.isObject();
     }
     if (!ok) {
@@ -184,7 +190,7 @@ bool SaveRoot(const Json::Value& root)
     const std::string text = Json::FastWriter().write(root);
     bool ok = false;
     if (!path.isEmpty()) {
-        ZAutomLock lock(&g_fileLock);
+        ZAutomLock lock(&FileLock());
         ok = ZMemery::SaveData(reinterpret_cast<const unsigned char*>(text.data()), int(text.size()), path);
     }
     if (!ok)
