@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QTextStream>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 #include <unistd.h>
 
 namespace DriverTest {
@@ -161,14 +163,42 @@ DriverHarness::DriverHarness(Json::Value cfg, bool withRes, bool withLog)
     m_valid = ok && m_client->IsValid();
 }
 
+namespace {
+
+// A killed driver cannot remove its segments: those nobody is attached to
+// any more go, with their key files (the test's own are still attached).
+void RemoveOrphanSegments()
+{
+    const QDir tmp(QDir::tempPath());
+    for (const QString& name : tmp.entryList({"qipc_sharedmemory_*"}, QDir::Files)) {
+        if (name.endsWith(".guard"))
+            continue;
+        const QByteArray path = tmp.filePath(name).toLocal8Bit();
+        const key_t key = ftok(path.constData(), 'Q');
+        const int id = key == -1 ? -1 : shmget(key, 0, 0);
+        shmid_ds info{};
+        if (id >= 0 && shmctl(id, IPC_STAT, &info) == 0 && info.shm_nattch == 0) {
+            shmctl(id, IPC_RMID, nullptr);
+            QFile::remove(tmp.filePath(name));
+            QFile::remove(tmp.filePath(name + ".guard"));
+        }
+    }
+}
+
+} // namespace
+
 DriverHarness::~DriverHarness()
 {
+    bool killed = false;
     for (auto& proc : m_procs) {
         if (proc->state() != QProcess::NotRunning) {
             proc->kill();
             proc->waitForFinished(10000);
+            killed = true;
         }
     }
+    if (killed)
+        RemoveOrphanSegments();
 }
 
 QProcess* DriverHarness::Start()
