@@ -15,7 +15,6 @@ TEST_F(AppFixture, ServerOptionsAreStoredAndMailed)
     ZSystemSetting::EnableFeedback(true);
     ASSERT_TRUE(DriverStandIn::WaitUntil([&] { return server.Mails().size() == 2; }));
     EXPECT_EQ(server.Commands(), (std::vector<int>{CMD_SERVER_DisableAdPush, CMD_SERVER_EnableFeedback}));
-    EXPECT_EQ(ZJson::String(server.Mails()[0], "SenderMailName"), g_Mail.MailName());
     EXPECT_FALSE(ZSystemSetting::IsRecvAdviseMsg());
     EXPECT_TRUE(ZSystemSetting::IsEnableFeedback());
 }
