@@ -10,6 +10,7 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -19,6 +20,52 @@ key_t KeyOfFile(const QString& nativeKey)
     if (nativeKey.isEmpty())
         return -1;
     return ::ftok(QFile::encodeName(nativeKey).constData(), 'Q');
+}
+
+// A segment that holds `key` although its key file was only just made: it
+// was left by a process that died after its key file was removed (the key
+// carries only part of the file's inode, so a new file can meet it). One
+// that nobody is attached to and that was attached before is stale and goes.
+bool RemoveStaleSegment(key_t key)
+{
+    const int id = ::shmget(key, 0, 0);
+    shmid_ds ds {};
+    if (id == -1 || ::shmctl(id, IPC_STAT, &ds) == -1)
+        return false;
+    if (ds.shm_nattch != 0 || ds.shm_atime == 0)
+        return false;   // in use, or just made and not yet attached
+    return ::shmctl(id, IPC_RMID, nullptr) == 0;
+}
+
+// Our key file is new, yet its key is taken by a live segment of another key
+// file whose inode agrees in the bits the key keeps. A key file with another
+// inode gives another key: the old one is kept under a second name meanwhile,
+// so the file system cannot hand the same inode back. -1 when that fails too.
+int CreateUnderAnotherInode(const QByteArray& path, int size)
+{
+    std::vector<QByteArray> held;
+    int id = -1;
+    for (int attempt = 0; attempt < 8 && id == -1; ++attempt) {
+        const QByteArray holder = path + ".held" + QByteArray::number(attempt);
+        if (::rename(path.constData(), holder.constData()) != 0)
+            break;
+        held.push_back(holder);
+        const int fd = ::open(path.constData(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0600);
+        if (fd < 0)
+            break;
+        ::close(fd);
+        const key_t key = ::ftok(path.constData(), 'Q');
+        if (key == -1)
+            break;
+        id = ::shmget(key, size_t(size), 0600 | IPC_CREAT | IPC_EXCL);
+        if (id == -1 && errno != EEXIST)
+            break;
+    }
+    const int error = errno;
+    for (const QByteArray& holder : held)
+        ::unlink(holder.constData());
+    errno = error;
+    return id;
 }
 
 QString SystemError(const char* what)
@@ -68,7 +115,15 @@ bool ZShmSegment::Create(int size)
         return false;
     }
     const key_t key = KeyOfFile(m_nativeKey);
-    const int id = key == -1 ? -1 : ::shmget(key, size_t(size), 0600 | IPC_CREAT | IPC_EXCL);
+    int id = key == -1 ? -1 : ::shmget(key, size_t(size), 0600 | IPC_CREAT | IPC_EXCL);
+    if (id == -1 && errno == EEXIST && madeFile) {
+        if (RemoveStaleSegment(key))
+            id = ::shmget(key, size_t(size), 0600 | IPC_CREAT | IPC_EXCL);
+        else
+            id = CreateUnderAnotherInode(path, size);
+        if (id == -1 && errno == EEXIST)
+            errno = EBUSY;   // the name itself is free: not "already exists"
+    }
     if (id == -1) {
         m_exists = errno == EEXIST;
         m_error = m_exists ? QStringLiteral("ZShmSegment::Create: already exists")

@@ -19,6 +19,4 @@ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DPELLAN_SANITIZE=ON -DPELLAN_TESTS=ON -DPELLAN_BENCH=OFF >/dev/null
 cmake --build "$BUILD_DIR" -j "$JOBS"
 cd "$BUILD_DIR"
-# Some cross-process tests still fail now and then when many run at once;
-# a failed test is run again, up to three times in all.
-ctest --output-on-failure -j "$JOBS" --repeat until-pass:3 "$@"
+ctest --output-on-failure -j "$JOBS" "$@"

@@ -68,6 +68,11 @@ void ZLocalMail::StopRecv()
     m_pTransport->StopRecv();
 }
 
+void ZLocalMail::CloseMail()
+{
+    m_pTransport->CloseMail();
+}
+
 QString ZLocalMail::MailName() const
 {
     return m_pTransport->MailName();

@@ -42,6 +42,8 @@ public:
     QString CreateMail(const QString& name, ILocalMail* receiver);
     QString StartRecv();
     void StopRecv();
+    // Stops receiving and gives the box up; CreateMail may follow.
+    void CloseMail();
     QString MailName() const;
     static bool IsExistMail(const QString& name);
 

@@ -206,6 +206,14 @@ void ZLocalMail_QT::StopRecv()
     m_recvThread.EmptyReqList();
 }
 
+void ZLocalMail_QT::CloseMail()
+{
+    StopRecv();
+    QMutexLocker guard(&m_boxMutex);
+    ZShmGuard::Detach(m_shm);
+    m_strMailName.clear();
+}
+
 QString ZLocalMail_QT::RecvMail(int& type, ZMemery& data)
 {
     QMutexLocker lock(&m_boxMutex);

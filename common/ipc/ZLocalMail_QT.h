@@ -52,6 +52,8 @@ public:
     // receiver given to CreateMail.
     QString StartRecv();
     void StopRecv();
+    // Stops receiving and gives the box up (the last user removes it).
+    void CloseMail();
     QString RecvMail(int& type, ZMemery& data);
 
     // Native key of the own box (empty before CreateMail succeeded).

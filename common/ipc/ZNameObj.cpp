@@ -1,8 +1,6 @@
 #include "common/ipc/ZNameObj.h"
 
-#include "common/ipc/ZShmProbe.h"
-
-#include <QSystemSemaphore>
+#include "common/ipc/ZShmGuard.h"
 
 ZNameObj::ZNameObj() = default;
 
@@ -13,32 +11,38 @@ ZNameObj::~ZNameObj()
 
 bool ZNameObj::Create(const QString& name)
 {
+    Destroy();
     if (name.isEmpty())
         return false;
-    if (m_mem.isAttached())
-        m_mem.detach();
-    m_mem.setKey(name);
-    if (m_mem.attach(QSharedMemory::ReadWrite))
+    const QString key = ZShmSegment::NativeKeyOf(name);
+    ZShmGuard guard(key);
+    if (!guard.Lock())
+        return false;
+    m_mem.SetNativeKey(key);
+    if (m_mem.Attach() || m_mem.Create(1))
         return true;
-    return m_mem.create(1, QSharedMemory::ReadWrite);
+    m_mem.SetNativeKey(QString());
+    return false;
 }
 
 bool ZNameObj::IsExist(const QString& name)
 {
     if (name.isEmpty())
         return false;
-    QSystemSemaphore sem(QStringLiteral("ZNameObj_20230207:") + name, 1, QSystemSemaphore::Open);
-    const bool held = sem.acquire();
-    ZShmProbe::RemoveIfOrphan(name);
-    const bool exists = ZShmProbe::IsAttachable(name);
-    if (held)
-        sem.release();
-    return exists;
+    const QString key = ZShmSegment::NativeKeyOf(name);
+    ZShmGuard guard(key);
+    guard.Lock();
+    ZShmSegment probe(key);
+    if (!probe.Attach())
+        return false;
+    const bool held = probe.AttachCount() > 1;
+    probe.Detach();   // the last one out removes a marker nobody holds
+    return held;
 }
 
 void ZNameObj::Destroy()
 {
-    if (m_mem.isAttached())
-        m_mem.detach();
-    m_mem.setKey(QString());
+    if (m_mem.IsAttached())
+        ZShmGuard::Detach(m_mem);
+    m_mem.SetNativeKey(QString());
 }

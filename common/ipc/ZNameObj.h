@@ -1,7 +1,8 @@
 // Named marker whose existence tells other processes that its creator runs.
 #pragma once
 
-#include <QSharedMemory>
+#include "platform/ZShmSegment.h"
+
 #include <QString>
 
 class ZNameObj {
@@ -19,5 +20,5 @@ public:
     void Destroy();
 
 private:
-    QSharedMemory m_mem;
+    ZShmSegment m_mem;
 };

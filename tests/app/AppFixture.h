@@ -60,15 +60,15 @@ struct AppMailbox : ILocalMail {
         if (ZLocalMail::MailToJson(type, data, mail))
             DevInterface::OnMail(mail);
     }
-    // Creates g_Mail once per process.
+    // Gives g_Mail a box in this test's folder (each test has mailbox keys
+    // of its own); Close gives it up when the test ends.
     static void Ensure()
     {
         static AppMailbox receiver;
-        static const bool made = g_Mail.CreateMail(AppConfig::GetMail_CfgApp(), &receiver)
-                == QLatin1String("Success")
-            && g_Mail.StartRecv() == QLatin1String("Success");
-        ASSERT_TRUE(made);
+        ASSERT_EQ(g_Mail.CreateMail(AppConfig::GetMail_CfgApp(), &receiver), QLatin1String("Success"));
+        ASSERT_EQ(g_Mail.StartRecv(), QLatin1String("Success"));
     }
+    static void Close() { g_Mail.CloseMail(); }
 };
 
 class AppFixture : public ::testing::Test {
@@ -80,7 +80,6 @@ protected:
 
     void SetUp() override
     {
-        DriverStandIn::Sandbox();
         static const bool busReady = (ZCmd::InitCmdObj(), true);
         (void)busReady;
         Json::Value brand;
@@ -103,6 +102,7 @@ protected:
 
     void TearDown() override
     {
+        AppMailbox::Close();
         DevInterface::ReleaseInstance();
         DevInterface::Clear();
         Deliver();

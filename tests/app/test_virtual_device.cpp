@@ -420,8 +420,10 @@ protected:
             // A driver that came up clears the back-off of earlier starts.
             DriverStandIn simulator;
             Tick();
+            DevInterface::ReleaseInstance();   // the next proxy greets anew
+            // Its last mails reach this box, not a later one of the same name.
+            ASSERT_TRUE(g_Mail.Flush());
         }
-        DevInterface::ReleaseInstance();   // the next proxy greets anew
         ZPlatClock::SetFixed(QDateTime::currentMSecsSinceEpoch());
     }
     void TearDown() override
@@ -485,9 +487,7 @@ TEST_F(LaunchTest, StartThatFailsIsNotRetriedOnEveryTick)
     EXPECT_EQ(ZVirtualDevice::LaunchAttempts(), before + 1);
 }
 
-// Off until the launch count is looked into: with the driver now in the bundle
-// a launch is counted before the simulator is seen.
-TEST_F(LaunchTest, DISABLED_SimulatorTakesTheDriversPlace)
+TEST_F(LaunchTest, SimulatorTakesTheDriversPlace)
 {
     DriverStandIn simulator;
     ASSERT_TRUE(simulator.IsValid());
@@ -498,7 +498,7 @@ TEST_F(LaunchTest, DISABLED_SimulatorTakesTheDriversPlace)
     ASSERT_TRUE(DriverStandIn::WaitUntil([&] {
         const std::vector<int> got = simulator.Commands();
         return got.size() >= 2 && got[0] == 1 && got[1] == 2;
-    }));
+    })) << ::testing::PrintToString(simulator.Commands());
 }
 
 } // namespace

@@ -12,6 +12,9 @@
 #include <QTemporaryDir>
 #include <atomic>
 #include <gtest/gtest.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+#include <sys/stat.h>
 #include <thread>
 #include <vector>
 
@@ -81,6 +84,56 @@ TEST(ShmSegment, MeetsQSharedMemoryUnderTheSameKey)
     EXPECT_FALSE(made.Exists());
     EXPECT_FALSE(QFile::exists(nativeKey));
     EXPECT_FALSE(second.Attach());
+}
+
+namespace {
+ino_t InodeOf(const QString& path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+}
+} // namespace
+
+// A key keeps only part of its file's inode, so a new key file can meet the
+// segment of another one: left by a process that died after its key file
+// was removed (taken over), or live under another key file (never touched:
+// the new segment gets a key file with another inode).
+TEST(ShmSegment, SegmentUnderTheKeyOfANewKeyFile)
+{
+    for (const bool inUse : {false, true}) {
+        SCOPED_TRACE(inUse ? "in use" : "stale");
+        const QString nativeKey = ZShmSegment::NativeKeyOf(TestHelper::UniqueName("Orphan"));
+        QFile(nativeKey).open(QIODevice::WriteOnly);
+        const ino_t inode = InodeOf(nativeKey);
+        const key_t key = ::ftok(QFile::encodeName(nativeKey).constData(), 'Q');
+        const int other = ::shmget(key, 16, 0600 | IPC_CREAT | IPC_EXCL);
+        ASSERT_NE(other, -1);
+        void* data = ::shmat(other, nullptr, 0);
+        ASSERT_NE(data, reinterpret_cast<void*>(-1));
+        if (!inUse)
+            ::shmdt(data);   // as if its owner had died
+        QFile::remove(nativeKey);
+
+        ZShmSegment fresh(nativeKey);
+        EXPECT_TRUE(fresh.Create(64)) << fresh.ErrorString().toStdString();
+        EXPECT_EQ(fresh.Size(), 64);
+        shmid_ds ds {};
+        const bool otherLives = ::shmctl(other, IPC_STAT, &ds) == 0;
+        if (inUse) {
+            EXPECT_TRUE(otherLives);
+            EXPECT_NE(::ftok(QFile::encodeName(nativeKey).constData(), 'Q'), key);
+            ZShmSegment peer(nativeKey);   // a peer finds the new segment
+            ASSERT_TRUE(peer.Attach());
+            EXPECT_EQ(peer.Size(), 64);
+            ::shmdt(data);
+        } else if (InodeOf(nativeKey) == inode) {
+            EXPECT_FALSE(otherLives);   // taken over
+        }
+        if (otherLives)
+            ::shmctl(other, IPC_RMID, nullptr);
+        fresh.Detach();
+        EXPECT_FALSE(QFile::exists(nativeKey));
+    }
 }
 
 TEST(ProcessIdentity, StartTimeTellsALiveProcessFromAnEndedOne)

@@ -4,12 +4,10 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <QThread>
 
 DriverStandIn::DriverStandIn(const QString& name) : m_name(name)
 {
-    Sandbox();
     m_valid = m_mail.CreateMail(name, this) == QLatin1String("Success")
         && m_mail.StartRecv() == QLatin1String("Success");
 }
@@ -83,26 +81,6 @@ void DriverStandIn::HandleMail(int type, ZMemery& data)
     if (reply)
         for (const Json::Value& answer : reply(mail))
             m_mail.PostMail(sender, answer);
-}
-
-namespace {
-QTemporaryDir* g_sandbox = nullptr;
-
-// Runs after the static destructors: process-wide mailboxes detach from their
-// segments at exit and still need the sandbox's guard files then.
-__attribute__((destructor)) void RemoveSandbox()
-{
-    delete g_sandbox;
-    g_sandbox = nullptr;
-}
-} // namespace
-
-void DriverStandIn::Sandbox()
-{
-    if (g_sandbox)
-        return;
-    g_sandbox = new QTemporaryDir;
-    qputenv("TMPDIR", g_sandbox->path().toLocal8Bit());
 }
 
 bool DriverStandIn::WaitUntil(const std::function<bool()>& done, int timeoutMs)

@@ -3,8 +3,8 @@
 // prefers to the driver's), records every mail it receives and answers
 // commands with scripted mails to the request's "SenderMailName".
 //
-// Mailbox names are system-wide: call DriverStandIn::Sandbox() before any
-// mailbox is made, so this test process has boxes of its own.
+// Mailbox names are keyed by files in TMPDIR, which the test runner makes
+// fresh for every test, so each test has boxes of its own.
 #pragma once
 
 #include "common/base/ZMemery.h"
@@ -43,8 +43,6 @@ public:
 
     void HandleMail(int type, ZMemery& data) override;
 
-    // Gives this process a folder of its own for mailbox keys (once).
-    static void Sandbox();
     // Runs this thread's events until `done` holds; false on time-out.
     static bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 10000);
 

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
@@ -33,9 +34,10 @@ bool RemoveObjectOf(const std::string& path, bool semaphore)
     return id >= 0 && shmctl(id, IPC_RMID, nullptr) == 0;
 }
 
-void CheckAtExit()
+// Key files below `folder`, with their objects removed, in `leaks`.
+void CollectLeaks(const std::string& folder, std::vector<std::string>& leaks)
 {
-    DIR* dir = opendir(g_folder.c_str());
+    DIR* dir = opendir(folder.c_str());
     if (!dir)
         return;
     std::vector<std::string> names;
@@ -45,14 +47,24 @@ void CheckAtExit()
             names.push_back(name);
     }
     closedir(dir);
-    std::vector<std::string> leaks;
     for (const std::string& name : names) {
-        const std::string path = g_folder + "/" + name;
+        const std::string path = folder + "/" + name;
+        struct stat st {};
+        if (lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+            CollectLeaks(path, leaks);
+            continue;
+        }
         const bool sem = name.rfind("qipc_systemsem_", 0) == 0;
         const bool shm = name.rfind("qipc_sharedmemory_", 0) == 0;
         if (sem || shm)
-            leaks.push_back(name + (RemoveObjectOf(path, sem) ? "" : " (key file only)"));
+            leaks.push_back(path.substr(g_folder.size() + 1) + (RemoveObjectOf(path, sem) ? "" : " (key file only)"));
     }
+}
+
+void CheckAtExit()
+{
+    std::vector<std::string> leaks;
+    CollectLeaks(g_folder, leaks);
     QDir(QString::fromStdString(g_folder)).removeRecursively();
     if (leaks.empty())
         return;
@@ -77,6 +89,20 @@ void CheckIpcLeaksAtExit()
     qputenv("TMPDIR", QByteArray::fromStdString(folder));
     // Runs after the destructors of every static made from now on.
     std::atexit(CheckAtExit);
+}
+
+
+void UseFreshTempFolder(const std::string& name)
+{
+    if (g_folder.empty())
+        return;
+    static int count = 0;
+    std::string safe;
+    for (const char c : name)
+        safe += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    const std::string folder = g_folder + "/" + std::to_string(++count) + "_" + safe.substr(0, 80);
+    if (mkdir(folder.c_str(), 0700) == 0)
+        qputenv("TMPDIR", QByteArray::fromStdString(folder));
 }
 
 } // namespace TestHelper

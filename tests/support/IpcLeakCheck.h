@@ -4,9 +4,16 @@
 // check removes the objects and the folder, names them and fails the program.
 #pragma once
 
+#include <string>
+
 namespace TestHelper {
 
 // Call first thing in main, before any object that can create such keys.
 void CheckIpcLeaksAtExit();
+
+// Points TMPDIR at a new sub-folder of the program's folder, so each test has
+// mailboxes, locks and segments of its own: a process that an earlier test
+// started and that has not ended yet cannot take them.
+void UseFreshTempFolder(const std::string& name);
 
 } // namespace TestHelper

@@ -10,11 +10,16 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 #include <cstdlib>
+#include <string>
 
 namespace {
 
 class ResetAroundEachTest : public ::testing::EmptyTestEventListener {
-    void OnTestStart(const ::testing::TestInfo&) override { TestHelper::ResetProcessState(); }
+    void OnTestStart(const ::testing::TestInfo& info) override
+    {
+        TestHelper::ResetProcessState();
+        TestHelper::UseFreshTempFolder(std::string(info.test_suite_name()) + "." + info.name());
+    }
     void OnTestEnd(const ::testing::TestInfo&) override { TestHelper::ResetProcessState(); }
 };
 

@@ -20,7 +20,6 @@ class TabletProcess : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        DriverStandIn::Sandbox();
         Json::Value brand;
         ASSERT_TRUE(ZGlobal::JsonFromFile(PELLAN_SOURCE_DIR "/resources/Res/cfg/AppCfg.json", brand, 1));
         AppConfig::Init(brand);

@@ -6,7 +6,6 @@
 #pragma once
 
 #include "common/ipc/ZShmGuard.h"
-#include "common/ipc/ZShmProbe.h"
 #include "platform/ZShmSegment.h"
 
 #include <QSharedMemory>
@@ -27,7 +26,9 @@ struct IpcCleanup {
             if (probe.Attach())
                 probe.Detach();
         }
-        ZShmProbe::RemoveIfOrphan(m_key);
+        QSharedMemory orphan(m_key);   // the same for a segment made by Qt
+        if (orphan.attach())
+            orphan.detach();
     }
     IpcCleanup(const IpcCleanup&) = delete;
     IpcCleanup& operator=(const IpcCleanup&) = delete;

@@ -190,6 +190,27 @@ TEST(MailTransport, RestartedReceiverDeliversAgain)
     }
 }
 
+TEST(MailTransport, ClosedBoxIsGoneAndCanBeMadeAgain)
+{
+    const QString box = TestHelper::UniqueName("MailClosed");
+    MailCollector collector;
+    ZLocalMail_QT own;
+    ASSERT_EQ(own.CreateMail(box, &collector), "Success");
+    own.StartRecv();
+    own.CloseMail();
+    EXPECT_FALSE(ZLocalMail_QT::IsExistMail(box));
+    EXPECT_EQ(own.MailName(), QString());
+    ZMemery mail;
+    MailFixtures::Pattern(2, mail);
+    EXPECT_NE(ZLocalMail_QT::PostMail(box, 7, mail), "Success");
+
+    ASSERT_EQ(own.CreateMail(box, &collector), "Success");
+    own.StartRecv();
+    ASSERT_EQ(ZLocalMail_QT::PostMail(box, 7, mail), "Success");
+    EXPECT_EQ(collector.WaitFor(1).size(), 1);
+    own.CloseMail();
+}
+
 namespace {
 
 // Throws on every mail whose payload starts with '!', records the others.
