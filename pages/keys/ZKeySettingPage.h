@@ -164,6 +164,7 @@ private:
 
     bool m_bEditing = false;     // between ShowModal and OnOK / Cancel
     bool m_bFiltering = false;   // installed on the application object
+    bool m_bBrowsing = false;    // the file chooser of OnBrowse is open
     // A loaded kind without a panel (plugin, text, key groups) is kept until
     // the user picks a header.
     bool m_bKeepLoadedFunc = false;

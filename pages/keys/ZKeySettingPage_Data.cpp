@@ -291,7 +291,10 @@ void ZKeySettingPage::OnTextChanged(ZRichEditUI* edit, QString text)
 
 void ZKeySettingPage::OnBrowse()
 {
+    // Presses in the chooser are not presses outside the editor.
+    m_bBrowsing = true;
     const QString chosen = m_fnChooseFile ? m_fnChooseFile() : QString();
+    m_bBrowsing = false;
     // A cancelled dialog keeps the program that was there.
     if (!chosen.isEmpty())
         m_KeyInfo.AppPath = chosen;

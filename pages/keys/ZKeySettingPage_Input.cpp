@@ -36,7 +36,7 @@ bool ZKeySettingPage::eventFilter(QObject* obj, QEvent* event)
     // chain; the first widget delivery decides.
     const bool mouse = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
                        type == QEvent::MouseMove;
-    if (mouse && m_bFiltering && obj->isWidgetType()) {
+    if (mouse && m_bFiltering && !m_bBrowsing && obj->isWidgetType()) {
         auto* e = static_cast<QMouseEvent*>(event);
         if (type == QEvent::MouseButtonPress) {
             const QPoint local = mapFromGlobal(e->globalPos());

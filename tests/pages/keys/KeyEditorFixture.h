@@ -34,6 +34,9 @@ struct CallerPage : ICmdMsgHandler {
 
     void OnCmd(QString name, sCmdParam&) override
     {
+        if (name != ZMsg::ZKeySettingPanel_Cancel && name != ZMsg::ZKeySettingPanel_OK &&
+            name != ZMsg::ZKeySettingPage_UpdatedKeySetting)
+            return;
         ZKeySettingPage* editor = ZKeySettingPage::GetInstance();
         QString t;
         sUIShortkeyInfo r;

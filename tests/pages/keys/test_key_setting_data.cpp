@@ -222,10 +222,17 @@ TEST_F(KeyEditor, BrowseReplacesTheProgramAndCancellingKeepsIt)
 {
     QString answer = QStringLiteral("/Applications/Notes.app");
     const auto saved = ZKeySettingPage::m_fnChooseFile;
-    ZKeySettingPage::m_fnChooseFile = [&answer] { return answer; };
+    // A press inside the chooser does not commit the editor.
+    ZKeySettingPage::m_fnChooseFile = [&answer, this] {
+        Press(&m_window, QPoint(5, 5));
+        Release(&m_window, QPoint(5, 5));
+        return answer;
+    };
     Open(Record(F::Func_RunApp));
     UserClick(Get<ZButton>("ZKeySettingPage_ButtonUI_Browse"));
     EXPECT_EQ(Get<ZEditUI>("ZKeySettingPage_ZEdit_AppPath")->GetText(), answer);
+    EXPECT_EQ(m_caller.oks, 0);
+    EXPECT_TRUE(m_editor->IsEditing());
     answer.clear();
     UserClick(Get<ZButton>("ZKeySettingPage_ButtonUI_Browse"));
     m_editor->OnOK();
