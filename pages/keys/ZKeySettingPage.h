@@ -26,6 +26,9 @@ class ZVBoxUI;
 namespace PluginMng {
 struct sPluginInfo;
 }
+namespace KeyFuncOptions {
+struct Item;
+}
 
 class ZKeySettingPage : public ZControlUI, public ICmdMsgHandler {
     Q_OBJECT
@@ -151,8 +154,13 @@ private:
     void SetShown(const QString& name, bool show);
     void FitHeight(const QString& name);
     ZControlUI* Find(const QString& name) const;
-    void SelectValue(const char* const* names, int count, const int* values, int value);
-    int SelectedValue(const char* const* names, int count, const int* values) const;
+    // Selects the option of the value and clears the others, without notice.
+    void SelectValue(const KeyFuncOptions::Item* items, size_t count, int value);
+    // The value of the selected option, 0 when none is.
+    int SelectedValue(const KeyFuncOptions::Item* items, size_t count) const;
+    // The option of every set bit ticked; the bits of the ticked options.
+    void TickBits(const KeyFuncOptions::Item* items, size_t count, int bits);
+    int TickedBits(const KeyFuncOptions::Item* items, size_t count) const;
     void SendLiveUpdate();
     void StopFilter();
     void EndAnimation();
@@ -161,6 +169,9 @@ private:
     QWidget* MainWindowForPlacement() const;
 
     static ZKeySettingPage* m_pInstance;
+
+    // Ends the edit (filter, animation); false when none was open.
+    bool EndEdit();
 
     bool m_bEditing = false;     // between ShowModal and OnOK / Cancel
     bool m_bFiltering = false;   // installed on the application object

@@ -4,6 +4,7 @@
 
 #include "common/bus/ZCmd.h"
 #include "common/bus/ZMsgNames.h"
+#include "pages/keys/KeyFuncOptions.h"
 #include "skin/ZBoxUI.h"
 #include "skin/ZButton.h"
 #include "skin/ZEditUI.h"
@@ -11,6 +12,7 @@
 #include "skin/ZSliderUI.h"
 
 #include <QTabWidget>
+#include <iterator>
 #include <json/json.h>
 
 namespace {
@@ -37,30 +39,6 @@ const char* const kNoFunctionHeader = "ZKeySettingPage_COptionUI_NoFunctionPage"
 // Headers the accordion answers to: the built ones, plus those of the
 // plugin and text panels when a layout adds them.
 const char* const kOtherHeaders[] = {kNoFunctionHeader, "ZKeySettingPage_COptionUI_PluginPage"};
-
-const char* const kMouseNames[] = {"ZKeySettingPage_COptionUI_LButton", "ZKeySettingPage_COptionUI_MButton",
-                                   "ZKeySettingPage_COptionUI_RButton", "ZKeySettingPage_COptionUI_Wheel_Forward",
-                                   "ZKeySettingPage_COptionUI_Wheel_BackWard", "ZKeySettingPage_COptionUI_DoubleClick"};
-const int kMouseValues[] = {0, 1, 2, 3, 4, 5};
-const char* const kModifierNames[] = {"ZKeySettingPage_COptionUI_Ctrl", "ZKeySettingPage_COptionUI_Shift",
-                                      "ZKeySettingPage_COptionUI_Alt", "ZKeySettingPage_COptionUI_Win_Command"};
-const int kModifierBits[] = {0x1, 0x2, 0x4, 0x8};
-const char* const kToolNames[] = {"ZKeySettingPage_COptionUI_SwitchScreen", "ZKeySettingPage_COptionUI_SwitchBrush",
-                                  "ZKeySettingPage_COptionUI_Eraser"};
-const int kToolValues[] = {0, 1, 2};
-const char* const kMediaNames[] = {"ZKeySettingPanel2_COptionUI_LoudspeakerMute",
-                                   "ZKeySettingPanel2_COptionUI_IncreaseVolume",
-                                   "ZKeySettingPanel2_COptionUI_LessenVolume", "ZKeySettingPanel2_COptionUI_Previous",
-                                   "ZKeySettingPanel2_COptionUI_PusePlay", "ZKeySettingPanel2_COptionUI_Next"};
-const int kMediaValues[] = {0, 1, 2, 3, 4, 5};
-const char* const kShowNames[] = {"ZKeySettingPage_COptionUI_ShowDriverWnd", "ZKeySettingPage_COptionUI_ShowEKView"};
-const int kShowValues[] = {0, 2};
-
-template <typename T, size_t N>
-constexpr int Count(const T (&)[N])
-{
-    return static_cast<int>(N);
-}
 
 bool IsHeaderName(const QString& name)
 {
@@ -123,22 +101,41 @@ void ZKeySettingPage::GetShortkeyInfo(QString& keyName, int& index, sUIShortkeyI
     callerTag = m_strCallerTag;
 }
 
-void ZKeySettingPage::SelectValue(const char* const* names, int count, const int* values, int value)
+void ZKeySettingPage::SelectValue(const KeyFuncOptions::Item* items, size_t count, int value)
 {
-    for (int i = 0; i < count; ++i) {
-        if (auto* option = qobject_cast<ZOptionUI*>(Find(QLatin1String(names[i]))))
-            option->Selected(values[i] == value, false);
+    for (size_t i = 0; i < count; ++i) {
+        if (auto* option = qobject_cast<ZOptionUI*>(Find(QLatin1String(items[i].name))))
+            option->Selected(items[i].value == value, false);
     }
 }
 
-int ZKeySettingPage::SelectedValue(const char* const* names, int count, const int* values) const
+int ZKeySettingPage::SelectedValue(const KeyFuncOptions::Item* items, size_t count) const
 {
-    for (int i = 0; i < count; ++i) {
-        auto* option = qobject_cast<ZOptionUI*>(Find(QLatin1String(names[i])));
+    for (size_t i = 0; i < count; ++i) {
+        auto* option = qobject_cast<ZOptionUI*>(Find(QLatin1String(items[i].name)));
         if (option && option->IsSelected())
-            return values[i];
+            return items[i].value;
     }
     return 0;
+}
+
+void ZKeySettingPage::TickBits(const KeyFuncOptions::Item* items, size_t count, int bits)
+{
+    for (size_t i = 0; i < count; ++i) {
+        if (auto* box = qobject_cast<ZOptionUI*>(Find(QLatin1String(items[i].name))))
+            box->Selected((bits & items[i].value) != 0, false);
+    }
+}
+
+int ZKeySettingPage::TickedBits(const KeyFuncOptions::Item* items, size_t count) const
+{
+    int bits = 0;
+    for (size_t i = 0; i < count; ++i) {
+        auto* box = qobject_cast<ZOptionUI*>(Find(QLatin1String(items[i].name)));
+        if (box && box->IsSelected())
+            bits |= items[i].value;
+    }
+    return bits;
 }
 
 void ZKeySettingPage::SetUIStatus(sUIShortkeyInfo& record)
@@ -147,14 +144,12 @@ void ZKeySettingPage::SetUIStatus(sUIShortkeyInfo& record)
         m_pKeyEdit->SetText(record.GetCombKeyText(false), false);
         m_pKeyEdit->GetEdit()->end(false);
     }
-    SelectValue(kMouseNames, Count(kMouseNames), kMouseValues, record.MouseKeyFun);
-    for (int i = 0; i < Count(kModifierNames); ++i) {
-        if (auto* box = qobject_cast<ZOptionUI*>(Find(QLatin1String(kModifierNames[i]))))
-            box->Selected((record.ModifyKeyForMouse & kModifierBits[i]) != 0, false);
-    }
-    SelectValue(kToolNames, Count(kToolNames), kToolValues, record.ToolFun);
-    SelectValue(kMediaNames, Count(kMediaNames), kMediaValues, record.Multimedia);
-    SelectValue(kShowNames, Count(kShowNames), kShowValues, record.ShowFunc);
+    using namespace KeyFuncOptions;
+    SelectValue(kMouse, std::size(kMouse), record.MouseKeyFun);
+    TickBits(kModifiers, std::size(kModifiers), record.ModifyKeyForMouse);
+    SelectValue(kTools, std::size(kTools), record.ToolFun);
+    SelectValue(kMedia, std::size(kMedia), record.Multimedia);
+    SelectValue(kShow, std::size(kShow), record.ShowFunc);
     if (auto* slider = qobject_cast<ZSliderUI*>(Find(QStringLiteral("ZKeySettingPage_ZSlider_PreciseV"))))
         slider->SetValue(record.PreciseV, false);
     if (auto* slider = qobject_cast<ZSliderUI*>(Find(QStringLiteral("ZKeySettingPage_ZSlider_ScrollV"))))
@@ -178,16 +173,12 @@ void ZKeySettingPage::UpdateDataToKeyInfo()
         r.CustomName = name->GetText().trimmed();
     if (m_bKeepLoadedFunc)
         return;
-    r.MouseKeyFun = SelectedValue(kMouseNames, Count(kMouseNames), kMouseValues);
-    r.ModifyKeyForMouse = 0;
-    for (int i = 0; i < Count(kModifierNames); ++i) {
-        auto* box = qobject_cast<ZOptionUI*>(Find(QLatin1String(kModifierNames[i])));
-        if (box && box->IsSelected())
-            r.ModifyKeyForMouse |= kModifierBits[i];
-    }
-    r.ToolFun = SelectedValue(kToolNames, Count(kToolNames), kToolValues);
-    r.Multimedia = SelectedValue(kMediaNames, Count(kMediaNames), kMediaValues);
-    r.ShowFunc = SelectedValue(kShowNames, Count(kShowNames), kShowValues);
+    using namespace KeyFuncOptions;
+    r.MouseKeyFun = SelectedValue(kMouse, std::size(kMouse));
+    r.ModifyKeyForMouse = static_cast<uint16_t>(TickedBits(kModifiers, std::size(kModifiers)));
+    r.ToolFun = SelectedValue(kTools, std::size(kTools));
+    r.Multimedia = SelectedValue(kMedia, std::size(kMedia));
+    r.ShowFunc = SelectedValue(kShow, std::size(kShow));
     if (auto* slider = qobject_cast<ZSliderUI*>(Find(QStringLiteral("ZKeySettingPage_ZSlider_PreciseV"))))
         r.PreciseV = slider->GetValue();
     if (auto* slider = qobject_cast<ZSliderUI*>(Find(QStringLiteral("ZKeySettingPage_ZSlider_ScrollV"))))
@@ -215,13 +206,20 @@ void ZKeySettingPage::UpdateDataToKeyInfo()
 
 // ---- hand-back ----
 
-void ZKeySettingPage::OnOK()
+bool ZKeySettingPage::EndEdit()
 {
     if (!m_bEditing)
-        return;
+        return false;
     m_bEditing = false;
     StopFilter();
     EndAnimation();
+    return true;
+}
+
+void ZKeySettingPage::OnOK()
+{
+    if (!EndEdit())
+        return;
     UpdateDataToKeyInfo();
     ZCmd::SendCmd(ZMsg::ZKeySettingPanel_OK);
     // A closed editor hands nothing back to a later, stray commit.
@@ -231,11 +229,8 @@ void ZKeySettingPage::OnOK()
 
 void ZKeySettingPage::Cancel()
 {
-    if (!m_bEditing)
+    if (!EndEdit())
         return;
-    m_bEditing = false;
-    StopFilter();
-    EndAnimation();
     hide();
     m_strCallerTag.clear();
     ZCmd::PostCmd(ZMsg::ZKeySettingPanel_Cancel, sCmdParam(), false);

@@ -3,6 +3,7 @@
 #include "pages/keys/ZKeySettingPage.h"
 
 #include "app/ZPageParts.h"
+#include "pages/keys/KeyFuncOptions.h"
 #include "common/res/ZColorCfg.h"
 #include "common/sys/ZGlobal.h"
 #include "common/text/ZTextConvert.h"
@@ -17,8 +18,10 @@
 
 #include <QFontMetrics>
 #include <QTabWidget>
+#include <iterator>
 
 using namespace ZPageParts;
+using KeyFuncOptions::Item;
 
 namespace {
 
@@ -29,36 +32,6 @@ const unsigned kLabelGrey = 0xFFD1D1D1;
 QColor Argb(unsigned colour) { return QColor::fromRgba(colour); }
 
 QImage* SkinImageP(const QString& name) { return new QImage(SkinImage(name)); }
-
-// Radio items of a panel: object name, text, value.
-struct Item {
-    const char* name;
-    const char* text;
-    int value;
-};
-
-const Item kMouseItems[] = {
-    {"ZKeySettingPage_COptionUI_LButton", "鼠标左键", 0},
-    {"ZKeySettingPage_COptionUI_RButton", "鼠标右键", 2},
-    {"ZKeySettingPage_COptionUI_MButton", "鼠标中键", 1},
-    {"ZKeySettingPage_COptionUI_DoubleClick", "左键双击", 5},
-    {"ZKeySettingPage_COptionUI_Wheel_Forward", "向前滚轮", 3},
-    {"ZKeySettingPage_COptionUI_Wheel_BackWard", "向后滚轮", 4},
-};
-const Item kMouseModifiers[] = {
-    {"ZKeySettingPage_COptionUI_Ctrl", "Control", 0x1},
-    {"ZKeySettingPage_COptionUI_Shift", "Shift", 0x2},
-    {"ZKeySettingPage_COptionUI_Alt", "Option", 0x4},
-    {"ZKeySettingPage_COptionUI_Win_Command", "Command", 0x8},
-};
-const Item kMediaItems[] = {
-    {"ZKeySettingPanel2_COptionUI_Previous", "上一曲", 3},
-    {"ZKeySettingPanel2_COptionUI_Next", "下一曲", 5},
-    {"ZKeySettingPanel2_COptionUI_PusePlay", "播放/暂停", 4},
-    {"ZKeySettingPanel2_COptionUI_IncreaseVolume", "音量+", 1},
-    {"ZKeySettingPanel2_COptionUI_LessenVolume", "音量-", 2},
-    {"ZKeySettingPanel2_COptionUI_LoudspeakerMute", "静音", 0},
-};
 
 QString U(const char* text) { return QString::fromUtf8(text); }
 
@@ -258,13 +231,13 @@ ZVBoxUI* ZKeySettingPage::BuildSetingPanel_Mouse()
                                 U("鼠标按键"), false);
     ZVBoxUI* body = BodyOf(panel);
     body->AddSpace(5);
-    for (const Item& item : kMouseItems) {
+    for (const Item& item : KeyFuncOptions::kMouse) {
         body->Add(CreateOpt(QLatin1String(item.name), U(item.text), GroupName("MouseKeyFunc:")));
         body->AddSpace(5);
     }
     body->AddHLine(0xFFFFFFFF, 14, 14, 1);
     body->AddSpace(5);
-    for (const Item& item : kMouseModifiers) {
+    for (const Item& item : KeyFuncOptions::kModifiers) {
         ZOptionUI* box = CreateCheckBox(QLatin1String(item.name), U(item.text));
         box->setToolTip(ZTextConvert::Text(U("组合键使用")));
         body->Add(box);
@@ -281,12 +254,11 @@ ZVBoxUI* ZKeySettingPage::BuildSetingPanel_Tool()
     ZVBoxUI* body = BodyOf(panel);
     body->AddSpace(5);
     const QString group = GroupName("SwichFunc:");
-    body->Add(CreateToolItem(QStringLiteral("ZKeySettingPage_ToolItem_SwitchScreen"),
-                             QStringLiteral("ZKeySettingPage_COptionUI_SwitchScreen"), U("切换屏幕"), group));
-    body->Add(CreateToolItem(QStringLiteral("ZKeySettingPage_ToolItem_SwitchBrush"),
-                             QStringLiteral("ZKeySettingPage_COptionUI_SwitchBrush"), U("切换笔刷"), group));
-    body->Add(CreateToolItem(QStringLiteral("ZKeySettingPage_ToolItem_Eraser"),
-                             QStringLiteral("ZKeySettingPage_COptionUI_Eraser"), U("橡皮擦"), group));
+    for (size_t i = 0; i < std::size(KeyFuncOptions::kTools); ++i) {
+        const Item& item = KeyFuncOptions::kTools[i];
+        body->Add(CreateToolItem(QLatin1String(KeyFuncOptions::kToolBoxes[i]), QLatin1String(item.name),
+                                 U(item.text), group));
+    }
     FinishPanel(panel, body, 0);
     return panel;
 }
@@ -297,7 +269,7 @@ ZVBoxUI* ZKeySettingPage::BuildSetingPanel_Multimedia()
                                 QStringLiteral("ZKeySettingPage_COptionUI_MultimediaPage"), U("多媒体"), false);
     ZVBoxUI* body = BodyOf(panel);
     body->AddSpace(5);
-    for (const Item& item : kMediaItems) {
+    for (const Item& item : KeyFuncOptions::kMedia) {
         body->Add(CreateOpt(QLatin1String(item.name), U(item.text), GroupName("MultimediaFunc:")));
         body->AddSpace(5);
     }
@@ -311,10 +283,10 @@ ZVBoxUI* ZKeySettingPage::BuildSetingPanel_ShowUIWnd()
                                 U("显示功能"), false);
     ZVBoxUI* body = BodyOf(panel);
     const QString group = GroupName("ShowFunc:");
-    body->AddSpace(5);
-    body->Add(CreateOpt(QStringLiteral("ZKeySettingPage_COptionUI_ShowDriverWnd"), U("显示驱动界面"), group));
-    body->AddSpace(5);
-    body->Add(CreateOpt(QStringLiteral("ZKeySettingPage_COptionUI_ShowEKView"), U("显示键值视图"), group));
+    for (const Item& item : KeyFuncOptions::kShow) {
+        body->AddSpace(5);
+        body->Add(CreateOpt(QLatin1String(item.name), U(item.text), group));
+    }
     body->AddSpace(5)->setObjectName(QStringLiteral("ZControlUI_Space_ShowEKView"));
     FinishPanel(panel, body, 0);
     return panel;
