@@ -31,11 +31,18 @@ void ZContainerUI::Add(ZControlUI* child)
 
 void ZContainerUI::Remove(ZControlUI* child)
 {
+    if (!child || GetItemIndex(child) < 0)
+        return;
+    Detach(child);
+    child->setParent(nullptr);
+    child->deleteLater();
+}
+
+void ZContainerUI::Detach(ZControlUI* child)
+{
     for (auto it = m_vItems.begin(); it != m_vItems.end(); ++it) {
         if (it->pUI == child) {
             child->removeEventFilter(this);
-            child->setParent(nullptr);
-            child->deleteLater();
             m_vItems.erase(it);
             return;
         }

@@ -21,6 +21,9 @@ public:
     void Add(ZControlUI* child);
     void Remove(ZControlUI* child);
     void RemoveAll();
+    // Takes the child out of the layout without deleting it (a child that
+    // deletes itself calls it first).
+    void Detach(ZControlUI* child);
     ZControlUI* GetItemAt(int index) const;
     int GetItemIndex(ZControlUI* child) const;
     int GetItemCount() const { return static_cast<int>(m_vItems.size()); }

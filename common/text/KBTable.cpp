@@ -1,5 +1,7 @@
 #include "common/text/KBTable.h"
 
+#include <QtCore/qnamespace.h>
+
 #include <mutex>
 #include <set>
 
@@ -168,6 +170,78 @@ void KBTable::EnglishStrToKeyCods(const QString& text, std::vector<unsigned char
 {
     for (QChar unit : text)
         codes.push_back(GetKeyByName(QString(unit)).m_Key);
+}
+
+namespace {
+
+// Qt keys without a printable name of their own.
+const std::map<int, Keys>& QtSpecialKeys()
+{
+    static const std::map<int, Keys> keys = {
+        {Qt::Key_Return, Key_Return}, {Qt::Key_Enter, Key_Return}, {Qt::Key_Tab, Key_Tab},
+        {Qt::Key_Backtab, Key_Tab}, {Qt::Key_Space, Key_Space}, {Qt::Key_Backspace, Key_Backspace},
+        {Qt::Key_Escape, Key_Escape}, {Qt::Key_Delete, Key_Delete}, {Qt::Key_Home, Key_Home},
+        {Qt::Key_End, Key_End}, {Qt::Key_PageUp, Key_PageUp}, {Qt::Key_PageDown, Key_PageDown},
+        {Qt::Key_Left, Key_Left}, {Qt::Key_Right, Key_Right}, {Qt::Key_Up, Key_Up}, {Qt::Key_Down, Key_Down},
+        {Qt::Key_Help, Key_Help}, {Qt::Key_VolumeUp, Key_VolumeUp}, {Qt::Key_VolumeDown, Key_VolumeDown},
+        {Qt::Key_VolumeMute, Key_Mute}, {Qt::Key_Bar, Key_Backslash}, {Qt::Key_Colon, Key_Semicolon},
+        {Qt::Key_QuoteDbl, Key_Quote}, {Qt::Key_QuoteLeft, Key_Grave},
+    };
+    return keys;
+}
+
+const std::map<int, Keys>& QtKeypadKeys()
+{
+    static const std::map<int, Keys> keys = {
+        {Qt::Key_0, Key_Pad0}, {Qt::Key_1, Key_Pad1}, {Qt::Key_2, Key_Pad2}, {Qt::Key_3, Key_Pad3},
+        {Qt::Key_4, Key_Pad4}, {Qt::Key_5, Key_Pad5}, {Qt::Key_6, Key_Pad6}, {Qt::Key_7, Key_Pad7},
+        {Qt::Key_8, Key_Pad8}, {Qt::Key_9, Key_Pad9}, {Qt::Key_Period, Key_PadDecimal},
+        {Qt::Key_Asterisk, Key_PadMultiply}, {Qt::Key_Plus, Key_PadPlus}, {Qt::Key_Slash, Key_PadDivide},
+        {Qt::Key_Minus, Key_PadMinus}, {Qt::Key_Equal, Key_PadEquals}, {Qt::Key_Enter, Key_PadEnter},
+        {Qt::Key_Clear, Key_PadClear},
+    };
+    return keys;
+}
+
+} // namespace
+
+KBTable::sKeyPress KBTable::FromQtKey(int qtKey, unsigned int qtModifiers)
+{
+    sKeyPress press;
+    press.shift = (qtModifiers & Qt::ShiftModifier) != 0;
+    press.ctrl = (qtModifiers & Qt::ControlModifier) != 0;
+    press.alt = (qtModifiers & Qt::AltModifier) != 0;
+    press.command = (qtModifiers & Qt::MetaModifier) != 0;
+    if (qtModifiers & Qt::KeypadModifier) {
+        const auto pad = QtKeypadKeys().find(qtKey);
+        if (pad != QtKeypadKeys().end()) {
+            press.code = pad->second;
+            return press;
+        }
+    }
+    const auto special = QtSpecialKeys().find(qtKey);
+    if (special != QtSpecialKeys().end()) {
+        press.code = special->second;
+        return press;
+    }
+    if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F20) {
+        press.code = GetKeyByName(QStringLiteral("F%1").arg(qtKey - Qt::Key_F1 + 1)).m_Key;
+        return press;
+    }
+    if (qtKey <= 0x20 || qtKey >= 0x7f)
+        return press;
+    const QString name = QString(QChar(static_cast<ushort>(qtKey)));
+    for (const auto& symbol : ShiftedSymbols()) {
+        if (symbol.second == name) {
+            press.code = symbol.first;
+            return press;
+        }
+    }
+    const KBTable key = GetKeyByName(name);
+    const auto known = m_mapKeyCodeToKeyName.find(key.m_Key);
+    if (known != m_mapKeyCodeToKeyName.end() && known->second == name)
+        press.code = key.m_Key;
+    return press;
 }
 
 } // namespace MAC

@@ -69,6 +69,19 @@ public:
     // Appends, per UTF-16 unit of `text`, the code of the key named by it (0 if none).
     static void EnglishStrToKeyCods(const QString& text, std::vector<unsigned char>& codes);
 
+    // A key press as key functions store it: the code of the key (-1 for
+    // modifier keys and keys the table lacks) and the held modifiers. Qt's
+    // Control modifier is the physical Ctrl key, its Meta modifier the Super
+    // key, which stands for Command; a shifted symbol gives its key.
+    struct sKeyPress {
+        int code = -1;
+        bool shift = false;
+        bool ctrl = false;
+        bool alt = false;
+        bool command = false;
+    };
+    static sKeyPress FromQtKey(int qtKey, unsigned int qtModifiers);
+
     static std::map<int, QString> m_mapKeyCodeToKeyName;
 };
 

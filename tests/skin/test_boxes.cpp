@@ -195,6 +195,26 @@ TEST(BoxLayout, KeepSpaceAndFloatingBar)
     EXPECT_EQ(box.GetContent()->width(), 100);
 }
 
+// A child taken out keeps living and its parent; the layout forgets it.
+TEST(BoxLayout, DetachForgetsTheChildWithoutDeletingIt)
+{
+    ZVBoxUI box;
+    box.resize(100, 100);
+    ZControlUI* kept = Child(0, 20);
+    ZControlUI* other = Child(0, 30);
+    box.Add(kept);
+    box.Add(other);
+    box.Detach(kept);
+    EXPECT_EQ(box.GetItemCount(), 1);
+    EXPECT_EQ(box.GetItemIndex(other), 0);
+    EXPECT_EQ(kept->parentWidget(), box.GetContent());
+    delete kept;          // deleting it now leaves nothing dangling
+    box.Relayout();
+    EXPECT_EQ(other->geometry().top(), 0);
+    box.Remove(nullptr);  // unknown children are ignored
+    EXPECT_EQ(box.GetItemCount(), 1);
+}
+
 TEST(PlainBoxes, ItemSizeLinesAndVisibility)
 {
     QWidget host;

@@ -10,6 +10,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -255,6 +256,84 @@ const std::vector<Picture>& SkinPictures()
     return list;
 }
 
+// Check box, radio mark and the layout glyphs of the key-function editor.
+void CheckMark(QPainter& p, const QSizeF& s, const Palette& c, bool hot, bool ticked)
+{
+    const QRectF r(4.5, 4.5, s.width() - 9, s.height() - 9);
+    p.setPen(Stroke(ticked ? kAccent : hot ? c.glyph : c.line, 1.5));
+    p.setBrush(ticked ? QBrush(kAccent) : QBrush(Qt::NoBrush));
+    p.drawRoundedRect(r, 3, 3);
+    if (ticked) {
+        p.setPen(Stroke(Qt::white, 2));
+        p.drawPolyline(QPolygonF({QPointF(r.left() + 3, r.center().y()), QPointF(r.center().x() - 1, r.bottom() - 3),
+                                  QPointF(r.right() - 3, r.top() + 3)}));
+    }
+}
+
+void RadioMark(QPainter& p, const QSizeF& s, const Palette& c, bool hot, bool chosen)
+{
+    const QRectF r(4.5, 4.5, s.width() - 9, s.height() - 9);
+    p.setPen(Stroke(chosen ? kAccent : hot ? c.glyph : c.line, 1.5));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(r);
+    if (chosen) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(kAccent);
+        p.drawEllipse(r.adjusted(4, 4, -4, -4));
+    }
+}
+
+void LayoutGlyph(QPainter& p, const QSizeF& s, const Palette& c, int layout)
+{
+    p.setPen(Stroke(c.glyph, 1.5));
+    p.setBrush(Qt::NoBrush);
+    const QRectF r(4.5, 4.5, s.width() - 9, s.height() - 9);
+    if (layout == 0) {
+        const qreal d = std::min(r.width(), r.height());
+        const QRectF ring(r.center().x() - d / 2, r.center().y() - d / 2, d, d);
+        p.drawEllipse(ring);
+        p.drawEllipse(ring.adjusted(d / 3, d / 3, -d / 3, -d / 3));
+        return;
+    }
+    p.drawRoundedRect(r, 3, 3);
+    const int cells = 3;
+    for (int i = 1; i < cells; ++i) {
+        if (layout == 2) {
+            const qreal y = r.top() + r.height() * i / cells;
+            p.drawLine(QPointF(r.left(), y), QPointF(r.right(), y));
+        } else {
+            const qreal x = r.left() + r.width() * i / cells;
+            p.drawLine(QPointF(x, r.top()), QPointF(x, r.bottom()));
+        }
+    }
+    if (layout == 1)
+        p.drawLine(QPointF(r.left(), r.center().y()), QPointF(r.right(), r.center().y()));
+}
+
+const std::vector<Picture>& EditorPictures()
+{
+    static const std::vector<Picture> list = {
+        {"check2_normal.png", 24, 24, [](QPainter& p, const QSizeF& s, const Palette& c) { CheckMark(p, s, c, false, false); }},
+        {"check2_normalhot.png", 24, 24, [](QPainter& p, const QSizeF& s, const Palette& c) { CheckMark(p, s, c, true, false); }},
+        {"check2_selected.png", 24, 24, [](QPainter& p, const QSizeF& s, const Palette& c) { CheckMark(p, s, c, false, true); }},
+        {"radio_normal.png", 25, 24, [](QPainter& p, const QSizeF& s, const Palette& c) { RadioMark(p, s, c, false, false); }},
+        {"radio_normalhot.png", 25, 24, [](QPainter& p, const QSizeF& s, const Palette& c) { RadioMark(p, s, c, true, false); }},
+        {"radio_selected.png", 25, 24, [](QPainter& p, const QSizeF& s, const Palette& c) { RadioMark(p, s, c, false, true); }},
+        {"dot_normal.png", 13, 13, [](QPainter& p, const QSizeF& s, const Palette&) { Dot(p, s, kAccent); }},
+        {"dot_hot.png", 13, 13, [](QPainter& p, const QSizeF& s, const Palette&) { Dot(p, s, kAccent.lighter(120)); }},
+        {"dele_normal.png", 19, 19, [](QPainter& p, const QSizeF& s, const Palette& c) { Cross(p, s, c.glyph, 5.5); }},
+        {"dele_hot.png", 19, 19, [](QPainter& p, const QSizeF& s, const Palette&) {
+             Dot(p, s, kAccent);
+             Cross(p, s, Qt::white, 5.5);
+         }},
+        {"ring.png", 40, 33, [](QPainter& p, const QSizeF& s, const Palette& c) { LayoutGlyph(p, s, c, 0); }},
+        {"rect.png", 40, 33, [](QPainter& p, const QSizeF& s, const Palette& c) { LayoutGlyph(p, s, c, 1); }},
+        {"list_v.png", 40, 33, [](QPainter& p, const QSizeF& s, const Palette& c) { LayoutGlyph(p, s, c, 2); }},
+        {"list_h.png", 40, 33, [](QPainter& p, const QSizeF& s, const Palette& c) { LayoutGlyph(p, s, c, 3); }},
+    };
+    return list;
+}
+
 // Paging toggle: two dots, the marked one shows the page in view.
 void PagingDots(QPainter& p, const Palette& c, int marked)
 {
@@ -290,7 +369,9 @@ QImage Canvas(int w, int h, const std::function<void(QPainter&)>& paint)
 bool PaintSkin(const QString& folder, const Palette& pal)
 {
     bool ok = true;
-    for (const Picture& pic : SkinPictures()) {
+    std::vector<Picture> pictures = SkinPictures();
+    pictures.insert(pictures.end(), EditorPictures().begin(), EditorPictures().end());
+    for (const Picture& pic : pictures) {
         const QString name = QString::fromLatin1(pic.name);
         QImage img = Canvas(pic.w, pic.h, [&](QPainter& p) {
             if (name.startsWith("dev_group"))

@@ -152,3 +152,43 @@ TEST(KBTable, FirstUseFromManyThreads)
     for (int code : codes)
         EXPECT_EQ(code, 111);
 }
+
+// Qt key events as key functions store them: codes of the table, Ctrl and
+// Super as Control and Command, shifted symbols and keypad keys to their keys.
+TEST(KBTable, FromQtKey)
+{
+    struct Case {
+        int qtKey;
+        unsigned mods;
+        int code;
+        bool shift, ctrl, alt, command;
+    };
+    const unsigned S = Qt::ShiftModifier, C = Qt::ControlModifier, A = Qt::AltModifier, M = Qt::MetaModifier,
+                   P = Qt::KeypadModifier;
+    const Case cases[] = {
+        {Qt::Key_C, M, MAC::Key_C, false, false, false, true},
+        {Qt::Key_Z, C | S, MAC::Key_Z, true, true, false, false},
+        {Qt::Key_Exclam, S, MAC::Key_1, true, false, false, false},
+        {Qt::Key_Bar, S, MAC::Key_Backslash, true, false, false, false},
+        {Qt::Key_BracketLeft, 0, MAC::Key_LeftBracket, false, false, false, false},
+        {Qt::Key_5, P, MAC::Key_Pad5, false, false, false, false},
+        {Qt::Key_5, 0, MAC::Key_5, false, false, false, false},
+        {Qt::Key_Enter, P, MAC::Key_PadEnter, false, false, false, false},
+        {Qt::Key_Return, 0, MAC::Key_Return, false, false, false, false},
+        {Qt::Key_F12, A, MAC::Key_F12, false, false, true, false},
+        {Qt::Key_Left, 0, MAC::Key_Left, false, false, false, false},
+        {Qt::Key_Control, C, -1, false, true, false, false},
+        {Qt::Key_Meta, M, -1, false, false, false, true},
+        {Qt::Key_Shift, S, -1, true, false, false, false},
+        {Qt::Key_unknown, 0, -1, false, false, false, false},
+        {0x00e9, 0, -1, false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        const KBTable::sKeyPress p = KBTable::FromQtKey(c.qtKey, c.mods);
+        EXPECT_EQ(p.code, c.code) << std::hex << c.qtKey;
+        EXPECT_EQ(p.shift, c.shift) << std::hex << c.qtKey;
+        EXPECT_EQ(p.ctrl, c.ctrl) << std::hex << c.qtKey;
+        EXPECT_EQ(p.alt, c.alt) << std::hex << c.qtKey;
+        EXPECT_EQ(p.command, c.command) << std::hex << c.qtKey;
+    }
+}
