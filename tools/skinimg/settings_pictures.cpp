@@ -201,7 +201,7 @@ QImage GuideFrame(int topic, int frame, int frames)
 struct Skin {
     QColor text;
     QColor line;
-    QColor panel;
+    QColor panel;   // the guide's left column, under white and skin-coloured texts
     QColor hot;
 };
 
@@ -350,7 +350,7 @@ bool PaintSettingsPictures(const QString& root)
 {
     const Skin dark{QColor(0xff, 0xff, 0xff), QColor(0x4c, 0x4c, 0x4d), QColor(0x21, 0x21, 0x27),
                     QColor(255, 255, 255, 40)};
-    const Skin light{QColor(0x1d, 0x1d, 0x22), QColor(0xdc, 0xdd, 0xe0), QColor(0xff, 0xff, 0xff),
+    const Skin light{QColor(0x1d, 0x1d, 0x22), QColor(0xdc, 0xdd, 0xe0), QColor(0xa4, 0xa6, 0xad),
                      QColor(0, 0, 0, 24)};
     bool ok = PaintSkin(root + "/skin/UI", dark) && PaintSkin(root + "/skin/UI_light", light);
     const char* const gifs[] = {"vkboard.gif", "shortkeysetting.gif", "backup.gif", "appsetting.gif", "devsetting.gif"};
