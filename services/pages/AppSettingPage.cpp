@@ -75,10 +75,7 @@ void AppSettingPage::Build()
     panel->setFixedSize(749, 502);
     panel->m_clrBK = QColor(128, 128, 128, 51);
     panel->Add(BuildBody());
-    ZButton* close = ZButton::Create(QStringLiteral("GuidPage_Close"), QString(), 0, 4, 12, 12);
-    close->SetNormalImage(ZResLoader::GetImgP(QStringLiteral("mac_close_normal.png")));
-    close->SetHotImage(ZResLoader::GetImgP(QStringLiteral("mac_close_hot.png")));
-    close->SetFloat(true);
+    ZButton* close = CreateGuideClose();
     panel->Add(close);
     close->SetFixedXY(ZQX::POINT(5, 5));
     connect(close, &ZButton::Clicked, this, &AppSettingPage::OnBtnClicked);
@@ -125,19 +122,9 @@ ZVBoxUI* AppSettingPage::Build_Left()
     }
     left->AddStretch();
 
-    const QString text = QStringLiteral("下一个");
-    ZButton* next = ZButton::Create(QStringLiteral("GuidPage_Next"), text, ZColorCfg::dwColor_TipText, 2, 76, 32);
-    next->m_rcBorder = ZQX::RECT(1, 1, 1, 1);
-    next->m_clrBorder = QColor(0xAA, 0xAA, 0xAA);
-    next->m_szRound = ZQX::SIZE(15, 15);
-    next->m_clrHotText = ZGDI::RGBColor(ZColorCfg::dwColor_Pellan);
-    next->m_clrHotBorder = next->m_clrHotText;
-    next->setFixedWidth(GuideNextWidth(TextWidth(text, 2)));
+    ZButton* next = nullptr;
+    ZHBoxUI* row = CreateGuideNextRow(next, ZColorCfg::dwColor_TipText, 0xAAAAAA, 32, 15);
     connect(next, &ZButton::Clicked, this, &AppSettingPage::OnBtnClicked);
-    auto* row = new ZHBoxUI;
-    row->setFixedHeight(32);
-    row->Add(next);
-    row->AddStretch();
     left->Add(row);
     return left;
 }
@@ -193,12 +180,7 @@ void AppSettingPage::OnSelectChanged(ZOptionUI* option)
         m_pDescribe->Relayout();
         m_strNext = topic->next ? QString::fromLatin1(topic->next) : QString();
     }
-    if (auto* next = findChild<ZButton*>(QStringLiteral("GuidPage_Next"))) {
-        const bool last = m_strNext.isEmpty();
-        next->SetText(last ? QStringLiteral("完成") : QStringLiteral("下一个"));
-        next->SetProperty(QStringLiteral("Finish"), last ? QStringLiteral("1") : QStringLiteral("0"));
-        next->setFixedWidth(GuideNextWidth(TextWidth(next->m_strText, 2)));
-    }
+    ShowGuideNext(this, m_strNext);
 }
 
 void AppSettingPage::OnBtnClicked(ZButton* button)

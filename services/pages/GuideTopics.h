@@ -4,6 +4,9 @@
 
 #include <QString>
 
+class QWidget;
+class ZButton;
+
 struct GuideTopic {
     const char* name;       // object name of the topic's option
     const char* title;      // option text and title
@@ -47,3 +50,13 @@ inline int GuideLabelHeight(int height, int lineHeight, int textWidth, int wrap)
     const int needed = lineHeight * (textWidth / wrap + 1) + 10;
     return needed > height ? needed : height;
 }
+
+// The guides' close button: 12 x 12, floating at (5, 5) of its panel.
+ZButton* CreateGuideClose();
+// The guides' button "GuidPage_Next" showing "Next", in a row of its own
+// `height` high; `next` receives the button.
+class ZHBoxUI;
+ZHBoxUI* CreateGuideNextRow(ZButton*& next, unsigned colour, unsigned border, int height, int round);
+// Shows "Next", or "Finish" when there is no next topic, on the page's
+// button "GuidPage_Next", with its property "Finish" and its width.
+void ShowGuideNext(QWidget* page, const QString& nextTopic);

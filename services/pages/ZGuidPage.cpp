@@ -85,10 +85,7 @@ void ZGuidPage::Build()
     outer->Add(panel);
     outer->AddSpace(77);
 
-    ZButton* close = ZButton::Create(QStringLiteral("GuidPage_Close"), QString(), 0, 4, 12, 12);
-    close->SetNormalImage(ZResLoader::GetImgP(QStringLiteral("mac_close_normal.png")));
-    close->SetHotImage(ZResLoader::GetImgP(QStringLiteral("mac_close_hot.png")));
-    close->SetFloat(true);
+    ZButton* close = CreateGuideClose();
     panel->Add(close);
     close->SetFixedXY(ZQX::POINT(5, 5));
     connect(close, &ZButton::Clicked, this, &ZGuidPage::OnBtnClicked);
@@ -121,20 +118,10 @@ ZVBoxUI* ZGuidPage::Build_Left()
     }
     left->AddSpace(40);
 
-    const QString text = QStringLiteral("下一个");
-    ZButton* next = ZButton::Create(QStringLiteral("GuidPage_Next"), text, 0xFFFFFF, 2, 0, 24);
-    next->setFixedWidth(std::max(74, GuideNextWidth(TextWidth(text, 2))));
-    next->m_rcBorder = ZQX::RECT(1, 1, 1, 1);
-    next->m_clrBorder = Qt::white;
-    next->m_szRound = ZQX::SIZE(10, 10);
-    next->m_clrHotText = ZGDI::RGBColor(ZColorCfg::dwColor_Pellan);
-    next->m_clrHotBorder = next->m_clrHotText;
+    ZButton* next = nullptr;
+    ZHBoxUI* row = CreateGuideNextRow(next, 0xFFFFFF, 0xFFFFFF, 24, 10);
     next->m_rcMargin = ZQX::RECT(10, 0, 0, 0);
     connect(next, &ZButton::Clicked, this, &ZGuidPage::OnBtnClicked);
-    auto* row = new ZHBoxUI;
-    row->setFixedHeight(24);
-    row->Add(next);
-    row->AddStretch();
     left->Add(row);
     return left;
 }
@@ -205,12 +192,7 @@ void ZGuidPage::OnSelectChanged(ZOptionUI* option)
         m_pLeft->SetNormalBKImage(SkinImage(QStringLiteral("giud_left_bk_%1.png").arg(topic - GuideTopics() + 1)), QString());
         m_pLeft->update();
     }
-    if (auto* next = findChild<ZButton*>(QStringLiteral("GuidPage_Next"))) {
-        const bool last = m_strNext.isEmpty();
-        next->SetText(last ? QStringLiteral("完成") : QStringLiteral("下一个"));
-        next->SetProperty(QStringLiteral("Finish"), last ? QStringLiteral("1") : QStringLiteral("0"));
-        next->setFixedWidth(GuideNextWidth(TextWidth(next->m_strText, 2)));
-    }
+    ShowGuideNext(this, m_strNext);
 }
 
 void ZGuidPage::OnBtnClicked(ZButton* button)
