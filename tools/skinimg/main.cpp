@@ -402,6 +402,9 @@ bool PaintShared(const QString& folder)
 
 } // namespace
 
+// Pictures of the settings, guide and feedback pages (settings_pictures.cpp).
+bool PaintSettingsPictures(const QString& root);
+
 int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
@@ -411,7 +414,7 @@ int main(int argc, char** argv)
     }
     const QString root = QString::fromLocal8Bit(argv[1]);
     const bool ok = PaintSkin(root + "/skin/UI", kDark) && PaintSkin(root + "/skin/UI_light", kLight)
-                    && PaintShared(root + "/skin/Images1/UI");
+                    && PaintShared(root + "/skin/Images1/UI") && PaintSettingsPictures(root);
     if (!ok)
         std::fprintf(stderr, "skinimg: cannot write below %s\n", argv[1]);
     return ok ? 0 : 1;

@@ -1,0 +1,461 @@
+// Program settings page: language list from the device's mask, stored
+// choices, start at login, the global hot keys, the further sections and the
+// update offer, standalone and over the command bus.
+#include "tests/services/pages/SettingsPageFixture.h"
+
+#include "app/shell/ZAppGlobals.h"
+#include "common/bus/ZCmd.h"
+#include "common/ipc/ZLocalMail.h"
+#include "common/res/ZTestCfg.h"
+#include "platform/PlatformApp.h"
+#include "services/pages/ZSysSettingPage.h"
+#include "services/update/ZUser.h"
+#include "skin/ZBoxUI.h"
+#include "skin/ZEditUI.h"
+#include "skin/ZListUI.h"
+#include "skin/ZMsgDlg.h"
+#include "skin/ZScrollBarUI.h"
+#include "tests/support/LocalHttpServer.h"
+#include "tests/support/WaitUntil.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMutex>
+#include <QTimer>
+#include <QUrlQuery>
+
+namespace {
+
+constexpr unsigned char kKeyD = 2, kKeyM = 46, kKeyK = 40, kKeyA = 0, kKeyControl = 59;
+
+class SysSettingPage : public SettingsPageFixture {
+protected:
+    void SetUp() override
+    {
+        SettingsPageFixture::SetUp();
+        ASSERT_TRUE(m_home.isValid());
+        m_savedConfig = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", (m_home.path() + "/config").toUtf8());
+        Platform::App::SetBundleIdentifier(QStringLiteral("com.pellan.settingstest"));
+    }
+    void TearDown() override
+    {
+        m_page.reset();
+        Platform::App::SetBundleIdentifier(QString());
+        qputenv("XDG_CONFIG_HOME", m_savedConfig);
+        SettingsPageFixture::TearDown();
+    }
+
+    ZSysSettingPage& Page()
+    {
+        if (!m_page)
+            m_page = std::make_unique<ZSysSettingPage>();
+        return *m_page;
+    }
+    template <typename T> T* Find(const char* name) { return Page().findChild<T*>(QString::fromLatin1(name)); }
+    ZCombUI* Combo() { return Page().findChild<ZCombUI*>(); }
+    ZLabelUI* LangTip() { return Find<ZLabelUI>("ZSysSettingPage_ZLableUI_LangTip"); }
+    QLineEdit* Edit(const char* name) { return Find<ZEditUI>(name)->GetEdit(); }
+
+    void Refresh()
+    {
+        Page();
+        ZCmd::PostCmd(QStringLiteral("UpdateSysSettingPage"));
+        Deliver();
+    }
+    QStringList Offered()
+    {
+        QStringList names;
+        for (int i = 0; i < Combo()->GetList().GetItemCount(); ++i)
+            names << Combo()->GetItemAt(i)->m_strUserData;
+        return names;
+    }
+    int IndexOf(const QString& lang) { return Offered().indexOf(lang); }
+
+    static void Key(QObject* target, unsigned char code, Qt::KeyboardModifiers mods,
+                    QEvent::Type type = QEvent::KeyPress, quint32 nativeMods = 1)
+    {
+        QKeyEvent e(type, Qt::Key_unknown, mods, 0, code, nativeMods);
+        QApplication::sendEvent(target, &e);
+    }
+    static Json::Value Combo(bool shift, bool ctrl, bool alt, bool win, int key)
+    {
+        Json::Value v;
+        v["Shift"] = shift;
+        v["Ctrl"] = ctrl;
+        v["Alt"] = alt;
+        v["Win"] = win;
+        v["Key"] = key;
+        return v;
+    }
+
+    std::unique_ptr<ZSysSettingPage> m_page;
+    QTemporaryDir m_home;
+    QByteArray m_savedConfig;
+};
+
+TEST_F(SysSettingPage, LanguageListFollowsTheDeviceMask)
+{
+    struct Case {
+        const char* device;  // model of the current device; empty: none yet
+        QStringList offered;
+        const char* shown;
+    };
+    const QStringList all = {"CN",      "TCN",     "Japan",     "Korean",  "English", "French", "German",
+                             "Russian", "Polish",  "Indonesia", "Italian", "Portu",   "Spaish", "Arabic"};
+    const Case cases[] = {
+        {"", {}, "简体中文"},
+        {"UNKNOWN", {}, "简体中文"},
+        {"ALL", all, "简体中文"},
+        {"TWO", {"English", "German"}, "英语"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.device);
+        ZTextConvert::SetCurLangName(QStringLiteral("CN"));
+        ZSystemSetting::m_vParam = Json::Value();
+        QFile::remove(ZSystemSetting::FilePath());
+        m_page.reset();
+        UseDevice(QString::fromLatin1(c.device));
+        Refresh();
+        EXPECT_EQ(Offered(), c.offered);
+        EXPECT_EQ(Combo()->m_strText, ZTextConvert::Text(QString::fromUtf8(c.shown)));
+        // Neither shown nor offered: the first offered one is stored, and the tip says it waits for a restart.
+        const bool storedFirst = QLatin1String(c.device) == QLatin1String("TWO");
+        EXPECT_EQ(Stored()["Language"].asString(), storedFirst ? "English" : "");
+        EXPECT_EQ(LangTip()->IsInnerVisible(), storedFirst);
+    }
+}
+
+TEST_F(SysSettingPage, OneOfferedLanguageBecomesCurrentAtOnce)
+{
+    ZSystemSetting::SetLanguage(QStringLiteral("CN"));
+    UseDevice(QStringLiteral("ONE"));
+    Refresh();
+    EXPECT_EQ(ZTextConvert::GetCurLangName(), "English");
+    EXPECT_EQ(Offered(), QStringList{"English"});
+    EXPECT_EQ(Combo()->GetCurSel(), 0);
+    EXPECT_EQ(Stored()["Language"].asString(), "English");
+    EXPECT_FALSE(LangTip()->IsInnerVisible());
+}
+
+TEST_F(SysSettingPage, ChoiceIsStoredAndKeptUntilTheRestart)
+{
+    ZTextConvert::SetCurLangName(QStringLiteral("cn"));  // letter case does not matter
+    UseDevice(QStringLiteral("ALL"));
+    Refresh();
+    EXPECT_EQ(Combo()->GetCurSel(), 0);
+    EXPECT_FALSE(Stored().isMember("Language")) << "showing the page writes no language";
+    ZTextConvert::SetCurLangName(QStringLiteral("CN"));
+
+    Combo()->SelectItem(IndexOf("German"), true);
+    EXPECT_EQ(Stored()["Language"].asString(), "German");
+    EXPECT_TRUE(LangTip()->IsInnerVisible());
+
+    // Showing the page again, here or in the other instance, keeps the pending choice.
+    ZSysSettingPage other;
+    Refresh();
+    for (ZSysSettingPage* page : {&Page(), &other}) {
+        auto* combo = page->findChild<ZCombUI*>();
+        EXPECT_EQ(combo->GetItemAt(combo->GetCurSel())->m_strUserData, "German");
+        EXPECT_TRUE(page->findChild<ZLabelUI*>("ZSysSettingPage_ZLableUI_LangTip")->IsInnerVisible());
+    }
+    EXPECT_EQ(Stored()["Language"].asString(), "German");
+
+    Combo()->SelectItem(IndexOf("CN"), true);
+    EXPECT_EQ(Stored()["Language"].asString(), "CN");
+    EXPECT_FALSE(LangTip()->IsInnerVisible());
+}
+
+TEST_F(SysSettingPage, StartAtLoginGoesThroughThePlatform)
+{
+    const QString entry = m_home.path() + "/config/autostart/com.pellan.settingstest.desktop";
+    Refresh();
+    auto* start = Find<ZOptionUI>("ZSysSettingPage_ZOptionUI_StartUp");
+    EXPECT_FALSE(start->IsSelected());
+    QTest::mouseClick(start, Qt::LeftButton);
+    EXPECT_TRUE(QFileInfo::exists(entry));
+    EXPECT_TRUE(ZSystemSetting::IsBootAutomatically());
+    EXPECT_FALSE(Stored().isMember("StartUp")) << "nothing of it goes into Setting.json";
+    QTest::mouseClick(start, Qt::LeftButton);
+    EXPECT_FALSE(QFileInfo::exists(entry));
+
+    // Changed elsewhere: the next refresh shows the system's state.
+    ZSystemSetting::SetBootAutomatically(true);
+    Refresh();
+    EXPECT_TRUE(start->IsSelected());
+    ZSystemSetting::SetBootAutomatically(false);
+}
+
+TEST_F(SysSettingPage, BuildingRegistersAndStoresTheHotKeys)
+{
+    Page();
+    EXPECT_EQ(Stored()["HotKey"], Combo(false, true, true, false, kKeyD));
+    EXPECT_EQ(Stored()["HotKey_ChangeScr"], Combo(false, true, true, false, kKeyM));
+    EXPECT_EQ(Edit("ZSysSettingPage_ZEditUI_ShowDriver")->text().trimmed(), "Control+Option+D");
+    EXPECT_EQ(Edit("ZSysSettingPage_ZEditUI_ChangeScr")->text().trimmed(), "Control+Option+M");
+    QSignalSpy heard(ZHotKeyMng::GetInstance(), &ZHotKeyMng::HotKeyActivated);
+    EXPECT_TRUE(ZSimHotKeys::Press(3, kKeyD));
+    EXPECT_TRUE(ZSimHotKeys::Press(3, kKeyM));
+    ASSERT_EQ(heard.size(), 2);
+    EXPECT_EQ(heard[0][0].toString(), "ShowMainWnd");
+    EXPECT_EQ(heard[1][0].toString(), "CheckScreen");
+}
+
+TEST_F(SysSettingPage, CapturedCombinationIsRegisteredAndStored)
+{
+    QLineEdit* edit = Edit("ZSysSettingPage_ZEditUI_ShowDriver");
+    Key(edit, kKeyK, Qt::ShiftModifier | Qt::ControlModifier);  // Command+Shift+K
+    EXPECT_EQ(Stored()["HotKey"], Combo(true, false, false, true, kKeyK));
+    EXPECT_EQ(edit->text().trimmed(), "Shift+Command+K");
+    EXPECT_EQ(edit->cursorPosition(), edit->text().length());
+    EXPECT_FALSE(edit->hasSelectedText());
+    QSignalSpy heard(ZHotKeyMng::GetInstance(), &ZHotKeyMng::HotKeyActivated);
+    EXPECT_TRUE(ZSimHotKeys::Press(12, kKeyK));
+    EXPECT_FALSE(ZSimHotKeys::Press(3, kKeyD)) << "the old combination is released";
+    ASSERT_EQ(heard.size(), 1);
+    EXPECT_EQ(heard[0][0].toString(), "ShowMainWnd");
+    EXPECT_EQ(Stored()["HotKey_ChangeScr"], Combo(false, true, true, false, kKeyM)) << "the other key is untouched";
+
+    // Control is Qt's meta modifier here, Option its alt modifier.
+    Key(Edit("ZSysSettingPage_ZEditUI_ChangeScr"), kKeyA, Qt::MetaModifier | Qt::AltModifier);
+    EXPECT_EQ(Stored()["HotKey_ChangeScr"], Combo(false, true, true, false, kKeyA));
+    EXPECT_TRUE(ZSimHotKeys::Press(3, kKeyA));
+}
+
+TEST_F(SysSettingPage, UnusablePressesChangeNothing)
+{
+    QLineEdit* edit = Edit("ZSysSettingPage_ZEditUI_ShowDriver");
+    const Json::Value before = Stored();
+    struct Case {
+        const char* what;
+        unsigned char code;
+        Qt::KeyboardModifiers mods;
+        QEvent::Type type;
+        quint32 nativeMods;
+    };
+    const Case cases[] = {
+        {"letter without modifier", kKeyK, Qt::NoModifier, QEvent::KeyPress, 1},
+        {"modifier key alone", kKeyControl, Qt::MetaModifier | Qt::AltModifier, QEvent::KeyPress, 1},
+        {"no native key at all", 0, Qt::ShiftModifier, QEvent::KeyPress, 0},
+        {"key outside the table", 200, Qt::ShiftModifier, QEvent::KeyPress, 1},
+        {"release", kKeyK, Qt::ShiftModifier | Qt::ControlModifier, QEvent::KeyRelease, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Key(edit, c.code, c.mods, c.type, c.nativeMods);
+        EXPECT_EQ(edit->text().trimmed(), "Control+Option+D");
+        EXPECT_EQ(Stored(), before);
+    }
+    QTest::keyClicks(edit, "k");
+    EXPECT_EQ(edit->text().trimmed(), "Control+Option+D") << "typed letters never reach the edit";
+}
+
+TEST_F(SysSettingPage, RefusedCombinationShowsTheConflictAndStoresNothing)
+{
+    QLineEdit* edit = Edit("ZSysSettingPage_ZEditUI_ShowDriver");
+    const Json::Value before = Stored();
+    ZSimHotKeys::HoldElsewhere(12, kKeyK, true);
+    Key(edit, kKeyK, Qt::ShiftModifier | Qt::ControlModifier);
+    ZSimHotKeys::HoldElsewhere(12, kKeyK, false);
+    EXPECT_EQ(edit->text(), ZTextConvert::Text(QStringLiteral("热键冲突，请重新设定")));
+    EXPECT_EQ(Stored(), before);
+    EXPECT_FALSE(ZSimHotKeys::Press(3, kKeyD)) << "the name stays unregistered";
+
+    // Reset brings both defaults back, registered, stored and shown.
+    Key(Edit("ZSysSettingPage_ZEditUI_ChangeScr"), kKeyK, Qt::ShiftModifier);
+    QTest::mouseClick(Find<ZButton>("ZSysSettingPage_ZButtonUI_ResetHotKey"), Qt::LeftButton);
+    EXPECT_EQ(Stored()["HotKey"], Combo(false, true, true, false, kKeyD));
+    EXPECT_EQ(Stored()["HotKey_ChangeScr"], Combo(false, true, true, false, kKeyM));
+    EXPECT_EQ(edit->text().trimmed(), "Control+Option+D");
+    EXPECT_EQ(Edit("ZSysSettingPage_ZEditUI_ChangeScr")->text().trimmed(), "Control+Option+M");
+    EXPECT_TRUE(ZSimHotKeys::Press(3, kKeyD));
+    EXPECT_TRUE(ZSimHotKeys::Press(3, kKeyM));
+}
+
+TEST_F(SysSettingPage, CloseButtonPostsSettingCloseAndStays)
+{
+    BusLog log;
+    Page().resize(859, 560);
+    Page().show();
+    auto* close = Find<ZButton>("ZSysSettingPage_ZButtonUI_SubClose");
+    QTest::mouseClick(close, Qt::LeftButton);
+    QTest::mouseClick(close, Qt::LeftButton);
+    Deliver();
+    EXPECT_EQ(log.Count("SettingClose"), 2);
+    EXPECT_TRUE(Page().isVisible());
+
+    auto* content = Find<ZVBoxUI>("ZSysSettingPage_ZVBoxUI_Content");
+    content->GetScrollBar()->m_nRange = 100;
+    content->GetScrollBar()->SetValue(60, true);
+    Page().ScrollToTop();
+    EXPECT_EQ(content->VScrollPos(), 0);
+}
+
+TEST_F(SysSettingPage, LinksOpenTheAddressesOfTheLanguage)
+{
+    struct Case {
+        const char* button;
+        const char* lang;
+        const char* path;
+    };
+    const Case cases[] = {
+        {"ZSysSettingPage_ZButtonUI_Privacy", "TCN", "https://www.pellan.example/list-151-1.html"},
+        {"ZSysSettingPage_ZButtonUI_Privacy", "English", "https://www.pellan.example/subject/download_clause.html"},
+        {"ZSysSettingPage_ZButtonUI_Permit", "CN", "https://www.pellan.example/subject/End_User_License_Agreement_cn.pdf"},
+        {"ZSysSettingPage_ZButtonUI_Permit", "English",
+         "https://www.pellan.example/subject/End%20User%20License%20Agreement.pdf?tdsourcetag=s_pctim_aiomsg"},
+        {"ZSysSettingPage_ZButtonUI_PellanMail", "English", "http://www.pellan.example/"},
+        {"ZSysSettingPage_ZButtonUI_UpdateLog", "CN", "https://www.pellan.example/dowload/driver-update-log.html"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.button) + " " + c.lang);
+        ZTextConvert::SetCurLangName(QString::fromLatin1(c.lang));
+        ZButton button;
+        button.setObjectName(QString::fromLatin1(c.button));
+        m_urls.urls.clear();
+        Page().OnBtnClicked(&button);
+        ASSERT_EQ(m_urls.urls.size(), 1u);
+        EXPECT_EQ(m_urls.urls[0].toString(QUrl::FullyEncoded), QString::fromLatin1(c.path));
+    }
+
+    // The links row has the video and social buttons only in Simplified Chinese.
+    ZTextConvert::SetCurLangName(QStringLiteral("TCN"));
+    std::unique_ptr<ZBoxUI> tcn(Page().Build_URL());
+    EXPECT_EQ(tcn->GetItemCount(), 1);
+    ZTextConvert::SetCurLangName(QStringLiteral("CN"));
+    std::unique_ptr<ZBoxUI> cn(Page().Build_URL());
+    EXPECT_EQ(cn->GetItemCount(), 5);
+}
+
+TEST_F(SysSettingPage, FeedbackMailCarriesTheFactsEncoded)
+{
+    sTabletInfo dev;
+    dev.sRDCodeOrg = "CUS&to=evil@x?y=1";
+    dev.sDevVer = "V1.0 #2";
+    DevInterface::SetCurTabletInfo(dev);
+    ZTextConvert::SetCurLangName(QStringLiteral("CN"));
+    Page().OnOpenProfeedback();
+    ASSERT_EQ(m_urls.urls.size(), 1u);
+    const QUrl url = m_urls.urls[0];
+    EXPECT_EQ(url.scheme(), "mailto");
+    const QUrlQuery query(url);
+    EXPECT_EQ(query.allQueryItemValues("to", QUrl::FullyDecoded), QStringList{"support@pellan.example"});
+    EXPECT_EQ(query.queryItemValue("subject", QUrl::FullyDecoded), "");
+    const QString body = query.queryItemValue("body", QUrl::FullyDecoded);
+    const QStringList lines = body.split("<br/>\n");
+    ASSERT_EQ(lines.size(), 8);
+    EXPECT_EQ(lines[0], "以下信息将有助于我们分析和改善问题：");
+    EXPECT_EQ(lines[2], "驱动软件版本：1.0.0");
+    EXPECT_EQ(lines[3], "设备型号：CUS&to=evil@x?y=1");
+    EXPECT_EQ(lines[4], "固件版本：V1.0 #2");
+    EXPECT_EQ(lines[6], "产品序列号：");
+    EXPECT_EQ(lines[7], "");
+}
+
+TEST_F(SysSettingPage, SkinChoiceIsStoredWithItsTip)
+{
+    g_nSkinType = 1;
+    std::unique_ptr<ZBoxUI> skin(Page().Build_Skin());
+    skin->setParent(&Page());
+    auto* light = Find<ZOptionUI>("Skin_Light");
+    auto* dark = Find<ZOptionUI>("Skin_Dark");
+    auto* tip = Find<ZLabelUI>("ZSysSettingPage_ZLableUI_SkinTip");
+    QTest::mouseClick(light, Qt::LeftButton);
+    EXPECT_EQ(Stored()["Skin"].asInt(), 0);
+    EXPECT_TRUE(tip->IsInnerVisible());
+    QTest::mouseClick(dark, Qt::LeftButton);
+    EXPECT_EQ(Stored()["Skin"].asInt(), 1);
+    EXPECT_FALSE(tip->IsInnerVisible());
+
+    ZSystemSetting::SetSkin(ZSystemSetting::Skin_System);
+    Page().InitOpt();
+    EXPECT_TRUE(dark->IsSelected()) << "following the system runs the dark skin";
+    skin.release();
+}
+
+// A box standing in for the server program.
+struct ServerBox : ILocalMail {
+    void HandleMail(int type, ZMemery& data) override
+    {
+        Json::Value mail;
+        QMutexLocker guard(&mutex);
+        if (ZLocalMail::MailToJson(type, data, mail))
+            mails.push_back(mail);
+    }
+    size_t Count()
+    {
+        QMutexLocker guard(&mutex);
+        return mails.size();
+    }
+    QMutex mutex;
+    std::vector<Json::Value> mails;
+};
+
+TEST_F(SysSettingPage, UpdateOfferAsksAndHandsTheDownloadToTheServer)
+{
+    LocalHttpServer http;
+    http.SetAnswer("/update.json", LocalHttpServer::Json(R"({"Version": "99", "SetupPackURL": "http://h/new.pkg"})"));
+    ZTestCfg::m_vCfg["UpdateDescUrl"] = http.Url("/update.json").toStdString();
+    const QString serverName = TestHelper::UniqueName(QStringLiteral("Server"));
+    Json::Value brand = AppConfig::m_vParam;
+    brand["Mail_Server"] = serverName.toStdString();
+    AppConfig::Init(brand);
+    ServerBox received;
+    ZLocalMail server;
+    ASSERT_EQ(server.CreateMail(serverName, &received), "Success");
+    server.StartRecv();
+
+    g_User.m_nUpdateConfirmed = 0;
+    for (bool confirm : {false, true}) {
+        SCOPED_TRACE(confirm ? "confirmed" : "cancelled");
+        bool asked = false;
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* dlg = qobject_cast<ZMsgDlg*>(w);
+                if (!dlg || !dlg->isVisible())
+                    continue;
+                asked = dlg->m_pTitle->m_strText == ZTextConvert::Text(QStringLiteral("有新版本可以更新"));
+                dlg->OnClicked(confirm ? dlg->m_pBtnOK : dlg->m_pBtnCancel);
+            }
+        });
+        answer.start(20);
+        Page().OnCheckUpdate();
+        ASSERT_TRUE(TestHelper::WaitUntil([&] { return asked; }));
+        answer.stop();
+        Deliver();
+    }
+    ASSERT_TRUE(TestHelper::WaitUntil([&] { return received.Count() >= 1; }));
+    EXPECT_EQ(g_User.m_nUpdateConfirmed, 1);
+    ASSERT_EQ(received.Count(), 1u) << "a cancelled offer sends nothing";
+    EXPECT_EQ(received.mails[0]["cmd"].asInt(), 761321);
+    EXPECT_NE(received.mails[0].toStyledString().find("http://h/new.pkg"), std::string::npos);
+
+    // Another requester's answer is not this page's business.
+    Json::Value foreign;
+    foreign["SenderID"] = Json::Int64(Page().Identity() + 1);
+    foreign["DownURL"] = "http://h/other.pkg";
+    ZCmd::PostCmd(QStringLiteral("AppNeedUpdate"), sCmdParam(0, 0, foreign));
+    Deliver();
+    server.StopRecv();
+    EXPECT_EQ(received.Count(), 1u);
+    g_User.m_nUpdateConfirmed = 0;
+    ZTestCfg::m_vCfg = Json::Value();
+}
+
+TEST_F(SysSettingPage, ScreenshotsInBothSkins)
+{
+    UseDevice(QStringLiteral("ALL"));
+    for (int skin : {1, 0}) {
+        UseSkin(skin);
+        m_page.reset();
+        Page().resize(859, 560);
+        Refresh();
+        Page().show();
+        Shot(Page(), skin ? "sys_setting_dark" : "sys_setting_light", skin ? "connected.png" : "connected.png");
+        Page().hide();
+    }
+}
+
+} // namespace
+
