@@ -365,9 +365,12 @@ void ZDownItem::OnStartRequestEvent(QString url)
     const int result = DownAndSaveAs(url, m_Info.strFileFullName);
     if (result == Down_Started || m_bDiscarded)
         return;
-    // The restart was refused: the transfer ends here, and says so.
-    Edit([&](DownFileInfo& info) { info.strErrMsg = QStringLiteral("ErrCode=%1").arg(result); });
-    PostMsgWhenFinished();
+    // The restart was refused: the transfer fails here.
+    Edit([&](DownFileInfo& info) {
+        info.nStatus = DownFileInfo::Status_Failed;
+        info.strErrMsg = QStringLiteral("ErrCode=%1").arg(result);
+    });
+    Post(MSG_ZDownItem_DownFail);
 }
 
 void ZDownItem::WaitFinish()

@@ -77,7 +77,7 @@ public:
     void PostEnd();
     bool IsDiscarded() const { return m_bDiscarded; }
 
-    static const int kMaxRedirects = 20;
+    static const int kMaxRedirects = 10;
 
 signals:
     void InformationEvent(QString title, QString text);

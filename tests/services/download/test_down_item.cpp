@@ -296,10 +296,11 @@ TEST_F(DownItem, RefusedRestartAfterARedirectIsReported)
     m_server.SetAnswer("/pack.bin", LocalHttpServer::Text(404, "gone"));
     item.WaitFinish();
     Deliver();
-    const auto finished = m_msgs.Of(MSG_ZDownItem_DownFinished);
-    ASSERT_EQ(finished.size(), 1u);
-    EXPECT_EQ(finished[0].info.nStatus, DownFileInfo::Status_Paused);
-    EXPECT_EQ(finished[0].info.strErrMsg, QStringLiteral("ErrCode=1"));
+    EXPECT_EQ(m_msgs.Count(MSG_ZDownItem_DownFinished), 0);
+    const auto fails = m_msgs.Of(MSG_ZDownItem_DownFail);
+    ASSERT_EQ(fails.size(), 1u);
+    EXPECT_EQ(fails[0].info.nStatus, DownFileInfo::Status_Failed);
+    EXPECT_EQ(fails[0].info.strErrMsg, QStringLiteral("ErrCode=1"));
     EXPECT_FALSE(item.IsActive());
 }
 

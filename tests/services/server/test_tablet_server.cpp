@@ -12,8 +12,7 @@
 #include <QWaitCondition>
 #include <gtest/gtest.h>
 
-// The application's endpoint, which the application itself defines.
-ZLocalMail g_Mail;
+// The application's endpoint g_Mail comes from the application's library.
 
 namespace {
 
