@@ -26,17 +26,25 @@ namespace {
 constexpr qint64 kReadBufferSize = 10485760;
 std::atomic<int> g_probeTimeoutMs{ 30000 };
 
+// Redirects are followed by our own code, which knows where the bytes go.
+QNetworkRequest WithoutRedirects(QNetworkRequest request)
+{
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    return request;
+}
+
 // Every request verifies the server's certificate: what is fetched here is
 // unpacked and run later.
 QNetworkRequest MakeRequest(const QUrl& url)
 {
     QNetworkRequest request(url);
+    if (url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0)
+        return WithoutRedirects(request);
     QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
     ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
     ssl.setProtocol(QSsl::SecureProtocols);
     request.setSslConfiguration(ssl);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    return request;
+    return WithoutRedirects(request);
 }
 
 // Where a redirect leads: a relative location is taken from the current address.
@@ -442,22 +450,23 @@ void ZDownItem::Cancel()
     EndDown();
 }
 
-void ZDownItem::PostPause()
+void ZDownItem::PostToRun(void (ZDownItem::*action)())
 {
     const quint64 run = m_nRun;
-    QMetaObject::invokeMethod(this, [this, run] {
+    QMetaObject::invokeMethod(this, [this, run, action] {
         if (m_nRun == run)
-            Pause();
+            (this->*action)();
     }, Qt::QueuedConnection);
+}
+
+void ZDownItem::PostPause()
+{
+    PostToRun(&ZDownItem::Pause);
 }
 
 void ZDownItem::PostCancel()
 {
-    const quint64 run = m_nRun;
-    QMetaObject::invokeMethod(this, [this, run] {
-        if (m_nRun == run)
-            Cancel();
-    }, Qt::QueuedConnection);
+    PostToRun(&ZDownItem::Cancel);
 }
 
 void ZDownItem::PostEnd()

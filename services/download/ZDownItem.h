@@ -109,6 +109,8 @@ private:
     void ReleaseFile();
     void EndWaitWhenIdle();
     void SetActive(QNetworkReply* reply);
+    // Runs `action` on the item's thread if the transfer running now is still the one then.
+    void PostToRun(void (ZDownItem::*action)());
 
     DownFileInfo m_Info;
     mutable QMutex m_InfoMutex;

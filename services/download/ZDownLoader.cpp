@@ -94,12 +94,10 @@ bool ZDownLoader::Pause(const QString& url)
 {
     QMutexLocker guard(&m_Lock);
     ZDownItem* item = FindItemByUrl(url);
-    if (!item)
-        return false;
     // Only a running transfer can be paused.
-    if (item->IsActive())
+    if (item && item->IsActive())
         item->PostPause();
-    return true;
+    return item != nullptr;
 }
 
 bool ZDownLoader::Cancel(const QString& url)

@@ -6,6 +6,7 @@
 #include "common/sys/ZGlobal.h"
 #include "services/download/DownFileInfo.h"
 #include "services/download/ZNetImgDownLoadCenter.h"
+#include "services/update/ZHttpRequest.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -33,6 +34,9 @@ void StopCenter()
 
 ZNetImgDownLoadCenter& ZNetImgUI::DownLoadCenter()
 {
+    // The request registry that stopping the centre uses must outlive it:
+    // made first, it is destroyed last.
+    ZHttpRequest::ReopenThread(nullptr);
     static ZNetImgDownLoadCenter center;
     if (!g_pCenter) {
         g_pCenter = &center;
