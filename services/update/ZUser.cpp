@@ -2,6 +2,7 @@
 
 #include "common/bus/ZCmd.h"
 #include "common/bus/ZMsgNames.h"
+#include "services/plugins/ZNetPluginMng.h"
 #include "services/update/ZHttpRequest.h"
 #include "services/update/ZRegion.h"
 #include "services/update/ZUpdateObj.h"
@@ -64,7 +65,7 @@ void ZUser::HandlePack(CReqPack& pack)
         DoCheckUpdate(pack);
         break;
     case Pack_QueryPlugins:
-        // The store list itself is refreshed by the plugin store page's owner.
+        ZNetPluginMng::QueryPlugins();
         ZCmd::PostCmd(kQueryPluginsFinish, sCmdParam(0, 0, Json::Value()));
         break;
     default:

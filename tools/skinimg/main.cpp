@@ -139,6 +139,29 @@ void PillButton(QPainter& p, const QSizeF& s, bool hot)
     p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
 }
 
+// A rounded push button with a frame; the hot one is filled.
+void PlainButton(QPainter& p, const QSizeF& s, const Palette& c, bool hot)
+{
+    p.setPen(QPen(hot ? kAccent : c.line, 1));
+    p.setBrush(hot ? c.hot : c.panel);
+    p.drawRoundedRect(QRectF(0.5, 0.5, s.width() - 1, s.height() - 1), 9, 9);
+}
+
+// Stands in for a picture not there yet: a frame around a landscape.
+void Placeholder(QPainter& p, const QSizeF& s, const Palette& c)
+{
+    const QRectF r(4, 4, s.width() - 8, s.height() - 8);
+    p.setPen(QPen(c.line, 2));
+    p.setBrush(c.panel);
+    p.drawRoundedRect(r, 10, 10);
+    p.setPen(Qt::NoPen);
+    p.setBrush(c.line);
+    p.drawEllipse(QPointF(r.left() + r.width() * 0.32, r.top() + r.height() * 0.32), r.width() * 0.09, r.width() * 0.09);
+    p.drawPolygon(QPolygonF({QPointF(r.left() + 12, r.bottom() - 14), QPointF(r.left() + r.width() * 0.42, r.center().y()),
+                             QPointF(r.left() + r.width() * 0.6, r.bottom() - r.height() * 0.3),
+                             QPointF(r.left() + r.width() * 0.75, r.center().y() + 4), QPointF(r.right() - 12, r.bottom() - 14)}));
+}
+
 // A carousel picture: a gradient with the number of the slide in bars.
 void Slide(QPainter& p, const QSizeF& s, int n)
 {
@@ -223,6 +246,14 @@ const std::vector<Picture>& SkinPictures()
          }},
         {"toleft.png", 16, 24, [](QPainter& p, const QSizeF& s, const Palette& c) { Arrow(p, s, c.glyph, true); }},
         {"toright.png", 16, 24, [](QPainter& p, const QSizeF& s, const Palette& c) { Arrow(p, s, c.glyph, false); }},
+        // Plugin pages: push button (nine-slice, 10-pixel corners), picture
+        // placeholder and the option bar's background.
+        {"bk_btn.png", 40, 38, [](QPainter& p, const QSizeF& s, const Palette& c) { PlainButton(p, s, c, false); }},
+        {"bk_btn_hot.png", 40, 38, [](QPainter& p, const QSizeF& s, const Palette& c) { PlainButton(p, s, c, true); }},
+        {"DefImg.png", 128, 128, [](QPainter& p, const QSizeF& s, const Palette& c) { Placeholder(p, s, c); }},
+        {"bk_topbar2.png", 32, 52, [](QPainter& p, const QSizeF& s, const Palette& c) {
+             p.fillRect(QRectF(QPointF(), s), c.panel);
+         }},
         {"slectedLine.png", 24, 2, [](QPainter& p, const QSizeF& s, const Palette&) { p.fillRect(QRectF(QPointF(), s), kAccent); }},
         {"Rect2.png", 32, 32, [](QPainter& p, const QSizeF& s, const Palette& c) {
              p.setPen(Qt::NoPen);

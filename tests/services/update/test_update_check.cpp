@@ -6,6 +6,7 @@
 #include "common/sys/ZGlobal.h"
 #include "services/update/ZHttpRequest.h"
 #include "services/update/ZUpdateObj.h"
+#include "services/plugins/ZNetPluginMng.h"
 #include "services/update/ZUser.h"
 #include "tests/support/EventWait.h"
 #include "tests/support/LocalHttpServer.h"
@@ -189,12 +190,17 @@ TEST_F(UpdateCheck, StopDuringAStalledFetchEndsIt)
     EXPECT_EQ(Check(next, 78).name, "AppNeedUpdate");
 }
 
-TEST_F(UpdateCheck, PluginQueryIsAnswered)
+TEST_F(UpdateCheck, PluginQueryRefreshesTheStoreListBeforeItIsAnswered)
 {
+    ZNetPluginMng::m_vectInfo.assign(3, sNetPluginInfo());
     ZUser user;
     user.QueryPlugins();
     ASSERT_TRUE(WaitUntil([&] { return !m_log.answers.empty(); }));
     EXPECT_EQ(m_log.answers[0].name, "QUERY_PLUGINS_FINISH");
+    std::vector<sNetPluginInfo> store;
+    ZNetPluginMng::GetPlugins(store);
+    ASSERT_EQ(store.size(), 1u); // the protocol's one sample entry
+    EXPECT_FALSE(store[0].PluginURL.isEmpty());
     EXPECT_TRUE(m_log.answers[0].json.isNull());
     EXPECT_EQ(m_server.Log().size(), 0u);
 }
