@@ -142,8 +142,13 @@ void ZTabletObj::OnReadTabletData()
             conn->WaitForData(1);   // a queued report ends the wait at once
             continue;
         }
-        if (length > 0 && m_reportHandler)
+        if (length <= 0)
+            continue;
+        qCDebug(lcDrvTranslate) << "----ReadData " << length;
+        if (m_reportHandler)
             m_reportHandler(*this, buffer, length);
+        else
+            OnReport(buffer, length);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "platform/events/ZDistNotify.h"
 #include "platform/events/ZEventPost.h"
 #include "platform/events/ZEventRecorder.h"
+#include "platform/sim/ZPlatClock.h"
 #include "platform/sim/ZSimHub.h"
 
 #include <QCoreApplication>
@@ -334,6 +335,29 @@ Json::Value CmdCursor(Args a)
     return v;
 }
 
+// The program's clock: held at a time, moved, or back to the real one.
+Json::Value CmdClock(Args a)
+{
+    qint64 ms = 0;
+    if (a.isMember("fixed")) {
+        if (!GetInt(a, "fixed", ms, 0, std::numeric_limits<qint64>::max()))
+            return ZSimCommands::Error(QStringLiteral("\"fixed\" must be a time in milliseconds"));
+        ZPlatClock::SetFixed(ms);
+    } else if (a.isMember("advance")) {
+        if (!GetInt(a, "advance", ms, 0, 24 * 3600 * 1000))
+            return ZSimCommands::Error(QStringLiteral("\"advance\" must be 0 to one day in milliseconds"));
+        if (!ZPlatClock::IsFixed())
+            return ZSimCommands::Error(QStringLiteral("the clock is not held"));
+        ZPlatClock::Advance(ms);
+    } else if (a["real"].isBool() && a["real"].asBool()) {
+        ZPlatClock::UseRealTime();
+    }
+    Json::Value v = Ok();
+    v["now"] = Json::Int64(ZPlatClock::NowMs());
+    v["fixed"] = ZPlatClock::IsFixed();
+    return v;
+}
+
 Json::Value CmdEvents(Args a)
 {
     qint64 since = 0, max = 1000;
@@ -376,7 +400,7 @@ const std::map<std::string, std::function<Json::Value(Args)>>& Table()
         {"unplug", CmdUnplug}, {"report", CmdReport}, {"stroke", CmdStroke}, {"key", CmdKey},
         {"set", CmdSet}, {"state", CmdState}, {"ble_power", CmdBlePower}, {"front_app", CmdFrontApp},
         {"displays", CmdDisplays}, {"cursor", CmdCursor}, {"events", CmdEvents}, {"notify", CmdNotify},
-        {"reset", CmdReset},
+        {"reset", CmdReset}, {"clock", CmdClock},
     };
     return table;
 }
