@@ -157,20 +157,35 @@ Json::Value CmdUnplug(Args a)
     return Ok();
 }
 
+// "hex": one report, or a list of reports sent in order.
 Json::Value CmdReport(Args a)
 {
     sSimDevice d;
-    QString err, hex;
+    QString err;
     if (!GetDevice(a, d, err))
         return ZSimCommands::Error(err);
-    if (!GetString(a, "hex", hex, 1024))
-        return ZSimCommands::Error(QStringLiteral("missing or too long \"hex\""));
-    hex.remove(QLatin1Char(' '));
+    Json::Value list = a["hex"];
+    if (!list.isArray()) {
+        list = Json::Value(Json::arrayValue);
+        list.append(a["hex"]);
+    }
+    if (list.empty() || list.size() > 1000)
+        return ZSimCommands::Error(QStringLiteral("give 1 to 1000 reports"));
     static const QRegularExpression hexOnly(QStringLiteral("^([0-9A-Fa-f]{2})+$"));
-    if (!hexOnly.match(hex).hasMatch())
-        return ZSimCommands::Error(QStringLiteral("\"hex\" is not a sequence of hexadecimal bytes"));
-    if (!ZSimHub::Instance().SendReport(d.key, QByteArray::fromHex(hex.toLatin1()), &err))
-        return ZSimCommands::Error(err);
+    QVector<QByteArray> reports;
+    for (const Json::Value& item : list) {
+        if (!item.isString() || item.asString().size() > 1024)
+            return ZSimCommands::Error(QStringLiteral("missing or too long \"hex\""));
+        QString hex = QString::fromStdString(item.asString());
+        hex.remove(QLatin1Char(' '));
+        if (!hexOnly.match(hex).hasMatch())
+            return ZSimCommands::Error(QStringLiteral("\"hex\" is not a sequence of hexadecimal bytes"));
+        reports << QByteArray::fromHex(hex.toLatin1());
+    }
+    for (const QByteArray& r : reports) {
+        if (!ZSimHub::Instance().SendReport(d.key, r, &err))
+            return ZSimCommands::Error(err);
+    }
     return Ok();
 }
 

@@ -235,6 +235,8 @@ TEST_F(Dial, StripDirectionFromThreePositions)
         {"wrap past the start falling", "CUS47_V627", {10, 5, 250}, "22:w-20"},
         {"reversed device rising", "HB602_V641", {10, 20, 30}, "22:w-20"},
         {"reversed device falling", "HB602_V641", {30, 20, 10}, "22:w20"},
+        {"reversed device, a new touch wrapping", "HB602_V641", {10, 20, 30, 40, 0, 250, 5, 10},
+         "22:w-20 22:w-20 22:w-20"},
     };
     for (const auto& c : cases) {
         const QStringList parts = QString(c.model).split('_');

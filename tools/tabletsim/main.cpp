@@ -22,6 +22,7 @@ const char* const kUsage =
     "               --max-pressure N  --location N (USB)\n"
     "  unplug DEVICE\n"
     "  report DEVICE HEX                    one raw report, e.g. \"08 e0 00 00 01 00 00 00 00 00 00 00\"\n"
+    "  reports DEVICE HEX...                raw reports in order, one argument each\n"
     "  stroke DEVICE X0 Y0 X1 Y1 [--steps N] [--pressure N] [--interval-ms N] [--pen N]\n"
     "                                       hover, pen down along the line, lift, leave\n"
     "  key DEVICE N [--hold-ms N]           press and release express key N (0-31)\n"
@@ -153,6 +154,11 @@ int main(int argc, char** argv)
         wire = "report";
         req["device"] = args[0].toStdString();
         req["hex"] = args.mid(1).join(QString()).toStdString();
+    } else if (cmd == "reports" && args.size() >= 2) {
+        wire = "report";
+        req["device"] = args[0].toStdString();
+        for (const QString& hex : args.mid(1))
+            req["hex"].append(hex.toStdString());
     } else if (cmd == "stroke" && needs(5)) {
         wire = "stroke";
         req["device"] = args[0].toStdString();
