@@ -18,6 +18,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -224,8 +226,9 @@ void BM_IdleCpu_OneTabletPlugged(benchmark::State& state)
         const double cpu0 = ProcessCpuSeconds();
         QElapsedTimer wall;
         wall.start();
-        while (wall.elapsed() < 3000)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+        QEventLoop loop;
+        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+        loop.exec();
         percent = (ProcessCpuSeconds() - cpu0) / (double(wall.nsecsElapsed()) / 1e9) * 100.0;
     }
     state.counters["cpu_percent_of_a_core"] = percent;
