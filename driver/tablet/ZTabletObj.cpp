@@ -24,6 +24,7 @@ namespace Drv {
 namespace {
 
 std::atomic<int> g_reconnectPauseMs{1000};
+constexpr int kIdleWaitMs = 5000;   // a pass while nothing happens
 constexpr int kRedoDelayMs = 500;
 QMutex g_mailerLock;
 std::function<void(const QString&, const Json::Value&)> g_calibrateMailer;
@@ -139,11 +140,17 @@ void ZTabletObj::OnReadTabletData()
         }
         int length = 0;
         if (!conn->ReadData(buffer, 14, length)) {
-            conn->WaitForData(1);   // a queued report ends the wait at once
+            // A report that arrives, a close or a removal ends the wait at once.
+            conn->WaitForData(kIdleWaitMs);
             continue;
         }
-        if (length > 0 && m_reportHandler)
+        if (length <= 0)
+            continue;
+        qCDebug(lcDrvTranslate) << "----ReadData " << length;
+        if (m_reportHandler)
             m_reportHandler(*this, buffer, length);
+        else
+            OnReport(buffer, length);
     }
 }
 

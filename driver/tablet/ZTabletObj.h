@@ -10,6 +10,7 @@
 #include "common/bus/ZWorkThread.h"
 #include "driver/dev/sDevItem.h"
 #include "driver/records/sEKInfo.h"
+#include "driver/tablet/TabletReport.h"
 #include "driver/translate/sPtFromTablet.h"
 #include "settings/records/sPreciseModeCfg.h"
 
@@ -43,6 +44,16 @@ struct sTabletSettings {
     bool bEnablePressKeyView = false;
 };
 
+// What parsing keeps between the reports of one tablet.
+struct sParseState {
+    static constexpr int kMaxCombParts = 128;
+    int prevEraserType = 0xFF;         // type of the previous eraser report
+    sEKInfo eraserFunc;                // the eraser function last looked up
+    int prevR73Count = 0;              // keys down in the previous R73 report
+    uint64_t combParts[kMaxCombParts] = {};
+    int combCount = 0;                 // parts kept; 0 while no first part came
+};
+
 enum emFuncOption { FuncOpt_Multimedia = 1, FuncOpt_Wheel = 2, FuncOpt_Touch = 3 };
 
 class ZTabletObj : public CPackHandle, public ICmdMsgHandler {
@@ -67,8 +78,18 @@ public:
     void OnReadTabletData();
     // The device went away (Bluetooth): close without the close command.
     void OnDisconnected();
-    // Each report the read loop takes (the report parsers).
+    // Each report the read loop takes goes to the handler when one is set
+    // (tests), else to the parsers.
     void SetReportHandler(std::function<void(ZTabletObj&, const quint8*, int)> handler);
+
+    // Report parsing (read thread): the key pad "V65D" has its own selection.
+    void OnReport(const quint8* report, int length);
+    void Parse(const quint8* report, int length);
+    void Parse_R73(const quint8* report, int length);
+    void Parse_R73_E0(const quint8* report);
+    void CheckPenIsChanged(const quint8* report, int length);
+    void ReleaseCombKey();
+    uint64_t CombKeyMask() const { return m_nCombKeyMask; }
 
     void OnCmd(QString name, sCmdParam& param) override;
     void OnConfigChanged();
@@ -143,6 +164,18 @@ public:
     int ShowMuxFuncKey() const { return m_nShowMuxFuncKey; }
 
 private:
+    void Parse_00();
+    void Parse_80_81(const sTabletReport& r);
+    void Parse_82_83_84_85(const sTabletReport& r);
+    void Parse_88_89(const sTabletReport& r);
+    void Parse_A0_A1(const sTabletReport& r);
+    void Parse_E0(uint32_t bits);
+    void Parse_E0_R79(uint32_t bits);
+    void Parse_E2(uint32_t bits);
+    void Parse_E4(const sTabletReport& r);
+    void Parse_FF(const sTabletReport& r, const quint8* report, int length);
+    void PressHKey(int key);
+
     void Close(bool deviceGone);
     void DoR79ShowEKeyV(const Json::Value& request);
     std::shared_ptr<sTabletSettings> BuildSettings(bool& mapped) const;
@@ -183,6 +216,8 @@ private:
     std::atomic<int> m_nShowMuxFuncKey{0};
     int m_nCurHKey = -1;
     int m_nCurPenKey = -1;
+    uint64_t m_nCombKeyMask = 0;
+    sParseState m_parse;
     std::atomic<int> m_nPenID{0};
 };
 

@@ -59,6 +59,7 @@ void ReleaseSpaceIfHeld()
 
 void ZTranslateTabletEvent::Reset()
 {
+    ResetDials();
     QMutexLocker lock(&g_penLock);
     g_lastPenEventMs = -1;
     g_lastBrush = ZAppStatu::kPen;

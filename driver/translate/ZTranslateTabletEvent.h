@@ -1,9 +1,10 @@
 // Translation of tablet input into system events: pen samples into pointer
 // and proximity events (ZTranslatePen.cpp), key functions into keyboard,
 // mouse, tool, window, media, program and notification actions
-// (ZTranslateKeys.cpp). Everything runs on the read thread of the tablet
-// concerned, except DoEKeyCfg (mailbox thread); the process-wide state is
-// guarded.
+// (ZTranslateKeys.cpp), dial steps and strip positions into the functions
+// of their groups (ZTranslateDial.cpp). Everything runs on the read thread
+// of the tablet concerned, except DoEKeyCfg (mailbox thread); the
+// process-wide state is guarded.
 #pragma once
 
 #include "driver/cfg/ZEKConfig.h"
@@ -20,9 +21,15 @@
 
 Q_DECLARE_LOGGING_CATEGORY(lcDrvTranslate)
 
+struct sMuxFuncClass_Default;
+struct sMuxFuncClass_Multimedia;
+
 namespace Drv {
 
 class ZTabletObj;
+struct sUIMKeyInfo;
+struct sMuxFuncClass_Mouse;
+struct sPtFromWheel;
 
 // Mouse buttons held by mouse functions: 1 left, 2 middle, 4 right.
 extern std::atomic<uint8_t> g_MouseKeyStatu;
@@ -57,6 +64,21 @@ public:
     static void OnTouchHKey(ZTabletObj& t, uint32_t mask);
     static void OnTouchHKeyUp(ZTabletObj& t);
     static void OnTouch(ZTabletObj&, uint16_t) {}
+    static void OnWheelData(ZTabletObj&, const sPtFromWheel&) {}
+
+    // Dials and strips (ZTranslateDial.cpp).
+    static void OnRotate(ZTabletObj& t, int dial, int raw);
+    static void OnSliding(ZTabletObj& t, int value);
+    static void DoMKeyEvent(ZTabletObj& t, sUIMKeyInfo& info, bool d);
+    static void DoMuxFunc_Default(const ::sMuxFuncClass_Default& f, bool d);
+    static void DoMuxFunc_Mouse(const sMuxFuncClass_Mouse& f, bool d);
+    static void DoMuxFunc_Multimedia(const ::sMuxFuncClass_Multimedia& f, bool d);
+    static void DoAppQuickFunc(const QString& app, const QString& func, bool d);
+    static void DoQuickFunc_Photoshop(const QString& func, bool d);
+    static void DoQuickFunc_Lightroom(const QString& func, bool d);
+    static void DoQuickFunc_Premiere(const QString& func, bool d);
+    static void DoQuickFunc_ClipStudioPaint(const QString& func, bool d);
+    static void DoQuickFunc_TVPaintAnimation(const QString& func, bool d);
 
     static void DoKeyCode(uint16_t mask, std::vector<uint8_t> keys, emKeyOpt opt);
     static void DoMouseKeyCode(uint16_t mask, int func, emKeyOpt opt);
@@ -76,6 +98,7 @@ public:
 
     // Back to the start state of the process-wide translation state (tests).
     static void Reset();
+    static void ResetDials();
 };
 
 } // namespace Drv

@@ -57,7 +57,10 @@ bool ZTabletConnectObj::Connect_Ble()
     if (!m_pBltObj) {
         m_pBltObj = std::make_unique<ZBltObj>(true);
         m_pBltObj->SetPenDataNotify([this] {
+            // Kept until the next wait, so a packet that comes just before it
+            // is not waited past.
             QMutexLocker queue(&m_QueueMutex);
+            m_bWake = true;
             m_dataArrived.wakeAll();
         });
     }

@@ -5,6 +5,7 @@
 #include "platform/events/ZDistNotify.h"
 #include "platform/events/ZEventPost.h"
 #include "platform/events/ZEventRecorder.h"
+#include "platform/sim/ZPlatClock.h"
 #include "platform/sim/ZSimHub.h"
 
 #include <QCoreApplication>
@@ -156,20 +157,35 @@ Json::Value CmdUnplug(Args a)
     return Ok();
 }
 
+// "hex": one report, or a list of reports sent in order.
 Json::Value CmdReport(Args a)
 {
     sSimDevice d;
-    QString err, hex;
+    QString err;
     if (!GetDevice(a, d, err))
         return ZSimCommands::Error(err);
-    if (!GetString(a, "hex", hex, 1024))
-        return ZSimCommands::Error(QStringLiteral("missing or too long \"hex\""));
-    hex.remove(QLatin1Char(' '));
+    Json::Value list = a["hex"];
+    if (!list.isArray()) {
+        list = Json::Value(Json::arrayValue);
+        list.append(a["hex"]);
+    }
+    if (list.empty() || list.size() > 1000)
+        return ZSimCommands::Error(QStringLiteral("give 1 to 1000 reports"));
     static const QRegularExpression hexOnly(QStringLiteral("^([0-9A-Fa-f]{2})+$"));
-    if (!hexOnly.match(hex).hasMatch())
-        return ZSimCommands::Error(QStringLiteral("\"hex\" is not a sequence of hexadecimal bytes"));
-    if (!ZSimHub::Instance().SendReport(d.key, QByteArray::fromHex(hex.toLatin1()), &err))
-        return ZSimCommands::Error(err);
+    QVector<QByteArray> reports;
+    for (const Json::Value& item : list) {
+        if (!item.isString() || item.asString().size() > 1024)
+            return ZSimCommands::Error(QStringLiteral("missing or too long \"hex\""));
+        QString hex = QString::fromStdString(item.asString());
+        hex.remove(QLatin1Char(' '));
+        if (!hexOnly.match(hex).hasMatch())
+            return ZSimCommands::Error(QStringLiteral("\"hex\" is not a sequence of hexadecimal bytes"));
+        reports << QByteArray::fromHex(hex.toLatin1());
+    }
+    for (const QByteArray& r : reports) {
+        if (!ZSimHub::Instance().SendReport(d.key, r, &err))
+            return ZSimCommands::Error(err);
+    }
     return Ok();
 }
 
@@ -334,6 +350,29 @@ Json::Value CmdCursor(Args a)
     return v;
 }
 
+// The program's clock: held at a time, moved, or back to the real one.
+Json::Value CmdClock(Args a)
+{
+    qint64 ms = 0;
+    if (a.isMember("fixed")) {
+        if (!GetInt(a, "fixed", ms, 0, std::numeric_limits<qint64>::max()))
+            return ZSimCommands::Error(QStringLiteral("\"fixed\" must be a time in milliseconds"));
+        ZPlatClock::SetFixed(ms);
+    } else if (a.isMember("advance")) {
+        if (!GetInt(a, "advance", ms, 0, 24 * 3600 * 1000))
+            return ZSimCommands::Error(QStringLiteral("\"advance\" must be 0 to one day in milliseconds"));
+        if (!ZPlatClock::IsFixed())
+            return ZSimCommands::Error(QStringLiteral("the clock is not held"));
+        ZPlatClock::Advance(ms);
+    } else if (a["real"].isBool() && a["real"].asBool()) {
+        ZPlatClock::UseRealTime();
+    }
+    Json::Value v = Ok();
+    v["now"] = Json::Int64(ZPlatClock::NowMs());
+    v["fixed"] = ZPlatClock::IsFixed();
+    return v;
+}
+
 Json::Value CmdEvents(Args a)
 {
     qint64 since = 0, max = 1000;
@@ -376,7 +415,7 @@ const std::map<std::string, std::function<Json::Value(Args)>>& Table()
         {"unplug", CmdUnplug}, {"report", CmdReport}, {"stroke", CmdStroke}, {"key", CmdKey},
         {"set", CmdSet}, {"state", CmdState}, {"ble_power", CmdBlePower}, {"front_app", CmdFrontApp},
         {"displays", CmdDisplays}, {"cursor", CmdCursor}, {"events", CmdEvents}, {"notify", CmdNotify},
-        {"reset", CmdReset},
+        {"reset", CmdReset}, {"clock", CmdClock},
     };
     return table;
 }

@@ -43,6 +43,7 @@ QString ZSimHub::PlugUsb(const sSimTabletSpec& spec, quint32 location)
     sSimDevice dev;
     dev.key = QStringLiteral("usb:%1").arg(location);
     dev.tablet = std::make_shared<ZSimTablet>(spec);
+    dev.tablet->SetKey(dev.key);
     dev.location = location;
     for (int n = 0; n < qMax(1, spec.hidInterfaces); ++n) {
         ZSimHidInterface i;
@@ -76,6 +77,7 @@ QString ZSimHub::PlugBle(const sSimTabletSpec& spec, const QString& peripheral, 
     dev.key = QStringLiteral("ble:") + id;
     dev.ble = true;
     dev.tablet = std::make_shared<ZSimTablet>(spec);
+    dev.tablet->SetKey(dev.key);
     dev.peripheral = id;
     dev.offersService = offersService;
     dev.writeWithoutResponse = writeWithoutResponse;

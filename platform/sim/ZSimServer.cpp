@@ -4,6 +4,7 @@
 #include "platform/sim/ZSimCommands.h"
 #include "platform/sim/ZSimListener.h"
 #include "platform/sim/ZSimProtocol.h"
+#include "platform/sim/ZSimTablet.h"
 
 #include <QFile>
 #include <QLocalSocket>
@@ -12,6 +13,8 @@
 #include <unistd.h>
 
 namespace {
+
+constexpr int kCloseFlushMs = 500;
 
 // Only processes of the same user may drive the simulation.
 bool PeerIsUs(int fd)
@@ -68,6 +71,15 @@ bool ZSimServer::Listen(const QString& name, QString* error)
         ev["event"] = rec.ToJson();
         QMetaObject::invokeMethod(this, [this, ev]() { Broadcast(ev); }, Qt::QueuedConnection);
     });
+    // So are the commands the tablets receive.
+    ZSimTablet::SetCommandListener([this](const QString& device, int index) {
+        if (m_watchers.load() == 0)
+            return;
+        Json::Value ev(Json::objectValue);
+        ev["event"]["request"]["device"] = device.toStdString();
+        ev["event"]["request"]["index"] = index;
+        QMetaObject::invokeMethod(this, [this, ev]() { Broadcast(ev); }, Qt::QueuedConnection);
+    });
     return true;
 }
 
@@ -76,8 +88,13 @@ void ZSimServer::Close()
     if (m_listenToken) {
         ZEventRecorder::Unlisten(m_listenToken);
         m_listenToken = 0;
+        ZSimTablet::SetCommandListener(nullptr);
     }
     for (auto it = m_conns.begin(); it != m_conns.end(); ++it) {
+        // What watchers were sent last (a program's final events) still goes out.
+        it->socket->flush();
+        if (it->socket->bytesToWrite() > 0)
+            it->socket->waitForBytesWritten(kCloseFlushMs);
         it->socket->disconnect(this);
         it->socket->abort();
         it->socket->deleteLater();

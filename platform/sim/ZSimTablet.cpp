@@ -128,7 +128,40 @@ QByteArray ZSimTablet::InfoPayload() const
     return b;
 }
 
+namespace {
+QMutex g_listenerLock;
+std::function<void(const QString&, int)> g_commandListener;
+} // namespace
+
+void ZSimTablet::SetCommandListener(std::function<void(const QString&, int)> listener)
+{
+    QMutexLocker lock(&g_listenerLock);
+    g_commandListener = std::move(listener);
+}
+
+void ZSimTablet::SetKey(const QString& key)
+{
+    QMutexLocker lock(&m_mutex);
+    m_key = key;
+}
+
+QString ZSimTablet::Key() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_key;
+}
+
 bool ZSimTablet::Command(int index, bool wide, QByteArray& payload)
+{
+    const bool answered = RunCommand(index, wide, payload);
+    // Outside the tablet's lock; a listener being removed waits for this call.
+    QMutexLocker lock(&g_listenerLock);
+    if (g_commandListener)
+        g_commandListener(Key(), index);
+    return answered;
+}
+
+bool ZSimTablet::RunCommand(int index, bool wide, QByteArray& payload)
 {
     QMutexLocker lock(&m_mutex);
     payload.clear();

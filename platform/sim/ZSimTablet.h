@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QString>
 #include <QVector>
+#include <functional>
 #include <json/json.h>
 
 struct sSimTabletSpec {
@@ -48,6 +49,13 @@ public:
     explicit ZSimTablet(const sSimTabletSpec& spec);
 
     const sSimTabletSpec& Spec() const { return m_spec; }
+    // The device key the hub gave it ("usb:..." or "ble:...").
+    void SetKey(const QString& key);
+    QString Key() const;
+
+    // Told of every command a tablet receives (device key, index), on the
+    // thread that sent it; null to stop.
+    static void SetCommandListener(std::function<void(const QString&, int)> listener);
 
     // Command indices.
     enum {
@@ -106,8 +114,11 @@ private:
     QByteArray IdentityPayload(bool wide) const;
     QByteArray InfoPayload() const;
 
+    bool RunCommand(int index, bool wide, QByteArray& payload);
+
     const sSimTabletSpec m_spec;
     mutable QMutex m_mutex;
+    QString m_key;
     sState m_state;
     int m_delayMs = 0;
     QSet<int> m_silent;

@@ -4,6 +4,7 @@
 #include "common/ipc/ZLocalMail_QT.h"
 #include "common/res/CZipFile.h"
 #include "driver/mail/DrvMailCmd.h"
+#include "platform/events/ZEventRecorder.h"
 #include "platform/sim/ZSimMainQueue.h"
 #include "tests/support/TestHelper.h"
 
@@ -290,6 +291,103 @@ Json::Value DriverHarness::Sim(const QStringList& args) const
     Json::Value out;
     Json::Reader().parse(sim.readAllStandardOutput().split('\n').value(0).toStdString(), out);
     return out;
+}
+
+bool DriverHarness::UseSettings(const std::string& json)
+{
+    if (!WriteFile(SettingsPath(), QByteArray::fromStdString(json)))
+        return false;
+    Json::Value param(Json::objectValue);
+    param["EKeyCfgFilePath"] = SettingsPath().toStdString();
+    Json::Value reply;
+    // Mails are handled in order: the heartbeat's answer comes after the reading.
+    return Send(ParamMail(DrvMail::SetAppCfg, param)) && Send(ParamMail(DrvMail::GetTabletNum))
+        && m_client->WaitFor(DrvMail::TabletNum, reply);
+}
+
+SimWatch::SimWatch(const QString& socket)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("PELLAN_SIM_SOCKET", socket);
+    m_proc.setProcessEnvironment(env);
+    m_proc.start(QStringLiteral(PELLAN_BINARY_DIR "/tools/tabletsim/tabletsim"), {"watch"});
+    m_proc.waitForStarted(10000);
+}
+
+SimWatch::~SimWatch()
+{
+    if (m_proc.state() != QProcess::NotRunning) {
+        m_proc.kill();
+        m_proc.waitForFinished(5000);
+    }
+}
+
+void SimWatch::ReadLines()
+{
+    m_pending += m_proc.readAllStandardOutput();
+    int end = 0;
+    while ((end = m_pending.indexOf('\n')) >= 0) {
+        Json::Value line;
+        if (Json::Reader().parse(m_pending.left(end).toStdString(), line))
+            m_lines.push_back(line);
+        m_pending.remove(0, end + 1);
+    }
+}
+
+bool SimWatch::WaitFor(const std::function<bool(const Json::Value&)>& match, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    size_t seen = 0;
+    for (;;) {
+        ReadLines();
+        for (; seen < m_lines.size(); ++seen)
+            if (match(m_lines[seen]))
+                return true;
+        if (timer.elapsed() > timeoutMs || m_proc.state() == QProcess::NotRunning)
+            return false;
+        m_proc.waitForReadyRead(50);
+    }
+}
+
+std::vector<Json::Value> SimWatch::Finish(int timeoutMs)
+{
+    m_proc.waitForFinished(timeoutMs);
+    ReadLines();
+    return m_lines;
+}
+
+QString Short(const sPostedEvent& r)
+{
+    if (r.route == sPostedEvent::Notification)
+        return QString();
+    const ZPlatEvent& e = r.event;
+    QString s = QString::number(e.Type());
+    if (e.Type() == EvTabletProximity)
+        return s + (e.Field(emEvField::EnterProximity) ? ":in" : ":out");
+    if (e.HasField(emEvField::KeyCode))
+        return s + ":k" + QString::number(int(e.Field(emEvField::KeyCode)));
+    if (e.Type() == EvSystemDefined)
+        return s + ":d" + QString::number(qint64(e.Field(emEvField::Data1)), 16);
+    if (e.Type() == EvScroll)
+        return s + ":w" + QString::number(int(e.Field(emEvField::ScrollDelta1)));
+    return s;
+}
+
+QString ShortEvent(const Json::Value& e)
+{
+    if (!e.isObject() || !e.isMember("type"))
+        return QString();
+    sPostedEvent r;
+    r.route = e["route"].asString() == "notification" ? sPostedEvent::Notification : sPostedEvent::EventTap;
+    r.event.SetType(e["type"].asInt());
+    const Json::Value& fields = e["fields"];
+    for (const std::string& name : fields.getMemberNames()) {
+        emEvField f;
+        if (ZPlatEvent::FieldFromName(QString::fromStdString(name), f) && fields[name].isNumeric())
+            r.event.SetField(f, fields[name].asDouble());
+    }
+    return Short(r);
 }
 
 QStringList DriverHarness::LogLines() const

@@ -9,6 +9,7 @@
 #include "common/ipc/ZLocalMail.h"
 
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QMutex>
 #include <QProcess>
 #include <QStringList>
@@ -19,6 +20,8 @@
 #include <functional>
 #include <json/json.h>
 #include <memory>
+
+struct sPostedEvent;
 
 namespace DriverTest {
 
@@ -52,6 +55,30 @@ private:
     bool m_valid = false;
 };
 
+// `tabletsim watch` in the background: the events the driver posts and the
+// commands its tablets receive, one JSON object each, until the driver ends.
+class SimWatch {
+public:
+    explicit SimWatch(const QString& socket);
+    ~SimWatch();
+    // Waits for a line that satisfies `match`.
+    bool WaitFor(const std::function<bool(const Json::Value&)>& match, int timeoutMs = 10000);
+    // Waits until the driver closed the channel; every line received.
+    std::vector<Json::Value> Finish(int timeoutMs = 20000);
+
+private:
+    void ReadLines();
+    QProcess m_proc;
+    QByteArray m_pending;
+    std::vector<Json::Value> m_lines;
+};
+
+// A posted event in short: "<type>" plus ":k<key code>", ":d<media data>",
+// ":w<scroll>" or ":in"/":out" for proximity; empty for notifications.
+QString Short(const sPostedEvent& event);
+// The same for an event as tabletsim prints it.
+QString ShortEvent(const Json::Value& event);
+
 class DriverHarness {
 public:
     // `cfg` is the brand file; the harness fills in unique "BrandName",
@@ -70,6 +97,10 @@ public:
     // Runs tabletsim against the driver; its standard output parsed as JSON
     // (the first line), null when it failed.
     Json::Value Sim(const QStringList& args) const;
+    // Writes the settings file and hands its path to the driver (command 1);
+    // true once the driver has read it.
+    bool UseSettings(const std::string& json);
+    QString SettingsPath() const { return m_root.path() + "/data/EKeySetting.dt"; }
 
     // Starts one driver process (a harness may start several).
     QProcess* Start();

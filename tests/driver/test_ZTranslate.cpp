@@ -18,6 +18,7 @@
 #include "platform/sim/ZSimMainQueue.h"
 #include "tests/driver/DriverHarness.h"
 #include "tests/driver/TabletFixtures.h"
+#include "tests/driver/TranslateFixture.h"
 
 #include "common/ipc/PressureChannel_QT.h"
 
@@ -36,96 +37,10 @@ using DriverTest::MainWaitUntil;
 
 namespace {
 
-const char* const kDev = "CUS31_V633";
-const char* const kKrita = "/Applications/Krita.app/Contents/MacOS/Krita";
-const char* const kEditor = "/Applications/TextEdit.app/Contents/MacOS/TextEdit";
+using namespace DriverTest;
 
-
-
-// One posted event in short: "<type>" plus ":k<key code>" or ":@x,y" or
-// ":in"/":out" for proximity; modifier notifications left out.
-QString Short(const sPostedEvent& r)
-{
-    if (r.route == sPostedEvent::Notification)
-        return QString();
-    const ZPlatEvent& e = r.event;
-    QString s = QString::number(e.Type());
-    if (e.Type() == EvTabletProximity)
-        return s + (e.Field(emEvField::EnterProximity) ? ":in" : ":out");
-    if (e.HasField(emEvField::KeyCode))
-        return s + ":k" + QString::number(int(e.Field(emEvField::KeyCode)));
-    if (e.Type() == EvSystemDefined)
-        return s + ":d" + QString::number(qint64(e.Field(emEvField::Data1)), 16);
-    if (e.Type() == EvScroll)
-        return s + ":w" + QString::number(int(e.Field(emEvField::ScrollDelta1)));
-    return s;
-}
-
-class Translate : public ::testing::Test {
+class Translate : public TranslateTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_dir.isValid());
-        m_path = m_dir.path() + "/EKeySetting.dt";
-        DriverTest::StartTabletWorld(m_path);
-        Platform::Windows::Reset();
-        Platform::Windows::SetFrontApplication(kEditor);
-        ZEventPost::Reset();
-        ZPlatClock::SetFixed(1000000);
-        ITabletEvent::Reset();
-        ZTranslateTabletEvent::Reset();
-        ZAppStatu::Clear();
-        TlKeyboard::Init();
-        ZTranslateTabletEvent::SetLauncher([this](const QString& path, const QString& param) {
-            QMutexLocker lock(&m_launchLock);
-            m_launched << path + " " + param;
-            return true;
-        });
-    }
-    void TearDown() override
-    {
-        m_tablet.reset();
-        ZTranslateTabletEvent::SetLauncher(nullptr);
-        TlKeyboard::Release();
-        ZPlatClock::UseRealTime();
-        ZEventPost::Reset();
-        ZEKConfig::Clear();
-        AppConfig::Clear();
-        Platform::Displays::ClearSimulated();
-        Platform::Windows::Reset();
-        ZSimHub::Instance().Reset();
-        ZSimMainQueue::Drain();
-    }
-    // Settings of the device: `extra` members added to its node.
-    void Load(const std::string& extra)
-    {
-        const std::string text = std::string("{\"") + kDev + "\": {\"ScreenNum\": 1" + extra + "}}";
-        QFile f(m_path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(text.c_str());
-        f.close();
-        ASSERT_TRUE(ZEKConfig::LoadConfig(m_path));
-        m_tablet = std::make_unique<ZTabletObj>(TabletItem(), "U1");
-        m_tablet->OnConfigChanged();
-        ASSERT_TRUE(m_tablet->Settings()->bValid);
-        m_seq = ZEventRecorder::LastSeq();
-    }
-    QVector<sPostedEvent> Take()
-    {
-        QVector<sPostedEvent> out = ZEventRecorder::Since(m_seq);
-        m_seq = ZEventRecorder::LastSeq();
-        return out;
-    }
-    std::string TakeShort()
-    {
-        QStringList parts;
-        for (const sPostedEvent& r : Take()) {
-            const QString s = Short(r);
-            if (!s.isEmpty())
-                parts << s;
-        }
-        return parts.join(' ').toStdString();
-    }
     void Pen(int x, int y, int pressure, int tiltX = 10, int tiltY = -20)
     {
         sPtFromTablet s;
@@ -136,18 +51,6 @@ protected:
         s.tiltY = int8_t(tiltY);
         ZTranslateTabletEvent::OnMove(*m_tablet, s);
     }
-    QStringList Launched()
-    {
-        QMutexLocker lock(&m_launchLock);
-        return m_launched;
-    }
-
-    QTemporaryDir m_dir;
-    QString m_path;
-    std::unique_ptr<ZTabletObj> m_tablet;
-    quint64 m_seq = 0;
-    QMutex m_launchLock;
-    QStringList m_launched;
 };
 
 double F(const sPostedEvent& r, emEvField f) { return r.event.Field(f, -999); }

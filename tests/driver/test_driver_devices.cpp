@@ -114,15 +114,39 @@ TEST(DriverDevices, BluetoothTabletIsFoundOnTheRescan)
     EXPECT_EQ(h.Exit(0), 0);
 }
 
-TEST(DriverDevices, Command21WithATabletEndsAndANewDriverStarts)
+TEST(DriverDevices, Command21WithAKeyHeldReleasesItClosesTheTabletAndEnds)
 {
     DriverHarness h(Brand());
     ASSERT_TRUE(h.IsValid());
     ASSERT_TRUE(h.StartAndWait());
-    ASSERT_TRUE(h.Sim({"plug-usb", "--model", "CUS31_V633"}).isObject());
-    Json::Value devs;
-    ASSERT_TRUE(WaitForDevices(h, 1, devs));
+    ASSERT_TRUE(h.UseSettings(R"({"CUS31_V633": {"TabFuncOpts": 1, "KeyCfgGroupNum": 0,
+        "KeyGroup": {"0": {"HKeys": {"key1": {"EKFunc": 1, "Keys": [2]}}}}}})"));
+    const QString key = QString::fromStdString(h.Sim({"plug-usb", "--model", "CUS31_V633"})["device"].asString());
+    ASSERT_FALSE(key.isEmpty());
+    SimWatch watch(h.SimSocket());
+    auto keyEvent = [](const Json::Value& line, int type) {
+        return line["type"].asInt() == type && line["fields"]["key_code"].asInt() == 2;
+    };
+    // Express key 1 goes down and stays down (sent again until the tablet reads).
+    ASSERT_TRUE(WaitUntil([&] {
+        h.Sim({"report", key, "08e000000200000000000000"});
+        return watch.WaitFor([&](const Json::Value& l) { return keyEvent(l, 10); }, 500);
+    }));
     EXPECT_EQ(h.Exit(0), 0);
+    // The key went up before the tablet got its close command.
+    const std::vector<Json::Value> lines = watch.Finish();
+    int up = -1, close = -1;
+    for (int i = 0; i < int(lines.size()); ++i) {
+        if (up < 0 && keyEvent(lines[size_t(i)], 11))
+            up = i;
+        const Json::Value& req = lines[size_t(i)]["request"];
+        if (close < 0 && req["device"].asString() == key.toStdString() && req["index"].asInt() == 185)
+            close = i;
+    }
+    EXPECT_GE(up, 0);
+    EXPECT_GT(close, up);
+    // A new driver starts at once.
+    Json::Value devs;
     ASSERT_TRUE(h.StartAndWait());
     EXPECT_TRUE(WaitForDevices(h, 0, devs));   // the simulated world went with the first driver
     EXPECT_EQ(h.Exit(1), 0);

@@ -22,6 +22,7 @@ const char* const kUsage =
     "               --max-pressure N  --location N (USB)\n"
     "  unplug DEVICE\n"
     "  report DEVICE HEX                    one raw report, e.g. \"08 e0 00 00 01 00 00 00 00 00 00 00\"\n"
+    "  reports DEVICE HEX...                raw reports in order, one argument each\n"
     "  stroke DEVICE X0 Y0 X1 Y1 [--steps N] [--pressure N] [--interval-ms N] [--pen N]\n"
     "                                       hover, pen down along the line, lift, leave\n"
     "  key DEVICE N [--hold-ms N]           press and release express key N (0-31)\n"
@@ -34,8 +35,10 @@ const char* const kUsage =
     "  displays [SPEC | --clear]            \"x,y,width,height[,name];...\" or back to the real screens\n"
     "  cursor [X Y]\n"
     "  notify NAME [JSON-OBJECT]            a distributed notification into the program\n"
+    "  clock [fixed MS | advance MS | real] hold the program's clock, move it, or let it run\n"
     "  events [--since N]                   events posted so far\n"
-    "  watch                                print posted events as they happen, one JSON line each\n"
+    "  watch                                print posted events and the commands tablets receive\n"
+    "                                       as they happen, one JSON line each\n"
     "  call JSON-OBJECT                     a raw request\n";
 
 int Usage(const char* why = nullptr)
@@ -151,6 +154,11 @@ int main(int argc, char** argv)
         wire = "report";
         req["device"] = args[0].toStdString();
         req["hex"] = args.mid(1).join(QString()).toStdString();
+    } else if (cmd == "reports" && args.size() >= 2) {
+        wire = "report";
+        req["device"] = args[0].toStdString();
+        for (const QString& hex : args.mid(1))
+            req["hex"].append(hex.toStdString());
     } else if (cmd == "stroke" && needs(5)) {
         wire = "stroke";
         req["device"] = args[0].toStdString();
@@ -206,6 +214,16 @@ int main(int argc, char** argv)
         req["name"] = args[0].toStdString();
         if (needs(2) && !ZSimProtocol::ParseObject(args[1].toUtf8(), req["info"], &error))
             return Usage(error.toUtf8().constData());
+    } else if (cmd == "clock" && (needs(0) || needs(1) || needs(2))) {
+        wire = "clock";
+        if (needs(1) && args[0] == "real") {
+            req["real"] = true;
+        } else if (needs(2) && (args[0] == "fixed" || args[0] == "advance")) {
+            if (!ParseInt(args[1], req[args[0].toStdString()]))
+                return Usage("clock needs a number of milliseconds");
+        } else if (!needs(0)) {
+            return Usage("clock takes fixed MS, advance MS or real");
+        }
     } else if (cmd == "events" && needs(0)) {
         wire = "events";
     } else if (cmd == "watch" && needs(0)) {

@@ -1,0 +1,230 @@
+// The real PellanDriver with simulated tablets: every kind of report, sent
+// with tabletsim, becomes the events the settings ask for; dial groups are
+// stepped on the device, written to the settings file and announced.
+#include "driver/mail/DrvMailCmd.h"
+#include "tests/driver/DriverHarness.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace DriverTest;
+
+namespace {
+
+const char* const kPhotoshop = "/Applications/Photoshop.app/Contents/MacOS/Photoshop";
+
+// Express key 0 of every device types the grave key: sent after a run of
+// reports, its release marks the end of what they posted.
+const char* const kMarkKey = R"("key0": {"EKFunc": 1, "Keys": [50]})";
+const char* const kMark = "10:k50 11:k50";
+
+std::string Group(const std::string& cls, const std::string& more = "")
+{
+    return R"({"CurMuxFuncClass": )" + cls + R"(, "AppName": "Photoshop", "Default": {"MuxFuncClass": 1,
+        "CurFuncIndex": 3}, "Custom": {}, "Mouse": {}, "Multimedia": {}, "vectsAppFuncClass": [)" + more + "]}";
+}
+
+// Dial 0: group 0 scrolls, group 1 types the Photoshop brush flow.
+std::string ScrollDial()
+{
+    return R"("MKeys": {"MKey0": {"Number": 0, "CurGroupIndex": 0, "MKeyType": 4, "Reverse": false,
+        "Sensibility": 1, "mapMuxFunc": {"FuncGroup_0": )" + Group("1") + R"(, "FuncGroup_1": )"
+        + Group("5", R"({"MuxFuncClass": 5, "AppName": "Photoshop", "CurFuncIndex": 0, "QuickFuncs": ["画笔流量"]})")
+        + "}}}";
+}
+
+std::string Node(const char* dev, const std::string& keys, const std::string& more = "")
+{
+    return std::string("\"") + dev + R"(": {"ScreenNum": 1, "TabFuncOpts": 37, "KeyCfgGroupNum": 0,
+        "KeyGroup": {"0": {"HKeys": {)" + kMarkKey + keys + "}, " + ScrollDial() + "}}" + more + "}";
+}
+
+std::string Settings()
+{
+    return "{" + Node("CUS31_V633", R"(, "key1": {"EKFunc": 1, "Keys": [2]}, "key2": {"EKFunc": 1, "Keys": [3]},
+                 "key3": {"EKFunc": 2147483648, "mekIndex": 0})",
+                      R"(, "TouchHKeys": {"key1": {"EKFunc": 1, "Keys": [5]}},
+                 "CombKeys": {"5": {"EKFunc": 1, "Keys": [4]}},
+                 "DPens": {"PenID_0": {"DefaultSetting": {"Keys": {"key1": {"EKFunc": 1, "Keys": [8]}}}},
+                           "PenID_5": {"DefaultSetting": {"Keys": {"key1": {"EKFunc": 1, "Keys": [14]}}}}})")
+        + "," + Node("HB602_V641", "") + "," + Node("CUS47_V627", "")
+        + "," + Node("PELLAN_V65D", R"(, "key2": {"EKFunc": 1, "Keys": [8]}, "key5": {"EKFunc": 1, "Keys": [9]})")
+        + "," + Node("PELLAN_V604", R"(, "key1": {"EKFunc": 1, "Keys": [2]})") + "}";
+}
+
+QString Hex(std::initializer_list<int> bytes)
+{
+    QString s;
+    for (int b : bytes)
+        s += QString::asprintf("%02x", b & 0xFF);
+    return s;
+}
+
+QString Pen(int type, int x, int y, int pressure = 0, int pen = -1)
+{
+    QString s = Hex({8, type, x & 0xFF, x >> 8 & 0xFF, y & 0xFF, y >> 8 & 0xFF, pressure & 0xFF, pressure >> 8,
+                     x >> 16, y >> 16, 0, 0});
+    return pen >= 0 ? s + Hex({pen}) : s;
+}
+
+QString Keys(int type, uint32_t bits)
+{
+    return Hex({8, type, 0, 0, int(bits & 0xFF), int(bits >> 8 & 0xFF), int(bits >> 16 & 0xFF), int(bits >> 24), 0, 0, 0, 0});
+}
+
+QString Dial(int number, int raw) { return Hex({8, 0xF1, 0, number, 0, raw, 0, 0, 0, 0, 0, 0}); }
+QString Strip(int value) { return Hex({8, 0xF0, 0, 0, 0, value, 0, 0, 0, 0, 0, 0}); }
+
+class DriverReports : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Json::Value cfg(Json::objectValue);
+        for (const char* c : {"CUS31", "HB602", "CUS47", "PELLAN"})
+            cfg["CustomerCode"].append(c);
+        m_h = std::make_unique<DriverHarness>(cfg);
+        ASSERT_TRUE(m_h->IsValid());
+        ASSERT_TRUE(m_h->StartAndWait());
+        ASSERT_TRUE(m_h->UseSettings(Settings()));
+        ASSERT_TRUE(m_h->Sim({"displays", "0,0,1920,1080,A;1920,0,1920,1080,B"}).isObject());
+        ASSERT_TRUE(m_h->Sim({"clock", "fixed", "1000000"}).isObject());
+        ASSERT_TRUE(m_h->Sim({"front-app", kPhotoshop}).isObject());
+    }
+    void TearDown() override { EXPECT_EQ(m_h->Exit(0), 0); }
+
+    // Plugs a tablet and waits until the driver reads its reports.
+    QString Plug(const char* model, int markType = 0xE0)
+    {
+        const Json::Value plugged = m_h->Sim({"plug-usb", "--model", model});
+        const QString dev = QString::fromStdString(plugged["device"].asString());
+        const bool ready = WaitUntil([&] {
+            m_h->Sim({"reports", dev, Keys(markType, 1), Keys(markType, 0)});
+            return Shorts().endsWith(kMark);
+        });
+        m_last = m_seen;
+        EXPECT_TRUE(ready) << model;
+        return dev;
+    }
+    // The events since the last run, in short.
+    QString Shorts()
+    {
+        QStringList got;
+        const Json::Value reply = m_h->Sim({"events", "--since", QString::number(m_last)});
+        m_seen = reply["last"].asUInt64();
+        const Json::Value events = reply["events"];
+        for (const Json::Value& e : events) {
+            const QString s = ShortEvent(e);
+            if (!s.isEmpty())
+                got << s;
+        }
+        return got.join(' ');
+    }
+    void Advance(int ms) { EXPECT_TRUE(m_h->Sim({"clock", "advance", QString::number(ms)}).isObject()); }
+    // Sends the reports, then express key 0; the events they posted in short.
+    std::string Run(const QString& dev, const QStringList& reports, int markType = 0xE0)
+    {
+        EXPECT_TRUE(m_h->Sim(QStringList{"reports", dev} + reports + QStringList{Keys(markType, 1), Keys(markType, 0)})
+                        .isObject());
+        QString got;
+        const bool marked = WaitUntil([&] { return (got = Shorts()).endsWith(kMark); });
+        m_last = m_seen;
+        EXPECT_TRUE(marked) << got.toStdString();
+        return got.chopped(marked ? int(strlen(kMark)) : 0).trimmed().toStdString();
+    }
+
+    std::unique_ptr<DriverHarness> m_h;
+    quint64 m_last = 0;
+    quint64 m_seen = 0;
+};
+
+} // namespace
+
+TEST_F(DriverReports, EveryReportTypeOfAPenTablet)
+{
+    const QString dev = Plug("CUS31_V633");
+    ASSERT_FALSE(dev.isEmpty());
+    const struct {
+        const char* what;
+        QStringList reports;
+        const char* events;
+    } cases[] = {
+        {"hover, button 1, release", {Pen(0x80, 1000, 1000), Pen(0x82, 1000, 1000), Pen(0x82, 1100, 1000),
+                                      Pen(0x80, 1200, 1000)}, "24:in 5 10:k8 5 11:k8 5"},
+        {"contact and lift", {Pen(0x81, 1200, 1000, 900), Pen(0x81, 1300, 1000, 900), Pen(0x80, 1300, 1000)}, "1 6 2"},
+        {"eraser with a key function", {Pen(0xA0, 1300, 1000, 0, 5), Pen(0xA1, 1300, 1000, 900, 5),
+                                        Pen(0xA0, 1300, 1000, 0, 5)}, "5 10:k14 5 11:k14 5"},
+        {"leaving", {Hex({8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})}, "24:out"},
+        {"absolute points", {Hex({8, 0xFF, 0, 3, 0, 0x40, 0, 0x40, 0, 0, 0, 0}),
+                             Hex({8, 0xFF, 0, 2, 0, 0x40, 0, 0x40, 0, 0, 0, 0})}, "24:in 1 2"},
+        {"express keys", {Keys(0xE0, 6), Keys(0xE0, 4), Keys(0xE0, 0), Keys(0xE3, 2), Keys(0xE3, 0)},
+         "10:k2 11:k2 10:k3 11:k3 10:k2 11:k2"},
+        {"touch value and wheel data do nothing", {Hex({8, 0xE1, 0, 0, 1, 2, 0, 0, 0, 0, 0, 0}),
+                                                   Hex({8, 0xE8, 1, 2, 3, 4, 5, 6, 7, 8, 0, 0})}, ""},
+        {"touch key", {Keys(0xE2, 2), Keys(0xE2, 0)}, "10:k5 11:k5"},
+        {"combination in two parts", {Hex({8, 0xE4, 2, 1, 5, 0, 0, 0, 0, 0, 0, 0}),
+                                      Hex({8, 0xE4, 2, 2, 0, 0, 0, 0, 0, 0, 0, 0}),
+                                      Hex({8, 0xE4, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0})}, "10:k4 11:k4"},
+        {"a foreign report identifier", {Pen(0x80, 1000, 1000).replace(0, 2, "09")}, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Run(dev, c.reports), c.events) << c.what;
+    // Dial steps 300 ms apart; one closer than that is ignored.
+    Advance(300);
+    EXPECT_EQ(Run(dev, {Dial(0, 0)}), "22:w-20");
+    Advance(300);
+    EXPECT_EQ(Run(dev, {Dial(1, 1), Dial(1, 1)}), "22:w20");
+}
+
+TEST_F(DriverReports, StripsOfBothDirectionsAndKeyPads)
+{
+    const QString reversed = Plug("HB602_V641");
+    const QString plain = Plug("CUS47_V627");
+    const QString r73 = Plug("PELLAN_V65D");
+    const QString r79 = Plug("PELLAN_V604", 0xE3);
+    const struct {
+        const char* what;
+        QString dev;
+        QStringList reports;
+        const char* events;
+        int markType;
+    } cases[] = {
+        {"rising on a reversed strip", reversed, {Strip(10), Strip(20), Strip(30), Strip(40)}, "22:w-20 22:w-20", 0xE0},
+        {"a new touch wraps past the end", reversed, {Strip(0), Strip(250), Strip(5), Strip(10), Strip(0)}, "22:w-20", 0xE0},
+        {"falling on a plain strip", plain, {Strip(30), Strip(20), Strip(10), Strip(0)}, "22:w-20", 0xE0},
+        {"rising on a plain strip", plain, {Strip(10), Strip(20), Strip(30), Strip(30)}, "22:w20", 0xE0},
+        {"chords of the R73 pad", r73, {Keys(0xE0, 0x24), Keys(0xE0, 0x04), Keys(0xE0, 0)},
+         "10:k8 11:k8 10:k9 11:k9 10:k8 11:k8", 0xE0},
+        {"key codes of the R79 pad", r79, {Keys(0xE0, 1u << 2), Keys(0xE0, 0), Keys(0xE0, 1u << 20)}, "10:k2 11:k2", 0xE3},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Run(c.dev, c.reports, c.markType), c.events) << c.what;
+}
+
+TEST_F(DriverReports, DialGroupSteppedOnTheDeviceIsStoredAndAnnounced)
+{
+    const QString dev = Plug("CUS31_V633");
+    Json::Value mail;
+    // Express key 3 shows the dial indicator (the heartbeat names the mailbox).
+    ASSERT_TRUE(m_h->Send(m_h->ParamMail(DrvMail::GetTabletNum)));
+    ASSERT_TRUE(m_h->Client().WaitFor(DrvMail::TabletNum, mail));
+    EXPECT_EQ(Run(dev, {Keys(0xE0, 8), Keys(0xE0, 0)}), "");
+    ASSERT_TRUE(m_h->Client().WaitFor(DrvMail::ShowSwitchMekMuxFunc, mail));
+    EXPECT_EQ(mail["param"]["show"].asInt(), 1);
+    // A step now changes the group instead of scrolling.
+    Advance(300);
+    EXPECT_EQ(Run(dev, {Dial(1, 1)}), "");
+    ASSERT_TRUE(m_h->Client().WaitFor(DrvMail::ShowSwitchMekMuxFunc, mail));
+    EXPECT_EQ(mail["param"]["show"].asInt(), 1);
+    EXPECT_EQ(mail["param"]["mkeyNum"].asInt(), 0);
+    EXPECT_EQ(mail["param"]["appPath"].asString(), kPhotoshop);
+    EXPECT_EQ(mail["param"]["UUID"].asString().rfind("V633_", 0), 0u);
+    QFile f(m_h->SettingsPath());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    Json::Value saved;
+    ASSERT_TRUE(Json::Reader().parse(f.readAll().toStdString(), saved));
+    EXPECT_EQ(saved["CUS31_V633"]["KeyGroup"]["0"]["MKeys"]["MKey0"]["CurGroupIndex"].asInt(), 1);
+    // With the indicator closed, the step types the brush flow with Shift.
+    ASSERT_TRUE(m_h->Send(m_h->ParamMail(DrvMail::DialSettingFinish)));
+    Advance(300);
+    EXPECT_EQ(Run(dev, {Dial(1, 1)}), "10:k56 10:k23 11:k23 11:k56 10:k56 10:k18 11:k18 11:k56");
+}
