@@ -229,8 +229,8 @@ TEST_F(DevSettingPage, SlidersStoreCommittedValuesOnly)
 
     Json::Value answer;
     answer["DormantTime"] = 5;
-    sCmdParam p(0, 0, answer);
-    ZDevSettingPage::GetInstance()->OnCmd(ZMsg::DormantTime, p);
+    ZCmd::PostCmd(ZMsg::DormantTime, sCmdParam(0, 0, answer), false);
+    Deliver();
     EXPECT_EQ(Find<ZSliderUI>("ZSliderUI_DormantTime")->GetValue(), 5);
     EXPECT_EQ(Text("ZLableUI_DormantTime"), "2hr");
     EXPECT_EQ(ParamsOf(37).size(), 1u);   // the driver's own value is not sent back

@@ -49,10 +49,11 @@ protected:
         Flush();
         m_driver.Clear();
     }
+    // A driver point, as the driver link posts it.
     void Point(int x, int y)
     {
-        sCmdParam p(x, y);
-        m_dlg->OnCmd(ZMsg::CalibrateData, p);
+        ZCmd::PostCmd(ZMsg::CalibrateData, sCmdParam(x, y), false);
+        Deliver();
     }
     // The device point of target k: a display that needs no correction.
     void PointAt(int k)
@@ -69,7 +70,8 @@ protected:
 TEST_F(CalibrateDlg, NinePointsAreStoredAndEndTheCalibration)
 {
     m_dlg->ShowModal(nullptr, QRect(0, 0, 800, 600), QStringLiteral("dev-1"));
-    Point(1, 1);   // before the layout: ignored
+    sCmdParam early(1, 1);
+    m_dlg->OnCmd(ZMsg::CalibrateData, early);   // before the layout: ignored
     EXPECT_EQ(m_dlg->Received(), 0);
     EXPECT_FALSE(m_dlg->IsReady());
     EXPECT_EQ(SentFor(6), std::vector<QString>{"dev-1"});
