@@ -451,8 +451,11 @@ void ZDevSettingPage::UpdataUIStatus()
             w->setVisible(it.second);
     if (caps.LCD)
         ZSliderUI::SafeSetValue(this, N("ZSliderUI_LCDBrightness"), tablet.GetBrightness(), true);
-    if (caps.Dormant)
+    if (caps.Dormant) {
+        // The label follows the stored value too, not the last device's.
         ZSliderUI::SafeSetValue(this, N("ZSliderUI_DormantTime"), tablet.GetDormantTime(), false);
+        SetLabel(N("ZLableUI_DormantTime"), DormantText(tablet.GetDormantTime()));
+    }
 
     if (auto* pressure = Find<QWidget>(N("ZBoxUI_Pressure")))
         pressure->setVisible(info.sDevType != QLatin1String("Pellan_V612")

@@ -105,12 +105,21 @@ float ZPreciseModeWnd::Factor(int level)
     return static_cast<float>(0.8 - 0.15 * (level - 1));
 }
 
-sPreciseModeCfg ZPreciseModeWnd::AreaFor(int level, int W, int H, int cx, int cy)
+ZPreciseModeWnd::ClearRect ZPreciseModeWnd::ClearRectFor(int level, int W, int H, int cx, int cy)
 {
     const float f = Factor(level);
-    const int h = static_cast<int>(H * f), w = static_cast<int>(W * f);
-    const int top = static_cast<int>(cy - h * (float(cy) / float(H)));
-    const int left = static_cast<int>(cx - w * (float(cx) / float(W)));
+    ClearRect r;
+    r.h = static_cast<int>(H * f);
+    r.w = static_cast<int>(W * f);
+    r.top = static_cast<int>(cy - r.h * (float(cy) / float(H)));
+    r.left = static_cast<int>(cx - r.w * (float(cx) / float(W)));
+    return r;
+}
+
+sPreciseModeCfg ZPreciseModeWnd::AreaFor(int level, int W, int H, int cx, int cy)
+{
+    const ClearRect r = ClearRectFor(level, W, H, cx, cy);
+    const int w = r.w, h = r.h, left = r.left, top = r.top;
     sPreciseModeCfg cfg;
     cfg.fScreenMapAreaLeft = float(left) / float(W);
     cfg.fScreenMapAreaRight = float(left + w) / float(W);
@@ -164,17 +173,14 @@ bool ZPreciseModeWnd::AdjustMouseArea()
     const int W = g.width(), H = g.height();
     setFixedSize(W, H);
     move(g.topLeft());
-    const float f = Factor(m_nLevel);
-    const int h = static_cast<int>(H * f), w = static_cast<int>(W * f);
     const int cx = cursor.x() - g.left(), cy = cursor.y() - g.top();
+    const ClearRect r = ClearRectFor(m_nLevel, W, H, cx, cy);
     sPreciseModeCfg cfg = AreaFor(m_nLevel, W, H, cx, cy);
-    const int top = static_cast<int>(cy - h * (float(cy) / float(H)));
-    const int left = static_cast<int>(cx - w * (float(cx) / float(W)));
-    m_pMiddle->setFixedHeight(h);
-    m_pClear->setFixedWidth(w);
-    m_pTop->setFixedHeight(top < 2 ? 1 : top);
-    m_pLeft->setFixedWidth(left < 2 ? 1 : left);
-    m_pLabel->SetFixedXY(ZQX::POINT(left, top - m_pLabel->height()));
+    m_pMiddle->setFixedHeight(r.h);
+    m_pClear->setFixedWidth(r.w);
+    m_pTop->setFixedHeight(r.top < 2 ? 1 : r.top);
+    m_pLeft->setFixedWidth(r.left < 2 ? 1 : r.left);
+    m_pLabel->SetFixedXY(ZQX::POINT(r.left, r.top - m_pLabel->height()));
     cfg.ScreenName = name;
     ZShell::SendMsgToDriver(33, cfg.ToJson(), m_strUUID);
     return true;

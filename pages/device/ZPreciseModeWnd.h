@@ -28,6 +28,11 @@ public:
 
     // The clear window's share of the screen for a level (clamped to 1..5).
     static float Factor(int level);
+    // The clear window on a W x H screen with the cursor at (cx, cy) on it.
+    struct ClearRect {
+        int left = 0, top = 0, w = 0, h = 0;
+    };
+    static ClearRect ClearRectFor(int level, int W, int H, int cx, int cy);
     // The area mailed for a W x H screen with the cursor at (cx, cy) on it.
     static sPreciseModeCfg AreaFor(int level, int W, int H, int cx, int cy);
 

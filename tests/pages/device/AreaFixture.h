@@ -4,6 +4,7 @@
 #pragma once
 
 #include "tests/app/PageFixture.h"
+#include "tests/pages/device/DeviceTestParts.h"
 
 #include "app/ZShell.h"
 #include "common/bus/ZMsgNames.h"
@@ -57,13 +58,5 @@ protected:
         ZCmd::DropPending();
     }
 
-    static void Shot(QWidget& w, const QString& name)
-    {
-        const QString dir = QStringLiteral(PELLAN_BINARY_DIR "/screenshots");
-        QDir().mkpath(dir);
-        QImage img(w.size(), QImage::Format_ARGB32);
-        img.fill(QColor::fromRgba(ZColorCfg::dwColor_MainWindow_Bk));
-        w.render(&img, QPoint(), QRegion(), QWidget::DrawChildren);
-        img.save(dir + "/device_" + name + ".png");
-    }
+    static void Shot(QWidget& w, const QString& name) { DeviceShot(w, name); }
 };

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "tests/app/ProxyFixture.h"
+#include "tests/pages/device/DeviceTestParts.h"
 
 #include "common/res/ZColorCfg.h"
 #include "common/res/ZResLoader.h"
@@ -73,13 +74,5 @@ protected:
         return out;
     }
 
-    static void Shot(QWidget& w, const QString& name)
-    {
-        const QString dir = QStringLiteral(PELLAN_BINARY_DIR "/screenshots");
-        QDir().mkpath(dir);
-        QImage img(w.size(), QImage::Format_ARGB32);
-        img.fill(QColor::fromRgba(ZColorCfg::dwColor_MainWindow_Bk));
-        w.render(&img, QPoint(), QRegion(), QWidget::DrawChildren);
-        img.save(dir + "/device_" + name + ".png");
-    }
+    static void Shot(QWidget& w, const QString& name) { DeviceShot(w, name); }
 };

@@ -94,12 +94,7 @@ protected:
         DevInterface::GetTabletConfig(t);
         return t;
     }
-    static void Mouse(QWidget* w, QEvent::Type type, QPoint p)
-    {
-        QMouseEvent e(type, p, w->mapToGlobal(p), Qt::LeftButton,
-                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(w, &e);
-    }
+    static void Mouse(QWidget* w, QEvent::Type type, QPoint p) { SendMouse(w, type, p); }
 
     QWidget m_host;
 };
@@ -118,6 +113,7 @@ TEST_F(DevSettingPage, OpeningPlacesAndFillsThePopup)
     EXPECT_EQ(Find<ZSliderUI>("ZSliderUI_LCDBrightness")->GetValue(), 3);
     EXPECT_EQ(Text("ZLableUI_LCDBrightness"), "3");
     EXPECT_EQ(Find<ZSliderUI>("ZSliderUI_DormantTime")->GetValue(), 2);
+    EXPECT_EQ(Text("ZLableUI_DormantTime"), "30mins");
     EXPECT_EQ(Find<ZSliderUI>("ZSliderUI_MouseSensibility")->GetValue(), 50);   // speed 0.5
     EXPECT_EQ(Text("ZLableUI_MouseSensibility"), "50");
     EXPECT_FALSE(Find<ZSliderUI>("ZSliderUI_MouseSensibility")->isEnabled());   // mouse mode off

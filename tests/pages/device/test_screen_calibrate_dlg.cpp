@@ -157,6 +157,10 @@ TEST_F(CalibrateDlg, FactoryButtonDropsTheStoredCalibration)
 
 TEST_F(CalibrateDlg, WhileHiddenDeviceMessagesStillEndCalibration)
 {
+    Open();   // the dialog knows its device from then on
+    m_dlg->hide();
+    Flush();
+    m_driver.Clear();
     sCmdParam p;
     m_dlg->OnCmd(ZMsg::CORE_MONITOR_CHANGED, p);
     m_dlg->OnCmd(ZMsg::UpDateDevList, p);   // dev-1 is listed: nothing

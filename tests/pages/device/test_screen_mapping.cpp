@@ -22,13 +22,7 @@ protected:
         return w;
     }
 
-    static void Mouse(QWidget* w, QEvent::Type type, QPoint p)
-    {
-        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-        QMouseEvent e(type, p, w->mapToGlobal(p), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held,
-                      Qt::NoModifier);
-        QApplication::sendEvent(w, &e);
-    }
+    static void Mouse(QWidget* w, QEvent::Type type, QPoint p) { SendMouse(w, type, p); }
     static void Drag(QWidget* w, QPoint from, std::vector<QPoint> moves)
     {
         Mouse(w, QEvent::MouseButtonPress, from);
