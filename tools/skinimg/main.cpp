@@ -176,6 +176,82 @@ void Slide(QPainter& p, const QSizeF& s, int n)
         p.drawRoundedRect(QRectF(40 + i * 28, s.height() - 60, 18, 30), 4, 4);
 }
 
+// Work-area field badge: a rounded tag with a bar on the edge it stands for.
+void EdgeBadge(QPainter& p, const QSizeF& s, const Palette& c, int edge)
+{
+    const QRectF r(0.5, 0.5, s.width() - 1, s.height() - 1);
+    p.setPen(Stroke(c.line, 1));
+    p.setBrush(QColor(0x38, 0x38, 0x3c));
+    p.drawRoundedRect(r, 4, 4);
+    p.setPen(Qt::NoPen);
+    p.setBrush(kAccent);
+    const qreal t = 2;
+    const QRectF bars[] = {QRectF(4, 1, s.width() - 8, t), QRectF(4, s.height() - 1 - t, s.width() - 8, t),
+                           QRectF(1, 4, t, s.height() - 8), QRectF(s.width() - 1 - t, 4, t, s.height() - 8)};
+    p.drawRect(bars[edge]);
+}
+
+// Radio mark: a ring, filled in the accent when selected.
+void Radio(QPainter& p, const QSizeF& s, const QColor& ring, bool selected)
+{
+    const QRectF r(5, 5, s.width() - 10, s.height() - 10);
+    p.setPen(Stroke(ring, 1.5));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(r);
+    if (selected) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(kAccent);
+        p.drawEllipse(r.adjusted(3.5, 3.5, -3.5, -3.5));
+    }
+}
+
+// Combo arrow: a chevron pointing down (closed list) or up (open list).
+void Chevron(QPainter& p, const QSizeF& s, const QColor& c, bool up)
+{
+    const qreal y0 = s.height() * (up ? 0.58 : 0.42), y1 = s.height() * (up ? 0.42 : 0.58);
+    p.setPen(Stroke(c, 2));
+    p.drawPolyline(QPolygonF({QPointF(s.width() * 0.3, y0), QPointF(s.width() * 0.5, y1),
+                              QPointF(s.width() * 0.7, y0)}));
+}
+
+// Switch: a pill track with a knob, on the right when on.
+void Switch(QPainter& p, const QSizeF& s, const Palette& c, bool on, bool hot)
+{
+    const QRectF r(0.5, 0.5, s.width() - 1, s.height() - 1);
+    p.setPen(Qt::NoPen);
+    QColor track = on ? kAccent : c.line;
+    if (hot)
+        track = track.lighter(120);
+    p.setBrush(track);
+    p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
+    p.setBrush(Qt::white);
+    const qreal d = r.height() - 4;
+    p.drawEllipse(QRectF(on ? r.right() - d - 2 : r.left() + 2, r.top() + 2, d, d));
+}
+
+// Touch toast: upper half "on", lower half "off", a hand over a panel each.
+void TouchToast(QPainter& p, const QSizeF& s)
+{
+    for (int half = 0; half < 2; ++half) {
+        const QRectF r(1, half * s.height() / 2 + 1, s.width() - 2, s.height() / 2 - 2);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0x26, 0x26, 0x2b));
+        p.drawRoundedRect(r, 10, 10);
+        const QRectF screen(r.left() + 18, r.top() + 14, 52, r.height() - 28);
+        p.setPen(Stroke(half == 0 ? kAccent : QColor(0x90, 0x90, 0x96), 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(screen, 4, 4);
+        p.drawLine(QPointF(screen.center().x(), screen.top() + 8), QPointF(screen.center().x(), screen.bottom() - 6));
+        p.drawEllipse(QPointF(screen.center().x(), screen.top() + 8), 4, 4);
+        if (half == 1)
+            p.drawLine(screen.topLeft() + QPointF(-4, -4), screen.bottomRight() + QPointF(4, 4));
+        p.setBrush(half == 0 ? kAccent : QColor(0x90, 0x90, 0x96));
+        p.setPen(Qt::NoPen);
+        for (int i = 0; i < 3; ++i)
+            p.drawRoundedRect(QRectF(r.left() + 92, r.top() + 20 + i * 12, i == 0 ? 110 : 80 - i * 15, 6), 3, 3);
+    }
+}
+
 struct Picture {
     const char* name;
     int w, h;
@@ -283,6 +359,31 @@ const std::vector<Picture>& SkinPictures()
         {"appBtn_hotbk.png", 32, 32, [](QPainter& p, const QSizeF& s, const Palette& c) { p.fillRect(QRectF(QPointF(), s), c.hot); }},
         {"DisConnect_btn_normal.png", 193, 32, [](QPainter& p, const QSizeF& s, const Palette&) { PillButton(p, s, false); }},
         {"DisConnect_btn_Hot.png", 193, 32, [](QPainter& p, const QSizeF& s, const Palette&) { PillButton(p, s, true); }},
+        // work-area page
+        {"area_top.png", 43, 25, [](QPainter& p, const QSizeF& s, const Palette& c) { EdgeBadge(p, s, c, 0); }},
+        {"area_bottom.png", 43, 25, [](QPainter& p, const QSizeF& s, const Palette& c) { EdgeBadge(p, s, c, 1); }},
+        {"area_left.png", 43, 25, [](QPainter& p, const QSizeF& s, const Palette& c) { EdgeBadge(p, s, c, 2); }},
+        {"area_right.png", 43, 25, [](QPainter& p, const QSizeF& s, const Palette& c) { EdgeBadge(p, s, c, 3); }},
+        {"radio_normal.png", 24, 24, [](QPainter& p, const QSizeF& s, const Palette& c) { Radio(p, s, c.line, false); }},
+        {"radio_normalhot.png", 24, 24, [](QPainter& p, const QSizeF& s, const Palette&) { Radio(p, s, kAccent, false); }},
+        {"radio_selected.png", 24, 24, [](QPainter& p, const QSizeF& s, const Palette&) { Radio(p, s, kAccent, true); }},
+        {"comb_up.png", 24, 24, [](QPainter& p, const QSizeF& s, const Palette& c) { Chevron(p, s, c.glyph, false); }},
+        {"combhot_up.png", 24, 24, [](QPainter& p, const QSizeF& s, const Palette&) { Chevron(p, s, kAccent, false); }},
+        {"comb_down.png", 24, 24, [](QPainter& p, const QSizeF& s, const Palette& c) { Chevron(p, s, c.glyph, true); }},
+        {"combhot_down.png", 24, 24, [](QPainter& p, const QSizeF& s, const Palette&) { Chevron(p, s, kAccent, true); }},
+        // device settings pop-up and touch toast
+        {"dev_setting_bg.png", 283, 555, [](QPainter& p, const QSizeF& s, const Palette& c) {
+             p.setPen(Stroke(c.line, 1));
+             p.setBrush(c.panel);
+             p.drawRoundedRect(QRectF(0.5, 0.5, s.width() - 1, s.height() - 1), 5, 5);
+         }},
+        {"check_normal.png", 38, 19, [](QPainter& p, const QSizeF& s, const Palette& c) { Switch(p, s, c, false, false); }},
+        {"check_hot.png", 38, 19, [](QPainter& p, const QSizeF& s, const Palette& c) { Switch(p, s, c, false, true); }},
+        {"check_selected.png", 38, 19, [](QPainter& p, const QSizeF& s, const Palette& c) { Switch(p, s, c, true, false); }},
+        {"check_selectedhot.png", 38, 19, [](QPainter& p, const QSizeF& s, const Palette& c) { Switch(p, s, c, true, true); }},
+        {"dot_normal.png", 12, 12, [](QPainter& p, const QSizeF& s, const Palette&) { Dot(p, s, Qt::white); }},
+        {"dot_hot.png", 12, 12, [](QPainter& p, const QSizeF& s, const Palette&) { Dot(p, s, kAccent); }},
+        {"ScreenTouch.png", 238, 144, [](QPainter& p, const QSizeF& s, const Palette&) { TouchToast(p, s); }},
     };
     return list;
 }

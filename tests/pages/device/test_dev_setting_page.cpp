@@ -1,0 +1,327 @@
+#include "tests/pages/device/PopupFixture.h"
+
+#include "pages/device/ZDevSettingPage.h"
+#include "pages/device/ZScreenCalibrateDlg.h"
+#include "skin/ZBoxUI.h"
+#include "skin/ZButton.h"
+#include "skin/ZScrollBarUI.h"
+#include "skin/ZSliderUI.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QMouseEvent>
+
+namespace {
+
+const QString P = QStringLiteral("ZDevSettingPage_");
+
+TEST(DevSettingTexts, BackupNamesDeviceCodesAndSleepTimes)
+{
+    const std::pair<const char*, const char*> paths[] = {
+        {"/home/u/backup", "/home/u/backup.ek"},
+        {"/home/u/backup.EK", "/home/u/backup.EK"},
+        {"/home/u/backup.json", "/home/u/backup.ek"},
+        {"/home/u.v1/backup", "/home/u.v1/backup.ek"},
+        {"C:\\u.v1\\backup", "C:\\u.v1\\backup.ek"}};
+    for (const auto& p : paths)
+        EXPECT_EQ(ZDevSettingPage::BackupPath(QString::fromLatin1(p.first)), QString::fromLatin1(p.second)) << p.first;
+
+    EXPECT_EQ(ZDevSettingPage::DevCode("CUS_V65C_X"), "V65C_X");
+    EXPECT_EQ(ZDevSettingPage::DevCode("V65C"), "V65C");
+    const char* const sleeps[] = {"无", "15mins", "30mins", "1hr", "1.5hr", "2hr"};
+    for (int v = 0; v <= 5; ++v)
+        EXPECT_EQ(ZDevSettingPage::DormantText(v), QString::fromUtf8(sleeps[v]));
+    EXPECT_EQ(ZDevSettingPage::DormantText(6), "15mins");
+    EXPECT_EQ(ZDevSettingPage::DormantText(-1), "15mins");
+}
+
+// Answers of the file chooser and the message boxes, and what was shown.
+struct Dialogs {
+    static QString file;
+    static int answer;
+    static QStringList shown;
+    static QString Choose(bool) { return file; }
+    static int Message(QWidget*, const QString& text, int) { return shown << text, answer; }
+};
+QString Dialogs::file;
+int Dialogs::answer = 1;
+QStringList Dialogs::shown;
+
+class DevSettingPage : public PopupFixture {
+protected:
+    void SetUp() override
+    {
+        PopupFixture::SetUp();
+        Dialogs::file.clear();
+        Dialogs::answer = 1;
+        Dialogs::shown.clear();
+        ZDevSettingPage::s_ChooseFile = &Dialogs::Choose;
+        ZDevSettingPage::s_Message = &Dialogs::Message;
+        m_host.resize(1000, 670);
+        m_host.show();
+    }
+    void TearDown() override
+    {
+        ZDevSettingPage::Release();
+        ZScreenCalibrateDlg::GetInstance()->hide();
+        PopupFixture::TearDown();
+    }
+    ZDevSettingPage* Open()
+    {
+        ZDevSettingPage* page = ZDevSettingPage::GetInstance();
+        page->setParent(&m_host);
+        page->SetFloat(true);
+        page->ShowModal();
+        return page;
+    }
+    template <class T> T* Find(const char* role) { return ZDevSettingPage::GetInstance()->findChild<T*>(P + role); }
+    bool Shown(const char* role) { return !Find<QWidget>(role)->isHidden(); }
+    QString Text(const char* role) { return Find<ZLabelUI>(role)->m_strText; }
+    void Click(const char* role)
+    {
+        ZButton* b = Find<ZButton>(role);
+        emit b->Clicked(b);
+    }
+    static sUIPenConfig Pen()
+    {
+        sUIPenConfig pen;
+        DevInterface::GetPenConfig(pen);
+        return pen;
+    }
+    static sUITabletConfig Tablet()
+    {
+        sUITabletConfig t;
+        DevInterface::GetTabletConfig(t);
+        return t;
+    }
+    static void Mouse(QWidget* w, QEvent::Type type, QPoint p) { SendMouse(w, type, p); }
+
+    QWidget m_host;
+};
+
+TEST_F(DevSettingPage, OpeningPlacesAndFillsThePopup)
+{
+    ConnectDevice(QStringLiteral("CUS_A"), {"bMonitor", "bOSD", "bBattery"});
+    ZDevSettingPage* page = Open();
+    EXPECT_TRUE(page->isVisible());
+    EXPECT_EQ(page->pos(), QPoint(1000 - 293 - 12, (670 - 565) / 2 - 42));
+    EXPECT_EQ(Text("ZLableUI_DevVer"), ZTextConvert::Text(QStringLiteral("固件版本：")) + "CUS_A_1.2.3");
+    EXPECT_TRUE(Shown("ZButtonUI_Calibration"));
+    EXPECT_TRUE(Shown("ZButtonUI_OSD"));
+    EXPECT_TRUE(Shown("ZBoxUI_Pressure"));
+    EXPECT_TRUE(Shown("ZBoxUI_Preference"));
+    EXPECT_EQ(Find<ZSliderUI>("ZSliderUI_LCDBrightness")->GetValue(), 3);
+    EXPECT_EQ(Text("ZLableUI_LCDBrightness"), "3");
+    EXPECT_EQ(Find<ZSliderUI>("ZSliderUI_DormantTime")->GetValue(), 2);
+    EXPECT_EQ(Text("ZLableUI_DormantTime"), "30mins");
+    EXPECT_EQ(Find<ZSliderUI>("ZSliderUI_MouseSensibility")->GetValue(), 50);   // speed 0.5
+    EXPECT_EQ(Text("ZLableUI_MouseSensibility"), "50");
+    EXPECT_FALSE(Find<ZSliderUI>("ZSliderUI_MouseSensibility")->isEnabled());   // mouse mode off
+    // The brightness is sent at the first opening; the sleep time is asked for.
+    EXPECT_EQ(SentFor(36).size(), 1u);
+    const std::vector<QString> asked = SentFor(41);   // the fixture's markers are 41 too
+    EXPECT_EQ(std::count(asked.begin(), asked.end(), QStringLiteral("dev-1")), 1);
+    Shot(m_host, "dev_setting");
+    Shot(*page, "dev_setting_popup");
+}
+
+TEST_F(DevSettingPage, PanelsFollowTheModelAndItsCapabilities)
+{
+    struct Case {
+        const char* type;
+        std::vector<const char*> flags;
+        bool pressure, preference, calibration, osd;
+    };
+    const Case cases[] = {{"Pellan_V612", {}, false, true, false, false},
+                          {"CUS_A", {"bMonitor"}, true, true, true, false},
+                          {"CUS_D", {}, true, false, false, false}};
+    for (const Case& c : cases) {
+        ConnectDevice(QString::fromLatin1(c.type), c.flags, QStringLiteral("id-") + c.type);
+        ASSERT_EQ(DevInterface::GetCurTabletInfo().sDevType, QString::fromLatin1(c.type));
+        Open();
+        EXPECT_EQ(Shown("ZBoxUI_Pressure"), c.pressure) << c.type;
+        EXPECT_EQ(Shown("ZBoxUI_Preference"), c.preference) << c.type;
+        EXPECT_EQ(Shown("ZButtonUI_Calibration") && ZDevSettingPage::GetInstance()->findChild<QWidget*>(P + "ZButtonUI_Calibration")->parentWidget()->isVisible(), c.calibration) << c.type;
+        EXPECT_EQ(Find<QWidget>("ZButtonUI_OSD")->isVisible(), c.osd) << c.type;
+        ZDevSettingPage::Release();
+    }
+}
+
+TEST_F(DevSettingPage, AModelWithoutCapabilitiesHasItsOptionsSwitchedOff)
+{
+    ConnectDevice(QStringLiteral("CUS_D"));
+    sUIPenConfig pen = Pen();
+    pen.Enable(sUIPenConfig::PenOpt_MouseMode, true);
+    pen.Enable(sUIPenConfig::PenOpt_GameMode, true);
+    DevInterface::ModifyPenCfg(pen);
+    ASSERT_TRUE(Tablet().IsEnable(sUITabletConfig::TabOpt_KeyView));   // stored 257
+    Open();
+    EXPECT_FALSE(Pen().IsEnable(sUIPenConfig::PenOpt_MouseMode));
+    EXPECT_FALSE(Pen().IsEnable(sUIPenConfig::PenOpt_GameMode));
+    EXPECT_FALSE(Tablet().IsEnable(sUITabletConfig::TabOpt_KeyView));
+    for (const char* box : {"ZBoxUI_Preference_LCD", "ZBoxUI_Preference_Dormant", "ZBoxUI_Preference_MouseModal",
+                            "ZBoxUI_Preference_EnablePressKeyView"})
+        EXPECT_FALSE(Shown(box)) << box;
+}
+
+TEST_F(DevSettingPage, SwitchesStoreTheirOption)
+{
+    ConnectDevice(QStringLiteral("CUS_A"));
+    Open();
+    struct Case {
+        const char* name;
+        std::function<bool()> stored;
+    };
+    const Case cases[] = {
+        {"ZOptionUI_EnableDipAngle", [] { return Pen().IsEnable(sUIPenConfig::PenOpt_Tilt); }},
+        {"ZOptionUI_EnablePressure", [] { return Pen().IsEnable(sUIPenConfig::PenOpt_Pressure); }},
+        {"ZOptionUI_EnablePressKeyView", [] { return Tablet().IsEnable(sUITabletConfig::TabOpt_KeyView); }},
+        {"ZOptionUI_MouseModal", [] { return Pen().IsEnable(sUIPenConfig::PenOpt_MouseMode); }}};
+    for (const Case& c : cases) {
+        ZOptionUI* sw = Find<ZOptionUI>(c.name);
+        const bool was = sw->IsSelected();
+        ASSERT_EQ(c.stored(), was) << c.name;
+        sw->Selected(!was, true);
+        EXPECT_EQ(c.stored(), !was) << c.name;
+    }
+    EXPECT_EQ(Find<ZSliderUI>("ZSliderUI_MouseSensibility")->isEnabled(), Pen().IsEnable(sUIPenConfig::PenOpt_MouseMode));
+}
+
+TEST_F(DevSettingPage, SlidersStoreCommittedValuesOnly)
+{
+    ConnectDevice(QStringLiteral("CUS_A"));
+    Open();
+    Sent();   // what the opening sent has arrived
+    m_driver.Clear();
+    ZSliderUI* lcd = Find<ZSliderUI>("ZSliderUI_LCDBrightness");
+    lcd->resize(231, 14);
+    QRect fill, thumb, track;
+    lcd->GetThumbRect(fill, thumb, track);
+    Mouse(lcd, QEvent::MouseButtonPress, thumb.center());
+    QStringList labels;
+    for (int x = thumb.center().x(); x <= track.right(); x += 10) {
+        Mouse(lcd, QEvent::MouseMove, QPoint(x, thumb.center().y()));
+        labels << Text("ZLableUI_LCDBrightness");
+    }
+    EXPECT_TRUE(labels.contains("4")) << labels.join(",").toStdString() << " " << thumb.center().x() << " " << track.right();
+    EXPECT_EQ(labels.last(), "5");
+    EXPECT_TRUE(SentFor(36).empty());
+    Mouse(lcd, QEvent::MouseButtonRelease, QPoint(track.right(), thumb.center().y()));
+    const std::vector<Json::Value> mails = ParamsOf(36);
+    ASSERT_EQ(mails.size(), 1u);
+    EXPECT_EQ(mails[0]["Brightness"].asInt(), 5);
+    EXPECT_EQ(Tablet().GetBrightness(), 5);
+
+    Find<ZSliderUI>("ZSliderUI_MouseSensibility")->SetValue(37, true);
+    EXPECT_FLOAT_EQ(Pen().MouseSpeed, 0.37f);
+    EXPECT_EQ(Text("ZLableUI_MouseSensibility"), "37");
+
+    Find<ZSliderUI>("ZSliderUI_DormantTime")->SetValue(4, true);
+    EXPECT_EQ(Text("ZLableUI_DormantTime"), "1.5hr");
+    const std::vector<Json::Value> sleep = ParamsOf(37);
+    ASSERT_EQ(sleep.size(), 1u);
+    EXPECT_EQ(sleep[0]["DormantTime"].asInt(), 4);
+    EXPECT_EQ(Tablet().GetDormantTime(), 4);
+
+    Json::Value answer;
+    answer["DormantTime"] = 5;
+    ZCmd::PostCmd(ZMsg::DormantTime, sCmdParam(0, 0, answer), false);
+    Deliver();
+    EXPECT_EQ(Find<ZSliderUI>("ZSliderUI_DormantTime")->GetValue(), 5);
+    EXPECT_EQ(Text("ZLableUI_DormantTime"), "2hr");
+    EXPECT_EQ(ParamsOf(37).size(), 1u);   // the driver's own value is not sent back
+}
+
+TEST_F(DevSettingPage, PressesOutsideCloseAndInsideDragTheBody)
+{
+    ConnectDevice(QStringLiteral("CUS_A"));
+    ZDevSettingPage* page = Open();
+    ZScrollBarUI* bar = page->Body()->GetScrollBar();
+    ZLabelUI* text = Find<ZLabelUI>("ZLableUI_ProductName");
+    Mouse(text, QEvent::MouseButtonPress, QPoint(5, 5));
+    EXPECT_TRUE(bar->m_bDragging);
+    Mouse(text, QEvent::MouseButtonRelease, QPoint(5, 5));
+    EXPECT_FALSE(bar->m_bDragging);
+    page->Body()->VScrollTo(10000);   // the sliders are below the fold
+    ZSliderUI* slider = Find<ZSliderUI>("ZSliderUI_LCDBrightness");
+    ASSERT_TRUE(page->rect().contains(slider->mapTo(page, QPoint(2, 2))));
+    Mouse(slider, QEvent::MouseButtonPress, QPoint(2, 2));
+    EXPECT_FALSE(bar->m_bDragging);
+    Mouse(slider, QEvent::MouseButtonRelease, QPoint(2, 2));
+    EXPECT_TRUE(page->isVisible());
+
+    Mouse(&m_host, QEvent::MouseButtonPress, QPoint(10, 10));
+    EXPECT_FALSE(page->isVisible());
+    page->show();
+    Mouse(&m_host, QEvent::MouseButtonPress, QPoint(10, 10));   // the filter went with the first press
+    EXPECT_TRUE(page->isVisible());
+
+    sCmdParam none;
+    page->OnCmd(ZMsg::UpDateDevList, none);
+    EXPECT_FALSE(page->isVisible());
+}
+
+TEST_F(DevSettingPage, CalibrationButtonOpensTheCalibrationOnTheMappedDisplay)
+{
+    ConnectDevice(QStringLiteral("CUS_A"), {"bMonitor"});
+    ZDevSettingPage* page = Open();
+    Click("ZButtonUI_Calibration");
+    EXPECT_FALSE(page->isVisible());
+    ZScreenCalibrateDlg* dlg = ZScreenCalibrateDlg::GetInstance();
+    EXPECT_TRUE(dlg->isVisible());
+    const ZQX::RECT r = ZShell::GetScreenCalibrateRect();
+    EXPECT_EQ(dlg->size(), QSize(r.right - r.left, r.bottom - r.top));
+    EXPECT_EQ(SentFor(6), std::vector<QString>{"dev-1"});
+}
+
+TEST_F(DevSettingPage, ExportImportAndRestoreReportTheirOutcome)
+{
+    ConnectDevice(QStringLiteral("CUS_A"));
+    Open();
+    Click("ZButtonUI_ExportBackups");   // chooser cancelled
+    EXPECT_TRUE(Dialogs::shown.isEmpty());
+
+    Dialogs::file = m_data.path() + "/mine  ";
+    Click("ZButtonUI_ExportBackups");
+    EXPECT_TRUE(QFile::exists(m_data.path() + "/mine.ek"));
+    EXPECT_EQ(Dialogs::shown, QStringList{"导出成功"});
+
+    Dialogs::file = m_data.path() + "/mine.ek/x";   // below a file
+    Click("ZButtonUI_ExportBackups");
+    EXPECT_EQ(Dialogs::shown.last(), "导出失败");
+
+    // Import: changed settings come back from the backup.
+    sUIPenConfig pen = Pen();
+    pen.Enable(sUIPenConfig::PenOpt_Tilt, !pen.IsEnable(sUIPenConfig::PenOpt_Tilt));
+    const bool exported = !pen.IsEnable(sUIPenConfig::PenOpt_Tilt);
+    DevInterface::ModifyPenCfg(pen);
+    Dialogs::file = m_data.path() + "/mine.ek";
+    Dialogs::answer = 0;
+    Click("ZButtonUI_LoadBackups");   // not confirmed
+    EXPECT_NE(Pen().IsEnable(sUIPenConfig::PenOpt_Tilt), exported);
+    ZCmd::DropPending();
+    Dialogs::answer = 1;
+    BusLog log;
+    Click("ZButtonUI_LoadBackups");
+    Deliver();
+    EXPECT_EQ(Pen().IsEnable(sUIPenConfig::PenOpt_Tilt), exported);
+    EXPECT_EQ(Dialogs::shown.last(), "导入成功");
+    EXPECT_EQ(log.Count(ZMsg::DevConfigChanged), 1);
+
+    Dialogs::file = m_data.path() + "/nothing.ek";
+    Click("ZButtonUI_LoadBackups");
+    EXPECT_EQ(Dialogs::shown.last(), "导入失败");
+
+    // Restore: the factory brightness 3 comes back.
+    ZShell::SetBrightness(5);
+    BusLog restore;
+    Click("ZButtonUI_RestoreDefault");
+    Deliver();
+    EXPECT_EQ(Tablet().GetBrightness(), 3);
+    EXPECT_EQ(Dialogs::shown.last(), "恢复默认设置成功");
+    ASSERT_EQ(restore.Count(ZMsg::ResetToDefaultConfig), 1);
+    EXPECT_EQ(restore.Last(ZMsg::ResetToDefaultConfig)->param.vParam["RDCode"].asString(), "CUS_A");
+    EXPECT_EQ(restore.Count(ZMsg::DevConfigChanged), 1);
+}
+
+} // namespace
