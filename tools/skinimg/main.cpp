@@ -152,6 +152,70 @@ void Slide(QPainter& p, const QSizeF& s, int n)
         p.drawRoundedRect(QRectF(40 + i * 28, s.height() - 60, 18, 30), 4, 4);
 }
 
+
+// Toggle switch: a pill track with a round knob, on to the right.
+void Toggle(QPainter& p, const QSizeF& s, const Palette& c, bool on, bool hot)
+{
+    const QRectF r(1, 1, s.width() - 2, s.height() - 2);
+    p.setPen(Qt::NoPen);
+    p.setBrush(on ? (hot ? kAccent.lighter(115) : kAccent) : (hot ? c.line.lighter(130) : c.line));
+    p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
+    const qreal d = r.height() - 4;
+    p.setBrush(Qt::white);
+    p.drawEllipse(QRectF(on ? r.right() - 2 - d : r.left() + 2, r.top() + 2, d, d));
+}
+
+// Chevron in the middle of the picture, pointing down or up.
+void Chevron(QPainter& p, const QSizeF& s, const QColor& c, bool down)
+{
+    const qreal cx = s.width() / 2, cy = s.height() / 2, a = s.width() * 0.22;
+    p.setPen(Stroke(c, 2));
+    p.setBrush(Qt::NoBrush);
+    const qreal dy = down ? a / 2 : -a / 2;
+    p.drawPolyline(QPolygonF({QPointF(cx - a, cy - dy), QPointF(cx, cy + dy), QPointF(cx + a, cy - dy)}));
+}
+
+// Radio button: a ring, filled with a dot when selected.
+void Radio(QPainter& p, const QSizeF& s, const QColor& ring, bool selected)
+{
+    const QRectF r(4, 4, s.width() - 8, s.height() - 8);
+    p.setPen(Stroke(selected ? kAccent : ring, 1.5));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(r);
+    if (selected) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(kAccent);
+        p.drawEllipse(r.adjusted(4, 4, -4, -4));
+    }
+}
+
+// Check box: a rounded square, filled with a tick when checked.
+void CheckBox(QPainter& p, const QSizeF& s, const QColor& frame, const QColor* fill)
+{
+    const QRectF r(4.5, 4.5, s.width() - 9, s.height() - 9);
+    p.setPen(fill ? Qt::NoPen : Stroke(frame, 1.5));
+    p.setBrush(fill ? QBrush(*fill) : QBrush(Qt::NoBrush));
+    p.drawRoundedRect(r, 3, 3);
+    if (fill) {
+        p.setPen(Stroke(Qt::white, 2));
+        p.drawPolyline(QPolygonF({QPointF(r.left() + r.width() * 0.22, r.center().y()),
+                                  QPointF(r.left() + r.width() * 0.42, r.bottom() - r.height() * 0.25),
+                                  QPointF(r.right() - r.width() * 0.2, r.top() + r.height() * 0.25)}));
+    }
+}
+
+// Function group badge: a ring of four quarters, group n (top, right,
+// bottom, left) marked.
+void GroupBadge(QPainter& p, const QSizeF& s, const Palette& c, int n, bool hot)
+{
+    const QRectF r(1.5, 1.5, s.width() - 3, s.height() - 3);
+    for (int i = 0; i < 4; ++i) {
+        p.setPen(QPen(i == n ? (hot ? kAccent.lighter(120) : kAccent) : c.line, 3, Qt::SolidLine, Qt::FlatCap));
+        // quarter i centred on 90, 0, 270, 180 degrees, with small gaps
+        p.drawArc(r, (90 - 90 * i - 40) * 16, 80 * 16);
+    }
+}
+
 struct Picture {
     const char* name;
     int w, h;
@@ -251,6 +315,45 @@ const std::vector<Picture>& SkinPictures()
         {"appBtn_hotbk.png", 32, 32, [](QPainter& p, const QSizeF& s, const Palette& c) { p.fillRect(QRectF(QPointF(), s), c.hot); }},
         {"DisConnect_btn_normal.png", 193, 32, [](QPainter& p, const QSizeF& s, const Palette&) { PillButton(p, s, false); }},
         {"DisConnect_btn_Hot.png", 193, 32, [](QPainter& p, const QSizeF& s, const Palette&) { PillButton(p, s, true); }},
+        {"check_normal.png", 36, 20, [](QPainter& p, const QSizeF& s, const Palette& c) { Toggle(p, s, c, false, false); }},
+        {"check_hot.png", 36, 20, [](QPainter& p, const QSizeF& s, const Palette& c) { Toggle(p, s, c, false, true); }},
+        {"check_selected.png", 36, 20, [](QPainter& p, const QSizeF& s, const Palette& c) { Toggle(p, s, c, true, false); }},
+        {"check_selectedhot.png", 36, 20, [](QPainter& p, const QSizeF& s, const Palette& c) { Toggle(p, s, c, true, true); }},
+        {"titleopt_up.png", 24, 24, [](QPainter& p, const QSizeF& s, const Palette& c) { Chevron(p, s, c.glyph, true); }},
+        {"titleopt_up_hot.png", 24, 24, [](QPainter& p, const QSizeF& s, const Palette&) { Chevron(p, s, kAccent, true); }},
+        {"titleopt_down.png", 24, 24, [](QPainter& p, const QSizeF& s, const Palette& c) { Chevron(p, s, c.glyph, false); }},
+        {"titleopt_down_hot.png", 24, 24, [](QPainter& p, const QSizeF& s, const Palette&) { Chevron(p, s, kAccent, false); }},
+        {"comb_down.png", 24, 24, [](QPainter& p, const QSizeF& s, const Palette& c) { Chevron(p, s, c.glyph, true); }},
+        {"combhot_down.png", 24, 24, [](QPainter& p, const QSizeF& s, const Palette&) { Chevron(p, s, kAccent, true); }},
+        {"comb_up.png", 24, 24, [](QPainter& p, const QSizeF& s, const Palette& c) { Chevron(p, s, c.glyph, false); }},
+        {"combhot_up.png", 24, 24, [](QPainter& p, const QSizeF& s, const Palette&) { Chevron(p, s, kAccent, false); }},
+        {"radio_normal.png", 24, 24, [](QPainter& p, const QSizeF& s, const Palette& c) { Radio(p, s, c.line, false); }},
+        {"radio_normalhot.png", 24, 24, [](QPainter& p, const QSizeF& s, const Palette& c) { Radio(p, s, c.glyph, false); }},
+        {"radio_selected.png", 24, 24, [](QPainter& p, const QSizeF& s, const Palette& c) { Radio(p, s, c.line, true); }},
+        {"check2_normal.png", 24, 24, [](QPainter& p, const QSizeF& s, const Palette& c) { CheckBox(p, s, c.line, nullptr); }},
+        {"check2_normalhot.png", 24, 24, [](QPainter& p, const QSizeF& s, const Palette& c) { CheckBox(p, s, c.glyph, nullptr); }},
+        {"check2_selected.png", 24, 24, [](QPainter& p, const QSizeF& s, const Palette& c) { CheckBox(p, s, c.line, &kAccent); }},
+        {"check2_disable.png", 24, 24, [](QPainter& p, const QSizeF& s, const Palette& c) { CheckBox(p, s, c.line, &c.line); }},
+        {"dot_normal.png", 12, 12, [](QPainter& p, const QSizeF& s, const Palette&) { Dot(p, s, Qt::white); }},
+        {"dot_hot.png", 12, 12, [](QPainter& p, const QSizeF& s, const Palette&) { Dot(p, s, kAccent.lighter(130)); }},
+        {"dele_normal.png", 19, 19, [](QPainter& p, const QSizeF& s, const Palette& c) {
+             Dot(p, s, c.line);
+             Cross(p, s, c.text, 6);
+         }},
+        {"dele_hot.png", 19, 19, [](QPainter& p, const QSizeF& s, const Palette&) {
+             Dot(p, s, kAccent);
+             Cross(p, s, Qt::white, 6);
+         }},
+        {"close2_normal.png", 28, 28, [](QPainter& p, const QSizeF& s, const Palette&) { Cross(p, s, QColor(0xc8, 0xc9, 0xca), 8); }},
+        {"close2_hot.png", 28, 28, [](QPainter& p, const QSizeF& s, const Palette&) { Cross(p, s, kAccent, 8); }},
+        {"dial1_normal.png", 16, 16, [](QPainter& p, const QSizeF& s, const Palette& c) { GroupBadge(p, s, c, 0, false); }},
+        {"dial2_normal.png", 16, 16, [](QPainter& p, const QSizeF& s, const Palette& c) { GroupBadge(p, s, c, 1, false); }},
+        {"dial3_normal.png", 16, 16, [](QPainter& p, const QSizeF& s, const Palette& c) { GroupBadge(p, s, c, 2, false); }},
+        {"dial4_normal.png", 16, 16, [](QPainter& p, const QSizeF& s, const Palette& c) { GroupBadge(p, s, c, 3, false); }},
+        {"dial1_hot.png", 16, 16, [](QPainter& p, const QSizeF& s, const Palette& c) { GroupBadge(p, s, c, 0, true); }},
+        {"dial2_hot.png", 16, 16, [](QPainter& p, const QSizeF& s, const Palette& c) { GroupBadge(p, s, c, 1, true); }},
+        {"dial3_hot.png", 16, 16, [](QPainter& p, const QSizeF& s, const Palette& c) { GroupBadge(p, s, c, 2, true); }},
+        {"dial4_hot.png", 16, 16, [](QPainter& p, const QSizeF& s, const Palette& c) { GroupBadge(p, s, c, 3, true); }},
     };
     return list;
 }
