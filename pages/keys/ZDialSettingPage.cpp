@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <algorithm>
+#include <array>
 #include <QFontMetrics>
 #include <QMouseEvent>
 
@@ -75,6 +76,33 @@ QString TitleOf(uint32_t type)
 
 // Object name of a header's panel ("Pannel") or body ("Body").
 QString PanelPart(const ZOptionUI* header, const char* part) { return ZJson::String(header->m_vUserData, part); }
+
+const QString kItemImage = QStringLiteral("dest='-35,6,-11,30' ");
+
+// Normal, hot, selected and selected-hot pictures of an option; null skips one.
+void SetStateImages(sProperty_UI& option, std::array<const char*, 4> files, const QString& at)
+{
+    if (files[0])
+        SetNormal(option, QString::fromLatin1(files[0]), at);
+    if (files[1])
+        SetHot(option, QString::fromLatin1(files[1]), at);
+    if (files[2])
+        SetSelected(option, QString::fromLatin1(files[2]), at);
+    if (files[3])
+        option.SetSelectedHotImage(SkinImage(QString::fromLatin1(files[3])), at);
+}
+
+// A grey rounded panel of the settings above the groups; presses inside
+// never start a drag.
+ZVBoxUI* SettingPanel(ZQX::RECT inset)
+{
+    auto* panel = new ZVBoxUI;
+    panel->EnableTransmitMousePressEvent(false);
+    panel->m_clrBK = Grey();
+    panel->m_szRound = ZQX::SIZE{10, 10};
+    panel->SetInset(inset);
+    return panel;
+}
 
 void SetFixedHeight(ZControlUI* control, int h)
 {
@@ -177,11 +205,7 @@ ZVBoxUI* ZDialSettingPage::BuildBody()
 
 ZVBoxUI* ZDialSettingPage::BuildSetingPanel_Reverse()
 {
-    auto* panel = new ZVBoxUI;
-    panel->EnableTransmitMousePressEvent(false);
-    panel->m_clrBK = Grey();
-    panel->m_szRound = ZQX::SIZE{10, 10};
-    panel->SetInset(ZQX::RECT{14, 7, 14, 7});
+    ZVBoxUI* panel = SettingPanel(ZQX::RECT{14, 7, 14, 7});
     panel->Add(CreateSwitch(kReverse, QStringLiteral("反向"), QStringLiteral("反转Dial/Touch键值在不同方向上的功能")));
     panel->setFixedHeight(panel->ItemsTotalHeight());
     return panel;
@@ -189,11 +213,7 @@ ZVBoxUI* ZDialSettingPage::BuildSetingPanel_Reverse()
 
 ZVBoxUI* ZDialSettingPage::BuildSetingPanel_Sensibility()
 {
-    auto* panel = new ZVBoxUI;
-    panel->EnableTransmitMousePressEvent(false);
-    panel->m_clrBK = Grey();
-    panel->m_szRound = ZQX::SIZE{10, 10};
-    panel->SetInset(ZQX::RECT{14, 14, 14, 14});
+    ZVBoxUI* panel = SettingPanel(ZQX::RECT{14, 14, 14, 14});
     panel->Add(LeftLabel(QString(), QStringLiteral("灵敏度"), ZColorCfg::dwColor_Text, 5, 0, 20));
     panel->AddSpace(20);
 
@@ -262,10 +282,8 @@ ZHBoxUI* ZDialSettingPage::CreateSwitch(const QString& name, const QString& titl
     row->AddSpace(5);
 
     auto* toggle = ZOptionUI::Create(name, QString(), QColor::fromRgba(ZColorCfg::dwColor_Text), 2, 36, 20, QString());
-    SetNormal(*toggle, QStringLiteral("check_normal.png"));
-    SetHot(*toggle, QStringLiteral("check_hot.png"));
-    SetSelected(*toggle, QStringLiteral("check_selected.png"));
-    toggle->SetSelectedHotImage(SkinImage(QStringLiteral("check_selectedhot.png")), QString());
+    SetStateImages(*toggle, {"check_normal.png", "check_hot.png", "check_selected.png", "check_selectedhot.png"},
+                   QString());
     const int rowHeight = texts->GetFixedHeight() + 5;
     const int pad = (rowHeight - 20) / 2;
     toggle->m_rcMargin = ZQX::RECT{0, pad, 0, rowHeight - 20 - pad};
@@ -275,54 +293,45 @@ ZHBoxUI* ZDialSettingPage::CreateSwitch(const QString& name, const QString& titl
     return row;
 }
 
+// An option of the editor's kinds: left-aligned text, grey while hot.
+ZOptionUI* ZDialSettingPage::NewOption(const QString& name, const QString& text, int font, int height,
+                                       const QString& group, int leftMargin, int rightMargin)
+{
+    auto* option = ZOptionUI::Create(name, text, QColor::fromRgba(ZColorCfg::dwColor_Text), font, 0, height, group);
+    option->m_TextOption.setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    option->m_rcTextInset = ZQX::RECT{leftMargin, 0, rightMargin, 0};
+    option->m_clrHotBK = Grey();
+    option->m_clrSelectedBK = Qt::transparent;
+    connect(option, &ZOptionUI::SelectChanged, this, &ZDialSettingPage::OnSelectChanged);
+    return option;
+}
+
 ZOptionUI* ZDialSettingPage::CreateOpt_Header(const QString& name, const QString& text, const QString& group)
 {
-    auto* header = ZOptionUI::Create(name, text, QColor::fromRgba(ZColorCfg::dwColor_Text), 5, 0, 48, group);
+    ZOptionUI* header = NewOption(name, text, 5, 48, group, 14, 0);
     header->m_clrHotText = QColor::fromRgba(ZColorCfg::dwColor_Pellan);
-    header->m_TextOption.setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    header->m_rcTextInset = ZQX::RECT{14, 0, 0, 0};
-    header->m_clrHotBK = Grey();
-    header->m_clrSelectedBK = Qt::transparent;
     header->m_szRound = ZQX::SIZE{7, 7};
-    const QString at = QStringLiteral("dest='-35,12,-11,36' ");
-    SetNormal(*header, QStringLiteral("titleopt_up.png"), at);
-    SetHot(*header, QStringLiteral("titleopt_up_hot.png"), at);
-    SetSelected(*header, QStringLiteral("titleopt_down.png"), at);
-    header->SetSelectedHotImage(SkinImage(QStringLiteral("titleopt_down_hot.png")), at);
-    connect(header, &ZOptionUI::SelectChanged, this, &ZDialSettingPage::OnSelectChanged);
+    SetStateImages(*header, {"titleopt_up.png", "titleopt_up_hot.png", "titleopt_down.png", "titleopt_down_hot.png"},
+                   QStringLiteral("dest='-35,12,-11,36' "));
     return header;
 }
 
 ZOptionUI* ZDialSettingPage::CreateOpt(const QString& name, const QString& text, const QString& group)
 {
-    auto* item = ZOptionUI::Create(name, text, QColor::fromRgba(ZColorCfg::dwColor_Text), 4, 0, 36, group);
+    ZOptionUI* item = NewOption(name, text, 4, 36, group, 14, 40);
     item->setToolTip(item->m_strText);
-    item->m_TextOption.setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    item->m_rcTextInset = ZQX::RECT{14, 0, 40, 0};
-    item->m_clrHotBK = item->m_clrSelectedHotBK = Grey();
-    item->m_clrSelectedBK = Qt::transparent;
-    const QString at = QStringLiteral("dest='-35,6,-11,30' ");
-    SetNormal(*item, QStringLiteral("radio_normal.png"), at);
-    SetHot(*item, QStringLiteral("radio_normalhot.png"), at);
-    SetSelected(*item, QStringLiteral("radio_selected.png"), at);
-    item->SetSelectedHotImage(SkinImage(QStringLiteral("radio_selected.png")), at);
-    connect(item, &ZOptionUI::SelectChanged, this, &ZDialSettingPage::OnSelectChanged);
+    item->m_clrSelectedHotBK = Grey();
+    SetStateImages(*item, {"radio_normal.png", "radio_normalhot.png", "radio_selected.png", "radio_selected.png"},
+                   kItemImage);
     return item;
 }
 
 ZOptionUI* ZDialSettingPage::CreateCheckBox(const QString& name, const QString& text)
 {
-    auto* item = ZOptionUI::Create(name, text, QColor::fromRgba(ZColorCfg::dwColor_Text), 2, 0, 36, QString());
+    ZOptionUI* item = NewOption(name, text, 2, 36, QString(), 14, 0);
     item->m_clrHotText = item->m_clrSelectedHotText = QColor::fromRgba(ZColorCfg::dwColor_Pellan);
-    item->m_TextOption.setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    item->m_rcTextInset = ZQX::RECT{14, 0, 0, 0};
-    item->m_clrHotBK = item->m_clrSelectedHotBK = Grey();
-    item->m_clrSelectedBK = Qt::transparent;
-    const QString at = QStringLiteral("dest='-35,6,-11,30' ");
-    SetNormal(*item, QStringLiteral("check2_normal.png"), at);
-    SetHot(*item, QStringLiteral("check2_normalhot.png"), at);
-    SetSelected(*item, QStringLiteral("check2_selected.png"), at);
-    connect(item, &ZOptionUI::SelectChanged, this, &ZDialSettingPage::OnSelectChanged);
+    item->m_clrSelectedHotBK = Grey();
+    SetStateImages(*item, {"check2_normal.png", "check2_normalhot.png", "check2_selected.png", nullptr}, kItemImage);
     return item;
 }
 

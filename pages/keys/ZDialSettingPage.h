@@ -106,9 +106,13 @@ private:
     ZVBoxUI* BuildPanel(const QString& panelName, const QString& headerName, const QString& text, int radius);
     ZVBoxUI* BuildAppPanel(const QString& key, const QString& app);
     ZVBoxUI* PanelBody(ZVBoxUI* panel) const;
+    ZVBoxUI* LinedBody(ZVBoxUI* panel);
+    void AddRadioItems(ZVBoxUI* panel, const QString& groupPrefix, const QStringList& names, const QStringList& texts);
     void FinishPanel(ZVBoxUI* panel, ZVBoxUI* body);
 
     ZHBoxUI* CreateSwitch(const QString& name, const QString& title, const QString& description);
+    ZOptionUI* NewOption(const QString& name, const QString& text, int font, int height, const QString& group,
+                         int leftMargin, int rightMargin);
     ZOptionUI* CreateOpt_Header(const QString& name, const QString& text, const QString& group);
     ZOptionUI* CreateOpt(const QString& name, const QString& text, const QString& group);
     ZOptionUI* CreateCheckBox(const QString& name, const QString& text);

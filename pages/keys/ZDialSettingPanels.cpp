@@ -11,6 +11,7 @@
 #include "skin/ZEditUI.h"
 
 #include <QKeyEvent>
+#include <iterator>
 
 using namespace ZPageParts;
 
@@ -108,18 +109,36 @@ ZVBoxUI* ZDialSettingPage::BuildSetingPanel_Default()
 {
     ZVBoxUI* panel = BuildPanel(QStringLiteral("ZDialSettingPage_ZVBox_Default"),
                                 QStringLiteral("ZDialSettingPage_COptionUI_DefaultPage"), QStringLiteral("默认配置"), 4);
-    ZVBoxUI* body = PanelBody(panel);
-    AddLine(body);
-    body->AddSpace(10);
-    const QString group = QStringLiteral("DefaultFunc:") + ZStrCoding::LongToStr(reinterpret_cast<qintptr>(this));
     const QString texts[] = {QStringLiteral("画布缩放"), QStringLiteral("画布旋转"), QStringLiteral("画笔缩放"),
                              QStringLiteral("上下滚动")};
-    for (int i = 0; i < 4; ++i) {
-        body->Add(CreateOpt(kDefaultItems[i], texts[i], group));
+    AddRadioItems(panel, QStringLiteral("DefaultFunc:"), {std::begin(kDefaultItems), std::end(kDefaultItems)},
+                  {std::begin(texts), std::end(texts)});
+    return panel;
+}
+
+// Radio items of a panel, each followed by 10 px, in a group of this editor
+// alone; the item's number is its index.
+void ZDialSettingPage::AddRadioItems(ZVBoxUI* panel, const QString& groupPrefix, const QStringList& names,
+                                     const QStringList& texts)
+{
+    ZVBoxUI* body = LinedBody(panel);
+    const QString group = groupPrefix + ZStrCoding::LongToStr(reinterpret_cast<qintptr>(this));
+    for (int i = 0; i < names.size(); ++i) {
+        ZOptionUI* item = CreateOpt(names[i], texts[i], group);
+        item->m_nUserData = i;
+        body->Add(item);
         body->AddSpace(10);
     }
     FinishPanel(panel, body);
-    return panel;
+}
+
+// The body of a panel, started with a line and 10 px.
+ZVBoxUI* ZDialSettingPage::LinedBody(ZVBoxUI* panel)
+{
+    ZVBoxUI* body = PanelBody(panel);
+    AddLine(body);
+    body->AddSpace(10);
+    return body;
 }
 
 ZVBoxUI* ZDialSettingPage::BuildSetingPanel_Keyboard()
@@ -156,9 +175,7 @@ ZVBoxUI* ZDialSettingPage::BuildSetingPanel_Mouse()
 {
     ZVBoxUI* panel = BuildPanel(QStringLiteral("ZDialSettingPage_ZVBox_Mouse"),
                                 QStringLiteral("ZDialSettingPage_COptionUI_MouseKeyPage"), QStringLiteral("鼠标按键"), 10);
-    ZVBoxUI* body = PanelBody(panel);
-    AddLine(body);
-    body->AddSpace(10);
+    ZVBoxUI* body = LinedBody(panel);
     ZOptionUI* wheel = CreateCheckBox(QStringLiteral("ZDialSettingPage_COptionUI_MouseWheel "), QStringLiteral("鼠标滚动"));
     SetSelected(*wheel, QStringLiteral("check2_disable.png"), QStringLiteral("dest='-35,6,-11,30' "));
     wheel->Selected(true, false);
@@ -180,16 +197,9 @@ ZVBoxUI* ZDialSettingPage::BuildSetingPanel_Multimedia()
 {
     ZVBoxUI* panel = BuildPanel(QStringLiteral("ZDialSettingPage_ZVBox_Multimedia"),
                                 QStringLiteral("ZDialSettingPage_COptionUI_MultimediaPage"), QStringLiteral("多媒体"), 10);
-    ZVBoxUI* body = PanelBody(panel);
-    AddLine(body);
-    body->AddSpace(10);
-    const QString group = QStringLiteral("MultimediaFunc:") + ZStrCoding::LongToStr(reinterpret_cast<qintptr>(this));
     const QString texts[] = {QStringLiteral("上一曲/下一曲"), QStringLiteral("音量调节"), QStringLiteral("上一帧/下一帧")};
-    for (int i = 0; i < 3; ++i) {
-        body->Add(CreateOpt(kMultimediaItems[i], texts[i], group));
-        body->AddSpace(10);
-    }
-    FinishPanel(panel, body);
+    AddRadioItems(panel, QStringLiteral("MultimediaFunc:"), {std::begin(kMultimediaItems), std::end(kMultimediaItems)},
+                  {std::begin(texts), std::end(texts)});
     return panel;
 }
 
@@ -199,21 +209,13 @@ ZVBoxUI* ZDialSettingPage::BuildAppPanel(const QString& key, const QString& app)
     const QString headerName = key == QLatin1String("Ligtroom") ? QStringLiteral("ZDialSettingPage_COptionUI_LigtroomPage")
                                                                  : QStringLiteral("ZDialSettingPage_COptionUI_%1Page").arg(key);
     ZVBoxUI* panel = BuildPanel(QStringLiteral("ZDialSettingPage_ZVBox_") + key, headerName, app, 10);
-    ZVBoxUI* body = PanelBody(panel);
-    AddLine(body);
-    body->AddSpace(10);
-    const QString group = key + QStringLiteral("Func:") + ZStrCoding::LongToStr(reinterpret_cast<qintptr>(this));
+    QStringList names, funcs;
     sMuxFunc_Pellan fresh;
-    if (sMuxFuncClass_AppQuickFuncs* set = fresh.FindAppQuickFuncs(app)) {
-        const QStringList funcs = set->GetQuickFuncs();
-        for (int i = 0; i < funcs.size(); ++i) {
-            ZOptionUI* item = CreateOpt(AppQuickFuncItemName(app, funcs[i]), funcs[i], group);
-            item->m_nUserData = i;
-            body->Add(item);
-            body->AddSpace(10);
-        }
-    }
-    FinishPanel(panel, body);
+    if (sMuxFuncClass_AppQuickFuncs* set = fresh.FindAppQuickFuncs(app))
+        funcs = set->GetQuickFuncs();
+    for (const QString& f : funcs)
+        names << AppQuickFuncItemName(app, f);
+    AddRadioItems(panel, key + QStringLiteral("Func:"), names, funcs);
     return panel;
 }
 
