@@ -42,6 +42,8 @@ std::unique_ptr<Backend> CreateSimulated();
 
 // X11 keysym of a macOS virtual key code; 0 when the code has none.
 unsigned long MacKeyToKeysym(unsigned macKeyCode);
+// macOS virtual key code of an X11 keysym (a key event's native key); -1 when none.
+int KeysymToMacKey(unsigned long keysym);
 
 } // namespace HotKeys
 } // namespace Platform

@@ -3,7 +3,9 @@
 #include <X11/keysym.h>
 #include <map>
 
-unsigned long Platform::HotKeys::MacKeyToKeysym(unsigned code)
+namespace {
+
+const std::map<unsigned, unsigned long>& Table()
 {
     static const std::map<unsigned, unsigned long> table = {
         {0, XK_a}, {1, XK_s}, {2, XK_d}, {3, XK_f}, {4, XK_h}, {5, XK_g}, {6, XK_z}, {7, XK_x},
@@ -25,6 +27,24 @@ unsigned long Platform::HotKeys::MacKeyToKeysym(unsigned code)
         {118, XK_F4}, {119, XK_End}, {120, XK_F2}, {121, XK_Page_Down}, {122, XK_F1},
         {123, XK_Left}, {124, XK_Right}, {125, XK_Down}, {126, XK_Up},
     };
-    auto it = table.find(code);
-    return it == table.end() ? 0 : it->second;
+    return table;
+}
+
+} // namespace
+
+unsigned long Platform::HotKeys::MacKeyToKeysym(unsigned code)
+{
+    auto it = Table().find(code);
+    return it == Table().end() ? 0 : it->second;
+}
+
+int Platform::HotKeys::KeysymToMacKey(unsigned long keysym)
+{
+    // Caps Lock gives the capital letter's keysym for the same key.
+    if (keysym >= XK_A && keysym <= XK_Z)
+        keysym += XK_a - XK_A;
+    for (const auto& entry : Table())
+        if (entry.second == keysym)
+            return static_cast<int>(entry.first);
+    return -1;
 }

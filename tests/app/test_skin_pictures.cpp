@@ -15,7 +15,15 @@ const char* const kPictures[] = {
     "dele2_normal.png", "dele2_hot.png", "toleft.png", "toright.png", "slectedLine.png", "Rect2.png",
     "logo.png", "guide0.png", "setting.png", "dev_group0.png", "dev_group1.png", "nodev.png",
     "0636.png", "0637.png", "0638.png", "add_app_bg.png", "appBtn_hotbk.png",
-    "DisConnect_btn_normal.png", "DisConnect_btn_Hot.png"};
+    "DisConnect_btn_normal.png", "DisConnect_btn_Hot.png",
+    // dial editor, group indicator, key-value overlay
+    "check_normal.png", "check_hot.png", "check_selected.png", "check_selectedhot.png", "titleopt_up.png",
+    "titleopt_up_hot.png", "titleopt_down.png", "titleopt_down_hot.png", "comb_down.png", "combhot_down.png",
+    "comb_up.png", "combhot_up.png", "radio_normal.png", "radio_normalhot.png", "radio_selected.png",
+    "check2_normal.png", "check2_normalhot.png", "check2_selected.png", "check2_disable.png", "dot_normal.png",
+    "dot_hot.png", "dele_normal.png", "dele_hot.png", "close2_normal.png", "close2_hot.png", "dial1_normal.png",
+    "dial2_normal.png", "dial3_normal.png", "dial4_normal.png", "dial1_hot.png", "dial2_hot.png", "dial3_hot.png",
+    "dial4_hot.png"};
 
 QImage Decode(const ZUnZip& zip, const QString& name) { return QImage::fromData(zip.GetZipItemData(name)); }
 

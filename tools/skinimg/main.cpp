@@ -252,6 +252,33 @@ void TouchToast(QPainter& p, const QSizeF& s)
     }
 }
 
+// Check box filled in a given colour (ticked), or an empty frame.
+void CheckBox(QPainter& p, const QSizeF& s, const QColor& frame, const QColor* fill)
+{
+    const QRectF r(4.5, 4.5, s.width() - 9, s.height() - 9);
+    p.setPen(fill ? Qt::NoPen : Stroke(frame, 1.5));
+    p.setBrush(fill ? QBrush(*fill) : QBrush(Qt::NoBrush));
+    p.drawRoundedRect(r, 3, 3);
+    if (fill) {
+        p.setPen(Stroke(Qt::white, 2));
+        p.drawPolyline(QPolygonF({QPointF(r.left() + r.width() * 0.22, r.center().y()),
+                                  QPointF(r.left() + r.width() * 0.42, r.bottom() - r.height() * 0.25),
+                                  QPointF(r.right() - r.width() * 0.2, r.top() + r.height() * 0.25)}));
+    }
+}
+
+// Function group badge: a ring of four quarters, group n (top, right,
+// bottom, left) marked.
+void GroupBadge(QPainter& p, const QSizeF& s, const Palette& c, int n, bool hot)
+{
+    const QRectF r(1.5, 1.5, s.width() - 3, s.height() - 3);
+    for (int i = 0; i < 4; ++i) {
+        p.setPen(QPen(i == n ? (hot ? kAccent.lighter(120) : kAccent) : c.line, 3, Qt::SolidLine, Qt::FlatCap));
+        // quarter i centred on 90, 0, 270, 180 degrees, with small gaps
+        p.drawArc(r, (90 - 90 * i - 40) * 16, 80 * 16);
+    }
+}
+
 struct Picture {
     const char* name;
     int w, h;
@@ -462,6 +489,21 @@ const std::vector<Picture>& EditorPictures()
         {"rect.png", 40, 33, [](QPainter& p, const QSizeF& s, const Palette& c) { LayoutGlyph(p, s, c, 1); }},
         {"list_v.png", 40, 33, [](QPainter& p, const QSizeF& s, const Palette& c) { LayoutGlyph(p, s, c, 2); }},
         {"list_h.png", 40, 33, [](QPainter& p, const QSizeF& s, const Palette& c) { LayoutGlyph(p, s, c, 3); }},
+        {"titleopt_up.png", 24, 24, [](QPainter& p, const QSizeF& s, const Palette& c) { Chevron(p, s, c.glyph, false); }},
+        {"titleopt_up_hot.png", 24, 24, [](QPainter& p, const QSizeF& s, const Palette&) { Chevron(p, s, kAccent, false); }},
+        {"titleopt_down.png", 24, 24, [](QPainter& p, const QSizeF& s, const Palette& c) { Chevron(p, s, c.glyph, true); }},
+        {"titleopt_down_hot.png", 24, 24, [](QPainter& p, const QSizeF& s, const Palette&) { Chevron(p, s, kAccent, true); }},
+        {"check2_disable.png", 24, 24, [](QPainter& p, const QSizeF& s, const Palette& c) { CheckBox(p, s, c.line, &c.line); }},
+        {"close2_normal.png", 28, 28, [](QPainter& p, const QSizeF& s, const Palette&) { Cross(p, s, QColor(0xc8, 0xc9, 0xca), 8); }},
+        {"close2_hot.png", 28, 28, [](QPainter& p, const QSizeF& s, const Palette&) { Cross(p, s, kAccent, 8); }},
+        {"dial1_normal.png", 16, 16, [](QPainter& p, const QSizeF& s, const Palette& c) { GroupBadge(p, s, c, 0, false); }},
+        {"dial2_normal.png", 16, 16, [](QPainter& p, const QSizeF& s, const Palette& c) { GroupBadge(p, s, c, 1, false); }},
+        {"dial3_normal.png", 16, 16, [](QPainter& p, const QSizeF& s, const Palette& c) { GroupBadge(p, s, c, 2, false); }},
+        {"dial4_normal.png", 16, 16, [](QPainter& p, const QSizeF& s, const Palette& c) { GroupBadge(p, s, c, 3, false); }},
+        {"dial1_hot.png", 16, 16, [](QPainter& p, const QSizeF& s, const Palette& c) { GroupBadge(p, s, c, 0, true); }},
+        {"dial2_hot.png", 16, 16, [](QPainter& p, const QSizeF& s, const Palette& c) { GroupBadge(p, s, c, 1, true); }},
+        {"dial3_hot.png", 16, 16, [](QPainter& p, const QSizeF& s, const Palette& c) { GroupBadge(p, s, c, 2, true); }},
+        {"dial4_hot.png", 16, 16, [](QPainter& p, const QSizeF& s, const Palette& c) { GroupBadge(p, s, c, 3, true); }},
     };
     return list;
 }

@@ -128,5 +128,12 @@ TEST(HotKeyMapping, ModifierBitsAndKeyCodes)
     };
     for (const KeyCase& c : keys)
         EXPECT_EQ(Platform::HotKeys::MacKeyToKeysym(c.code), c.keysym) << "code " << c.code;
+    // And back, from the native key of a key event: a keysym without a key is -1.
+    const std::pair<unsigned long, int> back[] = {
+        {XK_d, 2}, {XK_D, 2}, {XK_m, 46}, {XK_0, 29}, {XK_F1, 122}, {XK_KP_1, 83}, {XK_Up, 126},
+        {XK_Shift_L, -1}, {XK_Menu, -1}, {0, -1},
+    };
+    for (const auto& c : back)
+        EXPECT_EQ(Platform::HotKeys::KeysymToMacKey(c.first), c.second) << "keysym " << c.first;
 }
 } // namespace
