@@ -15,7 +15,11 @@ const char* const kPictures[] = {
     "dele2_normal.png", "dele2_hot.png", "toleft.png", "toright.png", "slectedLine.png", "Rect2.png",
     "logo.png", "guide0.png", "setting.png", "dev_group0.png", "dev_group1.png", "nodev.png",
     "0636.png", "0637.png", "0638.png", "add_app_bg.png", "appBtn_hotbk.png",
-    "DisConnect_btn_normal.png", "DisConnect_btn_Hot.png"};
+    "DisConnect_btn_normal.png", "DisConnect_btn_Hot.png",
+    "left_bar.png", "tablet_normal.png", "tablet_hot.png", "tablet_selected.png", "area_normal.png",
+    "area_hot.png", "area_selected.png", "vkeyboard_normal.png", "vkeyboard_hot.png", "vkeyboard_selected.png",
+    "pen_normal.png", "pen_hot.png", "pen_selected.png", "setting_hot.png", "setting_selected.png",
+    "down1.png", "down1_hot.png", "close3_normal.png", "close3_hot.png", "dot_green.png"};
 
 QImage Decode(const ZUnZip& zip, const QString& name) { return QImage::fromData(zip.GetZipItemData(name)); }
 
