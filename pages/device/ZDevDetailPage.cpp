@@ -132,7 +132,8 @@ ZControlUI* ZDevDetailPage::BuildTopBar()
     m_pDevComb->m_nFontID = 35;
     m_pDevComb->m_TextOption.setAlignment(Qt::Alignment(129));
     m_pDevComb->m_rcTextInset = ZQX::RECT{0, 4, 0, 0};
-    m_pDevComb->m_clrText = QColor::fromRgba(0xFFFFFFFF);
+    // White on the dark skin; the skin's text colour keeps it readable on the light one.
+    m_pDevComb->m_clrText = QColor::fromRgba(ZColorCfg::dwColor_Text);
     m_pDevComb->m_clrHotText = QColor::fromRgba(0xFFEA4F17);
     ZListUI& list = m_pDevComb->m_List;
     list.m_nDropWidth = 247;

@@ -54,8 +54,8 @@ public:
     ZVBoxUI* CreateUI_DevConnectedTip();
     void ShowDevConenctedTip();
     void OnCloseDevConnectedTip();
-    // Forgets the previous call (tests).
-    static void ResetConnectTipMemory();
+    // Sets what the previous call saw: its time and device list (tests).
+    static void SetConnectTipMemory(long time, const std::vector<QString>& devices);
 
     void OnConnected(sCmdParam& param);
     void OnShowEKeysValue(const sCmdParam& param);

@@ -194,7 +194,10 @@ ZVBoxUI* ZDevDetailPage::CreateUI_DevConnectedTip()
     return tip;
 }
 
-void ZDevDetailPage::ResetConnectTipMemory() { Memory() = TipMemory(); }
+void ZDevDetailPage::SetConnectTipMemory(long time, const std::vector<QString>& devices)
+{
+    Memory() = TipMemory{true, time, devices};
+}
 
 void ZDevDetailPage::ShowDevConenctedTip()
 {
