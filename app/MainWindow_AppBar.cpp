@@ -13,7 +13,6 @@
 #include "common/res/ZColorCfg.h"
 #include "common/res/ZResLoader.h"
 #include "common/sys/AppConfig.h"
-#include "common/text/ZStrCoding.h"
 #include "common/text/ZTextConvert.h"
 #include "skin/ZBoxUI.h"
 #include "skin/ZButton.h"
@@ -251,13 +250,7 @@ void MainWindow::ScrollApps(int direction)
 
 void MainWindow::OnAppListDlgOK()
 {
-    const QString path = ZAppListDlg::Instance(nullptr)->m_strAppPath;
-    if (path.isEmpty() || !DevInterface::GetAppCfgName(path).isEmpty())
-        return;
-    DevInterface::CreateAppConfig(path);
-    Json::Value app(Json::objectValue);
-    app["app"] = ZStrCoding::QStringToUTF8(path);
-    ZCmd::PostCmd(ZMsg::AddOneNewApp, sCmdParam(0, 0, app));
+    ZAppListDlg::AddChosenApp();
 }
 
 void MainWindow::OnAddOneNewApp(sCmdParam& param)

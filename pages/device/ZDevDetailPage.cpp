@@ -495,13 +495,7 @@ void ZDevDetailPage::OnShowEKeysValue(const sCmdParam& param)
 
 void ZDevDetailPage::OnAppListDlgOK()
 {
-    const QString path = ZAppListDlg::Instance(nullptr)->m_strAppPath;
-    if (path.isEmpty() || !DevInterface::GetAppCfgName(path).isEmpty())
-        return;
-    DevInterface::CreateAppConfig(path);
-    Json::Value app(Json::objectValue);
-    app["app"] = ZStrCoding::QStringToUTF8(path);
-    ZCmd::PostCmd(ZMsg::AddOneNewApp, sCmdParam(0, 0, app));
+    ZAppListDlg::AddChosenApp();
 }
 
 void ZDevDetailPage::EnableOptions()
