@@ -1,12 +1,15 @@
 #include "app/ZAppListDlg.h"
 
+#include "app/DevInterface.h"
 #include "app/ZPageParts.h"
 #include "common/bus/ZCmd.h"
+#include "common/bus/ZMsgNames.h"
 #include "common/files/ZDirObj.h"
 #include "common/res/ZColorCfg.h"
 #include "common/sys/AppConfig.h"
 #include "common/sys/ZGlobal.h"
 #include "common/sys/ZSys.h"
+#include "common/text/ZStrCoding.h"
 #include "common/text/ZTextConvert.h"
 #include "skin/ZBoxUI.h"
 #include "skin/ZButton.h"
@@ -289,4 +292,15 @@ bool ZAppListDlg::eventFilter(QObject* watched, QEvent* event)
             bar->DoMouseMoveEvent(mouse);
     }
     return false;
+}
+
+void ZAppListDlg::AddChosenApp()
+{
+    const QString path = Instance(nullptr)->m_strAppPath;
+    if (path.isEmpty() || !DevInterface::GetAppCfgName(path).isEmpty())
+        return;
+    DevInterface::CreateAppConfig(path);
+    Json::Value app(Json::objectValue);
+    app["app"] = ZStrCoding::QStringToUTF8(path);
+    ZCmd::PostCmd(ZMsg::AddOneNewApp, sCmdParam(0, 0, app));
 }

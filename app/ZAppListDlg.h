@@ -28,6 +28,10 @@ public:
     static std::set<QString> RunningBundles();
     // Position of a w x h panel in a W x H main window.
     static QPoint PanelPos(QSize window, QSize panel);
+    // On "ZAppListDlg_OK": the chosen application gets its configuration on
+    // the current device, and "AddOneNewApp" is posted, unless nothing was
+    // chosen or it has one already.
+    static void AddChosenApp();
 
     QString m_strAppPath;
     ZVBoxUI* m_pAppList = nullptr;

@@ -27,6 +27,15 @@ void ZContainerUI::Add(ZControlUI* child)
     child->setVisible(true);
     m_vItems.push_back(sUIItem{child, 0});
     child->installEventFilter(this);
+    // A child deleted elsewhere (a single pop-up released by its owner)
+    // leaves the list at once.
+    connect(child, &QObject::destroyed, this, [this, child] {
+        for (auto it = m_vItems.begin(); it != m_vItems.end(); ++it)
+            if (it->pUI == child) {
+                m_vItems.erase(it);
+                return;
+            }
+    });
 }
 
 void ZContainerUI::Remove(ZControlUI* child)
@@ -42,6 +51,7 @@ void ZContainerUI::Detach(ZControlUI* child)
 {
     for (auto it = m_vItems.begin(); it != m_vItems.end(); ++it) {
         if (it->pUI == child) {
+            disconnect(child, &QObject::destroyed, this, nullptr);
             child->removeEventFilter(this);
             m_vItems.erase(it);
             return;
@@ -56,6 +66,7 @@ void ZContainerUI::RemoveAll()
     for (const sUIItem& item : items) {
         if (!item.pUI)
             continue;
+        disconnect(item.pUI, &QObject::destroyed, this, nullptr);
         item.pUI->removeEventFilter(this);
         item.pUI->setParent(nullptr);
         item.pUI->deleteLater();

@@ -1,5 +1,5 @@
 // Pages of the main window against the packed skin of the build tree and
-// the device facade of AppFixture.
+// the device facade of AppFixture (or of a fixture built on it).
 #pragma once
 
 #include "tests/app/AppFixture.h"
@@ -11,11 +11,12 @@
 #include <QPainter>
 #include <QWidget>
 
-class PageFixture : public AppFixture {
+template <class Base>
+class PageFixtureOf : public Base {
 protected:
     void SetUp() override
     {
-        AppFixture::SetUp();
+        Base::SetUp();
         ASSERT_TRUE(ZResLoader::SetResZip(QStringLiteral(PELLAN_BINARY_DIR "/PellanTablet.app/Contents/Resources/Res.rs")));
         UseSkin(1);
     }
@@ -23,7 +24,7 @@ protected:
     void TearDown() override
     {
         UseSkin(1);
-        AppFixture::TearDown();
+        Base::TearDown();
     }
 
     // 0 light, other values dark, as the stored setting reads.
@@ -48,3 +49,5 @@ protected:
         img.save(dir + "/app_" + name + ".png");
     }
 };
+
+using PageFixture = PageFixtureOf<AppFixture>;

@@ -23,7 +23,12 @@ const char* const kPictures[] = {
     "check2_normal.png", "check2_normalhot.png", "check2_selected.png", "check2_disable.png", "dot_normal.png",
     "dot_hot.png", "dele_normal.png", "dele_hot.png", "close2_normal.png", "close2_hot.png", "dial1_normal.png",
     "dial2_normal.png", "dial3_normal.png", "dial4_normal.png", "dial1_hot.png", "dial2_hot.png", "dial3_hot.png",
-    "dial4_hot.png"};
+    "dial4_hot.png",
+    // device page
+    "left_bar.png", "tablet_normal.png", "tablet_hot.png", "tablet_selected.png", "area_normal.png",
+    "area_hot.png", "area_selected.png", "vkeyboard_normal.png", "vkeyboard_hot.png", "vkeyboard_selected.png",
+    "pen_normal.png", "pen_hot.png", "pen_selected.png", "setting_hot.png", "setting_selected.png",
+    "down1.png", "down1_hot.png", "close3_normal.png", "close3_hot.png", "dot_green.png"};
 
 QImage Decode(const ZUnZip& zip, const QString& name) { return QImage::fromData(zip.GetZipItemData(name)); }
 

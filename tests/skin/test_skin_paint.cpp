@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPainter>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -330,6 +331,20 @@ TEST(ContainerUI, FloatPlacement)
     EXPECT_EQ(ZContainerUI::FloatPos(ZQX::POINT(-1, -1), 20, 10, 200, 100), QPoint(178, 88));
     EXPECT_EQ(ZContainerUI::FloatPos(ZQX::POINT(5, 7), 20, 10, 200, 100), QPoint(5, 7));
     EXPECT_EQ(ZContainerUI::FloatPos(ZQX::POINT(-10, 0), 20, 10, 200, 100), QPoint(169, 0));
+}
+
+TEST(ContainerUI, ChildDeletedElsewhereLeavesTheList)
+{
+    auto box = std::make_unique<ZContainerUI>();
+    auto* kept = new ZControlUI;
+    auto* gone = new ZControlUI;
+    box->Add(gone);
+    box->Add(kept);
+    delete gone;   // a pop-up released by its owner while hosted
+    ASSERT_EQ(box->GetItemCount(), 1);
+    EXPECT_EQ(box->GetItemAt(0), kept);
+    box->Relayout();
+    box.reset();   // no deleted child is touched on the way out
 }
 
 TEST(ContainerUI, RelayoutFillsHidesAndFloats)

@@ -518,6 +518,85 @@ void PagingDots(QPainter& p, const Palette& c, int marked)
     }
 }
 
+// Device page: the option bar, its option pictures (normal, hot, selected),
+// the device combo's arrow and the connect tip's marks.
+void OptionGlyph(QPainter& p, const QString& kind, const QColor& c)
+{
+    p.setPen(Stroke(c, 2));
+    p.setBrush(Qt::NoBrush);
+    if (kind == "tablet") {
+        p.drawRoundedRect(QRectF(17, 11, 22, 17), 3, 3);
+        p.drawLine(QPointF(21, 15), QPointF(21, 24));
+    } else if (kind == "area") {
+        p.drawRect(QRectF(17, 11, 22, 17));
+        p.setPen(Stroke(c, 1.5));
+        p.drawRect(QRectF(22, 15, 12, 9));
+    } else if (kind == "vkeyboard") {
+        p.drawRoundedRect(QRectF(16, 12, 24, 15), 3, 3);
+        for (int i = 0; i < 4; ++i)
+            p.drawPoint(QPointF(21 + i * 4.5, 17));
+        p.drawLine(QPointF(22, 22), QPointF(34, 22));
+    } else if (kind == "pen") {
+        p.drawLine(QPointF(35, 10), QPointF(21, 26));
+        p.drawLine(QPointF(21, 26), QPointF(19, 30));
+    } else if (kind == "setting") {
+        p.translate(16, 7);
+        Gear(p, QSizeF(24, 24), c);
+    }
+}
+
+const std::vector<Picture>& DevicePagePictures()
+{
+    static std::vector<Picture> list;
+    if (!list.empty())
+        return list;
+    list.push_back({"left_bar.png", 56, 425, [](QPainter& p, const QSizeF& s, const Palette& c) {
+                        p.setPen(Qt::NoPen);
+                        p.setBrush(c.panel);
+                        p.drawRoundedRect(QRectF(QPointF(0, 0), s), 10, 10);
+                    }});
+    static const char* const kinds[] = {"tablet", "area", "vkeyboard", "pen", "setting"};
+    static const char* const names[][3] = {
+        {"tablet_normal.png", "tablet_hot.png", "tablet_selected.png"},
+        {"area_normal.png", "area_hot.png", "area_selected.png"},
+        {"vkeyboard_normal.png", "vkeyboard_hot.png", "vkeyboard_selected.png"},
+        {"pen_normal.png", "pen_hot.png", "pen_selected.png"},
+        {"setting_normal.png", "setting_hot.png", "setting_selected.png"}};
+    for (int k = 0; k < 5; ++k)
+        for (int state = 0; state < 3; ++state) {
+            const QString kind = QString::fromLatin1(kinds[k]);
+            list.push_back({names[k][state], 56, 39, [kind, state](QPainter& p, const QSizeF&, const Palette& c) {
+                                if (state > 0) {
+                                    p.setPen(Qt::NoPen);
+                                    p.setBrush(state == 1 ? c.hot : QColor(kAccent.red(), kAccent.green(), kAccent.blue(), 48));
+                                    p.drawRoundedRect(QRectF(8, 3, 40, 33), 6, 6);
+                                }
+                                if (state == 2) {
+                                    p.setPen(Qt::NoPen);
+                                    p.setBrush(kAccent);
+                                    p.drawRoundedRect(QRectF(0, 10, 3, 19), 1.5, 1.5);
+                                }
+                                OptionGlyph(p, kind, state == 2 ? kAccent : c.glyph);
+                            }});
+        }
+    for (int hot = 0; hot < 2; ++hot) {
+        list.push_back({hot ? "down1_hot.png" : "down1.png", 16, 16, [hot](QPainter& p, const QSizeF&, const Palette& c) {
+                            p.setPen(Stroke(hot ? kAccent : c.glyph, 2));
+                            p.drawLine(QPointF(4, 6), QPointF(8, 10));
+                            p.drawLine(QPointF(8, 10), QPointF(12, 6));
+                        }});
+        list.push_back({hot ? "close3_hot.png" : "close3_normal.png", 20, 20,
+                        [hot](QPainter& p, const QSizeF& s, const Palette& c) { Cross(p, s, hot ? kAccent : c.glyph, 5); }});
+    }
+    list.push_back({"dot_green.png", 20, 20, [](QPainter& p, const QSizeF&, const Palette&) {
+                        Dot(p, QSizeF(20, 20), QColor(0x2e, 0xc2, 0x6a));
+                        p.setPen(Stroke(Qt::white, 2));
+                        p.drawLine(QPointF(6, 10), QPointF(9, 13));
+                        p.drawLine(QPointF(9, 13), QPointF(14, 7));
+                    }});
+    return list;
+}
+
 bool Save(const QImage& img, const QString& path)
 {
     if (!QDir().mkpath(QFileInfo(path).path()))
@@ -545,6 +624,7 @@ bool PaintSkin(const QString& folder, const Palette& pal)
     bool ok = true;
     std::vector<Picture> pictures = SkinPictures();
     pictures.insert(pictures.end(), EditorPictures().begin(), EditorPictures().end());
+    pictures.insert(pictures.end(), DevicePagePictures().begin(), DevicePagePictures().end());
     for (const Picture& pic : pictures) {
         const QString name = QString::fromLatin1(pic.name);
         QImage img = Canvas(pic.w, pic.h, [&](QPainter& p) {

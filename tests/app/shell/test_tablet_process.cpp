@@ -1,5 +1,6 @@
 // The real PellanTablet in a throw-away bundle and home, with the driver
 // replaced by its stand-in.
+#include "common/base/ZJsonRead.h"
 #include "common/ipc/ZLocalMail.h"
 #include "common/sys/AppConfig.h"
 #include "common/sys/ZGlobal.h"
@@ -7,6 +8,8 @@
 #include "tests/support/BundleFixture.h"
 #include "tests/support/DriverStandIn.h"
 
+#include <QCoreApplication>
+#include <QDirIterator>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -15,6 +18,8 @@
 namespace {
 const QString kBuiltRes = QStringLiteral(PELLAN_BINARY_DIR "/PellanTablet.app/Contents/Resources");
 const QString kBuiltExe = QStringLiteral(PELLAN_BINARY_DIR "/PellanTablet.app/Contents/MacOS/PellanTablet");
+const QString kBuiltDriver = kBuiltRes + "/PellanDriver.app/Contents/MacOS/PellanDriver";
+const QString kTabletSim = QStringLiteral(PELLAN_BINARY_DIR "/tools/tabletsim/tabletsim");
 
 class TabletProcess : public ::testing::Test {
 protected:
@@ -29,6 +34,12 @@ protected:
     }
     void TearDown() override
     {
+        // A driver the program started goes with it, even when a test stops early.
+        if (ZLocalMail::IsExistMail(AppConfig::GetMail_Driver())) {
+            Json::Value exit;
+            exit["cmd"] = 21;
+            ZLocalMail::SendMail(AppConfig::GetMail_Driver(), exit);
+        }
         for (auto& p : m_procs)
             if (p->state() != QProcess::NotRunning) {
                 p->kill();
@@ -47,6 +58,7 @@ protected:
         env.insert("XDG_DATA_HOME", home + "/.local/share");
         env.insert("XDG_STATE_HOME", home + "/.local/state");
         env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("PELLAN_SIM_SOCKET", SimSocket());
         env.remove("DISPLAY");
         proc->setProcessEnvironment(env);
         proc->setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -77,6 +89,28 @@ protected:
         EXPECT_EQ(WaitExit(proc), 0);
         EXPECT_EQ(driver.MailsOf(21).size(), 1u);
         EXPECT_FALSE(AppBoxExists());
+    }
+
+    // The simulation channel of this test process.
+    static QString SimSocket() { return QStringLiteral("apptest-%1").arg(QCoreApplication::applicationPid()); }
+    // Runs tabletsim against the driver that the program started.
+    bool Sim(const QStringList& args)
+    {
+        QProcess sim;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("PELLAN_SIM_SOCKET", SimSocket());
+        sim.setProcessEnvironment(env);
+        sim.start(kTabletSim, args);
+        return sim.waitForFinished(20000) && sim.exitStatus() == QProcess::NormalExit && sim.exitCode() == 0;
+    }
+    // The settings file the program wrote in its data folder, or empty.
+    QByteArray StoredSettings() const
+    {
+        QDirIterator it(m_bundle.AppDir(), {"EKeySetting.dt"}, QDir::Files, QDirIterator::Subdirectories);
+        if (!it.hasNext())
+            return QByteArray();
+        QFile f(it.next());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
     BundleFixture m_bundle;
@@ -140,5 +174,64 @@ TEST_F(TabletProcess, MissingResourceArchiveEndsWithFailure)
     EXPECT_FALSE(AppBoxExists());
     EXPECT_TRUE(driver.Mails().empty());
     EXPECT_TRUE(QDir(m_bundle.TabletRes() + "/Pellan/Log").exists());
+}
+
+// The driver stand-in reports one tablet: the program asks for its
+// description and makes it the current device with its own settings.
+TEST_F(TabletProcess, ReportedTabletBecomesTheCurrentDevice)
+{
+    InstallRes();
+    DriverStandIn driver;
+    ASSERT_TRUE(driver.IsValid());
+    driver.OnCommand(2, [](const Json::Value&) {
+        Json::Value list;
+        list["cmd"] = 257;
+        Json::Value dev;
+        dev["UUID"] = "V633_1";
+        dev["sDevType"] = "CUS31_V633";
+        list["param"]["devs"].append(dev);
+        return std::vector<Json::Value>{list};
+    });
+    driver.OnCommand(3, [](const Json::Value&) {
+        Json::Value d;
+        d["cmd"] = 258;
+        d["param"]["UUID"] = "V633_1";
+        d["param"]["sDevType"] = "CUS31_V633";
+        d["param"]["sRDCodeOrg"] = "V633";
+        d["param"]["maxX"] = 32000;
+        d["param"]["maxY"] = 20000;
+        d["param"]["maxP"] = 8191;
+        return std::vector<Json::Value>{d};
+    });
+    QProcess* proc = Start();
+    ASSERT_TRUE(DriverStandIn::WaitUntil([&] { return !driver.MailsOf(8).empty(); }, 60000));
+    const std::vector<int> cmds = driver.Commands();
+    auto at = [&](int cmd) { return std::find(cmds.begin(), cmds.end(), cmd) - cmds.begin(); };
+    EXPECT_LT(at(1), at(2));
+    EXPECT_LT(at(2), at(3));
+    EXPECT_LT(at(3), at(39));
+    EXPECT_LT(at(39), at(8));
+    EXPECT_EQ(ZJson::String(driver.MailsOf(39).front()["param"], "CurAppPath"), "");
+    EXPECT_FALSE(driver.MailsOf(4).empty());
+    EXPECT_TRUE(StoredSettings().contains("CUS31_V633"));
+    Close();
+    EXPECT_EQ(WaitExit(proc), 0);
+}
+
+// The real driver, started by the program, with a simulated tablet plugged
+// in and out; the close item ends both programs.
+TEST_F(TabletProcess, RealDriverSeesASimulatedTabletAndEndsWithTheProgram)
+{
+    InstallRes();
+    ASSERT_TRUE(m_bundle.InstallProgram(BundleFixture::Driver, kBuiltDriver));
+    auto driverBox = [] { return ZLocalMail::IsExistMail(AppConfig::GetMail_Driver()); };
+    QProcess* proc = Start();
+    ASSERT_TRUE(DriverStandIn::WaitUntil([&] { return AppBoxExists() && driverBox(); }, 60000));
+    ASSERT_TRUE(DriverStandIn::WaitUntil([&] { return Sim({"plug-usb", "--model", "CUS31_V633"}); }, 30000));
+    // Listed, described and given its settings by the program.
+    EXPECT_TRUE(DriverStandIn::WaitUntil([&] { return StoredSettings().contains("CUS31_V633"); }, 60000));
+    Close();
+    EXPECT_EQ(WaitExit(proc), 0);
+    EXPECT_TRUE(DriverStandIn::WaitUntil([&] { return !driverBox(); }, 30000)) << "the driver ends too";
 }
 } // namespace

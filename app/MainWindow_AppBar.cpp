@@ -1,0 +1,271 @@
+// The main window's application bar: one cell for all programs and one per
+// application with its own settings on the current device, paged six at a
+// time, with the add and device-settings buttons.
+#include "app/MainWindow.h"
+
+#include "app/DevInterface.h"
+#include "app/ZAppListDlg.h"
+#include "app/ZPageParts.h"
+#include "common/base/ZJsonRead.h"
+#include "common/bus/ZCmd.h"
+#include "common/bus/ZMsgNames.h"
+#include "common/files/ZDirObj.h"
+#include "common/res/ZColorCfg.h"
+#include "common/res/ZResLoader.h"
+#include "common/sys/AppConfig.h"
+#include "common/text/ZTextConvert.h"
+#include "skin/ZBoxUI.h"
+#include "skin/ZButton.h"
+#include "skin/ZMsgDlg.h"
+#include "skin/ZUIImg.h"
+
+#include <QEvent>
+#include <memory>
+
+using namespace ZPageParts;
+
+namespace {
+
+const QString kAppsBox = QStringLiteral("ZDevDetailPage_ZHBoxUI_Apps");
+const QString kAppsGroup = QStringLiteral("ZDevDetailPage_Group_Apps");
+const QString kCellName = QStringLiteral("CLabelUI_AppName");
+const int kPageCells = 6;
+
+QString AllProgramsText() { return QString::fromUtf8("所有程序"); }
+
+} // namespace
+
+ZHBoxUI* MainWindow::BuildAppCombo()
+{
+    m_pAppBar = new ZHBoxUI;
+    m_pAppBar->setObjectName(QStringLiteral("MainWindow_ZHBoxUI_AppBar"));
+    m_pAppBar->setFixedSize(450, 50);
+    m_pAppBar->SetFloat(true);
+    m_pAppBar->SetFixedXY(ZQX::POINT{467, 10});
+
+    m_pAppListBox = new ZHBoxUI;
+    m_pAppListBox->setFixedHeight(64);
+    m_pAppBar->Add(m_pAppListBox);
+
+    struct Btn { const char* name; const char* normal; const char* hot; const char* tip; };
+    for (const Btn& b : {Btn{"ZButtonUI_AddApp", "add.png", "add_pushed.png", "新增应用程序"},
+                         Btn{"ZButtonUI_DevSetting", "devsetting.png", "devsetting_pushed.png", "设备设置"}}) {
+        ZButton* button = ZButton::Create(QString::fromLatin1(b.name), QString(), 0, 4, 33, 33);
+        SetNormal(*button, QString::fromLatin1(b.normal), QStringLiteral("dest='2,2,30,30'"));
+        SetHot(*button, QString::fromLatin1(b.hot), QStringLiteral("dest='2,2,30,30'"));
+        button->setToolTip(ZTextConvert::Text(QString::fromUtf8(b.tip)));
+        connect(button, &ZButton::Clicked, this, &MainWindow::OnBtnClicked);
+        m_pAppBar->Add(button);
+    }
+    m_pAppBar->AddSpace(8);
+    m_pAppBar->AddVLine(ZColorCfg::GetColor(QStringLiteral("ZDevDetailPage_TopBar_VLine")), 6, 22, 1);
+    m_pAppBar->AddSpace(10);
+    m_pAppBar->setVisible(false);
+    return m_pAppBar;
+}
+
+ZOptionUI* MainWindow::CreateUI_AppCell(QString appPath, QString group)
+{
+    QString name = ZDirObj::GetFileName(appPath);
+    name.remove(QStringLiteral(".app")).remove(QStringLiteral(".APP"));
+    ZOptionUI* cell = ZOptionUI::Create(kCellName, name, QColor(0, 0, 0, 0), 4, 32, 42, group);
+    cell->m_strUserData = appPath;
+    cell->setToolTip(name);
+    SetSelected(*cell, QStringLiteral("slectedLine.png"), QStringLiteral("dest='4,32,28,34'"));
+    SetHotBK(*cell, QStringLiteral("Rect2.png"), QStringLiteral("dest='0,0,32,32', corner='3,3,3,3'"));
+
+    const bool allPrograms = appPath == ZTextConvert::Text(AllProgramsText());
+    auto* icon = new ZUIImg;
+    const QRect place(QPoint(4, 4), QPoint(27, 27));
+    if (allPrograms)
+        icon->SetImg(ZResLoader::GetImgP(QStringLiteral("allApp_normal.png")), place, ZQX::RECT());
+    else
+        icon->SetIcon(new QIcon(AppConfig::GetAppIcon(appPath)), place, ZQX::RECT());
+    cell->m_ImgSet.AddItem(icon, QStringLiteral("AppIcon"));
+
+    if (!allPrograms) {
+        ZButton* dele = ZButton::Create(QStringLiteral("ZButtonUI_DeleApp"), QString(), 0xff000000, 4, 12, 12);
+        dele->m_strUserData = appPath;
+        SetNormal(*dele, QStringLiteral("dele2_normal.png"));
+        SetHot(*dele, QStringLiteral("dele2_hot.png"));
+        dele->setParent(cell);
+        dele->setGeometry(20, 0, 12, 12);
+        dele->setVisible(false);
+        connect(dele, &ZButton::Clicked, this, &MainWindow::OnBtnClicked);
+    }
+    cell->installEventFilter(this);
+    connect(cell, &ZOptionUI::SelectChanged, this, &MainWindow::OnSelectChanged);
+    return cell;
+}
+
+ZHBoxUI* MainWindow::AppInnerBox() const { return m_pAppInner.data(); }
+
+void MainWindow::InitAppList(ZHBoxUI* box)
+{
+    if (!box)
+        return;
+    const std::vector<QString> apps = DevInterface::GetAllAppPath();
+    const int n = int(apps.size());
+    box->RemoveAll();
+    box->AddStretch();
+
+    QString current = DevInterface::GetAppPathByCfgName(DevInterface::GetCurCfg());
+    if (current.isEmpty())
+        current = AllProgramsText();
+
+    ZOptionUI* all = CreateUI_AppCell(ZTextConvert::Text(AllProgramsText()), kAppsGroup);
+    box->Add(all);
+    box->AddSpace(8);
+    auto arrow = [this](const char* name, const char* image) {
+        ZButton* button = ZButton::Create(QString::fromLatin1(name), QString(), 0, 4, 24, 32);
+        SetNormal(*button, QString::fromLatin1(image), QStringLiteral("dest='4,4,20,28'"));
+        SetHotBK(*button, QStringLiteral("Rect2.png"));
+        connect(button, &ZButton::Clicked, this, &MainWindow::OnBtnClicked);
+        return button;
+    };
+    if (n > kPageCells) {
+        box->Add(arrow("ZButtonUI_Left", "toleft.png"));
+        box->AddSpace(8);
+    }
+    auto* inner = new ZHBoxUI;
+    inner->setObjectName(kAppsBox);
+    inner->setFixedHeight(42);
+    box->Add(inner);
+    m_pAppInner = inner;
+    m_nAppCellPitch = 0;
+
+    if (n < 1) {
+        all->Selected(true, true);
+    } else {
+        ZOptionUI* chosen = nullptr;
+        for (const QString& path : apps) {
+            ZOptionUI* cell = CreateUI_AppCell(path, kAppsGroup);
+            inner->Add(cell);
+            inner->AddSpace(8);
+            if (m_nAppCellPitch == 0)
+                m_nAppCellPitch = cell->GetFixedWidth() + 8;
+            if (path == current)
+                chosen = cell;
+        }
+        (chosen ? chosen : all)->Selected(true, true);
+    }
+    inner->setFixedWidth(std::min(inner->ItemsTotalWidth(), kPageCells * m_nAppCellPitch));
+    if (n == 0)
+        inner->setVisible(false);
+    if (n > kPageCells) {
+        if (n % kPageCells != 0)
+            inner->AddSpace((kPageCells - n % kPageCells) * m_nAppCellPitch);
+        box->Add(arrow("ZButtonUI_Right", "toright.png"));
+        box->AddSpace(8);
+    }
+    if (auto* add = m_pAppBar->findChild<ZButton*>(QStringLiteral("ZButtonUI_AddApp")))
+        add->setVisible(n < 18);
+    ZCmd::PostCmd(QStringLiteral("UpdateAppItemHotStatu"));
+}
+
+void MainWindow::OnSelectChanged(ZOptionUI* option)
+{
+    if (!option || option->objectName() != kCellName || !option->IsSelected())
+        return;
+    OnAppSelect(option->m_strUserData);
+}
+
+void MainWindow::OnAppSelect(QString appPath)
+{
+    DevInterface::SetCurCfg(appPath);
+    ZCmd::PostCmd(ZMsg::ConfigIndexChanged, sCmdParam(0, 0, Json::Value("AppSelect")));
+}
+
+bool MainWindow::eventFilter(QObject* object, QEvent* event)
+{
+    if (object->objectName() == kCellName) {
+        auto* dele = object->findChild<ZButton*>(QStringLiteral("ZButtonUI_DeleApp"));
+        if (!dele)
+            return false;
+        if (event->type() == QEvent::Enter)
+            dele->setVisible(true);
+        else if (event->type() == QEvent::Leave)
+            dele->setVisible(false);
+    }
+    return QDialog::eventFilter(object, event);
+}
+
+void MainWindow::OnDeleApp(QString appPath)
+{
+    ZMsgDlg dlg(this, ZMsgDlg::BtnCancel | ZMsgDlg::BtnOK);
+    dlg.setObjectName(QStringLiteral("MainWindow_DeleAppDlg"));
+    dlg.m_pTitle->SetText(QString::fromUtf8("确定要删除吗？"));
+    dlg.m_pText->SetText(QString::fromUtf8("此操作不可撤回，将永久删除"));
+    dlg.m_pBtnCancel->SetText(QString::fromUtf8("取消"));
+    dlg.m_pBtnOK->SetText(QString::fromUtf8("确定"));
+    if (dlg.DoModal() != 1)
+        return;
+    const QString current = DevInterface::GetAppPathByCfgName(DevInterface::GetCurCfg());
+    DevInterface::RemoveAppConfig(appPath);
+    if (current == appPath)
+        DevInterface::SetCurCfg(QString());
+    ZCmd::PostCmd(ZMsg::ConfigIndexChanged, sCmdParam(0, 0, Json::Value("DeleApp")));
+    DevInterface::SendMsgToDriver(4);
+}
+
+void MainWindow::OnLeftScroll() { ScrollApps(-1); }
+void MainWindow::OnRightScroll() { ScrollApps(1); }
+
+// One page in ten frames of 30 ms, on a timer; the box found at the start
+// is the one scrolled, even when a rebuild replaces it meanwhile.
+void MainWindow::ScrollApps(int direction)
+{
+    QPointer<ZHBoxUI> box = m_pAppInner;
+    if (!box)
+        return;
+    const int page = kPageCells * m_nAppCellPitch;
+    const int start = box->HScrollPos();
+    const int target = start + direction * page;
+    m_ScrollTimer.stop();
+    m_ScrollTimer.disconnect();
+    if (m_nAppCellPitch < 2) {
+        box->HScrollTo(target);
+        return;
+    }
+    const int step = page / 10;
+    auto offset = std::make_shared<int>(0);
+    auto frame = [this, box, start, target, direction, step, page, offset] {
+        if (!box) {
+            m_ScrollTimer.stop();
+            return;
+        }
+        if (*offset >= page) {
+            m_ScrollTimer.stop();
+            box->HScrollTo(target);
+            return;
+        }
+        box->HScrollTo(start + direction * *offset);
+        box->update();
+        *offset += step;
+    };
+    connect(&m_ScrollTimer, &QTimer::timeout, this, frame);
+    frame();
+    m_ScrollTimer.start();
+}
+
+void MainWindow::OnAppListDlgOK()
+{
+    ZAppListDlg::AddChosenApp();
+}
+
+void MainWindow::OnAddOneNewApp(sCmdParam& param)
+{
+    const QString app = ZJson::String(param.vParam, "app");
+    InitAppList(m_pAppListBox);
+    if (ZHBoxUI* inner = AppInnerBox()) {
+        for (int i = 0; i < inner->GetItemCount(); ++i) {
+            ZControlUI* item = inner->GetItemAt(i);
+            if (item && item->m_strUserData == app && item->GetClass() == QLatin1String("ZOptionUI")) {
+                static_cast<ZOptionUI*>(item)->Selected(true, true);
+                break;
+            }
+        }
+    }
+    m_pAppListBox->Relayout();
+    ZCmd::SendCmd(QStringLiteral("AppListScrollToEnd"), param);
+}

@@ -1,0 +1,484 @@
+// The main window with the device facade, the driver stand-in behind the
+// proxy and the packed skin: looks, bus commands, mails and the
+// application bar.
+#include "tests/app/PageFixture.h"
+#include "tests/app/ProxyFixture.h"
+
+#include "app/MainWindow.h"
+#include "app/ZAppListDlg.h"
+#include "common/base/ZMemery.h"
+#include "common/files/ZDirObj.h"
+#include "pages/PendingPages.h"
+#include "skin/ZBoxUI.h"
+#include "skin/ZButton.h"
+#include "skin/ZMenuBar.h"
+#include "skin/ZMsgDlg.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+
+namespace {
+
+bool SameImage(const QImage* a, const QImage& b) { return a && !b.isNull() && a->convertToFormat(QImage::Format_ARGB32) == b.convertToFormat(QImage::Format_ARGB32); }
+
+class MainWin : public PageFixtureOf<ProxyFixture> {
+protected:
+    void SetUp() override
+    {
+        PageFixtureOf<ProxyFixture>::SetUp();
+        m_bus = std::make_unique<BusLog>();
+    }
+    void TearDown() override
+    {
+        StopAnswering();
+        m_window.reset();
+        m_bus.reset();
+        PageFixtureOf<ProxyFixture>::TearDown();
+    }
+
+    MainWindow& Window()
+    {
+        if (!m_window) {
+            m_window = std::make_unique<MainWindow>(nullptr);
+            m_window->show();
+            Deliver();
+        }
+        return *m_window;
+    }
+    void Cmd(const QString& name, const Json::Value& value = Json::Value())
+    {
+        sCmdParam param(0, 0, value);
+        Window().OnCmd(name, param);
+        Deliver();
+    }
+    void Mail(const Json::Value& mail)
+    {
+        const std::string text = Json::FastWriter().write(mail);
+        ZMemery data;
+        data.SetData(reinterpret_cast<const unsigned char*>(text.c_str()), unsigned(text.size() + 1));
+        Window().HandleMail(666, data);
+        Deliver();
+    }
+    int Page() { return Window().TabCtrl()->m_pTabWidget->currentIndex(); }
+    bool TrayShows(const char* icon)
+    {
+        const QImage want = ZResLoader::GetIcon(QString::fromLatin1(icon)).pixmap(16, 16).toImage();
+        return Window().Tray().TrayIcon().icon().pixmap(16, 16).toImage() == want;
+    }
+    std::vector<ZOptionUI*> Cells()
+    {
+        std::vector<ZOptionUI*> cells;
+        if (ZHBoxUI* inner = Window().AppInnerBox())
+            for (int i = 0; i < inner->GetItemCount(); ++i)
+                if (auto* cell = qobject_cast<ZOptionUI*>(inner->GetItemAt(i)))
+                    cells.push_back(cell);
+        return cells;
+    }
+    ZOptionUI* FirstOuterCell()
+    {
+        ZHBoxUI* box = Window().AppListBox();
+        for (int i = 0; i < box->GetItemCount(); ++i)
+            if (auto* cell = qobject_cast<ZOptionUI*>(box->GetItemAt(i)))
+                return cell;
+        return nullptr;
+    }
+    template <class T = ZButton>
+    T* Child(const QString& name) { return Window().findChild<T*>(name); }
+
+    static QString AppPath(int i) { return QStringLiteral("/Applications/Tool%1.app").arg(i); }
+    // One device connected and current, with `apps` application profiles.
+    void ConnectWithApps(int apps)
+    {
+        Connect({{QStringLiteral("uuid-0"), QStringLiteral("CUS_A")}});
+        for (int i = 0; i < apps; ++i)
+            DevInterface::CreateAppConfig(AppPath(i));
+        Cmd(ZMsg::UpDateDevList);
+    }
+    // Answers the next message dialog shown with OK or Cancel; tells whether one came.
+    std::shared_ptr<bool> AnswerDialog(bool ok)
+    {
+        auto seen = std::make_shared<bool>(false);
+        auto* poll = new QTimer;
+        QObject::connect(poll, &QTimer::timeout, [ok, seen, poll] {
+            for (QWidget* w : QApplication::allWidgets()) {
+                auto* dlg = qobject_cast<ZMsgDlg*>(w);
+                if (dlg && dlg->isVisible()) {
+                    *seen = true;
+                    poll->stop();
+                    poll->deleteLater();
+                    QTest::mouseClick(ok ? dlg->m_pBtnOK : dlg->m_pBtnCancel, Qt::LeftButton);
+                    return;
+                }
+            }
+        });
+        poll->start(10);
+        m_polls.push_back(poll);
+        return seen;
+    }
+    void StopAnswering()
+    {
+        for (QPointer<QTimer>& poll : m_polls)
+            delete poll.data();
+        m_polls.clear();
+    }
+    void Shot(const QString& name)
+    {
+        const QString dir = QStringLiteral(PELLAN_BINARY_DIR "/screenshots");
+        QDir().mkpath(dir);
+        Window().grab().save(dir + "/mainwindow_" + name + ".png");
+    }
+
+    std::unique_ptr<BusLog> m_bus;
+    std::unique_ptr<MainWindow> m_window;
+    std::vector<QPointer<QTimer>> m_polls;
+};
+
+TEST_F(MainWin, IsTheFramelessWindowWithThreePagesAndAHiddenBar)
+{
+    MainWindow& w = Window();
+    EXPECT_EQ(MainWindow::Instance(), &w);
+    EXPECT_EQ(w.size(), QSize(1000, 670));
+    EXPECT_EQ(int(w.windowFlags() & ~Qt::WindowType_Mask), 0x6800);
+    QTabWidget* tabs = w.TabCtrl()->m_pTabWidget;
+    ASSERT_EQ(tabs->count(), 3);
+    EXPECT_EQ(tabs->tabText(0), "DisconnectedPage");
+    EXPECT_EQ(tabs->tabText(1), "DevListPage");
+    EXPECT_EQ(tabs->tabText(2), "DevDetailPage");
+    EXPECT_FALSE(tabs->tabBar()->isVisible());
+    EXPECT_FALSE(w.AppBar()->isVisible());
+    EXPECT_TRUE(w.SettingPage()->IsFloat());
+    EXPECT_EQ(w.m_strRootBk, "unconnected.png");
+    EXPECT_EQ(Child<ZMenuBar>(QString())->height(), 28);
+
+    // Pointing at either title button lights both; leaving puts both back.
+    ZButton* close = Child(QStringLiteral("CloseWindows"));
+    ZButton* min = Child(QStringLiteral("MinWindows"));
+    ASSERT_TRUE(close && min);
+    emit min->enter();
+    EXPECT_TRUE(SameImage(close->m_NormalImg.m_pImg, ZResLoader::GetImg("mac_close_hot.png")));
+    EXPECT_TRUE(SameImage(min->m_NormalImg.m_pImg, ZResLoader::GetImg("mac_min_hot.png")));
+    emit close->leave();
+    EXPECT_TRUE(SameImage(close->m_NormalImg.m_pImg, ZResLoader::GetImg("mac_close_normal.png")));
+    EXPECT_TRUE(SameImage(min->m_NormalImg.m_pImg, ZResLoader::GetImg("mac_min_normal.png")));
+}
+
+TEST_F(MainWin, ShowsAndHidesAsTheUserAndASecondStartAsk)
+{
+    MainWindow& w = Window();
+    QTest::keyClick(&w, Qt::Key_Escape);
+    Deliver();
+    EXPECT_TRUE(w.isVisible());
+
+    QTest::mouseClick(Child(QStringLiteral("CloseWindows")), Qt::LeftButton);
+    Deliver();
+    EXPECT_FALSE(w.isVisible());
+    w.OnTrayActivated(QSystemTrayIcon::DoubleClick);
+    EXPECT_TRUE(w.isVisible());
+
+    // A second start: mail 760000 becomes "ShowCfgWnd", which toggles.
+    Json::Value wake;
+    wake["cmd"] = 760000;
+    Mail(wake);
+    EXPECT_EQ(m_bus->Count(ZMsg::ShowCfgWnd), 1);
+    EXPECT_FALSE(w.isVisible());
+    Cmd(ZMsg::ShowCfgWnd);
+    EXPECT_TRUE(w.isVisible());
+    // While the key-value overlay is up nothing changes.
+    ZShowEKeyValueDlg::GetInstance(nullptr)->show();
+    Cmd(ZMsg::ShowCfgWnd);
+    EXPECT_TRUE(w.isVisible());
+    ZShowEKeyValueDlg::Release();
+    Cmd(ZMsg::HideWnd);
+    EXPECT_FALSE(w.isVisible());
+    Cmd(ZMsg::ShowCfgWnd_Force);
+    EXPECT_TRUE(w.isVisible());
+}
+
+TEST_F(MainWin, DeviceListChangesSwitchLookPageAndCurrentDevice)
+{
+    MainWindow& w = Window();
+    Cmd(ZMsg::UpDateDevList);
+    EXPECT_EQ(Page(), 0);
+    EXPECT_TRUE(TrayShows("offline.ico"));
+    EXPECT_FALSE(w.AppBar()->isVisible());
+
+    // Described but not yet current: the first listed device becomes current.
+    Drive({List({{"uuid-1", "CUS_A"}, {"uuid-2", "CUS_B"}}), Description("uuid-1", "CUS_A"),
+           Description("uuid-2", "CUS_B")});
+    Cmd(ZMsg::UpDateDevList);
+    Sent();
+    EXPECT_EQ(DevInterface::GetCurTabletInfo().UUID, "uuid-1");
+    EXPECT_EQ(Page(), 2);
+    EXPECT_TRUE(w.AppBar()->isVisible());
+    EXPECT_EQ(w.m_strRootBk, "connected.png");
+    EXPECT_TRUE(TrayShows("App.ico"));
+    // Made current with its own configuration: 39 names no application.
+    const std::vector<Json::Value> select = m_driver.MailsOf(39);
+    ASSERT_FALSE(select.empty());
+    EXPECT_EQ(ZJson::String(select.front()["param"], "CurAppPath"), "");
+
+    // A current device stays current on the next list.
+    w.TabCtrl()->ShowPage(1);
+    DevInterface::SetCurTabletInfoEx([] { sTabletInfo i; DevInterface::GetDevInfo("uuid-2", i); return i; }());
+    Cmd(ZMsg::UpDateDevList);
+    EXPECT_EQ(DevInterface::GetCurTabletInfo().UUID, "uuid-2");
+    EXPECT_EQ(Page(), 1);
+
+    // Both leave: the proxy's commands bring back the look without a device.
+    m_bus->seen.clear();
+    Drive({List({})});
+    EXPECT_GE(m_bus->Count(ZMsg::DevRemoved), 1);
+    EXPECT_EQ(m_bus->Count(ZMsg::DevDisConnected), 1);
+    EXPECT_EQ(Page(), 0);
+    EXPECT_FALSE(w.AppBar()->isVisible());
+    EXPECT_EQ(w.m_strRootBk, "unconnected.png");
+    EXPECT_TRUE(TrayShows("offline.ico"));
+}
+
+TEST_F(MainWin, AppBarListsProfilesPagesSixAndLimitsAdding)
+{
+    struct Case { int apps; bool arrows; int innerWidth; bool addVisible; };
+    const Case cases[] = {{0, false, 0, true}, {3, false, 120, true}, {7, true, 240, true}, {18, true, 240, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.apps);
+        m_window.reset();
+        DevInterface::Clear();
+        IEKeySetting::Root() = Json::Value(Json::objectValue);
+        ConnectWithApps(c.apps);
+        MainWindow& w = Window();
+        ASSERT_EQ(int(Cells().size()), c.apps);
+        EXPECT_EQ(Child(QStringLiteral("ZButtonUI_Left")) != nullptr, c.arrows);
+        EXPECT_EQ(Child(QStringLiteral("ZButtonUI_Right")) != nullptr, c.arrows);
+        EXPECT_EQ(Child(QStringLiteral("ZButtonUI_AddApp"))->IsInnerVisible(), c.addVisible);
+        EXPECT_EQ(w.AppInnerBox()->IsInnerVisible(), c.apps > 0);
+        if (c.apps > 0) {
+            EXPECT_EQ(w.AppCellPitch(), 40);
+            EXPECT_EQ(w.AppInnerBox()->GetFixedWidth(), c.innerWidth);
+            EXPECT_EQ(Cells()[0]->m_strUserData, AppPath(0));
+            EXPECT_EQ(Cells()[0]->m_strText, "Tool0");
+        }
+        // The device's own configuration is current: the all-programs cell is selected.
+        ZOptionUI* all = FirstOuterCell();
+        ASSERT_TRUE(all);
+        EXPECT_TRUE(all->IsSelected());
+        EXPECT_EQ(all->findChild<ZButton*>(QStringLiteral("ZButtonUI_DeleApp")), nullptr);
+    }
+    // Seven: the last page is filled up with five pitches of space.
+    m_window.reset();
+    DevInterface::Clear();
+    IEKeySetting::Root() = Json::Value(Json::objectValue);
+    ConnectWithApps(7);
+    EXPECT_EQ(Window().AppInnerBox()->ItemsTotalWidth(), 7 * 40 + 5 * 40);
+    Shot(QStringLiteral("dark_seven_apps"));
+}
+
+TEST_F(MainWin, SelectingAndHoveringAppCells)
+{
+    ConnectWithApps(2);
+    std::vector<ZOptionUI*> cells = Cells();
+    ASSERT_EQ(cells.size(), 2u);
+    m_driver.Clear();
+    QTest::mouseClick(cells[1], Qt::LeftButton);
+    Sent();
+    EXPECT_EQ(DevInterface::GetAppPathByCfgName(DevInterface::GetCurCfg()), AppPath(1));
+    const BusLog::Seen* changed = m_bus->Last(ZMsg::ConfigIndexChanged);
+    ASSERT_TRUE(changed);
+    EXPECT_EQ(changed->param.vParam.asString(), "AppSelect");
+    EXPECT_EQ(ZJson::String(m_driver.MailsOf(39).back()["param"], "CurAppPath"), AppPath(1));
+    // "AppSelect" does not rebuild: the same cells, the second selected.
+    EXPECT_EQ(Cells(), cells);
+    EXPECT_FALSE(FirstOuterCell()->IsSelected());
+
+    // A rebuild selects the current application's cell.
+    Cmd(ZMsg::DevConfigChanged);
+    ASSERT_EQ(Cells().size(), 2u);
+    EXPECT_TRUE(Cells()[1]->IsSelected());
+
+    ZButton* dele = Cells()[0]->findChild<ZButton*>(QStringLiteral("ZButtonUI_DeleApp"));
+    ASSERT_TRUE(dele);
+    EXPECT_EQ(dele->geometry(), QRect(20, 0, 12, 12));
+    QEvent enter(QEvent::Enter), leave(QEvent::Leave);
+    QApplication::sendEvent(Cells()[0], &enter);
+    EXPECT_TRUE(dele->isVisibleTo(Cells()[0]));
+    QApplication::sendEvent(Cells()[0], &leave);
+    EXPECT_FALSE(dele->isVisibleTo(Cells()[0]));
+}
+
+TEST_F(MainWin, ArrowsMoveOnePageInTenTimedSteps)
+{
+    ConnectWithApps(7);
+    MainWindow& w = Window();
+    ZHBoxUI* inner = w.AppInnerBox();
+    std::vector<int> positions;
+    QTest::mouseClick(Child(QStringLiteral("ZButtonUI_Right")), Qt::LeftButton);
+    ASSERT_TRUE(DriverStandIn::WaitUntil([&] {
+        positions.push_back(inner->HScrollPos());
+        return !w.IsAnimating();
+    }));
+    EXPECT_EQ(inner->HScrollPos(), 240);
+    for (int p : positions)
+        EXPECT_EQ(p % 24, 0) << p;
+    QTest::mouseClick(Child(QStringLiteral("ZButtonUI_Left")), Qt::LeftButton);
+    ASSERT_TRUE(DriverStandIn::WaitUntil([&] { return !w.IsAnimating(); }));
+    EXPECT_EQ(inner->HScrollPos(), 0);
+}
+
+TEST_F(MainWin, PickerChoiceAddsOneProfile)
+{
+    ConnectWithApps(0);
+    const QString app = QStringLiteral("/Applications/Paint.app");
+    ZAppListDlg::Instance(nullptr)->m_strAppPath = app;
+    m_driver.Clear();
+    ZCmd::SendCmd(ZMsg::ZAppListDlg_OK);
+    Deliver();
+    EXPECT_FALSE(DevInterface::GetAppCfgName(app).isEmpty());
+    EXPECT_EQ(m_bus->Count(ZMsg::AddOneNewApp), 1);
+    ASSERT_EQ(Cells().size(), 1u);
+    EXPECT_TRUE(Cells()[0]->IsSelected());
+    EXPECT_EQ(m_bus->Count(QStringLiteral("AppListScrollToEnd")), 1);
+    const std::vector<int> sent = Sent();
+    EXPECT_GE(std::count(sent.begin(), sent.end(), 4), 1) << "the new profile reaches the driver";
+
+    // Chosen again (or nothing chosen): nothing is created or posted.
+    ZCmd::SendCmd(ZMsg::ZAppListDlg_OK);
+    ZAppListDlg::Instance(nullptr)->m_strAppPath.clear();
+    ZCmd::SendCmd(ZMsg::ZAppListDlg_OK);
+    Deliver();
+    EXPECT_EQ(m_bus->Count(ZMsg::AddOneNewApp), 1);
+    EXPECT_EQ(DevInterface::GetAllAppPath().size(), 1u);
+}
+
+TEST_F(MainWin, DeletingAProfileAsksFirstAndFallsBackToAllPrograms)
+{
+    ConnectWithApps(2);
+    DevInterface::SetCurCfg(AppPath(1));
+    Cmd(ZMsg::DevConfigChanged);
+    ZButton* dele = Cells()[1]->findChild<ZButton*>(QStringLiteral("ZButtonUI_DeleApp"));
+    ASSERT_TRUE(dele);
+
+    auto asked = AnswerDialog(false);
+    Window().OnBtnClicked(dele);
+    Deliver();
+    EXPECT_TRUE(*asked);
+    EXPECT_EQ(DevInterface::GetAllAppPath().size(), 2u);
+
+    m_driver.Clear();
+    asked = AnswerDialog(true);
+    Window().OnBtnClicked(dele);
+    Deliver();
+    EXPECT_TRUE(*asked);
+    EXPECT_EQ(DevInterface::GetAllAppPath(), std::vector<QString>{AppPath(0)});
+    EXPECT_TRUE(DevInterface::GetCurCfg().isEmpty());
+    ASSERT_EQ(Cells().size(), 1u);
+    EXPECT_TRUE(FirstOuterCell()->IsSelected());
+    const std::vector<int> sent = Sent();
+    EXPECT_NE(std::find(sent.begin(), sent.end(), 4), sent.end());
+}
+
+TEST_F(MainWin, MailsFromTheServerProgram)
+{
+    DriverStandIn server(AppConfig::GetMail_Server());
+    ASSERT_TRUE(server.IsValid());
+    Json::Value ask;
+    ask["cmd"] = 762000;
+    Mail(ask);
+    ASSERT_TRUE(DriverStandIn::WaitUntil([&] { return !server.MailsOf(761320).empty(); }));
+    EXPECT_EQ(server.Mails().size(), 1u);
+    EXPECT_EQ(ZJson::String(server.MailsOf(761320)[0], "DataPath"), AppConfig::GetDataPath());
+
+    // Update prompts: only for a finished download that is a file of our folder.
+    QDir().mkpath(MainWindow::DownloadFolder());
+    const QString inside = MainWindow::DownloadFolder() + "/Setup.pkg";
+    const QString outside = m_data.path() + "/Setup.pkg";
+    for (const QString& f : {inside, outside}) {
+        QFile file(f);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    struct Case { const char* what; QString path; int statu; bool prompt; };
+    const Case cases[] = {
+        {"inside", inside, 1, true},
+        {"not finished", inside, 0, false},
+        {"outside the folder", outside, 1, false},
+        {"climbing out", MainWindow::DownloadFolder() + "/../Setup.pkg", 1, false},
+        {"relative", QStringLiteral("Download/Setup.pkg"), 1, false},
+        {"missing", MainWindow::DownloadFolder() + "/None.pkg", 1, false},
+        {"the folder itself", MainWindow::DownloadFolder(), 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Json::Value mail;
+        mail["cmd"] = 762002;
+        mail["data"]["FileSavePath"] = c.path.toStdString();
+        mail["data"]["statu"] = c.statu;
+        mail["data"]["url"] = "x";
+        auto asked = AnswerDialog(false);
+        Mail(mail);
+        Deliver();
+        EXPECT_EQ(*asked, c.prompt);
+        StopAnswering();
+    }
+    // Not JSON, or not our mail type: dropped.
+    ZMemery junk;
+    junk.SetData(reinterpret_cast<const unsigned char*>("{no"), 4);
+    Window().HandleMail(666, junk);
+    Window().HandleMail(1, junk);
+}
+
+TEST_F(MainWin, UpdateAnswersCountOnlyForThisWindow)
+{
+    Json::Value other;
+    other["SenderID"] = 7;
+    Cmd(ZMsg::AppNeedUpdate, other);
+    Deliver();
+    EXPECT_EQ(m_bus->Count(ZMsg::ShowAppNeedUpdateDot), 0);
+    Json::Value mine;
+    mine["SenderID"] = Json::Int64(MainWindow::kRequesterId);
+    mine["DownURL"] = "http://127.0.0.1/x";
+    Cmd(ZMsg::AppNeedUpdate, mine);
+    Deliver();
+    EXPECT_EQ(m_bus->Count(ZMsg::ShowAppNeedUpdateDot), 1);
+}
+
+TEST_F(MainWin, SettingsPageSlidesInAndOut)
+{
+    MainWindow& w = Window();
+    w.SettingPage()->setVisible(false);
+    QTest::mouseClick(Window().findChild<ZButton*>(QStringLiteral("ZButtonUI_Setting")), Qt::LeftButton);
+    EXPECT_TRUE(w.SettingPage()->IsInnerVisible());
+    EXPECT_TRUE(w.IsAnimating());
+    ASSERT_TRUE(DriverStandIn::WaitUntil([&] { return !w.IsAnimating(); }));
+    EXPECT_EQ(w.SettingPage()->GetFixedXY().x, 0);
+    EXPECT_EQ(m_bus->Count(QStringLiteral("UpdateSysSettingPage")), 1);
+
+    w.ShowSettingPage(false);
+    ASSERT_TRUE(DriverStandIn::WaitUntil([&] { return !w.IsAnimating(); }));
+    EXPECT_EQ(w.SettingPage()->GetFixedXY().x, -1000);
+    EXPECT_FALSE(w.SettingPage()->IsInnerVisible());
+}
+
+TEST_F(MainWin, ScreenshotsInBothSkins)
+{
+    for (int skin : {1, 0}) {
+        const QString name = skin ? QStringLiteral("dark") : QStringLiteral("light");
+        UseSkin(skin);
+        m_window.reset();
+        DevInterface::Clear();
+        Cmd(ZMsg::UpDateDevList);
+        Shot(name + "_no_device");
+        ConnectWithApps(2);
+        ZCmd::PostCmd(ZMsg::UpDateDevList);   // as the proxy does: the pop-ups of the device page close
+        Deliver();
+        Window().TabCtrl()->ShowPage(1);
+        Deliver();
+        Shot(name + "_device_list");
+        Window().TabCtrl()->ShowPage(2);
+        Deliver();
+        Shot(name + "_device_page");
+        IEKeySetting::Root() = Json::Value(Json::objectValue);
+    }
+}
+
+} // namespace

@@ -1,0 +1,448 @@
+// The device page with the device facade, the driver stand-in behind the
+// proxy and the packed skin: page by model, the driver queries, the pen
+// options, the device combo and the connect tip.
+#include "tests/app/PageFixture.h"
+#include "tests/app/ProxyFixture.h"
+
+#include "app/ZPenList.h"
+#include "common/sys/ZGlobal.h"
+#include "pages/PendingPages.h"
+#include "pages/device/ZDevDetailPage.h"
+#include "settings/catalog/IDevCfg.h"
+#include "skin/ZBoxUI.h"
+#include "skin/ZButton.h"
+#include "skin/ZFontMng.h"
+#include "skin/ZListUI.h"
+#include "skin/ZMenuBar.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+const char* const kModels[] = {"CUS_A", "CUS_K", "PELLAN_V612", "PELLAN_V65D", "PELLAN_V618", "PELLAN_V604"};
+
+class Hub : public PageFixtureOf<ProxyFixture> {
+protected:
+    void SetUp() override
+    {
+        PageFixtureOf<ProxyFixture>::SetUp();
+        std::map<QString, QByteArray> factory;
+        QByteArray layouts = "{";
+        QByteArray all = "{";
+        for (const char* model : kModels) {
+            layouts += QByteArray("\"") + model + "\":{\"Size\":{\"width\":300,\"height\":200}},";
+            all += QByteArray("\"") + model + "\":{\"KeyCfgGroupNum\":0,\"TabFuncOpts\":1},";
+        }
+        for (int pen = 1; pen <= 4; ++pen)
+            layouts += QByteArray("\"PELLAN_P0") + QByteArray::number(pen) + "\":{\"PenID\":" + QByteArray::number(pen)
+                       + ",\"Size\":{\"width\":20,\"height\":200}},";
+        layouts.chop(1);
+        all.chop(1);
+        IDevLayout::LoadFromMemory(layouts + "}");
+        WriteDataRs({{"EKeySetting.dt", all + "}"}});
+        IDevCfg::LoadFromMemory(R"({"CUS_K":{"EnableKeyGroup":1}})");
+        ZPenList::SetFilePath(m_data.path() + "/pen.json");
+        ZPenList::m_vList = Json::Value();
+        m_bus = std::make_unique<BusLog>();
+    }
+    void TearDown() override
+    {
+        m_page.reset();
+        m_bus.reset();
+        ZPenList::SetFilePath(QString());
+        ZPenList::m_vList = Json::Value();
+        IDevCfg::LoadFromMemory(QByteArray());
+        PageFixtureOf<ProxyFixture>::TearDown();
+    }
+
+    ZDevDetailPage& Page()
+    {
+        if (!m_page) {
+            m_page = std::make_unique<ZDevDetailPage>(nullptr);
+            m_page->resize(1000, 642);
+            m_page->show();
+            Deliver();
+        }
+        return *m_page;
+    }
+    // A description with capability flags and a pen type.
+    static Json::Value Describe(const QString& id, const QString& type, std::vector<const char*> flags = {},
+                                const char* pen = "PELLAN_P01")
+    {
+        Json::Value mail = Description(id, type);
+        for (const char* f : flags)
+            mail["param"][f] = true;
+        mail["param"]["sPenType"] = pen;
+        mail["param"]["sProductName"] = ("Pad " + id).toStdString();
+        return mail;
+    }
+    // Devices listed and described; the first made current, as the proxy's "SwitchDev" does.
+    void Plug(const std::vector<Json::Value>& descriptions)
+    {
+        std::vector<std::pair<QString, QString>> devs;
+        for (const Json::Value& d : descriptions)
+            devs.push_back({ZJson::String(d["param"], "UUID"), ZJson::String(d["param"], "sDevType")});
+        std::vector<Json::Value> mails{List(devs)};
+        mails.insert(mails.end(), descriptions.begin(), descriptions.end());
+        Page();
+        Drive(mails);
+        sTabletInfo first;
+        ASSERT_TRUE(DevInterface::GetDevInfo(devs.front().first, first));
+        DevInterface::SetCurTabletInfoEx(first);
+        Deliver();
+    }
+    // A new proxy that knows no device, and no page yet.
+    void Fresh()
+    {
+        m_page.reset();
+        DevInterface::ReleaseInstance();
+        DevInterface::Clear();
+        Deliver();
+        Tick();
+        Flush();
+        m_driver.Clear();
+    }
+    int Count(const std::vector<int>& sent, int cmd) { return int(std::count(sent.begin(), sent.end(), cmd)); }
+    ZOptionUI* Opt(const QString& name) { return Page().findChild<ZOptionUI*>(name); }
+    ZOptionUI* PenOpt(int id) { return Opt(ZDevDetailPage::OptName_Pen(id)); }
+    std::vector<int> ShownPens()
+    {
+        std::vector<int> ids;
+        for (int id = 0; id < ZDevDetailPage::kPenCount; ++id)
+            if (PenOpt(id)->IsInnerVisible())
+                ids.push_back(id);
+        return ids;
+    }
+    void Shot(const QString& name)
+    {
+        const QString dir = QStringLiteral(PELLAN_BINARY_DIR "/screenshots");
+        QDir().mkpath(dir);
+        QImage img(Page().size(), QImage::Format_ARGB32);
+        img.fill(QColor::fromRgba(ZColorCfg::dwColor_MainWindow_Bk));
+        QPainter p(&img);
+        p.drawImage(img.rect(), ZResLoader::GetImg(QStringLiteral("connected.png")));
+        p.end();
+        Page().render(&img, QPoint(), QRegion(), QWidget::DrawChildren);
+        img.save(dir + "/hub_" + name + ".png");
+    }
+
+    std::unique_ptr<BusLog> m_bus;
+    std::unique_ptr<ZDevDetailPage> m_page;
+};
+
+TEST_F(Hub, ConnectedDeviceChoosesPageBarAndDriverQueries)
+{
+    struct Case {
+        const char* type;
+        std::vector<const char*> flags;
+        int page;
+        bool bar;
+        int brightness, power;
+    };
+    const Case cases[] = {
+        {"CUS_A", {}, 0, true, 0, 0},
+        {"CUS_A", {"bLCD"}, 0, true, 1, 0},
+        {"CUS_A", {"bBattery", "bBluetooth"}, 0, true, 0, 1},
+        {"PELLAN_V612", {}, 4, false, 0, 0},
+        {"PELLAN_V65D", {}, 4, false, 0, 0},
+        {"PELLAN_V618", {}, 5, false, 0, 0},
+        {"PELLAN_V604", {"bLCD", "bBattery"}, 5, false, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        Fresh();
+        Plug({Describe("dev-1", c.type, c.flags)});
+        EXPECT_EQ(Page().CurrentPage(), c.page);
+        EXPECT_EQ(Page().LeftBar()->IsInnerVisible(), c.bar);
+        EXPECT_TRUE(Opt("Opt_Dev")->IsSelected());
+        const std::vector<int> sent = Sent();
+        EXPECT_EQ(Count(sent, 36), c.brightness);
+        EXPECT_EQ(Count(sent, 17), c.power);
+        EXPECT_EQ(Count(sent, 35), 0) << "no key groups on this model";
+    }
+    // The pages compare the pad types without regard to case.
+    for (const char* type : {"Pellan_V612", "pellan_v612", "PELLAN_V612"})
+        EXPECT_EQ(ZDevDetailPage::PageOfModel(type), ZDevDetailPage::Page_R73) << type;
+    for (const char* type : {"Pellan_V618", "PELLAN_v604"})
+        EXPECT_EQ(ZDevDetailPage::PageOfModel(type), ZDevDetailPage::Page_R79) << type;
+    EXPECT_EQ(ZDevDetailPage::PageOfModel(""), ZDevDetailPage::Page_Dev);
+
+    // A tablet after a pad: page 0 and the bar again.
+    Plug({Describe("dev-2", "CUS_A")});
+    EXPECT_EQ(Page().CurrentPage(), 0);
+    EXPECT_TRUE(Page().LeftBar()->IsInnerVisible());
+}
+
+TEST_F(Hub, OptionBarShowsItsPagesAndTellsThem)
+{
+    Plug({Describe("dev-1", "CUS_A")});
+    struct Case { const char* option; int page; const char* posted; };
+    const Case cases[] = {{"Opt_Area", 1, "CaptureScreen"}, {"Opt_VKeyBoard", 3, nullptr},
+                          {"Opt_Setting", 7, "UpdateSysSettingPage"}, {"Opt_Dev", 0, "ShortcutPage_RelayoutItems"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option);
+        m_bus->seen.clear();
+        QTest::mouseClick(Opt(c.option), Qt::LeftButton);
+        Deliver();
+        EXPECT_EQ(Page().CurrentPage(), c.page);
+        if (c.posted)
+            EXPECT_EQ(m_bus->Count(c.posted), 1);
+    }
+    EXPECT_EQ(ZVKeyBoardMngPage::GetInstance()->m_nUpdates, 1);
+    ZCmd::PostCmd(ZMsg::ShowVKeyBoardMngPage);
+    Deliver();
+    EXPECT_EQ(Page().CurrentPage(), 3);
+    ZCmd::PostCmd(QStringLiteral("SettingClose"));
+    Deliver();
+    EXPECT_EQ(Page().CurrentPage(), 0);
+}
+
+TEST_F(Hub, KeyGroupIsAskedEveryHalfSecondUntilThePageHasIt)
+{
+    Plug({Describe("dev-1", "CUS_K")});
+    EXPECT_TRUE(Page().KeyGroupTimer()->isActive());
+    EXPECT_EQ(Page().KeyGroupTimer()->interval(), 500);
+    Page().KeyGroupTimer()->stop();   // its slot is called by hand below
+    EXPECT_GE(Count(Sent(), 35), 1) << "asked at once";
+    m_driver.Clear();
+    Page().OnTimeOut_QueryKeyGroupIndex();
+    Page().OnTimeOut_QueryKeyGroupIndex();
+    EXPECT_EQ(Count(Sent(), 35), 2);
+    m_driver.Clear();
+    g_Respond_QueryKeyGroupIndex = 1;   // the express-key page marked the group
+    Page().OnTimeOut_QueryKeyGroupIndex();
+    EXPECT_FALSE(Page().KeyGroupTimer()->isActive());
+    EXPECT_EQ(Count(Sent(), 35), 0);
+
+    // The battery query: 10 s after construction, then every 180 s.
+    EXPECT_EQ(Page().PowerTimer()->interval(), 10000);
+    Page().OnTimeOut_PowerQuery();
+    EXPECT_EQ(Page().PowerTimer()->interval(), 180000);
+}
+
+TEST_F(Hub, PenListShowsAtMostThreeAndOffersRemovalOnlyForSeveral)
+{
+    for (int n : {1, 2, 3, 4}) {
+        SCOPED_TRACE(n);
+        ZPenList::m_vList = Json::Value();
+        for (int id = 1; id <= n; ++id)
+            ZPenList::AddPen("CUS_A", id);
+        Fresh();
+        Plug({Describe("dev-1", "CUS_A")});
+        std::vector<int> expected;
+        for (int id = 1; id <= n; ++id)
+            expected.push_back(id);
+        EXPECT_EQ(ShownPens(), expected);
+        EXPECT_EQ(Page().PenBox()->GetFixedHeight(), std::min(n, 3) * 39);
+        EXPECT_EQ(PenOpt(1)->toolTip(), "P01");
+        ZButton* remove = PenOpt(1)->findChild<ZButton*>("ZButtonUI_RemovePen");
+        ASSERT_TRUE(remove);
+        QEvent enter(QEvent::Enter), leave(QEvent::Leave);
+        QApplication::sendEvent(PenOpt(1), &enter);
+        EXPECT_EQ(remove->isVisibleTo(PenOpt(1)), n >= 2);
+        QApplication::sendEvent(PenOpt(1), &leave);
+        EXPECT_FALSE(remove->isVisibleTo(PenOpt(1)));
+        if (n == 2)
+            Shot(QStringLiteral("dark_two_pens"));
+    }
+    // Without stored pens the device's own pen is shown (and not stored).
+    ZPenList::m_vList = Json::Value();
+    Fresh();
+    Plug({Describe("dev-1", "CUS_A", {}, "PELLAN_P03")});
+    EXPECT_EQ(ShownPens(), std::vector<int>{3});
+    std::vector<int> stored;
+    ZPenList::GetPenList("CUS_A", stored);
+    EXPECT_TRUE(stored.empty());
+}
+
+TEST_F(Hub, RemovingTheCurrentPenOfTwoSelectsTheOther)
+{
+    ZPenList::AddPen("CUS_A", 1);
+    ZPenList::AddPen("CUS_A", 2);
+    Plug({Describe("dev-1", "CUS_A")});
+    QTest::mouseClick(PenOpt(1), Qt::LeftButton);
+    Deliver();
+    EXPECT_EQ(DevInterface::GetCurPenID(), 1);
+    EXPECT_EQ(Page().CurrentPage(), 2);
+    EXPECT_EQ(m_bus->Count(ZMsg::ReLoadPen), 1);
+    Sent();
+    m_driver.Clear();
+    Page().OnBtnClicked(PenOpt(1)->findChild<ZButton*>("ZButtonUI_RemovePen"));
+    Deliver();
+    EXPECT_EQ(ShownPens(), std::vector<int>{2});
+    EXPECT_TRUE(PenOpt(2)->IsSelected());
+    EXPECT_EQ(DevInterface::GetCurPenID(), 2);
+    EXPECT_EQ(Page().CurrentPage(), 2);
+    EXPECT_EQ(Count(Sent(), 34), 1);
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(PenOpt(2), &enter);
+    EXPECT_FALSE(PenOpt(2)->findChild<ZButton*>("ZButtonUI_RemovePen")->isVisibleTo(PenOpt(2)));
+}
+
+TEST_F(Hub, PenChangesFromTheDriver)
+{
+    ZPenList::AddPen("CUS_A", 1);
+    Plug({Describe("dev-1", "CUS_A"), Describe("dev-2", "CUS_B")});
+    auto penChanged = [&](const char* uuid, int pen) {
+        Json::Value p;
+        p["UUID"] = uuid;
+        p["PenID"] = pen;
+        ZCmd::PostCmd(ZMsg::PenChanged, sCmdParam(0, 0, p));
+        Deliver();
+    };
+    // Another device type: nothing.
+    penChanged("dev-2", 3);
+    EXPECT_EQ(ShownPens(), std::vector<int>{1});
+    // A new pen of the current type: stored, shown and current.
+    penChanged("dev-1", 3);
+    EXPECT_EQ(ShownPens(), (std::vector<int>{1, 3}));
+    EXPECT_TRUE(PenOpt(3)->IsSelected());
+    EXPECT_EQ(DevInterface::GetCurPenID(), 3);
+    EXPECT_EQ(Page().CurrentPage(), 2);
+    // The current pen again: nothing changes.
+    Page().TabCtrl()->ShowPage(0);
+    m_driver.Clear();
+    penChanged("dev-1", 3);
+    EXPECT_EQ(Page().CurrentPage(), 0);
+    // A known pen: current without telling the driver.
+    penChanged("dev-1", 1);
+    EXPECT_EQ(DevInterface::GetCurPenID(), 1);
+    EXPECT_TRUE(PenOpt(1)->IsSelected());
+}
+
+TEST_F(Hub, DeviceComboListsDevicesAndSwitches)
+{
+    Plug({Describe("dev-1", "CUS_A")});
+    EXPECT_FALSE(Page().DevComb()->isEnabled());
+    EXPECT_EQ(Page().DevComb()->m_List.GetItemCount(), 1);
+    EXPECT_EQ(Page().DevComb()->m_strText, "Pad dev-1");
+
+    Fresh();
+    Plug({Describe("dev-1", "CUS_A"), Describe("dev-2", "CUS_B")});
+    ZCombUI* combo = Page().DevComb();
+    EXPECT_TRUE(combo->isEnabled());
+    ASSERT_EQ(combo->m_List.GetItemCount(), 3);
+    EXPECT_FALSE(combo->m_List.IsEnableSelect(combo->GetItemAt(1)));
+    EXPECT_EQ(combo->GetItemAt(1)->GetFixedHeight(), 4);
+    combo->ExpandList(true);
+    Deliver();
+    EXPECT_TRUE(combo->GetItemAt(0)->findChild<ZOptionUI*>("ZControlUI_DevItemSlectedStatuUI")->IsSelected());
+    Shot(QStringLiteral("dark_device_combo"));
+    combo->SelectItem(2, true);
+    Deliver();
+    const BusLog::Seen* sw = m_bus->Last(ZMsg::SwitchDev);
+    ASSERT_TRUE(sw);
+    EXPECT_EQ(ZJson::String(sw->param.vParam, "UUID"), "dev-2");
+    EXPECT_FALSE(combo->IsExpand());
+}
+
+TEST_F(Hub, ConnectTipNamesANewDeviceForFiveSeconds)
+{
+    Plug({Describe("dev-1", "CUS_A")});
+    const long now = ZGlobal::Time_GetTime();
+    struct Case { const char* what; long since; std::vector<QString> before; bool shown; };
+    const Case cases[] = {
+        {"new device", 1000, {"dev-1"}, true},
+        {"within 500 ms", 100, {"dev-1"}, false},
+        {"already seen", 1000, {"dev-1", "dev-2"}, false},
+    };
+    Drive({List({{"dev-1", "CUS_A"}, {"dev-2", "CUS_B"}}), Describe("dev-2", "CUS_B")});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Page().ConnectTip()->setVisible(false);
+        ZDevDetailPage::SetConnectTipMemory(now - c.since, c.before);
+        Page().ShowDevConenctedTip();
+        EXPECT_EQ(Page().ConnectTip()->IsInnerVisible(), c.shown);
+        if (c.shown) {
+            EXPECT_TRUE(Page().ConnectTipText()->m_strText.endsWith("Pad dev-2"));
+            EXPECT_TRUE(Page().ConnectTipTimer()->isActive());
+            EXPECT_EQ(Page().ConnectTipTimer()->interval(), 5000);
+            Shot(QStringLiteral("dark_connect_tip"));
+            Page().OnTimeOut_ConnectTip();
+            EXPECT_FALSE(Page().ConnectTip()->IsInnerVisible());
+        }
+    }
+    // The list seen by the short call is remembered: dev-2 is never announced.
+    ZDevDetailPage::SetConnectTipMemory(now, {"dev-1"});
+    Page().ShowDevConenctedTip();
+    ZDevDetailPage::SetConnectTipMemory(now - 1000, {"dev-1", "dev-2"});
+    Page().ShowDevConenctedTip();
+    EXPECT_FALSE(Page().ConnectTip()->IsInnerVisible());
+
+    // A press outside closes it and still reaches its target.
+    ZDevDetailPage::SetConnectTipMemory(now - 1000, {"dev-1"});
+    Page().ShowDevConenctedTip();
+    ASSERT_TRUE(Page().ConnectTip()->IsInnerVisible());
+    ZOptionUI* area = Opt("Opt_Area");
+    QTest::mouseClick(area, Qt::LeftButton);
+    Deliver();
+    EXPECT_FALSE(Page().ConnectTip()->IsInnerVisible());
+    EXPECT_TRUE(area->IsSelected());
+
+    // A long name wraps: three lines for a text 700 pixels wide.
+    QFont font = *ZFontMng::Font(4);
+    QString name = "Pad";
+    while (ZGlobal::GetTextSize(QString::fromUtf8("您已成功连接") + " " + name, font).width() < 700)
+        name += "x";
+    Drive({List({{"dev-1", "CUS_A"}, {"dev-2", "CUS_B"}, {"dev-3", "CUS_A"}}),
+           [&] { Json::Value d = Describe("dev-3", "CUS_A"); d["param"]["sProductName"] = name.toStdString(); return d; }()});
+    ZDevDetailPage::SetConnectTipMemory(now - 1000, {"dev-1", "dev-2"});
+    Page().ShowDevConenctedTip();
+    const int line = ZGlobal::GetTextSize(Page().ConnectTipText()->m_strText, font).height();
+    EXPECT_EQ(Page().ConnectTipText()->GetFixedHeight(), 3 * line);
+}
+
+TEST_F(Hub, ForwardsDeviceEventsToItsOverlays)
+{
+    Plug({Describe("dev-1", "CUS_A")});
+    Json::Value key;
+    key["UUID"] = "dev-1";
+    key["appPath"] = "/Applications/Paint.app";
+    key["HKeyNum"] = 2;
+    // The key view follows the all-programs setting only.
+    ZCmd::PostCmd(ZMsg::HKeyDown, sCmdParam(0, 0, key));
+    Deliver();
+    EXPECT_TRUE(ZKeyViewWnd::GetInstance()->m_strShownFor.isEmpty());
+    sUITabletConfig config;
+    ASSERT_TRUE(IEKeySetting::GetTabletConfig("CUS_A", QString(), config));
+    config.TabFuncOpts |= sUITabletConfig::OptBit(sUITabletConfig::TabOpt_KeyView);
+    DevInterface::UsingConfig(config, false);
+    ZCmd::PostCmd(ZMsg::HKeyDown, sCmdParam(0, 0, key));
+    Deliver();
+    EXPECT_EQ(ZKeyViewWnd::GetInstance()->m_strShownFor, "dev-1|/Applications/Paint.app|2");
+
+    Json::Value keys;
+    keys["DevRDCode"] = " CUS_A ";
+    keys["AppPath"] = "";
+    ZCmd::PostCmd(ZMsg::ShowEKeysValue, sCmdParam(0, 0, keys));
+    Deliver();
+    EXPECT_EQ(ZShowEKeyValueDlg::GetInstance(nullptr)->m_strDev, "CUS_A");
+    EXPECT_TRUE(ZShowEKeyValueDlg::GetInstance(nullptr)->isVisible());
+    keys["DevRDCode"] = "  ";
+    ZShowEKeyValueDlg::GetInstance(nullptr)->hide();
+    ZCmd::PostCmd(ZMsg::ShowEKeysValue, sCmdParam(0, 0, keys));
+    Deliver();
+    EXPECT_FALSE(ZShowEKeyValueDlg::GetInstance(nullptr)->isVisible());
+}
+
+TEST_F(Hub, ScreenshotsInBothSkins)
+{
+    for (int skin : {1, 0}) {
+        UseSkin(skin);
+        Fresh();
+        ZPenList::m_vList = Json::Value();
+        ZPenList::AddPen("CUS_A", 1);
+        ZPenList::AddPen("CUS_A", 2);
+        Plug({Describe("dev-1", "CUS_A"), Describe("dev-2", "CUS_B")});
+        ZCmd::PostCmd(ZMsg::UpDateDevList);
+        Deliver();
+        Page().OnCloseDevConnectedTip();
+        Shot(skin ? QStringLiteral("dark") : QStringLiteral("light"));
+    }
+}
+
+} // namespace
