@@ -11,26 +11,6 @@
 #include <QString>
 #include <QWidget>
 
-// Program settings page (slides in over the main window; tab 7 of the hub).
-class ZSysSettingPage : public ZControlUI {
-    Q_OBJECT
-public:
-    explicit ZSysSettingPage(QWidget* parent = nullptr) : ZControlUI(parent) { setFixedSize(1000, 642); }
-    void ScrollToTop() {}
-};
-
-class ZGuidPage : public ZControlUI {
-    Q_OBJECT
-public:
-    explicit ZGuidPage(QWidget* parent = nullptr) : ZControlUI(parent) {}
-};
-
-class ZWorkAreaPage : public QWidget {
-    Q_OBJECT
-public:
-    explicit ZWorkAreaPage(QWidget* parent = nullptr) : QWidget(parent) {}
-};
-
 class ZDigitalPenPage : public ZControlUI {
     Q_OBJECT
 public:
@@ -88,43 +68,9 @@ public:                                                     \
 private:                                                    \
     static QPointer<Class> m_pInstance;
 
-class ZDevSettingPage : public ZControlUI {
-    Q_OBJECT
-    PELLAN_PENDING_SINGLETON(ZDevSettingPage)
-public:
-    void ShowModal() { show(); }
-};
-
 class ZSeniorSettingPage : public ZControlUI {
     Q_OBJECT
     PELLAN_PENDING_SINGLETON(ZSeniorSettingPage)
-};
-
-class ZKeySettingPage : public ZControlUI {
-    Q_OBJECT
-    PELLAN_PENDING_SINGLETON(ZKeySettingPage)
-public:
-    void OnOK() { hide(); }
-    void Cancel() { hide(); }
-    void ReBuild() {}
-};
-
-class ZDialSettingPage : public ZControlUI {
-    Q_OBJECT
-    PELLAN_PENDING_SINGLETON(ZDialSettingPage)
-public:
-    void OnOK() { hide(); }
-    void Cancel() { hide(); }
-};
-
-class ZScreenCalibrateDlg : public QWidget {
-    Q_OBJECT
-    PELLAN_PENDING_SINGLETON(ZScreenCalibrateDlg)
-};
-
-class ZMuxFuncIndexWnd : public QWidget {
-    Q_OBJECT
-    PELLAN_PENDING_SINGLETON(ZMuxFuncIndexWnd)
 };
 
 class ZModWnd : public QWidget {
@@ -138,39 +84,6 @@ class ZKeyViewWnd : public QWidget {
 public:
     void ShowKeyView(QString uuid, QString appPath, int key);
     QString m_strShownFor;   // "uuid|appPath|key" of the last call
-};
-
-class ZPreciseModeWnd : public QWidget {
-    Q_OBJECT
-    PELLAN_PENDING_SINGLETON(ZPreciseModeWnd)
-public:
-    void Show(int value, QString uuid) { setVisible(!isVisible()); (void)value; (void)uuid; }
-};
-
-class ZShowTouchStatusDlg : public QWidget {
-    Q_OBJECT
-public:
-    static ZShowTouchStatusDlg* GetInstance(QWidget* parent);
-    static void Release();
-    void ShowModal(QWidget* parent, bool on);
-    bool m_bOn = false;
-
-private:
-    static QPointer<ZShowTouchStatusDlg> m_pInstance;
-};
-
-class ZShowEKeyValueDlg : public QWidget {
-    Q_OBJECT
-public:
-    static ZShowEKeyValueDlg* GetInstance(QWidget* parent);
-    static void Release();
-    // Shows the key functions of the device and application, or hides a shown overlay.
-    void ShowModal(QWidget* parent, QRect screenArea, QString devRDCode, QString appPath);
-    QRect m_rcArea;
-    QString m_strDev, m_strApp;
-
-private:
-    static QPointer<ZShowEKeyValueDlg> m_pInstance;
 };
 
 #undef PELLAN_PENDING_SINGLETON

@@ -10,16 +10,17 @@ ZSimHotKeys::~ZSimHotKeys()
     Grabs().clear();
 }
 
+// Kept to the end of the process: a backend held until exit still clears them.
 std::map<quintptr, ZSimHotKeys::Grab>& ZSimHotKeys::Grabs()
 {
-    static std::map<quintptr, Grab> grabs;
-    return grabs;
+    static auto* grabs = new std::map<quintptr, Grab>;
+    return *grabs;
 }
 
 std::set<ZSimHotKeys::Combo>& ZSimHotKeys::Held()
 {
-    static std::set<Combo> held;
-    return held;
+    static auto* held = new std::set<Combo>;
+    return *held;
 }
 
 int ZSimHotKeys::Register(unsigned modifiers, unsigned macKeyCode, quint32 id, quintptr* handle)

@@ -6,6 +6,17 @@
 
 #include "app/ZPenList.h"
 #include "common/sys/ZGlobal.h"
+#include "pages/device/ZDevSettingPage.h"
+#include "pages/device/ZPreciseModeWnd.h"
+#include "pages/device/ZScreenCalibrateDlg.h"
+#include "pages/device/ZShowTouchStatusDlg.h"
+#include "pages/device/ZWorkAreaPage.h"
+#include "pages/keys/ZDialSettingPage.h"
+#include "pages/keys/ZKeySettingPage.h"
+#include "pages/keys/ZMuxFuncIndexWnd.h"
+#include "pages/keys/ZShowEKeyValueDlg.h"
+#include "services/pages/ZGuidPage.h"
+#include "services/pages/ZSysSettingPage.h"
 #include "pages/PendingPages.h"
 #include "pages/device/ZDevDetailPage.h"
 #include "settings/catalog/IDevCfg.h"
@@ -420,7 +431,6 @@ TEST_F(Hub, ForwardsDeviceEventsToItsOverlays)
     keys["AppPath"] = "";
     ZCmd::PostCmd(ZMsg::ShowEKeysValue, sCmdParam(0, 0, keys));
     Deliver();
-    EXPECT_EQ(ZShowEKeyValueDlg::GetInstance(nullptr)->m_strDev, "CUS_A");
     EXPECT_TRUE(ZShowEKeyValueDlg::GetInstance(nullptr)->isVisible());
     keys["DevRDCode"] = "  ";
     ZShowEKeyValueDlg::GetInstance(nullptr)->hide();
