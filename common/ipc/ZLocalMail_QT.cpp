@@ -102,6 +102,8 @@ QString ZLocalMail_QT::NativeKeyOf(const QString& name)
 
 bool ZLocalMail_QT::IsExistMail(const QString& name)
 {
+    if (name.trimmed().isEmpty())
+        return false;
     const QString key = NativeKeyOf(name);
     ZShmGuard guard(key);
     return guard.Lock() && ProbeBox(key);
@@ -112,6 +114,9 @@ QString ZLocalMail_QT::PostMail(const QString& name, int type, ZMemery& data)
     const quint32 length = data.GetLength();
     if (length > quint32(kMaxPayload))
         return Text(MailText::TooLong);
+    // No box has an empty name (an unset address): nothing to look for.
+    if (name.trimmed().isEmpty())
+        return Text(MailText::NotExist);
 
     const QString key = NativeKeyOf(name);
     ZShmGuard guard(key);

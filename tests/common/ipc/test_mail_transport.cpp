@@ -10,6 +10,7 @@
 #include <QThread>
 #include <cstring>
 #include <stdexcept>
+#include <QDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -85,6 +86,15 @@ TEST(MailTransport, PostToMissingBoxIsRefused)
     const QString box = TestHelper::UniqueName("MailMissing");
     EXPECT_EQ(PostFromHelper(box, false, {"json:1"}), QStringList{"The Mail is not exist"});
     EXPECT_FALSE(ZLocalMail_QT::IsExistMail(box));
+
+    // An unset address: refused without a key or guard file left behind.
+    ZMemery mail;
+    MailFixtures::Pattern(2, mail);
+    for (const QString& name : {QString(), QStringLiteral("  ")}) {
+        EXPECT_EQ(ZLocalMail_QT::PostMail(name, 7, mail), "The Mail is not exist");
+        EXPECT_FALSE(ZLocalMail_QT::IsExistMail(name));
+    }
+    EXPECT_TRUE(QDir(QDir::tempPath()).entryList({"qipc_*"}, QDir::Files).isEmpty());
 }
 
 TEST(MailTransport, PayloadsUpToTheBoxSizeArriveWholeAndLongerOnesAreRefused)
