@@ -139,6 +139,7 @@ void MainWindow::Build()
     m_pSysSettingPage = new ZSysSettingPage(nullptr);
     m_pSysSettingPage->SetFloat(true);
     pages->Add(m_pSysSettingPage);
+    m_pSysSettingPage->setVisible(false);   // slides in on demand
 
     m_pAppBar = BuildAppCombo();
     m_pRoot->Add(m_pAppBar);
