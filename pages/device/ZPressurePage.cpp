@@ -43,9 +43,6 @@ bool EmptyCurve(const sUIPenConfig& c)
     return (c.Ctr1X == 0 && c.Ctr1Y == 0) || (c.Ctr2X == 0 && c.Ctr2Y == 0);
 }
 
-// A process-wide count of advanced-button clicks.
-int g_nSeniorClicks = 0;
-
 } // namespace
 
 ZPressurePage::ZPressurePage(QWidget* parent) : QWidget(parent) { Build(); }
@@ -220,10 +217,11 @@ void ZPressurePage::OnDefualtCoefficient()
 
 void ZPressurePage::OnSeniorSetting()
 {
-    // The pop-up shows and hides itself; it opens unless it is open already.
+    // Open when closed, committed and closed when open.
     ZSeniorSettingPage* popup = ZSeniorSettingPage::GetInstance();
-    ++g_nSeniorClicks;
-    if (!popup->isVisible())
+    if (popup->isVisible())
+        popup->OnOK();
+    else
         popup->ShowModal();
 }
 

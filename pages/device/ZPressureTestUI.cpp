@@ -151,7 +151,6 @@ void ZPressureTestUI::OnMouseMove(QPoint pos)
     if (m_pCanvas) {
         QPainter painter(m_pCanvas);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setRenderHint(QPainter::HighQualityAntialiasing);
         painter.setPen(*m_pPen);
         const QPoint last(m_ptLast.x, m_ptLast.y);
         painter.drawLine(last, pos == last ? QPoint(last.x() + 1, last.y()) : pos);
@@ -172,7 +171,6 @@ void ZPressureTestUI::DrawSinLine()
 
     QPainter painter(m_pCanvas);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::HighQualityAntialiasing);
     QPen pen(*m_pPen);
     QPointF from(7.3, 80.3);
     for (int i = 1; i < 150; ++i) {

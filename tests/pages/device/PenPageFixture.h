@@ -11,6 +11,7 @@
 #include "pages/keys/ZKeySettingPage.h"
 #include "skin/ZBoxUI.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QMouseEvent>
 #include <QPainter>

@@ -30,7 +30,8 @@ protected:
     }
     std::vector<ZOptionUI*> Keys() const
     {
-        return m_page->PenArea()->findChildren<ZOptionUI*>(QStringLiteral("COptionUI_PenKey"));
+        const QList<ZOptionUI*> keys = m_page->PenArea()->findChildren<ZOptionUI*>(QStringLiteral("COptionUI_PenKey"));
+        return std::vector<ZOptionUI*>(keys.begin(), keys.end());
     }
     ZOptionUI* Key(const QString& name) const
     {

@@ -341,7 +341,7 @@ TEST_F(SeniorPopup, APressOutsideCommitsAndAnswersAsTheDialEditor)
     Deliver();
     log.seen.clear();
     QWidget* outside = m_root;
-    Mouse(outside, QEvent::MouseButtonPress, QPoint(5, 5));
+    Mouse(outside, QEvent::MouseButtonPress, QPoint(900, 600));
     EXPECT_FALSE(m_popup->isVisible());
     EXPECT_EQ(Pen().MaxPressSensitivity, 6);
     EXPECT_EQ(log.Count(ZMsg::ZDialSettingPage_OK), 1);
@@ -363,21 +363,24 @@ TEST_F(SeniorPopup, DeviceMessagesCancelWithoutStoring)
     EXPECT_EQ(log.Count(ZMsg::ZDialSettingPage_Cancel), 1);
     EXPECT_EQ(Pen().MaxPressSensitivity, 2);
     // A press after closing reaches nobody's filter.
-    Mouse(m_root, QEvent::MouseButtonPress, QPoint(5, 5));
+    Mouse(m_root, QEvent::MouseButtonPress, QPoint(900, 600));
     EXPECT_EQ(Pen().MaxPressSensitivity, 2);
 }
 
-TEST_F(SeniorPopup, TheAdvancedButtonOpensItUnlessItIsOpen)
+TEST_F(SeniorPopup, TheAdvancedButtonOpensAndClosesIt)
 {
     ZPressurePage page(&m_window);
     auto* button = page.findChild<ZButton*>(QStringLiteral("CButtonUI_SeniorSetting"));
     ASSERT_NE(button, nullptr);
     EXPECT_TRUE(button->isHidden());
+    for (bool open : {true, false, true, false}) {
+        emit button->clicked();
+        EXPECT_EQ(m_popup->isVisible(), open);
+    }
+    // Closing it by a press elsewhere leaves the next click to open it.
     emit button->clicked();
-    EXPECT_TRUE(m_popup->isVisible());
-    emit button->clicked();
-    EXPECT_TRUE(m_popup->isVisible());
-    m_popup->Cancel();
+    Mouse(m_root, QEvent::MouseButtonPress, QPoint(900, 600));
+    EXPECT_FALSE(m_popup->isVisible());
     emit button->clicked();
     EXPECT_TRUE(m_popup->isVisible());
     m_popup->Cancel();
