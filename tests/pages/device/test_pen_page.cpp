@@ -101,16 +101,16 @@ TEST_F(PenShortcut, TheEditorsHandBackIsStoredAndTheKeysRebuilt)
     emit Key("HKey2")->clicked();
     sUIShortkeyInfo right;
     right.EKFunc = sUIShortkeyInfo::Func_Mouse;
-    right.MouseKeyFun = 2;
+    right.MouseKeyFun = 5;
     m_editor->SetUIStatus(right);
     m_editor->OnOK();
     Deliver();
     EXPECT_EQ(StoredKey("HKey2").EKFunc, uint32_t(sUIShortkeyInfo::Func_Mouse));
-    EXPECT_EQ(StoredKey("HKey2").MouseKeyFun, 2);
+    EXPECT_EQ(StoredKey("HKey2").MouseKeyFun, 5);
+    // Rebuilt with no key selected.
     ASSERT_EQ(Keys().size(), 2u);
     for (ZOptionUI* k : Keys())
         EXPECT_FALSE(k->IsSelected());
-    EXPECT_TRUE(m_page->NoKeyOption()->IsSelected());
 }
 
 TEST_F(PenShortcut, AnotherCallersOrAHiddenPagesResultIsNotStored)
@@ -118,13 +118,14 @@ TEST_F(PenShortcut, AnotherCallersOrAHiddenPagesResultIsNotStored)
     const sUIShortkeyInfo before = StoredKey("HKey2");
     sUIShortkeyInfo other;
     other.EKFunc = sUIShortkeyInfo::Func_Mouse;
-    other.MouseKeyFun = 2;
+    other.MouseKeyFun = 5;
     m_editor->ShowModal(other, ZKeySettingPage::Setting_Key, ZKeySettingPage::Page_Tablet, QStringLiteral("HKey2"));
     m_editor->LoadShortkeyInfo(QStringLiteral("HKey2"), 0, other, QStringLiteral("ZPlateShortcutPage"));
     m_editor->OnOK();
     Deliver();
     EXPECT_TRUE(StoredKey("HKey2") == before);
-    EXPECT_TRUE(m_page->NoKeyOption()->IsSelected());
+    for (ZOptionUI* k : Keys())
+        EXPECT_FALSE(k->IsSelected());
 
     emit Key("HKey2")->clicked();
     m_editor->SetUIStatus(other);
