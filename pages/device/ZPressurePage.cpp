@@ -85,7 +85,8 @@ void ZPressurePage::Build()
     curveRow->Add(m_pControlUI);
     curveRow->AddSpace(12);
     auto* presets = new ZVBoxUI;
-    presets->setFixedWidth(21);
+    // Wide enough for the end labels; the buttons keep their size.
+    presets->setFixedWidth(30);
     presets->Add(TipLabel(U("轻柔"), 0, 12));
     for (int i = 1; i <= 5; ++i) {
         presets->AddSpace(10);
@@ -94,6 +95,8 @@ void ZPressurePage::Build()
     }
     presets->AddSpace(10);
     presets->Add(TipLabel(U("坚硬"), 0, 12));
+    for (ZButton* b : presets->findChildren<ZButton*>())
+        b->m_rcMargin = ZQX::RECT{0, 0, 9, 0};
     curveRow->Add(presets);
     curveRow->AddStretch();
     box->Add(curveRow);

@@ -120,6 +120,7 @@ void ZSeniorSettingPage::Build()
     slider->m_clrFore = QColor::fromRgba(ZColorCfg::dwColor_Pellan);
     slider->m_clrHotFore = QColor::fromRgba(ZColorCfg::dwColor_Pellan);
     slider->m_rcInset = ZQX::RECT{6, 6, 6, 6};
+    slider->m_rcBKInset = ZQX::RECT{6, 6, 6, 6};
     slider->SetValue(1, false);
     box->Add(slider);
     auto* ends = new ZHBoxUI;
