@@ -1,27 +1,23 @@
-// A current device (maxP 8191) with a pen of three keys (key 1 the eraser),
-// the pen's pictures in the device archive, the key-function editor floating
-// over a stand-in of the hub's root container, and the stand-in driver.
+// The key-function editor's hosting with a described current device
+// (maxP 8191) holding a pen of three keys (key 1 the eraser), the pen's
+// pictures in the device archive, and the stand-in driver.
 #pragma once
 
-#include "tests/app/PageFixture.h"
+#include "tests/common/res/ResTestUtil.h"
+#include "tests/pages/keys/KeyEditorFixture.h"
 
 #include "common/bus/ZMsgNames.h"
 #include "common/res/ZDevImgMng.h"
 #include "common/sys/ZGlobal.h"
-#include "pages/keys/ZKeySettingPage.h"
-#include "skin/ZBoxUI.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QMouseEvent>
-#include <QPainter>
 
-class PenPage : public PageFixture {
+class PenPage : public KeyEditor {
 protected:
     void SetUp() override
     {
-        PageFixture::SetUp();
-        ZCmd::DropPending();
+        KeyEditor::SetUp();
         WriteDataRs({{"EKeySetting.dt", kFactory},
                      {"DevImg/PEN_X/PEN_X.png", Png(60, 300, QColor(90, 90, 96))},
                      {"DevImg/PEN_X/k1.png", Png(24, 60, QColor(234, 79, 23))},
@@ -37,34 +33,9 @@ protected:
         DevInterface::Instance()->HandlePack(pack);   // mails go to the stand-in from now on
         Connect({{"D1", "CUS_A"}});
         DevInterface::SetCurPen(5, false);
-        m_window.resize(1000, 670);
-        m_root = new ZVBoxUI;
-        m_root->setParent(&m_window);
-        m_root->setGeometry(0, 0, 1000, 670);
-        m_editor = ZKeySettingPage::GetInstance();
-        m_root->Add(m_editor);
-        m_editor->SetFloat(true);
-        m_editor->hide();
     }
 
-    void TearDown() override
-    {
-        ZKeySettingPage::Release();
-        delete m_root;
-        ZCmd::DropPending();
-        PageFixture::TearDown();
-    }
-
-    static QByteArray Png(int w, int h, QColor colour)
-    {
-        QImage img(w, h, QImage::Format_ARGB32);
-        img.fill(colour);
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        img.save(&buffer, "PNG");
-        return bytes;
-    }
+    static QByteArray Png(int w, int h, QColor colour) { return ResTest::Png(w, h, colour.rgba()); }
 
     static sUIPenConfig Pen()
     {
@@ -103,7 +74,4 @@ protected:
     }
 
     DriverStandIn m_driver;
-    QWidget m_window;
-    ZVBoxUI* m_root = nullptr;
-    ZKeySettingPage* m_editor = nullptr;
 };

@@ -17,7 +17,7 @@ protected:
         PenPage::SetUp();
         m_page = new ZPenShortcutPage(&m_window);
         m_page->setGeometry(0, 60, 1000, 610);
-        m_window.show();
+        m_page->show();
         m_root->raise();
         m_root->Relayout();
         sCmdParam none;

@@ -22,7 +22,7 @@ protected:
         PenPage::SetUp();
         m_page = new ZPressurePage(&m_window);
         m_page->setGeometry(400, 0, 353, 670);
-        m_window.show();
+        m_page->show();
         sCmdParam none;
         ZCmd::SendCmd(ZMsg::ReLoadPen, none);
     }
@@ -300,7 +300,6 @@ protected:
     void SetUp() override
     {
         PenPage::SetUp();
-        m_window.show();
         m_popup = ZSeniorSettingPage::GetInstance();
         m_root->Add(m_popup);
         m_popup->SetFloat(true);
