@@ -508,6 +508,73 @@ const std::vector<Picture>& EditorPictures()
     return list;
 }
 
+// Glyphs of the pressure page: reset arrow, eraser, the five curve presets
+// (soft to hard) and the bubble behind a pen key's function.
+void ResetGlyph(QPainter& p, const QSizeF& s, const QColor& c)
+{
+    const qreal d = std::min(s.width(), s.height()) - 4;
+    const QRectF r(s.width() / 2 - d / 2, s.height() / 2 - d / 2, d, d);
+    p.setPen(Stroke(c, 1.5));
+    p.setBrush(Qt::NoBrush);
+    p.drawArc(r, 90 * 16, 280 * 16);
+    p.setPen(Qt::NoPen);
+    p.setBrush(c);
+    p.drawPolygon(QPolygonF({QPointF(r.center().x() - 1, r.top() - 2.5), QPointF(r.center().x() + 3, r.top()),
+                             QPointF(r.center().x() - 1, r.top() + 2.5)}));
+}
+
+void EraserGlyph(QPainter& p, const QSizeF& s, const QColor& c)
+{
+    p.setPen(Stroke(c, 1.5));
+    p.setBrush(Qt::NoBrush);
+    const qreal cx = s.width() / 2, h = s.height();
+    p.drawPolygon(QPolygonF({QPointF(cx - 6, h - 3), QPointF(cx - 1, h - 8), QPointF(cx + 5, h - 14),
+                             QPointF(cx + 9, h - 10), QPointF(cx + 2, h - 3)}));
+    p.drawLine(QPointF(cx - 1, h - 8), QPointF(cx + 4, h - 3));
+}
+
+void PresetGlyph(QPainter& p, const QSizeF& s, const QColor& c, int preset)
+{
+    const QRectF r(3, 3, s.width() - 6, s.height() - 6);
+    // Control point pulled from the top-left (soft) to the bottom-right (hard).
+    const qreal k = (preset - 1) / 4.0;
+    QPainterPath path(r.bottomLeft());
+    path.quadTo(QPointF(r.left() + r.width() * k, r.top() + r.height() * k), r.topRight());
+    p.setPen(Stroke(c, 1.5));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(path);
+}
+
+void Bubble(QPainter& p, const QSizeF& s)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 0, 0, 190));
+    p.drawRoundedRect(QRectF(6, 0.5, s.width() - 6.5, s.height() - 4), 4, 4);
+    p.drawPolygon(QPolygonF({QPointF(6, 8), QPointF(0.5, 12), QPointF(6, 16)}));
+}
+
+const std::vector<Picture>& PressurePictures()
+{
+    static const std::vector<Picture> list = {
+        {"reset_normal.png", 23, 15, [](QPainter& p, const QSizeF& s, const Palette& c) { ResetGlyph(p, s, c.glyph); }},
+        {"reset_hot.png", 23, 15, [](QPainter& p, const QSizeF& s, const Palette&) { ResetGlyph(p, s, kAccent); }},
+        {"clean_normal.png", 23, 15, [](QPainter& p, const QSizeF& s, const Palette& c) { EraserGlyph(p, s, c.glyph); }},
+        {"clean_hot.png", 23, 15, [](QPainter& p, const QSizeF& s, const Palette&) { EraserGlyph(p, s, kAccent); }},
+        {"pres1_normal.png", 21, 20, [](QPainter& p, const QSizeF& s, const Palette& c) { PresetGlyph(p, s, c.glyph, 1); }},
+        {"pres1_hot.png", 21, 20, [](QPainter& p, const QSizeF& s, const Palette&) { PresetGlyph(p, s, kAccent, 1); }},
+        {"pres2_normal.png", 21, 20, [](QPainter& p, const QSizeF& s, const Palette& c) { PresetGlyph(p, s, c.glyph, 2); }},
+        {"pres2_hot.png", 21, 20, [](QPainter& p, const QSizeF& s, const Palette&) { PresetGlyph(p, s, kAccent, 2); }},
+        {"pres3_normal.png", 21, 20, [](QPainter& p, const QSizeF& s, const Palette& c) { PresetGlyph(p, s, c.glyph, 3); }},
+        {"pres3_hot.png", 21, 20, [](QPainter& p, const QSizeF& s, const Palette&) { PresetGlyph(p, s, kAccent, 3); }},
+        {"pres4_normal.png", 21, 20, [](QPainter& p, const QSizeF& s, const Palette& c) { PresetGlyph(p, s, c.glyph, 4); }},
+        {"pres4_hot.png", 21, 20, [](QPainter& p, const QSizeF& s, const Palette&) { PresetGlyph(p, s, kAccent, 4); }},
+        {"pres5_normal.png", 21, 20, [](QPainter& p, const QSizeF& s, const Palette& c) { PresetGlyph(p, s, c.glyph, 5); }},
+        {"pres5_hot.png", 21, 20, [](QPainter& p, const QSizeF& s, const Palette&) { PresetGlyph(p, s, kAccent, 5); }},
+        {"EKeyV.png", 40, 28, [](QPainter& p, const QSizeF& s, const Palette&) { Bubble(p, s); }},
+    };
+    return list;
+}
+
 // Paging toggle: two dots, the marked one shows the page in view.
 void PagingDots(QPainter& p, const Palette& c, int marked)
 {
@@ -625,6 +692,7 @@ bool PaintSkin(const QString& folder, const Palette& pal)
     std::vector<Picture> pictures = SkinPictures();
     pictures.insert(pictures.end(), EditorPictures().begin(), EditorPictures().end());
     pictures.insert(pictures.end(), DevicePagePictures().begin(), DevicePagePictures().end());
+    pictures.insert(pictures.end(), PressurePictures().begin(), PressurePictures().end());
     for (const Picture& pic : pictures) {
         const QString name = QString::fromLatin1(pic.name);
         QImage img = Canvas(pic.w, pic.h, [&](QPainter& p) {
