@@ -32,7 +32,6 @@ void ZVKeyBoardWnd::ShowVKeyBoard(QString, QString, bool, int) {}
         m_pInstance = nullptr;                  \
     }
 
-PELLAN_PENDING_SINGLETON_IMPL(ZSeniorSettingPage)
 PELLAN_PENDING_SINGLETON_IMPL(ZModWnd)
 PELLAN_PENDING_SINGLETON_IMPL(ZKeyViewWnd)
 

@@ -11,12 +11,6 @@
 #include <QString>
 #include <QWidget>
 
-class ZDigitalPenPage : public ZControlUI {
-    Q_OBJECT
-public:
-    explicit ZDigitalPenPage(QWidget* parent = nullptr) : ZControlUI(parent) {}
-};
-
 class ZPlateShortcutPage : public ZControlUI {
     Q_OBJECT
 public:
@@ -67,11 +61,6 @@ public:                                                     \
                                                             \
 private:                                                    \
     static QPointer<Class> m_pInstance;
-
-class ZSeniorSettingPage : public ZControlUI {
-    Q_OBJECT
-    PELLAN_PENDING_SINGLETON(ZSeniorSettingPage)
-};
 
 class ZModWnd : public QWidget {
     Q_OBJECT

@@ -12,6 +12,8 @@
 #include "common/text/ZStrCoding.h"
 #include "common/text/ZTextConvert.h"
 #include "pages/device/ZDevSettingPage.h"
+#include "pages/device/ZDigitalPenPage.h"
+#include "pages/device/ZSeniorSettingPage.h"
 #include "pages/device/ZPreciseModeWnd.h"
 #include "pages/device/ZScreenCalibrateDlg.h"
 #include "pages/device/ZShowTouchStatusDlg.h"

@@ -9,6 +9,8 @@
 #include "common/base/ZMemery.h"
 #include "common/files/ZDirObj.h"
 #include "pages/device/ZDevSettingPage.h"
+#include "pages/device/ZDigitalPenPage.h"
+#include "pages/device/ZSeniorSettingPage.h"
 #include "pages/device/ZPreciseModeWnd.h"
 #include "pages/device/ZScreenCalibrateDlg.h"
 #include "pages/device/ZShowTouchStatusDlg.h"

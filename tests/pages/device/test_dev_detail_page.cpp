@@ -7,6 +7,8 @@
 #include "app/ZPenList.h"
 #include "common/sys/ZGlobal.h"
 #include "pages/device/ZDevSettingPage.h"
+#include "pages/device/ZDigitalPenPage.h"
+#include "pages/device/ZSeniorSettingPage.h"
 #include "pages/device/ZPreciseModeWnd.h"
 #include "pages/device/ZScreenCalibrateDlg.h"
 #include "pages/device/ZShowTouchStatusDlg.h"
