@@ -22,7 +22,6 @@ constexpr double kUnitsPerPixel = 800.0;
 ZPressureTestUI::ZPressureTestUI(QWidget* parent) : ZControlUI(parent)
 {
     m_pPen = new QPen(QBrush(QColor(234, 79, 23)), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    m_pChannel = new PressureChannel;
 }
 
 ZPressureTestUI::~ZPressureTestUI()
@@ -139,6 +138,8 @@ void ZPressureTestUI::OnMouseMove(QPoint pos)
         return;
     if (m_nPressValue == 0) {
         unsigned pressure = 0, maximum = 0;
+        if (!m_pChannel)   // opened when the user first draws, not with every page
+            m_pChannel = new PressureChannel;
         m_pChannel->ReadPressure(pressure, maximum);
         float v = 0;
         if (maximum != 0)

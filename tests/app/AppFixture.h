@@ -106,6 +106,9 @@ protected:
         DevInterface::ReleaseInstance();
         DevInterface::Clear();
         Deliver();
+        // Mails still leaving (the proxy's last ones) are done before the
+        // test's boxes go: none is half-posted when the program ends.
+        g_Mail.Flush(2000);
         IEKeySetting::SetDataFolder(QString());
         IEKeySetting::Root() = Json::Value();
         ZSystemSetting::SetFilePath(QString());
