@@ -104,12 +104,6 @@ ZVBoxUI* SettingPanel(ZQX::RECT inset)
     return panel;
 }
 
-void SetFixedHeight(ZControlUI* control, int h)
-{
-    if (control)
-        control->setFixedHeight(h);
-}
-
 } // namespace
 
 ZDialSettingPage* ZDialSettingPage::GetInstance()
@@ -135,8 +129,8 @@ ZDialSettingPage::ZDialSettingPage(QWidget* parent) : ZControlUI(parent)
     setAutoFillBackground(true);
 
     m_strHeaderGroup = QStringLiteral("ZDialSettingPage:") + ZStrCoding::LongToStr(reinterpret_cast<qintptr>(this));
-    m_AnimTimer.setInterval(15);
-    connect(&m_AnimTimer, &QTimer::timeout, this, &ZDialSettingPage::OnAnimStep);
+    connect(&m_Tween, &ZHeightTween::Stepped, this, &ZDialSettingPage::OnAnimStep);
+    connect(&m_Tween, &ZHeightTween::TimeIsUp, this, &ZDialSettingPage::FinishAnimation);
     Build();
 }
 
@@ -720,34 +714,15 @@ void ZDialSettingPage::ExpandOptPanel(ZOptionUI* header, bool scrollAlways, bool
 
 void ZDialSettingPage::ExpandAB(ZControlUI* a, int a0, int a1, ZControlUI* b, int b0, int b1, int ms)
 {
-    m_Anim.a = a;
-    m_Anim.b = b;
-    m_Anim.a0 = a0;
-    m_Anim.a1 = a1;
-    m_Anim.b0 = b0;
-    m_Anim.b1 = b1;
-    m_Anim.ms = ms;
-    if (ms <= 0) {
-        SetFixedHeight(a, a1);
-        SetFixedHeight(b, b1);
+    m_Tween.Start(a, a0, a1, b, b0, b1, ms);
+    if (!m_Tween.IsRunning())
         return;
-    }
     setEnabled(false);
-    m_AnimClock.start();
-    m_AnimTimer.start();
     OnAnimStep();
 }
 
 void ZDialSettingPage::OnAnimStep()
 {
-    const qint64 t = m_AnimClock.elapsed();
-    if (t >= m_Anim.ms) {
-        FinishAnimation();
-        return;
-    }
-    const int ms = m_Anim.ms;
-    SetFixedHeight(m_Anim.a, m_Anim.a0 + static_cast<int>((m_Anim.a1 - m_Anim.a0) * t / ms));
-    SetFixedHeight(m_Anim.b, m_Anim.b0 + static_cast<int>((m_Anim.b1 - m_Anim.b0) * t / ms));
     if (m_pBody)
         m_pBody->Relayout();
     update();
@@ -757,16 +732,11 @@ void ZDialSettingPage::OnAnimStep()
 // animation ran out, was overtaken by another one or the editor goes away.
 void ZDialSettingPage::FinishAnimation()
 {
-    const bool running = m_AnimTimer.isActive();
-    m_AnimTimer.stop();
-    if (running) {
-        SetFixedHeight(m_Anim.a, m_Anim.a1);
-        SetFixedHeight(m_Anim.b, m_Anim.b1);
+    if (m_Tween.Finish())
         setEnabled(true);
-    }
     if (m_Anim.closing) {
         m_Anim.closing->setVisible(false);
-        if (auto* closingPanel = qobject_cast<ZVBoxUI*>(m_Anim.a.data()))
+        if (auto* closingPanel = qobject_cast<ZVBoxUI*>(m_Tween.Closing()))
             closingPanel->setFixedHeight(closingPanel->ItemsTotalHeight());
     }
     ZVBoxUI* panel = m_Anim.panel;

@@ -10,8 +10,9 @@
 #include "settings/records/sUIMKeyInfo.h"
 #include "skin/ZControlUI.h"
 
-#include <QElapsedTimer>
 #include <QPointer>
+#include "pages/keys/ZHeightTween.h"
+
 #include <QTimer>
 
 #include <vector>
@@ -47,7 +48,7 @@ public:
     // The current group of `info` into the panels.
     void SetUIStatus(const sUIMKeyInfo& info);
     void ExpandOptPanel(ZOptionUI* header, bool scrollAlways, bool animate);
-    bool IsAnimating() const { return m_AnimTimer.isActive(); }
+    bool IsAnimating() const { return m_Tween.IsRunning(); }
     QString GetClass() override { return QStringLiteral("ZDialSettingPage"); }
 
     // Where the editor opens before the user ever dragged it.
@@ -152,14 +153,11 @@ private:
     bool m_bLoadingGroups = false;
 
     struct Anim {
-        QPointer<ZControlUI> a, b;
-        int a0 = 0, a1 = 0, b0 = 0, b1 = 0, ms = 0;
         QPointer<ZVBoxUI> panel;   // the panel being opened
         QPointer<ZVBoxUI> closing; // body of the panel being closed
         bool scrollAlways = false;
     } m_Anim;
-    QTimer m_AnimTimer;
-    QElapsedTimer m_AnimClock;
+    ZHeightTween m_Tween;
 
     static ZDialSettingPage* m_pInstance;
 };

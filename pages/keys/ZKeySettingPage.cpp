@@ -89,14 +89,17 @@ ZKeySettingPage::ZKeySettingPage(QWidget* parent) : ZControlUI(parent)
     setAttribute(Qt::WA_TranslucentBackground, true);
     ZUI::SetWidgetBackColor(this, Qt::transparent);
     setAutoFillBackground(true);
-    m_AnimTimer.setInterval(15);
-    connect(&m_AnimTimer, &QTimer::timeout, this, &ZKeySettingPage::OnAnimTick);
+    connect(&m_Tween, &ZHeightTween::Stepped, this, [this] {
+        m_pBody->Relayout();
+        update();
+    });
+    connect(&m_Tween, &ZHeightTween::TimeIsUp, this, &ZKeySettingPage::EndAnimation);
     Build();
 }
 
 ZKeySettingPage::~ZKeySettingPage()
 {
-    m_AnimTimer.stop();
+    m_Tween.Finish();
     StopFilter();
     // A container that held the editor must not lay out a freed child.
     if (ZContainerUI* host = HostOf(this))
@@ -188,8 +191,7 @@ ZVBoxUI* ZKeySettingPage::BuildBody()
         if (e.stopsPress)
             space->EnableTransmitMousePressEvent(false);
     }
-    // The plugin panel (BuildSetingPanel_Plugin) joins the list here;
-    // wired when the plugin tab exists.
+    // BuildSetingPanel_Plugin builds a plugin panel, but the editor shows none.
     return m_pBody;
 }
 

@@ -11,7 +11,9 @@
 #include "settings/records/sUIShortkeyInfo.h"
 #include "skin/ZControlUI.h"
 
-#include <QElapsedTimer>
+#include "pages/keys/ZHeightTween.h"
+
+#include <QPointer>
 #include <QTimer>
 #include <functional>
 
@@ -96,7 +98,7 @@ public:
     void ExpandOptPanel(ZOptionUI* header, bool bScroll, bool bAnimate);
     void ExpandOptPanel(QString headerName);
     void ExpandAB(ZControlUI* a, int aFrom, int aTo, ZControlUI* b, int bFrom, int bTo, int ms);
-    bool IsAnimating() const { return m_AnimTimer.isActive(); }
+    bool IsAnimating() const { return m_Tween.IsRunning(); }
     void OnBrowse();
     void OnClearKeys();
     void OnCreateVKeyboard();
@@ -164,7 +166,6 @@ private:
     void SendLiveUpdate();
     void StopFilter();
     void EndAnimation();
-    void OnAnimTick();
     void ScrollToPanel(ZControlUI* panel, bool bScroll);
     QWidget* MainWindowForPlacement() const;
 
@@ -180,12 +181,8 @@ private:
     // the user picks a header.
     bool m_bKeepLoadedFunc = false;
     struct Anim {
-        ZControlUI* a = nullptr;
-        ZControlUI* b = nullptr;
-        int aFrom = 0, aTo = 0, bFrom = 0, bTo = 0, ms = 0;
-        ZControlUI* scrollTo = nullptr;
+        QPointer<ZControlUI> scrollTo;
         bool scroll = false;
     } m_Anim;
-    QTimer m_AnimTimer;
-    QElapsedTimer m_AnimClock;
+    ZHeightTween m_Tween;
 };

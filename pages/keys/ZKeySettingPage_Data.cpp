@@ -379,48 +379,17 @@ void ZKeySettingPage::ScrollToPanel(ZControlUI* panel, bool bScroll)
 
 void ZKeySettingPage::ExpandAB(ZControlUI* a, int aFrom, int aTo, ZControlUI* b, int bFrom, int bTo, int ms)
 {
-    m_Anim.a = a;
-    m_Anim.b = b;
-    m_Anim.aFrom = aFrom;
-    m_Anim.aTo = aTo;
-    m_Anim.bFrom = bFrom;
-    m_Anim.bTo = bTo;
-    m_Anim.ms = ms;
-    if (ms <= 0) {
-        EndAnimation();
-        return;
-    }
     // Steps run from the event loop; hiding or deleting the editor ends them.
-    setEnabled(false);
-    m_AnimClock.start();
-    m_AnimTimer.start();
-}
-
-void ZKeySettingPage::OnAnimTick()
-{
-    const qint64 elapsed = m_AnimClock.elapsed();
-    if (elapsed >= m_Anim.ms) {
+    m_Tween.Start(a, aFrom, aTo, b, bFrom, bTo, ms);
+    if (m_Tween.IsRunning())
+        setEnabled(false);
+    else
         EndAnimation();
-        return;
-    }
-    const auto step = [&](ZControlUI* c, int from, int to) {
-        if (c)
-            c->setFixedHeight(from + static_cast<int>((to - from) * elapsed / m_Anim.ms));
-    };
-    step(m_Anim.a, m_Anim.aFrom, m_Anim.aTo);
-    step(m_Anim.b, m_Anim.bFrom, m_Anim.bTo);
-    m_pBody->Relayout();
-    update();
 }
 
 void ZKeySettingPage::EndAnimation()
 {
-    const bool running = m_AnimTimer.isActive();
-    m_AnimTimer.stop();
-    if (m_Anim.a)
-        m_Anim.a->setFixedHeight(m_Anim.aTo);
-    if (m_Anim.b)
-        m_Anim.b->setFixedHeight(m_Anim.bTo);
+    const bool running = m_Tween.Finish();
     ZControlUI* panel = m_Anim.scrollTo;
     const bool scroll = m_Anim.scroll;
     m_Anim = Anim();

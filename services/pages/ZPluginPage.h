@@ -1,7 +1,6 @@
 // Plugin tab: an option bar switching between the plugin store page (shown
 // first) and the installed-plugins page; both pages keep their state while
-// hidden. Hosted by the key-function editor (its plugin panel).
-// wired when ZKeySettingPage exists
+// hidden. No window hosts it yet; it works once one does.
 #pragma once
 
 #include <QString>

@@ -8,6 +8,7 @@
 #include "app/shell/ZHotKeyMng.h"
 #include "common/res/ZColorCfg.h"
 #include "common/text/KBTable.h"
+#include "platform/PlatformHotKeys.h"
 #include "skin/ZBoxUI.h"
 #include "skin/ZButton.h"
 #include "skin/ZEditUI.h"
@@ -117,10 +118,14 @@ void ZSysSettingPage::OnKeyBoardHookEvent_Mac(QKeyEvent* event, QObject* watched
 {
     if (!event || event->type() != QEvent::KeyPress)
         return;
-    unsigned key = event->nativeVirtualKey();
-    if (key == 0 && event->nativeModifiers() == 0)
+    // The native key is an X11 keysym; the tables speak macOS key codes.
+    const quint32 native = event->nativeVirtualKey();
+    int key = -1;
+    if (native != 0)
+        key = Platform::HotKeys::KeysymToMacKey(native);
+    else if (event->nativeModifiers() == 0)
         key = 0xFF;
-    if (key > 0xFF)
+    if (key < 0 || key > 0xFF)
         return;
     const auto code = static_cast<MAC::Keys>(key);
     const Qt::KeyboardModifiers m = event->modifiers();

@@ -3,6 +3,7 @@
 #include "services/pages/ZSysSettingPage.h"
 
 #include "app/DevInterface.h"
+#include "app/MainWindow.h"
 #include "app/ZPageParts.h"
 #include "app/ZSystemSetting.h"
 #include "app/shell/ZAppGlobals.h"
@@ -234,7 +235,8 @@ void ZSysSettingPage::OnOpenProfeedback()
 
 void ZSysSettingPage::OnAdmin()
 {
-    // wired when MainWindow::OnAdministrators exists
+    if (MainWindow* main = MainWindow::Instance())
+        main->OnAdministrators(sCmdParam(0, 0, Json::Value(1)));
 }
 
 void ZSysSettingPage::OnUpdateLog()

@@ -472,6 +472,13 @@ TEST_F(MainWin, SettingsPageSlidesInAndOut)
     EXPECT_FALSE(w.SettingPage()->IsInnerVisible());
 }
 
+TEST_F(MainWin, SettingsPageAdministratorRestartAsksTheDriverFirst)
+{
+    // The page builds no such button; its handler is all there is.
+    ASSERT_TRUE(QMetaObject::invokeMethod(Window().SettingPage(), "OnAdmin"));
+    ASSERT_TRUE(DriverStandIn::WaitUntil([&] { return !m_driver.MailsOf(22).empty(); }));
+}
+
 TEST_F(MainWin, ScreenshotsInBothSkins)
 {
     for (int skin : {1, 0}) {

@@ -8,6 +8,7 @@
 #include "common/ipc/ZLocalMail.h"
 #include "common/res/ZTestCfg.h"
 #include "platform/PlatformApp.h"
+#include "platform/PlatformHotKeys.h"
 #include "services/pages/ZSysSettingPage.h"
 #include "services/update/ZUser.h"
 #include "skin/ZBoxUI.h"
@@ -27,6 +28,7 @@
 namespace {
 
 constexpr unsigned char kKeyD = 2, kKeyM = 46, kKeyK = 40, kKeyA = 0, kKeyControl = 59;
+constexpr unsigned char kNoNativeKey = 0xFF;   // an event that names no key
 
 class SysSettingPage : public SettingsPageFixture {
 protected:
@@ -75,7 +77,9 @@ protected:
     static void Key(QObject* target, unsigned char code, Qt::KeyboardModifiers mods,
                     QEvent::Type type = QEvent::KeyPress, quint32 nativeMods = 1)
     {
-        QKeyEvent e(type, Qt::Key_unknown, mods, 0, code, nativeMods);
+        // Key events carry the X11 keysym of the key as their native key.
+        const quint32 native = code == kNoNativeKey ? 0 : Platform::HotKeys::MacKeyToKeysym(code);
+        QKeyEvent e(type, Qt::Key_unknown, mods, 0, native, nativeMods);
         QApplication::sendEvent(target, &e);
     }
     static Json::Value Combo(bool shift, bool ctrl, bool alt, bool win, int key)
@@ -236,7 +240,7 @@ TEST_F(SysSettingPage, UnusablePressesChangeNothing)
     const Case cases[] = {
         {"letter without modifier", kKeyK, Qt::NoModifier, QEvent::KeyPress, 1},
         {"modifier key alone", kKeyControl, Qt::MetaModifier | Qt::AltModifier, QEvent::KeyPress, 1},
-        {"no native key at all", 0, Qt::ShiftModifier, QEvent::KeyPress, 0},
+        {"no native key at all", kNoNativeKey, Qt::ShiftModifier, QEvent::KeyPress, 0},
         {"key outside the table", 200, Qt::ShiftModifier, QEvent::KeyPress, 1},
         {"release", kKeyK, Qt::ShiftModifier | Qt::ControlModifier, QEvent::KeyRelease, 1},
     };
