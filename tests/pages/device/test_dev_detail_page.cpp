@@ -356,7 +356,8 @@ TEST_F(Hub, DeviceComboListsDevicesAndSwitches)
 TEST_F(Hub, ConnectTipNamesANewDeviceForFiveSeconds)
 {
     Plug({Describe("dev-1", "CUS_A")});
-    const long now = ZGlobal::Time_GetTime();
+    // Times are taken right before each call: a slow machine must not age them.
+    const auto now = [] { return ZGlobal::Time_GetTime(); };
     struct Case { const char* what; long since; std::vector<QString> before; bool shown; };
     const Case cases[] = {
         {"new device", 1000, {"dev-1"}, true},
@@ -367,7 +368,7 @@ TEST_F(Hub, ConnectTipNamesANewDeviceForFiveSeconds)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Page().ConnectTip()->setVisible(false);
-        ZDevDetailPage::SetConnectTipMemory(now - c.since, c.before);
+        ZDevDetailPage::SetConnectTipMemory(now() - c.since, c.before);
         Page().ShowDevConenctedTip();
         EXPECT_EQ(Page().ConnectTip()->IsInnerVisible(), c.shown);
         if (c.shown) {
@@ -380,14 +381,14 @@ TEST_F(Hub, ConnectTipNamesANewDeviceForFiveSeconds)
         }
     }
     // The list seen by the short call is remembered: dev-2 is never announced.
-    ZDevDetailPage::SetConnectTipMemory(now, {"dev-1"});
+    ZDevDetailPage::SetConnectTipMemory(now(), {"dev-1"});
     Page().ShowDevConenctedTip();
-    ZDevDetailPage::SetConnectTipMemory(now - 1000, {"dev-1", "dev-2"});
+    ZDevDetailPage::SetConnectTipMemory(now() - 1000, {"dev-1", "dev-2"});
     Page().ShowDevConenctedTip();
     EXPECT_FALSE(Page().ConnectTip()->IsInnerVisible());
 
     // A press outside closes it and still reaches its target.
-    ZDevDetailPage::SetConnectTipMemory(now - 1000, {"dev-1"});
+    ZDevDetailPage::SetConnectTipMemory(now() - 1000, {"dev-1"});
     Page().ShowDevConenctedTip();
     ASSERT_TRUE(Page().ConnectTip()->IsInnerVisible());
     ZOptionUI* area = Opt("Opt_Area");
@@ -403,7 +404,7 @@ TEST_F(Hub, ConnectTipNamesANewDeviceForFiveSeconds)
         name += "x";
     Drive({List({{"dev-1", "CUS_A"}, {"dev-2", "CUS_B"}, {"dev-3", "CUS_A"}}),
            [&] { Json::Value d = Describe("dev-3", "CUS_A"); d["param"]["sProductName"] = name.toStdString(); return d; }()});
-    ZDevDetailPage::SetConnectTipMemory(now - 1000, {"dev-1", "dev-2"});
+    ZDevDetailPage::SetConnectTipMemory(now() - 1000, {"dev-1", "dev-2"});
     Page().ShowDevConenctedTip();
     const int line = ZGlobal::GetTextSize(Page().ConnectTipText()->m_strText, font).height();
     EXPECT_EQ(Page().ConnectTipText()->GetFixedHeight(), 3 * line);

@@ -102,7 +102,8 @@ protected:
     }
     void TearDown() override
     {
-        m_dlg->hide();
+        // The overlay lives for the process; each test starts with a new one.
+        delete m_dlg;
         ZDevImgMng::m_UnZipObj.Close();
         IDevCfg::LoadFromMemory(QByteArray());
         PageFixture::TearDown();
