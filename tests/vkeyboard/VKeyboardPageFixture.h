@@ -1,62 +1,32 @@
-// The virtual-keyboard tab and its preview against the packed skin, a
-// keyboard store in the test's data folder, a current device and the
-// key-function editor floating over the same window, with every bus command
-// logged.
+// The virtual-keyboard tab and its preview in the key-function editor's test
+// window (packed skin, a current device, a keyboard store in the test's data
+// folder), with every bus command logged.
 #pragma once
 
-#include "tests/app/PageFixture.h"
+#include "tests/pages/keys/KeyEditorFixture.h"
 
-#include "pages/keys/ZKeySettingPage.h"
-#include "skin/ZBoxUI.h"
-#include "skin/ZButton.h"
-#include "skin/ZEditUI.h"
 #include "skin/ZMsgDlg.h"
-#include "skin/ZSliderUI.h"
 #include "vkeyboard/ZVKeyBoardMngPage.h"
 #include "vkeyboard/ZVKeyBoardUI.h"
-#include "vkeyboard/store/ZVKeyboardMng.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QTest>
 #include <QTimer>
 #include <memory>
 
-class VKeyboardPage : public PageFixture {
+class VKeyboardPage : public KeyEditor {
 protected:
     static constexpr const char* kDev = "CUS_A";
 
     void SetUp() override
     {
-        PageFixture::SetUp();
-        ZCmd::DropPending();
-        ZVKeyboardMng::Release();
-        ZVKeyboardMng::SetDataFolder(m_data.path());
-        sTabletInfo info;
-        info.sDevType = QLatin1String(kDev);
-        info.hbtnNum = 4;
-        DevInterface::SetCurTabletInfo(info);
-        m_window.resize(1000, 670);
-        m_root = new ZVBoxUI;
-        m_root->setParent(&m_window);
-        m_root->setGeometry(0, 0, 1000, 670);
-        m_editor = ZKeySettingPage::GetInstance();
-        m_root->Add(m_editor);
-        m_editor->SetFloat(true);
-        m_editor->hide();
+        KeyEditor::SetUp();
         m_bus = std::make_unique<BusLog>();
     }
-
     void TearDown() override
     {
         m_bus.reset();
-        ZKeySettingPage::Release();
-        delete m_root;
-        Deliver();
-        ZVKeyboardMng::Release();
-        ZVKeyboardMng::SetDataFolder(QString());
-        ZCmd::DropPending();
-        PageFixture::TearDown();
+        KeyEditor::TearDown();
     }
 
     // Appends a keyboard whose keys have no function; returns its GUID.
@@ -103,6 +73,8 @@ protected:
         }
         return *m_page;
     }
+    // A key typed into the editor's key field.
+    void TypeKey(int qtKey, quint32 scanCode) { Key(QEvent::KeyPress, qtKey, Qt::NoModifier, scanCode); }
     template <typename T = ZControlUI>
     T* Get(const QString& name) const
     {
@@ -136,9 +108,6 @@ protected:
         Shot(w, name, QStringLiteral("bk.png"));
     }
 
-    QWidget m_window;
-    ZVBoxUI* m_root = nullptr;
-    ZKeySettingPage* m_editor = nullptr;
     ZVKeyBoardMngPage* m_page = nullptr;
     std::unique_ptr<BusLog> m_bus;
 };

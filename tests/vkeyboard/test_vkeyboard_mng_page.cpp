@@ -9,7 +9,6 @@
 
 #include <QFocusEvent>
 #include <QFontMetrics>
-#include <QKeyEvent>
 #include <QTabWidget>
 
 namespace {
@@ -32,11 +31,6 @@ protected:
     {
         QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
         QApplication::sendEvent(NameEdit()->GetEdit(), &out);
-    }
-    void TypeKey(int qtKey, quint32 scanCode)
-    {
-        QKeyEvent press(QEvent::KeyPress, qtKey, Qt::NoModifier, scanCode, 0, 0);
-        QApplication::sendEvent(m_editor->m_pKeyEdit->GetEdit(), &press);
     }
     // The last post of `name` names this keyboard under `devKey`.
     ::testing::AssertionResult Posted(const QString& name, const char* devKey, const QString& guid) const
@@ -259,6 +253,18 @@ TEST_F(VKeyboardMngPage, SlidersStoreSizeAndTransparency)
     EXPECT_EQ(Keyboard(guid)->Transparency, 20);
     EXPECT_EQ(Saved()[kDev][0]["Size"].asInt(), 4);
     EXPECT_EQ(Saved()[kDev][0]["Transparency"].asInt(), 20);
+}
+
+TEST_F(VKeyboardMngPage, EnableBoxFollowsTheWindowOfTheCurrentKeyboard)
+{
+    AddKeyboard(K::Layout_Rect);
+    Page().UpdateUIStatus(QString());
+    auto* box = Get<ZOptionUI>(QStringLiteral("ZVKeyBoardMngPage_ZOptionUI_EnableVKeyBoard"));
+    box->Selected(true, false);
+    // Any window's change re-reads the current keyboard's: none is shown.
+    ZCmd::PostCmd(ZMsg::VKeyBoardWndVisibleStatuChanged);
+    Deliver();
+    EXPECT_FALSE(box->IsSelected());
 }
 
 TEST_F(VKeyboardMngPage, RefreshSelectsTheAskedOrTheFirstKeyboard)

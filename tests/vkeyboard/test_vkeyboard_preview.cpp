@@ -6,7 +6,6 @@
 #include "skin/ZRing.h"
 #include "vkeyboard/ZRingUI.h"
 
-#include <QKeyEvent>
 
 namespace {
 
@@ -24,14 +23,6 @@ protected:
         m_editor->raise();
         Deliver();
         return preview;
-    }
-    // A key typed into the editor's key field.
-    void TypeKey(int qtKey, quint32 scanCode)
-    {
-        QKeyEvent press(QEvent::KeyPress, qtKey, Qt::NoModifier, scanCode, 0, 0);
-        QApplication::sendEvent(m_editor->m_pKeyEdit->GetEdit(), &press);
-        QKeyEvent release(QEvent::KeyRelease, qtKey, Qt::NoModifier, scanCode, 0, 0);
-        QApplication::sendEvent(m_editor->m_pKeyEdit->GetEdit(), &release);
     }
     // What the editor holds now: tag and key index.
     std::pair<QString, int> EditorTarget() const
