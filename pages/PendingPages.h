@@ -29,27 +29,13 @@ public:
     explicit ZPlateShortcutPage_R79(QWidget* parent = nullptr) : ZControlUI(parent) {}
 };
 
-// Virtual-keyboard tab; the constructed page is the instance.
-class ZVKeyBoardMngPage : public ZControlUI {
-    Q_OBJECT
-public:
-    explicit ZVKeyBoardMngPage(QWidget* parent = nullptr);
-    ~ZVKeyBoardMngPage() override;
-    static ZVKeyBoardMngPage* GetInstance() { return m_pInstance; }
-    void UpdateUIStatus(QString keyboardId);
-    QString m_strLastUpdate;   // what the last refresh was asked for
-    int m_nUpdates = 0;
-
-private:
-    static ZVKeyBoardMngPage* m_pInstance;
-};
-
 // Floating virtual-keyboard windows.
 class ZVKeyBoardWnd {
 public:
     static void CloseAllWnd() {}
     static bool IsExistVisibleWnd() { return false; }
     static void ShowVKeyBoard(QString devType, QString guid, bool force, int mode);
+    static bool IsVisible(QString, QString) { return false; }
 };
 
 // Single pop-ups hosted by the hub; the hub may become their parent, so the

@@ -38,6 +38,7 @@
 #include "skin/ZMenuBar.h"
 #include "skin/ZScrollBarUI.h"
 #include "skin/ZUI.h"
+#include "vkeyboard/ZVKeyBoardMngPage.h"
 #include "vkeyboard/store/ZVKeyboardMng.h"
 
 #include <QMouseEvent>

@@ -38,8 +38,8 @@ QPen Stroke(const QColor& c, qreal w = 2.0)
     return QPen(c, w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
 }
 
-// A round badge with a plus sign (add buttons).
-void Plus(QPainter& p, const QSizeF& s, const QColor& ring, const QColor& sign)
+// A round badge with a minus sign (delete buttons).
+void Minus(QPainter& p, const QSizeF& s, const QColor& ring, const QColor& sign)
 {
     const QRectF r(1.5, 1.5, s.width() - 3, s.height() - 3);
     p.setPen(Stroke(ring, 1.5));
@@ -49,6 +49,15 @@ void Plus(QPainter& p, const QSizeF& s, const QColor& ring, const QColor& sign)
     const QPointF c = r.center();
     const qreal a = r.width() * 0.25;
     p.drawLine(QPointF(c.x() - a, c.y()), QPointF(c.x() + a, c.y()));
+}
+
+// A round badge with a plus sign (add buttons).
+void Plus(QPainter& p, const QSizeF& s, const QColor& ring, const QColor& sign)
+{
+    Minus(p, s, ring, sign);
+    const QRectF r(1.5, 1.5, s.width() - 3, s.height() - 3);
+    const QPointF c = r.center();
+    const qreal a = r.width() * 0.25;
     p.drawLine(QPointF(c.x(), c.y() - a), QPointF(c.x(), c.y() + a));
 }
 
@@ -442,9 +451,9 @@ void RadioMark(QPainter& p, const QSizeF& s, const Palette& c, bool hot, bool ch
     }
 }
 
-void LayoutGlyph(QPainter& p, const QSizeF& s, const Palette& c, int layout)
+void LayoutGlyph(QPainter& p, const QSizeF& s, const Palette& c, int layout, bool hot = false)
 {
-    p.setPen(Stroke(c.glyph, 1.5));
+    p.setPen(Stroke(hot ? kAccent : c.glyph, 1.5));
     p.setBrush(Qt::NoBrush);
     const QRectF r(4.5, 4.5, s.width() - 9, s.height() - 9);
     if (layout == 0) {
@@ -489,6 +498,15 @@ const std::vector<Picture>& EditorPictures()
         {"rect.png", 40, 33, [](QPainter& p, const QSizeF& s, const Palette& c) { LayoutGlyph(p, s, c, 1); }},
         {"list_v.png", 40, 33, [](QPainter& p, const QSizeF& s, const Palette& c) { LayoutGlyph(p, s, c, 2); }},
         {"list_h.png", 40, 33, [](QPainter& p, const QSizeF& s, const Palette& c) { LayoutGlyph(p, s, c, 3); }},
+        // virtual-keyboard tab: layout buttons of the type panel, add and delete
+        {"ring_hot.png", 40, 33, [](QPainter& p, const QSizeF& s, const Palette& c) { LayoutGlyph(p, s, c, 0, true); }},
+        {"rect_hot.png", 40, 33, [](QPainter& p, const QSizeF& s, const Palette& c) { LayoutGlyph(p, s, c, 1, true); }},
+        {"list_v_hot.png", 40, 33, [](QPainter& p, const QSizeF& s, const Palette& c) { LayoutGlyph(p, s, c, 2, true); }},
+        {"list_h_hot.png", 40, 33, [](QPainter& p, const QSizeF& s, const Palette& c) { LayoutGlyph(p, s, c, 3, true); }},
+        {"add_vk.png", 24, 24, [](QPainter& p, const QSizeF& s, const Palette& c) { Plus(p, s, c.line, c.glyph); }},
+        {"addvk_hot.png", 24, 24, [](QPainter& p, const QSizeF& s, const Palette&) { Plus(p, s, kAccent, kAccent); }},
+        {"delete_vk.png", 24, 24, [](QPainter& p, const QSizeF& s, const Palette& c) { Minus(p, s, c.line, c.glyph); }},
+        {"deletevk_hot.png", 24, 24, [](QPainter& p, const QSizeF& s, const Palette&) { Minus(p, s, kAccent, kAccent); }},
         {"titleopt_up.png", 24, 24, [](QPainter& p, const QSizeF& s, const Palette& c) { Chevron(p, s, c.glyph, false); }},
         {"titleopt_up_hot.png", 24, 24, [](QPainter& p, const QSizeF& s, const Palette&) { Chevron(p, s, kAccent, false); }},
         {"titleopt_down.png", 24, 24, [](QPainter& p, const QSizeF& s, const Palette& c) { Chevron(p, s, c.glyph, true); }},

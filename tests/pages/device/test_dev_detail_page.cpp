@@ -20,6 +20,8 @@
 #include "services/pages/ZGuidPage.h"
 #include "services/pages/ZSysSettingPage.h"
 #include "pages/PendingPages.h"
+#include "vkeyboard/ZVKeyBoardMngPage.h"
+#include "vkeyboard/store/ZVKeyboardMng.h"
 #include "pages/device/ZDevDetailPage.h"
 #include "settings/catalog/IDevCfg.h"
 #include "skin/ZBoxUI.h"
@@ -60,12 +62,15 @@ protected:
         IDevCfg::LoadFromMemory(R"({"CUS_K":{"EnableKeyGroup":1}})");
         ZPenList::SetFilePath(m_data.path() + "/pen.json");
         ZPenList::m_vList = Json::Value();
+        ZVKeyboardMng::SetDataFolder(m_data.path());
         m_bus = std::make_unique<BusLog>();
     }
     void TearDown() override
     {
         m_page.reset();
         m_bus.reset();
+        ZVKeyboardMng::Release();
+        ZVKeyboardMng::SetDataFolder(QString());
         ZPenList::SetFilePath(QString());
         ZPenList::m_vList = Json::Value();
         IDevCfg::LoadFromMemory(QByteArray());
@@ -193,6 +198,11 @@ TEST_F(Hub, ConnectedDeviceChoosesPageBarAndDriverQueries)
 TEST_F(Hub, OptionBarShowsItsPagesAndTellsThem)
 {
     Plug({Describe("dev-1", "CUS_A")});
+    ZVKeyboardMng::CreateVKeyboard(QStringLiteral("CUS_A"), ZVKeyboard::Layout_Rect);
+    const QString second = ZVKeyboardMng::CreateVKeyboard(QStringLiteral("CUS_A"), ZVKeyboard::Layout_Ring);
+    ZVKeyBoardMngPage* keyboards = ZVKeyBoardMngPage::GetInstance();
+    ASSERT_NE(keyboards, nullptr);
+    keyboards->m_strCurGUID = second;
     struct Case { const char* option; int page; const char* posted; };
     const Case cases[] = {{"Opt_Area", 1, "CaptureScreen"}, {"Opt_VKeyBoard", 3, nullptr},
                           {"Opt_Setting", 7, "UpdateSysSettingPage"}, {"Opt_Dev", 0, "ShortcutPage_RelayoutItems"}};
@@ -205,7 +215,9 @@ TEST_F(Hub, OptionBarShowsItsPagesAndTellsThem)
         if (c.posted)
             EXPECT_EQ(m_bus->Count(c.posted), 1);
     }
-    EXPECT_EQ(ZVKeyBoardMngPage::GetInstance()->m_nUpdates, 1);
+    // The keyboard tab was refreshed for the current keyboard, kept selected.
+    ASSERT_NE(keyboards->FindOpt_VKeyBoard(second), nullptr);
+    EXPECT_TRUE(keyboards->FindOpt_VKeyBoard(second)->IsSelected());
     ZCmd::PostCmd(ZMsg::ShowVKeyBoardMngPage);
     Deliver();
     EXPECT_EQ(Page().CurrentPage(), 3);
