@@ -194,7 +194,7 @@ void ZKeyPadPage::SetUIStatus(sUITabletConfig& config)
             sUIShortkeyInfo info;
             config.GetShortkeyInfo(EKeyType_HKey, int(button->m_nUserData), info);
             const bool group = ZKeyButtons::IsKeyGroupKey(info.EKFunc);
-            button->setEnabled(group || keys);
+            button->setEnabled(!group && keys);
             button->setVisible(group || keys);
         } else if (name == Name(kKeyM)) {
             button->setEnabled(keys);

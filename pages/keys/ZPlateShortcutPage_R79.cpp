@@ -68,7 +68,13 @@ ZPlateShortcutPage_R79::ZPlateShortcutPage_R79(QWidget* parent)
     Build(110, 110);
 }
 
-ZPlateShortcutPage_R79::~ZPlateShortcutPage_R79() { StorePendingName(); }
+ZPlateShortcutPage_R79::~ZPlateShortcutPage_R79()
+{
+    // The edit loses its focus while it goes: that is no longer for this page.
+    if (m_pNameEdit)
+        disconnect(m_pNameEdit->GetEdit(), nullptr, this, nullptr);
+    StorePendingName();
+}
 
 bool ZPlateShortcutPage_R79::IsOwnType(const QString& devType) const { return ZKeyPadTypes::IsR79(devType); }
 

@@ -11,6 +11,7 @@
 #include "common/res/ZDevImgMng.h"
 #include "common/res/ZResLoader.h"
 #include "common/sys/ZGlobal.h"
+#include "settings/catalog/IDevCfg.h"
 #include "pages/keys/ZPlateShortcutPage_R73.h"
 #include "pages/keys/ZPlateShortcutPage_R79.h"
 #include "platform/PlatformWindows.h"
@@ -53,6 +54,8 @@ protected:
         }
         WriteDataRs(entries);
         ASSERT_TRUE(ZDevImgMng::m_UnZipObj.OpenZip(ZGlobal::GetResPath() + "/data.rs"));
+        IDevCfg::LoadFromMemory(R"({"PELLAN_V612":{"mkeyNum":2,"skeyNum":2},"PELLAN_V65D":{"mkeyNum":1},
+            "PELLAN_V618":{"mkeyNum":2},"PELLAN_V604":{"mkeyNum":2}})");
         IDevLayout::LoadFromMemory(Layouts());
         Json::Value store;
         ASSERT_TRUE(ZGlobal::JsonFromMemory(kPadFactory, store, 1));
@@ -67,11 +70,12 @@ protected:
         delete m_r73;
         delete m_r79;
         Platform::Windows::Reset();
+        IDevCfg::LoadFromMemory(QByteArray());
         KeyEditor::TearDown();
     }
 
     // Hard keys key0..key<hard - 1> in two columns and `dials` dials on top.
-    static QByteArray PadLayout(const char* pad, int hard, int dials)
+    static QByteArray PadLayout(const char* pad, int hard, int dials, bool strip = false)
     {
         QString keys, mkeys;
         for (int i = 0; i < hard; ++i) {
@@ -84,12 +88,15 @@ protected:
             mkeys += QStringLiteral("%1\"key%2\":{\"FuncType\":2,\"Pos\":{\"left\":%3,\"top\":30,\"right\":%4,\"bottom\":110},"
                                     "\"StatuImg\":\"m.png\"}")
                          .arg(i ? "," : "").arg(i).arg(60 + 100 * i).arg(140 + 100 * i);
-        return QStringLiteral("\"%1\":{\"Size\":{\"width\":300,\"height\":420},\"HKeys\":{%2},\"MKeys\":{%3}}")
-            .arg(pad, keys, mkeys).toUtf8();
+        const QString area = strip ? QStringLiteral(",\"SKeyArea\":{\"Pos\":{\"left\":40,\"top\":370,\"right\":260,"
+                                                    "\"bottom\":410},\"StatuImg\":\"k.png\"}")
+                                   : QString();
+        return QStringLiteral("\"%1\":{\"Size\":{\"width\":300,\"height\":420},\"HKeys\":{%2},\"MKeys\":{%3}%4}")
+            .arg(pad, keys, mkeys, area).toUtf8();
     }
     static QByteArray Layouts()
     {
-        return "{\"CUS_A\":{\"Size\":{\"width\":300,\"height\":200}}," + PadLayout("PELLAN_V612", 7, 2) + "," +
+        return "{\"CUS_A\":{\"Size\":{\"width\":300,\"height\":200}}," + PadLayout("PELLAN_V612", 7, 2, true) + "," +
                PadLayout("PELLAN_V65D", 4, 1) + "," + PadLayout("PELLAN_V618", 8, 2) + "," +
                PadLayout("PELLAN_V604", 6, 2) + "}";
     }
@@ -126,6 +133,16 @@ protected:
         Deliver();
     }
 
+    // The display pad's poll has seen the application in front, and what was
+    // mailed so far is out of the way.
+    void Quiet()
+    {
+        if (m_r79)
+            m_r79->OnTimeOut();
+        Settle();
+        m_driver.Clear();
+    }
+
     // Everything mailed so far has reached the stand-in: a marker mail sent
     // last has arrived.
     void Settle()
@@ -151,6 +168,21 @@ protected:
         return out;
     }
 
+    static QString Text(const Json::Value& v) { return QString::fromStdString(v.asString()); }
+    static QString FuncText(uint32_t func)
+    {
+        sUIShortkeyInfo info;
+        info.EKFunc = func;
+        return info.GetFuncText(QString(), false);
+    }
+    // The display contents that reached the stand-in, per device.
+    std::vector<Json::Value> Contents(const QString& id) const
+    {
+        std::vector<Json::Value> out;
+        for (const Json::Value& m : MailsTo(40, id))
+            out.push_back(m["param"]);
+        return out;
+    }
     static Json::Value Node(const char* dev) { return IEKeySetting::Root()[dev]; }
 
     template <typename T = ZControlUI>

@@ -92,8 +92,15 @@ TEST_F(KeyPadR73, GroupStepKeysGetButtonsReservedOnesNoneAndIndexesFollowTheLayo
                                                           : "ZPlateShortcutPage_R73_COptionUI_TabletKey_M"))
             << c.key;
     }
-    // Status image 100 x 120 over the key (160, 200)-(260, 240): 100 x 40 around (210, 220).
-    EXPECT_EQ(Button(m_r73, "HKey5")->geometry(), QRect(160, 200, 100, 40));
+    // Strip keys keep a button that no handler knows.
+    for (const char* soft : {"SKey0", "SKey1"}) {
+        ZOptionUI* b = Button(m_r73, soft);
+        ASSERT_NE(b, nullptr) << soft;
+        EXPECT_EQ(b->objectName(), QString()) << soft;
+        EXPECT_TRUE(b->isEnabled() && b->isVisible()) << soft;
+    }
+    // Status image 100 x 120 over the key (160, 250)-(260, 290): 100 x 40 around (210, 270).
+    EXPECT_EQ(Button(m_r73, "HKey5")->geometry(), QRect(160, 250, 100, 40));
     ASSERT_NE(m_r73->EmptyOption(), nullptr);
     EXPECT_EQ(m_r73->EmptyOption()->objectName(), QStringLiteral("ZPlateShortcutPage_R73_COptionUI_EmptyEKBtn"));
     EXPECT_TRUE(m_r73->EmptyOption()->isHidden());
@@ -178,7 +185,7 @@ TEST_F(KeyPadR73, StatusColumnShowsBatteryAndBluetoothAndCentresOnTheBody)
     } cases[] = {{true, true}, {true, false}, {false, true}, {false, false}};
     for (const Case& c : cases) {
         sTabletInfo info = DevInterface::GetCurTabletInfo();
-        info.dwFlags = c.battery ? sTabletInfo::bBattery : 0;
+        info.dwFlags = c.battery ? uint32_t(sTabletInfo::bBattery) : 0u;
         info.bBluetoothConnected = c.bluetooth;
         sUITabletConfig config;
         DevInterface::GetTabletConfig(config);
@@ -243,7 +250,7 @@ TEST_F(KeyPadR73, OwnPostsAndOtherDevicesChangeNothing)
     Load();
     ASSERT_EQ(Slider("ZSliderUI_Time")->GetValue(), 4);
     IEKeySetting::Root()["PELLAN_V612"]["DormantTime"] = 1;
-    sCmdParam own(0, 0, Json::Value(ZKeyPadPage::kOwnPost));
+    sCmdParam own(0, 0, Json::Value(ZKeyButtons::kSelfTag));
     ZCmd::SendCmd(ZMsg::DevConfigChanged, own);
     EXPECT_EQ(Slider("ZSliderUI_Time")->GetValue(), 4);
     sCmdParam plain;

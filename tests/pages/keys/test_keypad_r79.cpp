@@ -1,6 +1,7 @@
 #include "tests/pages/keys/KeyPadFixture.h"
 
 #include "pages/keys/R79Display.h"
+#include "pages/keys/ZDialSettingPage.h"
 #include "skin/ZEditUI.h"
 #include "skin/ZSliderUI.h"
 
@@ -27,21 +28,6 @@ protected:
     {
         IEKeySetting::Root()[dev]["KeyCfgGroupNum"] = g;
     }
-    static QString Text(const Json::Value& v) { return QString::fromStdString(v.asString()); }
-    static QString FuncText(uint32_t func)
-    {
-        sUIShortkeyInfo info;
-        info.EKFunc = func;
-        return info.GetFuncText(QString(), false);
-    }
-    // The display contents that reached the stand-in, per device.
-    std::vector<Json::Value> Contents(const QString& id) const
-    {
-        std::vector<Json::Value> out;
-        for (const Json::Value& m : MailsTo(40, id))
-            out.push_back(m["param"]);
-        return out;
-    }
     static void KeyGroupKey(const QString& cmd, const QString& id)
     {
         sCmdParam p(0, 0, Json::Value(Json::objectValue));
@@ -62,8 +48,7 @@ TEST_F(KeyPadR79, GroupButtonsStepAroundSixGroupsAndMailEachDisplayPad)
     for (const Case& c : cases) {
         SetGroup("PELLAN_V618", c.from);
         SetGroup("PELLAN_V604", c.to);   // the display pad shows its own group
-        Settle();
-        m_driver.Clear();
+        Quiet();
         emit GroupButton(c.button)->Clicked(GroupButton(c.button));
         EXPECT_EQ(StoredGroup("PELLAN_V618"), c.to) << c.button << c.from;
         EXPECT_EQ(GroupLabel(), QString::number(c.to + 1));
@@ -107,8 +92,7 @@ TEST_F(KeyPadR79, DeviceKeyGroupKeySendsTheContentOfTheApplicationInFront)
     for (const Case& c : cases) {
         Platform::Windows::SetFrontApplication(c.front ? QString(c.front) : ZGlobal::GetAppFullPath());
         SetGroup("PELLAN_V604", 1);
-        Settle();
-        m_driver.Clear();
+        Quiet();
         KeyGroupKey("KeyGroupUp", "V1");
         Settle();
         const auto shown = Contents("V1");
@@ -125,8 +109,7 @@ TEST_F(KeyPadR79, AnotherApplicationInFrontIsShownWithinThePoll)
     Load();
     ASSERT_TRUE(m_r79->DisplayTimer()->isActive());
     EXPECT_EQ(m_r79->DisplayTimer()->interval(), 1000);
-    Settle();
-    m_driver.Clear();
+    Quiet();
     Platform::Windows::SetFrontApplication(kPaint);
     ASSERT_TRUE(DriverStandIn::WaitUntil([&] { return !Contents("V1").empty(); }, 5000));
     const Json::Value shown = Contents("V1").front();
@@ -134,7 +117,7 @@ TEST_F(KeyPadR79, AnotherApplicationInFrontIsShownWithinThePoll)
     EXPECT_EQ(Text(shown["KeyText"][1]), FuncText(0x200));
 
     // While it stays in front the ticks send nothing.
-    m_driver.Clear();
+    Quiet();
     m_r79->OnTimeOut();
     m_r79->OnTimeOut();
     Settle();
@@ -144,15 +127,18 @@ TEST_F(KeyPadR79, AnotherApplicationInFrontIsShownWithinThePoll)
 TEST_F(KeyPadR79, TheGroupNameIsStoredWhenTypingPausesOrTheEditIsLeft)
 {
     Load();
-    ASSERT_EQ(NameEdit()->GetText(), QStringLiteral("Sketch"));
-    SetGroup("PELLAN_V618", 1);
-    m_r79->UpdateGroupIndexAndName(false);
     EXPECT_EQ(NameEdit()->GetText(), QString());
+    SetGroup("PELLAN_V618", 1);
+    IEKeySetting::Root()["PELLAN_V618"]["KeyGroup"]["1"]["Name"] = "Ink";
+    m_r79->UpdateGroupIndexAndName(false);
+    EXPECT_EQ(NameEdit()->GetText(), QStringLiteral("Ink"));
+    EXPECT_EQ(Child<ZLabelUI>(m_r79, "ZLableUI_GoupIndex")->m_strText, QStringLiteral("2"));
     QLineEdit* edit = NameEdit()->GetEdit();
+    edit->selectAll();
     QTest::keyClicks(edit, "Pen");
     EXPECT_EQ(edit->text(), QStringLiteral("Pen"));
     // Nothing is written keystroke by keystroke.
-    EXPECT_FALSE(Node("PELLAN_V618")["KeyGroup"]["1"].isMember("Name"));
+    EXPECT_EQ(Node("PELLAN_V618")["KeyGroup"]["1"]["Name"].asString(), "Ink");
     ASSERT_TRUE(m_r79->NameTimer()->isActive());
     ASSERT_TRUE(DriverStandIn::WaitUntil([] { return Node("PELLAN_V618")["KeyGroup"]["1"]["Name"].asString() == "Pen"; }, 5000));
 
@@ -174,8 +160,7 @@ TEST_F(KeyPadR79, TheGroupNameIsStoredWhenTypingPausesOrTheEditIsLeft)
 TEST_F(KeyPadR79, AnEditedKeySendsKeyTextsAndAnEditedDialNothing)
 {
     Load();
-    Settle();
-    m_driver.Clear();
+    Quiet();
     sUIShortkeyInfo edited;
     edited.EKFunc = sUIShortkeyInfo::Func_Scroll;
     m_editor->ShowModal(edited, ZKeySettingPage::Setting_Key, ZKeySettingPage::Page_KeyPad, QString());
