@@ -2,10 +2,13 @@
 
 #include "app/DevInterface.h"
 #include "app/ZPageParts.h"
+#include "app/ZShell.h"
 #include "common/bus/ZCmd.h"
 #include "common/bus/ZMsgNames.h"
 #include "common/res/ZColorCfg.h"
 #include "common/res/ZDevImgMng.h"
+#include "pages/keys/ZDialSettingPage.h"
+#include "settings/catalog/IDevCfg.h"
 #include "settings/records/sUITabletConfig.h"
 #include "skin/ZButton.h"
 #include "skin/ZFontMng.h"
@@ -208,6 +211,23 @@ void ShowKeyTip(KeyTip& tip, QWidget* page, QWidget* button, const QString& text
     tip.tab->show();
     tip.tab->raise();
     tip.key = button;
+}
+
+// ---- editors ----
+
+void OpenDialEditor(int index, const QString& callerTag)
+{
+    sUIMKeyInfo record;
+    if (!ZShell::GetMKeyInfo(index, record)) {
+        sMKeyItemConfig cfg;
+        IDevCfg::GetDevConfig_MKeyType(DevInterface::GetCurTabletInfo().sDevType, index, cfg);
+        record.MKeyType = uint32_t(cfg.MKeyType);
+        for (int g = 0; g < cfg.FuncGroupCount; ++g)
+            record.mapMuxFunc[sUIMKeyInfo::FuncGroupName(g)] = sMuxFunc_Pellan();
+    }
+    ZDialSettingPage* editor = ZDialSettingPage::GetInstance();
+    editor->ShowModal(false);
+    editor->LoadShortkeyInfo(index, record, callerTag);
 }
 
 // ---- missing configuration ----

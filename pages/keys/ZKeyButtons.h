@@ -119,6 +119,14 @@ QPoint TipPosition(QPoint keyTopLeft, QSize keySize, QSize tipSize, int pageWidt
 void ShowKeyTip(KeyTip& tip, QWidget* page, QWidget* button, const QString& text,
                 const TipStyle& style = TipStyle());
 
+// ---- editors ----
+
+// Opens the dial editor for dial `index` of the current configuration, tagged
+// for the caller: on the stored record, or on a new one of the dial's type and
+// group count in the device catalogue (a touch strip of one group when the
+// catalogue has no entry).
+void OpenDialEditor(int index, const QString& callerTag);
+
 // ---- missing configuration ----
 
 // Makes the current configuration readable when it is not: with no current

@@ -33,8 +33,8 @@ using namespace ZPageParts;
 namespace {
 
 // Roles of the page's names; the page's prefix goes before each.
-const QString kKeyH = QStringLiteral("COptionUI_TabletKey_H");
-const QString kKeyM = QStringLiteral("COptionUI_TabletKey_M");
+const QString kKeyH = QLatin1String(ZKeyPadPage::kHardKey);
+const QString kKeyM = QLatin1String(ZKeyPadPage::kDialKey);
 const QString kGuide = QStringLiteral("ZButtonUI_Guide");
 const QString kSpaceBattery = QStringLiteral("SpaceName_Battery");
 const QString kSpaceBluetooth = QStringLiteral("SpaceName_BlueTooth");

@@ -7,14 +7,12 @@
 #include "pages/keys/ZDialSettingPage.h"
 #include "pages/keys/ZKeyButtons.h"
 #include "pages/keys/ZKeySettingPage.h"
-#include "settings/catalog/IDevCfg.h"
 #include "settings/catalog/IDevLayout.h"
 #include "settings/records/sTabletInfo.h"
 #include "settings/records/sUITabletConfig.h"
 #include "skin/ZButton.h"
 #include "skin/ZListUI.h"
 #include "skin/ZMenuBar.h"
-#include "skin/ZUI.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -23,33 +21,16 @@
 
 namespace {
 
-const QString kKeyH = QStringLiteral("COptionUI_TabletKey_H");
-const QString kKeyM = QStringLiteral("COptionUI_TabletKey_M");
+const QString kKeyH = QLatin1String(ZKeyPadPage::kHardKey);
+const QString kKeyM = QLatin1String(ZKeyPadPage::kDialKey);
 const QString kEmpty = QStringLiteral("COptionUI_EmptyEKBtn");
 const QString kKeyTag = QStringLiteral("ZPlateShortcutPage");
 const QString kDialTag = QStringLiteral("ZPlateShortcutPage_MKey");
 
-// Opens the dial editor on the stored record of the dial, or on a new one of
-// the dial's type and group count in the device catalogue.
-void OpenDialEditor(int index, const QString& tag)
-{
-    sUIMKeyInfo record;
-    if (!ZShell::GetMKeyInfo(index, record)) {
-        sMKeyItemConfig cfg;
-        IDevCfg::GetDevConfig_MKeyType(DevInterface::GetCurTabletInfo().sDevType, index, cfg);
-        record.MKeyType = uint32_t(cfg.MKeyType);
-        for (int g = 0; g < cfg.FuncGroupCount; ++g)
-            record.mapMuxFunc[sUIMKeyInfo::FuncGroupName(g)] = sMuxFunc_Pellan();
-    }
-    ZDialSettingPage* editor = ZDialSettingPage::GetInstance();
-    editor->ShowModal(false);
-    editor->LoadShortkeyInfo(index, record, tag);
-}
-
-} // namespace
-
 // The key tip of the key pads: narrower and closer to the key, no bottom inset.
 const ZKeyButtons::TipStyle kTipStyle{20, 5, 0};
+
+} // namespace
 
 void ZKeyPadPage::CreateKeys(ZControlUI* picture, sDevLayout& layout)
 {
@@ -98,7 +79,7 @@ void ZKeyPadPage::OnTabletKeySelcted(ZButton* button)
 
 void ZKeyPadPage::OnTabletMKeySelcted(ZButton* button)
 {
-    OpenDialEditor(int(button->m_nUserData), Name(kDialTag));
+    ZKeyButtons::OpenDialEditor(int(button->m_nUserData), Name(kDialTag));
     if (!m_bAppFilter) {
         qApp->installEventFilter(this);
         m_bAppFilter = true;

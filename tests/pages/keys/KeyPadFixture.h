@@ -54,7 +54,8 @@ protected:
         }
         WriteDataRs(entries);
         ASSERT_TRUE(ZDevImgMng::m_UnZipObj.OpenZip(ZGlobal::GetResPath() + "/data.rs"));
-        IDevCfg::LoadFromMemory(R"({"PELLAN_V612":{"mkeyNum":2,"skeyNum":2},"PELLAN_V65D":{"mkeyNum":1},
+        IDevCfg::LoadFromMemory(R"({"PELLAN_V612":{"mkeyNum":2,"skeyNum":2,
+            "MKeyConfig":{"MKey0":{"MKeyType":2,"FuncGroupCount":3}}},"PELLAN_V65D":{"mkeyNum":1},
             "PELLAN_V618":{"mkeyNum":2},"PELLAN_V604":{"mkeyNum":2}})");
         IDevLayout::LoadFromMemory(Layouts());
         Json::Value store;

@@ -1,5 +1,6 @@
 #include "tests/pages/keys/KeyPadFixture.h"
 
+#include "pages/keys/ZDialSettingPage.h"
 #include "skin/ZSliderUI.h"
 
 #include <QTest>
@@ -243,6 +244,31 @@ TEST_F(KeyPadR73, AHardKeyOpensTheEditorForTheKeyPads)
     sCmdParam none;
     ZCmd::SendCmd(ZMsg::ZKeySettingPanel_Cancel, none);
     EXPECT_FALSE(Button(m_r73, "HKey0")->IsSelected());
+}
+
+TEST_F(KeyPadR73, ADialWithoutRecordOpensTheEditorWithTheCataloguesTypeAndGroups)
+{
+    Load();
+    struct Case {
+        const char* key;
+        uint32_t type;
+        size_t groups;
+    } cases[] = {{"MKey0", 2, 3}, {"MKey1", 1, 1}};
+    for (const Case& c : cases) {
+        Button(m_r73, c.key)->Selected(true, true);
+        int index = -1;
+        sUIMKeyInfo record;
+        QString tag;
+        ZDialSettingPage::GetInstance()->GetShortkeyInfo(index, record, tag);
+        EXPECT_EQ(index, int(Button(m_r73, c.key)->m_nUserData)) << c.key;
+        EXPECT_EQ(record.MKeyType, c.type) << c.key;
+        EXPECT_EQ(record.mapMuxFunc.size(), c.groups) << c.key;
+        EXPECT_EQ(tag, QStringLiteral("ZPlateShortcutPage_R73_ZPlateShortcutPage_MKey"));
+        sCmdParam none;
+        ZCmd::SendCmd(ZMsg::ZDialSettingPage_Cancel, none);
+        EXPECT_FALSE(Button(m_r73, c.key)->IsSelected());
+    }
+    ZDialSettingPage::Release();
 }
 
 TEST_F(KeyPadR73, OwnPostsAndOtherDevicesChangeNothing)
