@@ -33,8 +33,6 @@ using namespace ZPageParts;
 namespace {
 
 // Roles of the page's names; the page's prefix goes before each.
-const QString kKeyH = QLatin1String(ZKeyPadPage::kHardKey);
-const QString kKeyM = QLatin1String(ZKeyPadPage::kDialKey);
 const QString kGuide = QStringLiteral("ZButtonUI_Guide");
 const QString kSpaceBattery = QStringLiteral("SpaceName_Battery");
 const QString kSpaceBluetooth = QStringLiteral("SpaceName_BlueTooth");
@@ -181,27 +179,6 @@ void ZKeyPadPage::LoadDev()
     SetUIStatus(config);
     SetUIStatus(info, config);
     AfterLoad();
-}
-
-void ZKeyPadPage::SetUIStatus(sUITabletConfig& config)
-{
-    if (!m_pDevPicture)
-        return;
-    const bool keys = config.IsEnable(sUITabletConfig::TabOpt_HKey);
-    for (ZOptionUI* button : m_pDevPicture->findChildren<ZOptionUI*>(QString(), Qt::FindDirectChildrenOnly)) {
-        const QString name = button->objectName();
-        if (name == Name(kKeyH)) {
-            sUIShortkeyInfo info;
-            config.GetShortkeyInfo(EKeyType_HKey, int(button->m_nUserData), info);
-            const bool group = ZKeyButtons::IsKeyGroupKey(info.EKFunc);
-            button->setEnabled(!group && keys);
-            button->setVisible(group || keys);
-        } else if (name == Name(kKeyM)) {
-            button->setEnabled(keys);
-            button->setVisible(keys);
-        }
-    }
-    m_Tip.Hide();
 }
 
 void ZKeyPadPage::SetUIStatus(sTabletInfo& info, sUITabletConfig& config)

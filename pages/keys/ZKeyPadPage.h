@@ -30,10 +30,6 @@ class ZVBoxUI;
 class ZKeyPadPage : public QWidget, public ICmdMsgHandler {
     Q_OBJECT
 public:
-    // Roles of the hard-key and dial-like key buttons (after the page's prefix).
-    static constexpr const char* kHardKey = "COptionUI_TabletKey_H";
-    static constexpr const char* kDialKey = "COptionUI_TabletKey_M";
-
     ~ZKeyPadPage() override;
 
     void OnCmd(QString name, sCmdParam& param) override;

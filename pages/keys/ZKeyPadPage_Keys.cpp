@@ -21,8 +21,8 @@
 
 namespace {
 
-const QString kKeyH = QLatin1String(ZKeyPadPage::kHardKey);
-const QString kKeyM = QLatin1String(ZKeyPadPage::kDialKey);
+const QString kKeyH = QStringLiteral("COptionUI_TabletKey_H");
+const QString kKeyM = QStringLiteral("COptionUI_TabletKey_M");
 const QString kEmpty = QStringLiteral("COptionUI_EmptyEKBtn");
 const QString kKeyTag = QStringLiteral("ZPlateShortcutPage");
 const QString kDialTag = QStringLiteral("ZPlateShortcutPage_MKey");
@@ -51,6 +51,27 @@ void ZKeyPadPage::CreateKeys(ZControlUI* picture, sDevLayout& layout)
     m_pEmptyOpt = ZKeyButtons::CreateKeys(picture, layout.DevName, layout, config, options).empty;
     if (!m_Tip.Exists())
         Build_Tab_LabAndComb();
+}
+
+void ZKeyPadPage::SetUIStatus(sUITabletConfig& config)
+{
+    if (!m_pDevPicture)
+        return;
+    const bool keys = config.IsEnable(sUITabletConfig::TabOpt_HKey);
+    for (ZOptionUI* button : m_pDevPicture->findChildren<ZOptionUI*>(QString(), Qt::FindDirectChildrenOnly)) {
+        const QString name = button->objectName();
+        if (name == Name(kKeyH)) {
+            sUIShortkeyInfo info;
+            config.GetShortkeyInfo(EKeyType_HKey, int(button->m_nUserData), info);
+            const bool group = ZKeyButtons::IsKeyGroupKey(info.EKFunc);
+            button->setEnabled(!group && keys);
+            button->setVisible(group || keys);
+        } else if (name == Name(kKeyM)) {
+            button->setEnabled(keys);
+            button->setVisible(keys);
+        }
+    }
+    m_Tip.Hide();
 }
 
 void ZKeyPadPage::Build_Tab_LabAndComb() { m_Tip = ZKeyButtons::BuildKeyTip(this, kTipStyle); }

@@ -34,7 +34,8 @@ protected:
                    "key3":{"EKFunc":1073741824},"key4":{"EKFunc":2147483648},
                    "key5":{"EKFunc":536870912,"KeyGroupNum":2}}},
         "PELLAN_V65D":{"KeyCfgGroupNum":0,"TabFuncOpts":1},
-        "PELLAN_V618":{"KeyCfgGroupNum":0,"TabFuncOpts":1,"DormantTime":2},
+        "PELLAN_V618":{"KeyCfgGroupNum":0,"TabFuncOpts":1,"DormantTime":2,
+          "KeyGroup":{"0":{"HKeys":{"key0":{"EKFunc":128}}},"1":{"HKeys":{"key0":{"EKFunc":256}}}}},
         "PELLAN_V604":{"KeyCfgGroupNum":0,"TabFuncOpts":1,
           "KeyGroup":{"0":{"Name":"Sketch","HKeys":{"key0":{"EKFunc":128},"key2":{"EKFunc":256}}},
                       "1":{"Name":"Ink"},"5":{"Name":"Last"}},
@@ -204,6 +205,17 @@ protected:
             if (o->m_strUserData == keyName)
                 return o;
         return nullptr;
+    }
+
+    // The current device as a charged pad connected over Bluetooth.
+    static void BatteryAndBluetooth(ZKeyPadPage* page)
+    {
+        sTabletInfo info = DevInterface::GetCurTabletInfo();
+        info.dwFlags = sTabletInfo::bBattery;
+        info.bBluetoothConnected = true;
+        sUITabletConfig config;
+        DevInterface::GetTabletConfig(config);
+        page->SetUIStatus(info, config);
     }
 
     static void Shot(QWidget& page, const QString& name)

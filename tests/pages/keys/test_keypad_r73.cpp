@@ -308,12 +308,7 @@ TEST_F(KeyPadR73, KeyTipSitsRightOfTheKeyAndIsTwentyPixelsWiderThanItsText)
 TEST_F(KeyPadR73, Screenshot)
 {
     Load();
-    sTabletInfo info = DevInterface::GetCurTabletInfo();
-    info.dwFlags = sTabletInfo::bBattery;
-    info.bBluetoothConnected = true;
-    sUITabletConfig config;
-    DevInterface::GetTabletConfig(config);
-    m_r73->SetUIStatus(info, config);
+    BatteryAndBluetooth(m_r73);
     sCmdParam power(0, 0, Json::Value());
     power.vParam["PowerRate"] = 64;
     ZCmd::SendCmd(ZMsg::PowerInfo, power);

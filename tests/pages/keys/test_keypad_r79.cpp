@@ -16,9 +16,13 @@ protected:
         KeyPads::SetUp();
         MakePages();
     }
-    // The display pad V1 with the pad P1 current; the tablet T1 and a second
-    // pad of the same family are connected too.
-    void Load() { Pads({{"P1", "PELLAN_V618"}, {"T1", "CUS_A"}, {"V1", "PELLAN_V604"}, {"P2", "PELLAN_V618"}}); }
+    // The pad P1 current; the display pads V1 and V2, the tablet T1 and a
+    // second pad P2 of P1's type are connected too.
+    void Load()
+    {
+        Pads({{"P1", "PELLAN_V618"}, {"T1", "CUS_A"}, {"V1", "PELLAN_V604"}, {"P2", "PELLAN_V618"},
+              {"V2", "PELLAN_V604"}});
+    }
 
     ZButton* GroupButton(const char* name) const { return Child<ZButton>(m_r79, name); }
     QString GroupLabel() const { return Child<ZLabelUI>(m_r79, "ZLableUI_GoupIndex")->m_strText; }
@@ -55,6 +59,8 @@ TEST_F(KeyPadR79, GroupButtonsStepAroundSixGroupsAndMailEachDisplayPad)
         Settle();
         const auto shown = Contents("V1");
         ASSERT_EQ(shown.size(), 1u) << c.button << c.from;
+        ASSERT_EQ(Contents("V2").size(), 1u) << c.button << c.from;
+        EXPECT_EQ(Contents("V2")[0], shown[0]);
         EXPECT_EQ(shown[0]["Type"].asInt(), 0);
         EXPECT_EQ(shown[0]["GroupNum"].asInt(), c.to);
         EXPECT_EQ(shown[0]["KeyText"].size(), 8u);
@@ -102,6 +108,22 @@ TEST_F(KeyPadR79, DeviceKeyGroupKeySendsTheContentOfTheApplicationInFront)
         EXPECT_EQ(Text(shown[0]["KeyText"][0]), FuncText(c.key0));
         EXPECT_EQ(Text(shown[0]["KeyText"][1]), FuncText(c.key1));
     }
+}
+
+TEST_F(KeyPadR79, WithThisProgramInFrontADeviceKeyGroupKeyRefreshesTheKeyTip)
+{
+    Load();
+    Platform::Windows::SetFrontApplication(ZGlobal::GetAppFullPath());
+    ZOptionUI* key = Button(m_r79, "HKey0");
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(key, &enter);
+    ASSERT_TRUE(m_r79->KeyTip()->isVisible());
+    EXPECT_EQ(m_r79->TipLabel()->m_strText, FuncText(0x80));
+    KeyGroupKey("KeyGroupDown", "P2");
+    EXPECT_EQ(StoredGroup("PELLAN_V618"), 1);
+    EXPECT_EQ(GroupLabel(), QStringLiteral("2"));
+    EXPECT_TRUE(m_r79->KeyTip()->isVisible());
+    EXPECT_EQ(m_r79->TipLabel()->m_strText, FuncText(0x100));
 }
 
 TEST_F(KeyPadR79, AnotherApplicationInFrontIsShownWithinThePoll)
@@ -205,12 +227,7 @@ TEST_F(KeyPadR79, Screenshot)
     SetGroup("PELLAN_V618", 0);
     IEKeySetting::Root()["PELLAN_V618"]["KeyGroup"]["0"]["Name"] = "Sketch";
     m_r79->UpdateGroupIndexAndName(false);
-    sTabletInfo info = DevInterface::GetCurTabletInfo();
-    info.dwFlags = sTabletInfo::bBattery;
-    info.bBluetoothConnected = true;
-    sUITabletConfig config;
-    DevInterface::GetTabletConfig(config);
-    m_r79->SetUIStatus(info, config);
+    BatteryAndBluetooth(m_r79);
     m_r79->raise();
     Deliver();
     Shot(*m_r79, "keypad_r79");
