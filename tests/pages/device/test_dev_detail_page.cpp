@@ -112,6 +112,8 @@ protected:
     void Fresh()
     {
         m_page.reset();
+        // The hub's boxes hand their children to deleteLater: the old pages go now.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         DevInterface::ReleaseInstance();
         DevInterface::Clear();
         Deliver();
@@ -160,8 +162,9 @@ TEST_F(Hub, ConnectedDeviceChoosesPageBarAndDriverQueries)
         {"CUS_A", {}, 0, true, 0, 0},
         {"CUS_A", {"bLCD"}, 0, true, 1, 0},
         {"CUS_A", {"bBattery", "bBluetooth"}, 0, true, 0, 1},
-        {"PELLAN_V612", {}, 4, false, 0, 0},
-        {"PELLAN_V65D", {}, 4, false, 0, 0},
+        // The first pad's page stores and mails its brightness at its first load.
+        {"PELLAN_V612", {}, 4, false, 1, 0},
+        {"PELLAN_V65D", {}, 4, false, 1, 0},
         {"PELLAN_V618", {}, 5, false, 0, 0},
         {"PELLAN_V604", {"bLCD", "bBattery"}, 5, false, 1, 1},
     };
@@ -356,7 +359,6 @@ TEST_F(Hub, DeviceComboListsDevicesAndSwitches)
 TEST_F(Hub, ConnectTipNamesANewDeviceForFiveSeconds)
 {
     Plug({Describe("dev-1", "CUS_A")});
-    const long now = ZGlobal::Time_GetTime();
     struct Case { const char* what; long since; std::vector<QString> before; bool shown; };
     const Case cases[] = {
         {"new device", 1000, {"dev-1"}, true},
@@ -367,7 +369,7 @@ TEST_F(Hub, ConnectTipNamesANewDeviceForFiveSeconds)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Page().ConnectTip()->setVisible(false);
-        ZDevDetailPage::SetConnectTipMemory(now - c.since, c.before);
+        ZDevDetailPage::SetConnectTipMemory(ZGlobal::Time_GetTime() - c.since, c.before);
         Page().ShowDevConenctedTip();
         EXPECT_EQ(Page().ConnectTip()->IsInnerVisible(), c.shown);
         if (c.shown) {
@@ -380,6 +382,7 @@ TEST_F(Hub, ConnectTipNamesANewDeviceForFiveSeconds)
         }
     }
     // The list seen by the short call is remembered: dev-2 is never announced.
+    const long now = ZGlobal::Time_GetTime();
     ZDevDetailPage::SetConnectTipMemory(now, {"dev-1"});
     Page().ShowDevConenctedTip();
     ZDevDetailPage::SetConnectTipMemory(now - 1000, {"dev-1", "dev-2"});
