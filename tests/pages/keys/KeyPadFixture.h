@@ -5,6 +5,7 @@
 #pragma once
 
 #include "tests/common/res/ResTestUtil.h"
+#include "tests/pages/device/DeviceTestParts.h"
 #include "tests/pages/keys/KeyEditorFixture.h"
 
 #include "app/ZShell.h"
@@ -17,7 +18,6 @@
 #include "platform/PlatformWindows.h"
 #include "skin/ZMenuBar.h"
 
-#include <QDir>
 #include <QImage>
 
 class KeyPads : public KeyEditor {
@@ -216,16 +216,6 @@ protected:
         sUITabletConfig config;
         DevInterface::GetTabletConfig(config);
         page->SetUIStatus(info, config);
-    }
-
-    static void Shot(QWidget& page, const QString& name)
-    {
-        const QString dir = QStringLiteral(PELLAN_BINARY_DIR "/screenshots");
-        QDir().mkpath(dir);
-        QImage img(page.size(), QImage::Format_ARGB32);
-        img.fill(QColor::fromRgba(ZColorCfg::dwColor_MainWindow_Bk));
-        page.render(&img, QPoint(), QRegion(), QWidget::DrawChildren);
-        img.save(dir + "/keys_" + name + ".png");
     }
 
     DriverStandIn m_driver;

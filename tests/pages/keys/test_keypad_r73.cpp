@@ -37,13 +37,6 @@ protected:
         }
         SendMouse(slider, QEvent::MouseButtonRelease, last);
     }
-    static void SendMouse(QWidget* w, QEvent::Type type, QPoint p)
-    {
-        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-        QMouseEvent e(type, p, w->mapToGlobal(p), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held,
-                      Qt::NoModifier);
-        QApplication::sendEvent(w, &e);
-    }
 };
 
 TEST_F(KeyPadR73, EachPageLoadsOnlyDevicesOfItsFamily)
@@ -313,7 +306,7 @@ TEST_F(KeyPadR73, Screenshot)
     power.vParam["PowerRate"] = 64;
     ZCmd::SendCmd(ZMsg::PowerInfo, power);
     Deliver();
-    Shot(*m_r73, "keypad_r73");
+    DeviceShot(*m_r73, "keypad_r73");
 }
 
 } // namespace

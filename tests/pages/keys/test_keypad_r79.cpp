@@ -230,7 +230,7 @@ TEST_F(KeyPadR79, Screenshot)
     BatteryAndBluetooth(m_r79);
     m_r79->raise();
     Deliver();
-    Shot(*m_r79, "keypad_r79");
+    DeviceShot(*m_r79, "keypad_r79");
 }
 
 // ---- the display content on its own ----
