@@ -17,18 +17,6 @@ public:
     explicit ZPlateShortcutPage(QWidget* parent = nullptr) : ZControlUI(parent) {}
 };
 
-class ZPlateShortcutPage_R73 : public ZControlUI {
-    Q_OBJECT
-public:
-    explicit ZPlateShortcutPage_R73(QWidget* parent = nullptr) : ZControlUI(parent) {}
-};
-
-class ZPlateShortcutPage_R79 : public ZControlUI {
-    Q_OBJECT
-public:
-    explicit ZPlateShortcutPage_R79(QWidget* parent = nullptr) : ZControlUI(parent) {}
-};
-
 // Floating virtual-keyboard windows.
 class ZVKeyBoardWnd {
 public:

@@ -26,6 +26,8 @@
 #include "services/pages/ZSysSettingPage.h"
 #include "pages/PendingPages.h"
 #include "pages/device/ZKeyPadTypes.h"
+#include "pages/keys/ZPlateShortcutPage_R73.h"
+#include "pages/keys/ZPlateShortcutPage_R79.h"
 #include "services/plugins/ZPluginMng.h"
 #include "settings/catalog/IDevCfg.h"
 #include "settings/catalog/IDevLayout.h"

@@ -28,7 +28,11 @@ const char* const kPictures[] = {
     "left_bar.png", "tablet_normal.png", "tablet_hot.png", "tablet_selected.png", "area_normal.png",
     "area_hot.png", "area_selected.png", "vkeyboard_normal.png", "vkeyboard_hot.png", "vkeyboard_selected.png",
     "pen_normal.png", "pen_hot.png", "pen_selected.png", "setting_hot.png", "setting_selected.png",
-    "down1.png", "down1_hot.png", "close3_normal.png", "close3_hot.png", "dot_green.png"};
+    "down1.png", "down1_hot.png", "close3_normal.png", "close3_hot.png", "dot_green.png",
+    // key-pad pages
+    "battery_0.png", "battery_10.png", "battery_20.png", "battery_30.png", "battery_40.png", "battery_50.png",
+    "battery_60.png", "battery_70.png", "battery_80.png", "battery_90.png", "battery_100.png", "Bluetooth.png",
+    "guide.png", "guide_hot.png"};
 
 QImage Decode(const ZUnZip& zip, const QString& name) { return QImage::fromData(zip.GetZipItemData(name)); }
 

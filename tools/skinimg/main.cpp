@@ -682,6 +682,56 @@ const std::vector<Picture>& DevicePagePictures()
     return list;
 }
 
+// Key-pad pages: the status column's battery at each tenth of its charge,
+// the Bluetooth mark and the guide button.
+void BatteryGlyph(QPainter& p, const QColor& c, int percent)
+{
+    const QRectF body(2.5, 7.5, 17, 10);
+    p.setPen(Stroke(c, 1.5));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(body, 2, 2);
+    p.setPen(Qt::NoPen);
+    p.setBrush(c);
+    p.drawRoundedRect(QRectF(20.5, 10.5, 2, 4), 1, 1);
+    if (percent > 0) {
+        p.setBrush(percent <= 20 ? QColor(0xE5, 0x48, 0x3E) : c);
+        p.drawRect(QRectF(body.left() + 2, body.top() + 2, (body.width() - 4) * percent / 100.0, body.height() - 4));
+    }
+}
+
+void GuideGlyph(QPainter& p, const QColor& c)
+{
+    p.setPen(Stroke(c, 1.8));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(QRectF(3, 3, 18, 18));
+    p.drawArc(QRectF(9, 7, 6, 6), 180 * 16, -230 * 16);
+    p.drawLine(QPointF(12, 13.5), QPointF(12, 15));
+    p.drawPoint(QPointF(12, 17.8));
+}
+
+const std::vector<Picture>& KeyPadPictures()
+{
+    static std::vector<Picture> list;
+    if (!list.empty())
+        return list;
+    static const char* const batteries[] = {"battery_0.png",  "battery_10.png", "battery_20.png", "battery_30.png",
+                                            "battery_40.png", "battery_50.png", "battery_60.png", "battery_70.png",
+                                            "battery_80.png", "battery_90.png", "battery_100.png"};
+    for (int tenth = 0; tenth <= 10; ++tenth)
+        list.push_back({batteries[tenth], 24, 24, [tenth](QPainter& p, const QSizeF&, const Palette& c) {
+                            BatteryGlyph(p, c.glyph, tenth * 10);
+                        }});
+    list.push_back({"Bluetooth.png", 24, 24, [](QPainter& p, const QSizeF&, const Palette& c) {
+                        p.setPen(Stroke(c.glyph, 1.8));
+                        p.setBrush(Qt::NoBrush);
+                        const QPointF rune[] = {{7, 8}, {17, 16}, {12, 20}, {12, 4}, {17, 8}, {7, 16}};
+                        p.drawPolyline(rune, 6);
+                    }});
+    list.push_back({"guide.png", 24, 24, [](QPainter& p, const QSizeF&, const Palette& c) { GuideGlyph(p, c.glyph); }});
+    list.push_back({"guide_hot.png", 24, 24, [](QPainter& p, const QSizeF&, const Palette&) { GuideGlyph(p, kAccent); }});
+    return list;
+}
+
 bool Save(const QImage& img, const QString& path)
 {
     if (!QDir().mkpath(QFileInfo(path).path()))
@@ -711,6 +761,7 @@ bool PaintSkin(const QString& folder, const Palette& pal)
     pictures.insert(pictures.end(), EditorPictures().begin(), EditorPictures().end());
     pictures.insert(pictures.end(), DevicePagePictures().begin(), DevicePagePictures().end());
     pictures.insert(pictures.end(), PressurePictures().begin(), PressurePictures().end());
+    pictures.insert(pictures.end(), KeyPadPictures().begin(), KeyPadPictures().end());
     for (const Picture& pic : pictures) {
         const QString name = QString::fromLatin1(pic.name);
         QImage img = Canvas(pic.w, pic.h, [&](QPainter& p) {

@@ -117,6 +117,8 @@ protected:
     void Fresh()
     {
         m_page.reset();
+        // The hub's boxes hand their children to deleteLater: the old pages go now.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         DevInterface::ReleaseInstance();
         DevInterface::Clear();
         Deliver();
@@ -165,8 +167,9 @@ TEST_F(Hub, ConnectedDeviceChoosesPageBarAndDriverQueries)
         {"CUS_A", {}, 0, true, 0, 0},
         {"CUS_A", {"bLCD"}, 0, true, 1, 0},
         {"CUS_A", {"bBattery", "bBluetooth"}, 0, true, 0, 1},
-        {"PELLAN_V612", {}, 4, false, 0, 0},
-        {"PELLAN_V65D", {}, 4, false, 0, 0},
+        // The first pad's page stores and mails its brightness at its first load.
+        {"PELLAN_V612", {}, 4, false, 1, 0},
+        {"PELLAN_V65D", {}, 4, false, 1, 0},
         {"PELLAN_V618", {}, 5, false, 0, 0},
         {"PELLAN_V604", {"bLCD", "bBattery"}, 5, false, 1, 1},
     };

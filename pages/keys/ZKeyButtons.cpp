@@ -1,0 +1,250 @@
+#include "pages/keys/ZKeyButtons.h"
+
+#include "app/DevInterface.h"
+#include "app/ZPageParts.h"
+#include "app/ZShell.h"
+#include "common/bus/ZCmd.h"
+#include "common/bus/ZMsgNames.h"
+#include "common/res/ZColorCfg.h"
+#include "common/res/ZDevImgMng.h"
+#include "pages/keys/ZDialSettingPage.h"
+#include "settings/catalog/IDevCfg.h"
+#include "settings/records/sUITabletConfig.h"
+#include "skin/ZButton.h"
+#include "skin/ZFontMng.h"
+#include "skin/ZGDI.h"
+#include "skin/ZListUI.h"
+#include "skin/ZMenuBar.h"
+#include "skin/ZUI.h"
+
+#include <QFontMetrics>
+#include <QImage>
+#include <QTabWidget>
+#include <memory>
+
+namespace ZKeyButtons {
+
+const char* const kEmptyOptionName = "COptionUI_EmptyEKBtn";
+const char* const kSelfTag = "MsgFrom:ZPlateShortcutPage";
+
+QString ObjectName(IDevLayout::emKeyType kind)
+{
+    switch (kind) {
+    case IDevLayout::KeyType_HKey:
+        return QStringLiteral("COptionUI_TabletKey_H");
+    case IDevLayout::KeyType_MKey:
+        return QStringLiteral("COptionUI_TabletKey_M");
+    case IDevLayout::KeyType_SKey:
+        return QStringLiteral("COptionUI_TabletKey_S");
+    }
+    return QString();
+}
+
+QString KeyGroup(const QWidget* picture)
+{
+    return QStringLiteral("GroupName:ZPlateShortcutPage_%1").arg(reinterpret_cast<quintptr>(picture));
+}
+
+QString KeyGroupGroup(const QWidget* picture)
+{
+    return QStringLiteral("GroupName:GroupKeys%1").arg(reinterpret_cast<quintptr>(picture));
+}
+
+bool HasNoButton(uint32_t ekFunc)
+{
+    return ekFunc == sUIShortkeyInfo::Func_NextKeyGroup || ekFunc == sUIShortkeyInfo::Func_PrevKeyGroup ||
+           HasNoButton_KeyPad(ekFunc);
+}
+
+bool HasNoButton_KeyPad(uint32_t ekFunc)
+{
+    return ekFunc == sUIShortkeyInfo::Func_Reserved || ekFunc == sUIShortkeyInfo::Func_MuxStep;
+}
+
+bool IsKeyGroupKey(uint32_t ekFunc) { return ekFunc == sUIShortkeyInfo::Func_KeyGroup; }
+
+ZQX::RECT KeyBounds(const ZQX::RECT& keyPos, QSize statusImage)
+{
+    return ZGDI::GetRect(ZGDI::CenterPoint(keyPos), statusImage.width() / 2, statusImage.height() / 6);
+}
+
+QRect ButtonRect(const ZQX::RECT& keyPos, QSize statusImage)
+{
+    const ZQX::RECT r = KeyBounds(keyPos, statusImage);
+    return QRect(r.left, r.top, statusImage.width(), statusImage.height() / 3);
+}
+
+ZOptionUI* CreateKeyItem(QWidget* picture, const QString& layoutName, const sDevKey& key,
+                         IDevLayout::emKeyType kind, int index, const QString& group, const QString& objectName,
+                         QColor textColour)
+{
+    const std::unique_ptr<QImage> status(ZDevImgMng::LoadImg(IDevLayout::FindStatuImg(layoutName, kind, index)));
+    const int w = status->width(), h = status->height(), f = h / 3;
+    if (!textColour.isValid())
+        textColour = QColor::fromRgba(ZColorCfg::dwColor_Text);
+    ZOptionUI* option = ZOptionUI::Create(objectName, QString(), textColour, 4, w, f, group);
+    option->m_strUserData = key.KeyName;
+    option->m_nUserData = index;
+    option->setParent(picture);
+    option->setGeometry(ButtonRect(key.Pos, status->size()));
+    if (f > 0) {
+        option->SetNormalImage(new QImage(status->copy(0, 0, w, f)));
+        option->SetHotImage(new QImage(status->copy(0, f, w, f)));
+        option->SetSelectedImage(new QImage(status->copy(0, 2 * f, w, f)));
+    }
+    option->show();
+    return option;
+}
+
+KeyButtons CreateKeys(ZControlUI* picture, const QString& layoutName, const sDevLayout& layout,
+                      const sUITabletConfig& config, const KeyOptions& options)
+{
+    KeyButtons out;
+    ZUI::ClearSubWidgets(*picture);
+    const QString group = KeyGroup(picture);
+    const QString keyGroups = KeyGroupGroup(picture);
+    auto add = [&](ZOptionUI* button) {
+        if (options.wire)
+            options.wire(button);
+        out.buttons.append(button);
+        return button;
+    };
+
+    const int dials = int(layout.MKeys.size());
+    for (int n = 0; n < dials; ++n) {
+        const int i = options.dialsLastFirst ? dials - 1 - n : n;
+        add(CreateKeyItem(picture, layoutName, layout.MKeys[size_t(i)], IDevLayout::KeyType_MKey, i, group,
+                          options.dialName));
+    }
+    for (int i = 0; i < int(layout.HKeys.size()); ++i) {
+        const sDevKey& key = layout.HKeys[size_t(i)];
+        sUIShortkeyInfo info;
+        config.GetShortkeyInfo(key.KeyName, info);
+        if (options.noButton && options.noButton(info.EKFunc))
+            continue;
+        const bool groupKey = IsKeyGroupKey(info.EKFunc);
+        ZOptionUI* button = CreateKeyItem(picture, layoutName, key, IDevLayout::KeyType_HKey, i,
+                                          groupKey ? keyGroups : group, options.hardName);
+        if (groupKey)
+            button->setEnabled(false);
+        add(button);
+    }
+    for (int i = 0; i < int(layout.SKeys.size()); ++i)
+        add(CreateKeyItem(picture, layoutName, layout.SKeys[size_t(i)], IDevLayout::KeyType_SKey, i, group,
+                          options.softName));
+
+    out.empty = ZOptionUI::Create(options.emptyName, QString(), QColor::fromRgba(0xFFFFFFFF), 4, 10, 10, group);
+    out.empty->setParent(picture);
+    out.empty->hide();
+    return out;
+}
+
+// ---- key tip ----
+
+void KeyTip::Hide()
+{
+    key = nullptr;
+    if (tab)
+        tab->hide();
+}
+
+KeyTip BuildKeyTip(QWidget* page, const TipStyle& style)
+{
+    KeyTip tip;
+    tip.tab = new ZTabCtrl(page);
+    tip.tab->setFixedSize(300, 28);
+    tip.tab->hide();
+
+    tip.label = ZLabelUI::Create(QString(), QString(), 0xFFFFFFFF, 4, 300, 28);
+    ZPageParts::SetNormal(*tip.label, QStringLiteral("EKeyV.png"), QStringLiteral("corner='20,5,5,5'"));
+    tip.label->m_rcTextInset = ZQX::RECT{0, 0, 0, style.labelBottomInset};
+    tip.tab->m_pTabWidget->addTab(tip.label, QString());
+
+    tip.combo = new ZCombUI;
+    tip.combo->setFixedSize(300, 28);
+    tip.combo->m_clrBorder = QColor::fromRgba(ZColorCfg::GetColor(QStringLiteral("ZPlateShortcutPage_ComboMkey_BD")));
+    tip.combo->m_rcBorder = ZQX::RECT{1, 1, 1, 1};
+    tip.combo->SetBkColor(QColor::fromRgba(ZColorCfg::dwColor_Pellan));
+    tip.combo->m_clrText = QColor::fromRgba(ZColorCfg::dwColor_Text);
+    tip.combo->m_nFontID = 4;
+    tip.combo->m_TextOption.setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    tip.combo->m_rcTextInset = ZQX::RECT{10, 0, 0, 0};
+    auto* arrow = new ZUIImg;
+    arrow->SetImg(new QImage(ZPageParts::SkinImage(QStringLiteral("down.png"))), QRect(QPoint(-24, 8), QSize(12, 12)),
+                  ZQX::RECT());
+    tip.combo->m_ImgSet.AddItem(arrow, QStringLiteral("Icon"));
+    tip.tab->m_pTabWidget->addTab(tip.combo, QString());
+    tip.tab->ShowPage(0);
+    return tip;
+}
+
+QString ElideTipText(const QString& text, const QFont& font, int& width)
+{
+    const QFontMetrics metrics(font);
+    width = metrics.horizontalAdvance(text);
+    if (width <= kTipMaxTextWidth)
+        return text;
+    width = kTipMaxTextWidth;
+    return metrics.elidedText(text, Qt::ElideRight, kTipMaxTextWidth);
+}
+
+QPoint TipPosition(QPoint keyTopLeft, QSize keySize, QSize tipSize, int pageWidth, const TipStyle& style)
+{
+    int x = keyTopLeft.x() + keySize.width() + style.gap;
+    if (x + tipSize.width() > pageWidth - 1)
+        x = keyTopLeft.x() - tipSize.width() - kTipLeftGap;
+    return QPoint(x, keyTopLeft.y() + (keySize.height() - tipSize.height()) / 2);
+}
+
+void ShowKeyTip(KeyTip& tip, QWidget* page, QWidget* button, const QString& text, const TipStyle& style)
+{
+    if (!tip.Exists() || !button)
+        return;
+    const QFont* font = ZFontMng::Font(tip.label->m_nFontID);
+    int w = 0;
+    tip.label->SetText(ElideTipText(text, font ? *font : tip.label->font(), w));
+    tip.tab->setFixedWidth(w + style.extraWidth);
+    tip.label->setFixedWidth(w + style.extraWidth);
+    const QPoint p = button->mapTo(page, QPoint(0, 0));
+    tip.tab->move(TipPosition(p, button->size(), tip.tab->size(), page->width(), style));
+    tip.tab->ShowPage(0);
+    tip.tab->show();
+    tip.tab->raise();
+    tip.key = button;
+}
+
+// ---- editors ----
+
+void OpenDialEditor(int index, const QString& callerTag)
+{
+    sUIMKeyInfo record;
+    if (!ZShell::GetMKeyInfo(index, record)) {
+        sMKeyItemConfig cfg;
+        IDevCfg::GetDevConfig_MKeyType(DevInterface::GetCurTabletInfo().sDevType, index, cfg);
+        record.MKeyType = uint32_t(cfg.MKeyType);
+        for (int g = 0; g < cfg.FuncGroupCount; ++g)
+            record.mapMuxFunc[sUIMKeyInfo::FuncGroupName(g)] = sMuxFunc_Pellan();
+    }
+    ZDialSettingPage* editor = ZDialSettingPage::GetInstance();
+    editor->ShowModal(false);
+    editor->LoadShortkeyInfo(index, record, callerTag);
+}
+
+// ---- missing configuration ----
+
+bool RepairCurrentConfig()
+{
+    sUITabletConfig config;
+    if (DevInterface::GetTabletConfig(config))
+        return true;
+    const QString type = DevInterface::GetCurTabletInfo().sDevType;
+    if (type.isEmpty())
+        return false;
+    // Adds the type's factory entry only when the store has none.
+    if (!DevInterface::IsValidDev(type) || !DevInterface::GetTabletConfig(config))
+        return false;
+    ZCmd::PostCmd(ZMsg::DevConfigChanged, sCmdParam(0, 0, Json::Value(kSelfTag)), false);
+    return true;
+}
+
+} // namespace ZKeyButtons
