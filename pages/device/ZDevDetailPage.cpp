@@ -25,6 +25,7 @@
 #include "services/pages/ZGuidPage.h"
 #include "services/pages/ZSysSettingPage.h"
 #include "pages/PendingPages.h"
+#include "pages/keys/ZPlateShortcutPage.h"
 #include "pages/device/ZKeyPadTypes.h"
 #include "services/plugins/ZPluginMng.h"
 #include "settings/catalog/IDevCfg.h"
