@@ -47,16 +47,8 @@ ZPlateShortcutPage::~ZPlateShortcutPage()
         qApp->removeEventFilter(this);
 }
 
-sUIMKeyInfo ZPlateShortcutPage::DefaultDial()
-{
-    sUIMKeyInfo dial;
-    dial.Number = 0;
-    dial.CurGroupIndex = 0;
-    dial.MKeyType = sUIMKeyInfo::Type_Dial;
-    dial.Reverse = false;
-    dial.Sensibility = 1;
-    return dial;
-}
+// The record's own defaults: number 0, group 0, a dial, not reversed, sensitivity 1.
+sUIMKeyInfo ZPlateShortcutPage::DefaultDial() { return sUIMKeyInfo(); }
 
 // ---- construction ----
 
