@@ -11,12 +11,6 @@
 #include <QString>
 #include <QWidget>
 
-class ZPlateShortcutPage : public ZControlUI {
-    Q_OBJECT
-public:
-    explicit ZPlateShortcutPage(QWidget* parent = nullptr) : ZControlUI(parent) {}
-};
-
 // Floating virtual-keyboard windows.
 class ZVKeyBoardWnd {
 public:

@@ -25,6 +25,7 @@
 #include "services/pages/ZGuidPage.h"
 #include "services/pages/ZSysSettingPage.h"
 #include "pages/PendingPages.h"
+#include "pages/keys/ZPlateShortcutPage.h"
 #include "pages/device/ZKeyPadTypes.h"
 #include "pages/keys/ZPlateShortcutPage_R73.h"
 #include "pages/keys/ZPlateShortcutPage_R79.h"

@@ -1,11 +1,15 @@
 // devimg <TabletLayout.dt> <DevImg folder>
 // Paints a plain drawing of every device and pen of the layout catalogue
-// ("<NAME>/<NAME>.png") and one state image per key that names one.
+// ("<NAME>/<NAME>.png") and a status image per key that names one: the key's
+// three states stacked (normal, hot, selected), each a key high. A strip's
+// image is one soft key's band (the strip split by "skeyNum" of the
+// capability catalogue "TabletCfg.dt" beside the layout catalogue).
 #include "common/base/ZJsonRead.h"
 #include "common/sys/ZGlobal.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -17,6 +21,7 @@ const QColor kBody(0x2b, 0x2f, 0x36);
 const QColor kEdge(0x55, 0x5c, 0x66);
 const QColor kArea(0x3a, 0x40, 0x4a);
 const QColor kKey(0x4a, 0x52, 0x5e);
+const QColor kHot(0x5d, 0x67, 0x75);
 const QColor kLit(0x2f, 0x9b, 0xd6);
 
 QRectF Rect(const Json::Value& r)
@@ -35,21 +40,31 @@ void Key(QPainter& p, const QRectF& r, bool dial, const QColor& fill)
         p.drawRoundedRect(r.adjusted(1, 1, -1, -1), 5, 5);
 }
 
-// One state image: the key alone, lit.
-bool SaveState(const QString& folder, const QString& file, const QRectF& r, bool dial)
+// One status image: the key as drawn, hot and selected, stacked.
+bool SaveState(const QString& folder, const QString& file, const QSizeF& size, bool dial)
 {
-    if (file.isEmpty() || r.width() < 1 || r.height() < 1)
+    const QSize key = size.toSize();
+    if (file.isEmpty() || key.width() < 1 || key.height() < 1)
         return true;
-    QImage img(r.size().toSize(), QImage::Format_ARGB32);
+    QImage img(key.width(), key.height() * 3, QImage::Format_ARGB32);
     img.fill(Qt::transparent);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
-    Key(p, QRectF(QPointF(0, 0), r.size()), dial, kLit);
+    const QColor fills[] = {kKey, kHot, kLit};
+    for (int row = 0; row < 3; ++row)
+        Key(p, QRectF(QPointF(0, row * key.height()), size), dial, fills[row]);
     p.end();
     return img.save(folder + "/" + file);
 }
 
-bool Paint(const QString& name, const Json::Value& e, const QString& root)
+// Soft keys of a model in the capability catalogue; 1 when unknown.
+int SoftKeys(const Json::Value& caps, const std::string& name)
+{
+    const int n = ZJson::Int(ZJson::Member(caps, name.c_str()), "skeyNum");
+    return n > 0 ? n : 1;
+}
+
+bool Paint(const QString& name, const Json::Value& e, const QString& root, int softKeys)
 {
     const Json::Value& size = ZJson::Member(e, "Size");
     const int w = ZJson::Int(size, "width"), h = ZJson::Int(size, "height");
@@ -90,14 +105,16 @@ bool Paint(const QString& name, const Json::Value& e, const QString& root)
         for (const std::string& k : keys.getMemberNames()) {
             const QRectF r = Rect(ZJson::Member(keys[k], "Pos"));
             Key(p, r, g.dial, kKey);
-            ok = SaveState(folder, ZJson::String(keys[k], "StatuImg"), r, g.dial) && ok;
+            ok = SaveState(folder, ZJson::String(keys[k], "StatuImg"), r.size(), g.dial) && ok;
         }
     }
     const Json::Value& strip = ZJson::Member(e, "SKeyArea");
     if (strip.isObject()) {
         const QRectF r = Rect(ZJson::Member(strip, "Pos"));
         Key(p, r, false, kKey);
-        ok = SaveState(folder, ZJson::String(strip, "StatuImg"), r, false) && ok;
+        const QSizeF band = r.width() < r.height() ? QSizeF(r.width(), r.height() / softKeys)
+                                                   : QSizeF(r.width() / softKeys, r.height());
+        ok = SaveState(folder, ZJson::String(strip, "StatuImg"), band, false) && ok;
     }
     p.end();
     return img.save(folder + "/" + name + ".png") && ok;
@@ -118,11 +135,13 @@ int main(int argc, char** argv)
         return 1;
     }
     const QString out = QString::fromLocal8Bit(argv[2]);
+    Json::Value caps;
+    ZGlobal::JsonFromFile(QFileInfo(QString::fromLocal8Bit(argv[1])).dir().filePath("TabletCfg.dt"), caps, 1);
     int failed = 0;
     for (const std::string& name : root.getMemberNames()) {
         if (name == "EKeyView" || !root[name].isObject())
             continue;
-        if (!Paint(QString::fromStdString(name), root[name], out)) {
+        if (!Paint(QString::fromStdString(name), root[name], out, SoftKeys(caps, name))) {
             std::fprintf(stderr, "devimg: cannot write %s\n", name.c_str());
             ++failed;
         }
