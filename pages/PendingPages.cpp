@@ -16,8 +16,6 @@ void ZVKeyBoardMngPage::UpdateUIStatus(QString keyboardId)
     ++m_nUpdates;
 }
 
-void ZVKeyBoardWnd::ShowVKeyBoard(QString, QString, bool, int) {}
-
 #define PELLAN_PENDING_SINGLETON_IMPL(Class)    \
     QPointer<Class> Class::m_pInstance;         \
     Class* Class::GetInstance()                 \

@@ -44,14 +44,6 @@ private:
     static ZVKeyBoardMngPage* m_pInstance;
 };
 
-// Floating virtual-keyboard windows.
-class ZVKeyBoardWnd {
-public:
-    static void CloseAllWnd() {}
-    static bool IsExistVisibleWnd() { return false; }
-    static void ShowVKeyBoard(QString devType, QString guid, bool force, int mode);
-};
-
 // Single pop-ups hosted by the hub; the hub may become their parent, so the
 // instance is held weakly.
 #define PELLAN_PENDING_SINGLETON(Class)                     \

@@ -39,6 +39,7 @@
 #include "skin/ZScrollBarUI.h"
 #include "skin/ZUI.h"
 #include "vkeyboard/store/ZVKeyboardMng.h"
+#include "vkeyboard/ZVKeyBoardWnd.h"
 
 #include <QMouseEvent>
 #include <QScreen>

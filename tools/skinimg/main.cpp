@@ -726,6 +726,8 @@ bool PaintShared(const QString& folder)
 
 // Pictures of the settings, guide and feedback pages (settings_pictures.cpp).
 bool PaintSettingsPictures(const QString& root);
+// Pictures of the floating keyboard window (vkeyboard_pictures.cpp).
+bool PaintVKeyboardPictures(const QString& root);
 
 int main(int argc, char** argv)
 {
@@ -736,7 +738,8 @@ int main(int argc, char** argv)
     }
     const QString root = QString::fromLocal8Bit(argv[1]);
     const bool ok = PaintSkin(root + "/skin/UI", kDark) && PaintSkin(root + "/skin/UI_light", kLight)
-                    && PaintShared(root + "/skin/Images1/UI") && PaintSettingsPictures(root);
+                    && PaintShared(root + "/skin/Images1/UI") && PaintSettingsPictures(root)
+                    && PaintVKeyboardPictures(root);
     if (!ok)
         std::fprintf(stderr, "skinimg: cannot write below %s\n", argv[1]);
     return ok ? 0 : 1;
