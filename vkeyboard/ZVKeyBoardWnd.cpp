@@ -125,8 +125,7 @@ ZVKeyBoardWnd::ZVKeyBoardWnd() : QWidget(nullptr)
     connect(&m_Timer, &QTimer::timeout, this, &ZVKeyBoardWnd::OnTimeOut);
     BuildFrame();
     // The application watches the mouse for the hover of visible keyboards.
-    static const bool watched = (ZApplication::SetKeyboardVisibleQuery(&ZVKeyBoardWnd::IsExistVisibleWnd), true);
-    (void)watched;
+    ZApplication::SetKeyboardVisibleQuery(&ZVKeyBoardWnd::IsExistVisibleWnd);
 }
 
 ZVKeyBoardWnd::~ZVKeyBoardWnd()

@@ -5,8 +5,10 @@
 #include "common/res/ZColorCfg.h"
 #include "common/res/ZResLoader.h"
 #include "common/sys/ZDisplay.h"
+#include "pages/device/ZDevDetailPage.h"
 #include "skin/ZBoxUI.h"
 #include "skin/ZButton.h"
+#include "tests/app/PageFixture.h"
 #include "tests/app/ProxyFixture.h"
 #include "vkeyboard/VKeyWndPlacement.h"
 #include "vkeyboard/ZRingUI.h"
@@ -93,14 +95,11 @@ TEST(VKeyWndPlacement, KeepInsideTheScreensBounds)
 
 // ---- the window ----
 
-class VKeyWndTest : public ProxyFixture {
+class VKeyWndTest : public PageFixtureOf<ProxyFixture> {
 protected:
     void SetUp() override
     {
-        ProxyFixture::SetUp();
-        ASSERT_TRUE(ZResLoader::SetResZip(QStringLiteral(PELLAN_BINARY_DIR "/PellanTablet.app/Contents/Resources/Res.rs")));
-        ZResLoader::SetResRoot(QStringLiteral("skin/UI/"));
-        ZColorCfg::Init(ZResLoader::GetJson(QStringLiteral("Color.json")));
+        PageFixtureOf<ProxyFixture>::SetUp();
         Connect({{"A_1", kDev}});
         m_rect = ZVKeyboardMng::CreateVKeyboard(kDev, ZVKeyboard::Layout_Rect);
         m_ring = ZVKeyboardMng::CreateVKeyboard(kDev, ZVKeyboard::Layout_Ring);
@@ -120,7 +119,7 @@ protected:
         ZVKeyBoardWnd::CloseAllWnd();
         m_bus.reset();
         ZVKeyboardMng::Release();
-        ProxyFixture::TearDown();
+        PageFixtureOf<ProxyFixture>::TearDown();
     }
 
     static ZVKeyboard* Keyboard(const QString& guid) { return ZVKeyboardMng::FindVKeyboard(kDev, guid); }
@@ -187,7 +186,7 @@ protected:
         Json::Reader().parse(key.ToJson().toStyledString(), parsed);
         return parsed.toStyledString();
     }
-    static void Shot(QWidget& w, const QString& name)
+    static void WndShot(QWidget& w, const QString& name)
     {
         const QString dir = QStringLiteral(PELLAN_BINARY_DIR "/screenshots");
         QDir().mkpath(dir);
@@ -526,7 +525,7 @@ TEST_F(VKeyWndTest, RingKeyboardLayout)
         sUIShortkeyInfo key = Typing(0x12 + i);
         EXPECT_EQ(arc.m_strText, key.GetFuncText(kDev, false));
     }
-    Shot(*wnd, "wnd_ring");
+    WndShot(*wnd, "wnd_ring");
 }
 
 TEST_F(VKeyWndTest, RectangleKeyboardLayoutBySize)
@@ -565,7 +564,7 @@ TEST_F(VKeyWndTest, RectangleKeyboardLayoutBySize)
     Show(m_rect, true, 0);
     Deliver();
     EXPECT_NEAR(Wnd(m_rect)->windowOpacity(), 0.7, 0.01);
-    Shot(*Wnd(m_rect), "wnd_rectangle");
+    WndShot(*Wnd(m_rect), "wnd_rectangle");
 }
 
 // The application gets no hover events for a window that never activates:
@@ -601,4 +600,50 @@ TEST_F(VKeyWndTest, CloseAllDeletesEveryWindow)
     EXPECT_TRUE(b.isNull());
     EXPECT_EQ(Wnd(m_rect), nullptr);
     EXPECT_FALSE(ZVKeyBoardWnd::IsExistVisibleWnd());
+}
+
+// The driver asks for keyboard N of a device (mail 270); the device page
+// toggles that keyboard's window.
+TEST_F(VKeyWndTest, DriverRequestTogglesTheKeyboardByItsNumber)
+{
+    ZDevDetailPage page(nullptr);
+    Deliver();
+    const auto request = [&](int number) {
+        Json::Value mail;
+        mail["cmd"] = 270;
+        mail["param"]["UUID"] = "A_1";
+        mail["param"]["VKeyBoardNum"] = number;
+        Drive({mail});
+    };
+    request(1);
+    EXPECT_TRUE(ZVKeyBoardWnd::IsVisible(kDev, m_ring));
+    EXPECT_FALSE(ZVKeyBoardWnd::IsVisible(kDev, m_rect));
+    request(0);
+    EXPECT_TRUE(ZVKeyBoardWnd::IsVisible(kDev, m_rect));
+    request(1);
+    EXPECT_FALSE(ZVKeyBoardWnd::IsVisible(kDev, m_ring)) << "a second request hides";
+    request(5);
+    EXPECT_FALSE(ZVKeyBoardWnd::IsVisible(kDev, m_ring));
+    EXPECT_TRUE(ZVKeyBoardWnd::IsVisible(kDev, m_rect));
+}
+
+// Transparency changes show the window where it was and may preview it.
+TEST_F(VKeyWndTest, TransparencyShowsTheWindowWhereItWas)
+{
+    Keyboard(m_rect)->Transparency = 50;
+    ZVKeyBoardWnd::SetTransparency(kDev, m_rect, 3000);
+    ZVKeyBoardWnd* wnd = Wnd(m_rect);
+    ASSERT_NE(wnd, nullptr);
+    EXPECT_TRUE(wnd->isVisible());
+    EXPECT_NEAR(wnd->windowOpacity(), 0.5, 0.01);
+    EXPECT_TRUE(wnd->Timer().isActive());
+    wnd->move(30, 40);
+    wnd->HideWnd();
+    Keyboard(m_rect)->Transparency = 10;
+    ZVKeyBoardWnd::SetTransparency(kDev, m_rect, 0);
+    EXPECT_TRUE(wnd->isVisible());
+    EXPECT_EQ(wnd->pos(), QPoint(30, 40));
+    EXPECT_NEAR(wnd->windowOpacity(), 0.9, 0.01);
+    EXPECT_FALSE(wnd->Timer().isActive());
+    EXPECT_EQ(Visibility(m_rect), (std::vector<qint64>{1, 0, 1}));
 }
