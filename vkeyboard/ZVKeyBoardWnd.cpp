@@ -65,12 +65,18 @@ void ZVKeyBoardWnd::ShowVKeyBoard(QString rd, QString guid, bool force, int mode
         wnd->ShowVKeyBoardEx(rd, guid, force, mode);
         return;
     }
+    CreateWnd(rd, guid, force, mode);
+}
+
+ZVKeyBoardWnd* ZVKeyBoardWnd::CreateWnd(const QString& rd, const QString& guid, bool force, int mode)
+{
     // A keyboard that is not in the store gets no window.
     if (!ZVKeyboardMng::FindVKeyboard(rd, guid))
-        return;
+        return nullptr;
     auto* wnd = new ZVKeyBoardWnd;
     wnd->ShowVKeyBoardEx(rd, guid, force, mode);
     m_mapVKeyBoardWnd[MapKey(rd, guid)] = wnd;
+    return wnd;
 }
 
 bool ZVKeyBoardWnd::IsVisible(QString rd, QString guid)
@@ -103,12 +109,8 @@ void ZVKeyBoardWnd::SetTransparency(QString rd, QString guid, int mode)
         wnd->SetTransparencyEx(rd, guid, mode);
         return;
     }
-    if (!ZVKeyboardMng::FindVKeyboard(rd, guid))
-        return;
-    auto* wnd = new ZVKeyBoardWnd;
-    wnd->ShowVKeyBoardEx(rd, guid, true, mode);
-    m_mapVKeyBoardWnd[MapKey(rd, guid)] = wnd;
-    wnd->SetTransparencyEx(rd, guid, mode);
+    if (ZVKeyBoardWnd* wnd = CreateWnd(rd, guid, true, mode))
+        wnd->SetTransparencyEx(rd, guid, mode);
 }
 
 // ---- construction ----

@@ -79,6 +79,8 @@ protected:
     void mouseMoveEvent(QMouseEvent* e) override;
 
 private:
+    // A new stored window showing the keyboard; null when the store lacks it.
+    static ZVKeyBoardWnd* CreateWnd(const QString& rd, const QString& guid, bool force, int mode);
     void BuildFrame();
     ZHBoxUI* BuildBar(const QString& pinName, const QString& closeName, ZButton*& pin, ZButton*& close,
                       bool withTitle);
