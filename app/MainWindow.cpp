@@ -39,6 +39,7 @@
 #include "services/pages/ZSysSettingPage.h"
 #include "pages/PendingPages.h"
 #include "pages/device/ZDevDetailPage.h"
+#include "vkeyboard/ZVKeyBoardWnd.h"
 #include "services/server/ITabletServer.h"
 #include "services/update/ZUser.h"
 #include "settings/store/IEKeySetting.h"

@@ -43,6 +43,7 @@
 #include "skin/ZUI.h"
 #include "vkeyboard/ZVKeyBoardMngPage.h"
 #include "vkeyboard/store/ZVKeyboardMng.h"
+#include "vkeyboard/ZVKeyBoardWnd.h"
 
 #include <QMouseEvent>
 #include <QScreen>

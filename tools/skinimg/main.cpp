@@ -797,6 +797,8 @@ bool PaintShared(const QString& folder)
 bool PaintSettingsPictures(const QString& root);
 // Pictures of the express-key page (ekey_pictures.cpp).
 bool PaintExpressKeyPictures(const QString& root);
+// Pictures of the floating keyboard window (vkeyboard_pictures.cpp).
+bool PaintVKeyboardPictures(const QString& root);
 
 int main(int argc, char** argv)
 {
@@ -808,7 +810,7 @@ int main(int argc, char** argv)
     const QString root = QString::fromLocal8Bit(argv[1]);
     const bool ok = PaintSkin(root + "/skin/UI", kDark) && PaintSkin(root + "/skin/UI_light", kLight)
                     && PaintShared(root + "/skin/Images1/UI") && PaintSettingsPictures(root)
-                    && PaintExpressKeyPictures(root);
+                    && PaintExpressKeyPictures(root) && PaintVKeyboardPictures(root);
     if (!ok)
         std::fprintf(stderr, "skinimg: cannot write below %s\n", argv[1]);
     return ok ? 0 : 1;
