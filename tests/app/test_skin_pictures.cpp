@@ -28,7 +28,9 @@ const char* const kPictures[] = {
     "left_bar.png", "tablet_normal.png", "tablet_hot.png", "tablet_selected.png", "area_normal.png",
     "area_hot.png", "area_selected.png", "vkeyboard_normal.png", "vkeyboard_hot.png", "vkeyboard_selected.png",
     "pen_normal.png", "pen_hot.png", "pen_selected.png", "setting_hot.png", "setting_selected.png",
-    "down1.png", "down1_hot.png", "close3_normal.png", "close3_hot.png", "dot_green.png"};
+    "down1.png", "down1_hot.png", "close3_normal.png", "close3_hot.png", "dot_green.png",
+    // key view
+    "fixed_not.png", "fixed.png", "close_normal.png", "close_hot.png"};
 
 QImage Decode(const ZUnZip& zip, const QString& name) { return QImage::fromData(zip.GetZipItemData(name)); }
 
