@@ -62,15 +62,7 @@ ZKeyViewWnd* ZKeyViewWnd::GetInstance()
 
 ZKeyViewWnd::ZKeyViewWnd() : QWidget(QApplication::desktop())
 {
-    // A frameless tool window above the others that never takes the focus.
-    setWindowFlags(windowFlags() | Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
-                   | Qt::WindowDoesNotAcceptFocus);
-    setAttribute(Qt::WA_TranslucentBackground, true);
-    QPalette palette = this->palette();
-    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-        palette.setBrush(g, QPalette::Window, QBrush(Qt::transparent));
-    setPalette(palette);
-    setAutoFillBackground(true);
+    ZUI::MakeFloatingWindow(*this, Qt::Tool);
     setWindowOpacity(0.9);
     setFixedSize(kWidth, kInitialHeight);
     setFocusPolicy(Qt::NoFocus);

@@ -42,13 +42,7 @@ ZModWnd* ZModWnd::GetInstance()
 
 ZModWnd::ZModWnd() : QWidget(nullptr)
 {
-    setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
-    setAttribute(Qt::WA_ShowWithoutActivating, true);
-    setAttribute(Qt::WA_TranslucentBackground, true);
-    QPalette palette = this->palette();
-    palette.setBrush(QPalette::Window, QBrush(Qt::transparent));
-    setPalette(palette);
-    setAutoFillBackground(true);
+    ZUI::MakeFloatingWindow(*this);
 
     m_pLabel = ZLabelUI::Create(QString(), QString(), 0xFFD9D9D9, 2, 170, 170);
     m_pLabel->m_clrBK = Qt::transparent;
