@@ -70,7 +70,7 @@ ZModWnd::~ZModWnd()
         m_pInstance = nullptr;
 }
 
-void ZModWnd::OnCmd(QString name, sCmdParam& param)
+void ZModWnd::OnCmd(QString name, sCmdParam&)
 {
     const sTabletInfo info = DevInterface::GetCurTabletInfo();
     if (name == ZMsg::DevConnected || name == ZMsg::ConfigIndexChanged || name == ZMsg::DevConfigChanged) {
@@ -83,7 +83,6 @@ void ZModWnd::OnCmd(QString name, sCmdParam& param)
         ZCmd::UnRegiste(static_cast<ICmdMsgHandler*>(this));
         close();
     }
-    (void)param;
 }
 
 void ZModWnd::LoadDev()
@@ -101,8 +100,6 @@ void ZModWnd::LoadDev()
         m_pLayoutCtrl->SetNormalImage(picture);
         CreateKeys(m_pLayoutCtrl, layout);
     }
-    sUITabletConfig config;
-    DevInterface::GetTabletConfig(config);
     DevInterface::QueryKeyGroupIndex(); // mails only for models with key groups
 }
 
