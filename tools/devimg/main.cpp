@@ -1,6 +1,6 @@
 // devimg <TabletLayout.dt> <DevImg folder>
 // Paints a plain drawing of every device and pen of the layout catalogue
-// ("<NAME>/<NAME>.png") and one status image per key that names one.
+// ("<NAME>/<NAME>.png") and one state image per key that names one.
 #include "common/base/ZJsonRead.h"
 #include "common/sys/ZGlobal.h"
 
@@ -35,20 +35,16 @@ void Key(QPainter& p, const QRectF& r, bool dial, const QColor& fill)
         p.drawRoundedRect(r.adjusted(1, 1, -1, -1), 5, 5);
 }
 
-// One status image: the key's three states stacked, each the key's size:
-// normal (as on the device picture), hot (lighter) and selected (lit).
+// One state image: the key alone, lit.
 bool SaveState(const QString& folder, const QString& file, const QRectF& r, bool dial)
 {
     if (file.isEmpty() || r.width() < 1 || r.height() < 1)
         return true;
-    const QSize key = r.size().toSize();
-    QImage img(key.width(), key.height() * 3, QImage::Format_ARGB32);
+    QImage img(r.size().toSize(), QImage::Format_ARGB32);
     img.fill(Qt::transparent);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
-    const QColor states[] = {kKey, kKey.lighter(135), kLit};
-    for (int row = 0; row < 3; ++row)
-        Key(p, QRectF(QPointF(0, row * key.height()), QSizeF(key)), dial, states[row]);
+    Key(p, QRectF(QPointF(0, 0), r.size()), dial, kLit);
     p.end();
     return img.save(folder + "/" + file);
 }
