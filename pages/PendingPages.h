@@ -19,28 +19,3 @@ public:
     static void ShowVKeyBoard(QString devType, QString guid, bool force, int mode);
     static bool IsVisible(QString, QString) { return false; }
 };
-
-// Single pop-ups hosted by the hub; the hub may become their parent, so the
-// instance is held weakly.
-#define PELLAN_PENDING_SINGLETON(Class)                     \
-public:                                                     \
-    static Class* GetInstance();                            \
-    static void Release();                                  \
-                                                            \
-private:                                                    \
-    static QPointer<Class> m_pInstance;
-
-class ZModWnd : public QWidget {
-    Q_OBJECT
-    PELLAN_PENDING_SINGLETON(ZModWnd)
-};
-
-class ZKeyViewWnd : public QWidget {
-    Q_OBJECT
-    PELLAN_PENDING_SINGLETON(ZKeyViewWnd)
-public:
-    void ShowKeyView(QString uuid, QString appPath, int key);
-    QString m_strShownFor;   // "uuid|appPath|key" of the last call
-};
-
-#undef PELLAN_PENDING_SINGLETON

@@ -123,6 +123,18 @@ void SetShadowEffect(QWidget* widget, unsigned colour)
     widget->setGraphicsEffect(effect);
 }
 
+void MakeFloatingWindow(QWidget& widget, Qt::WindowFlags extra)
+{
+    widget.setWindowFlags(widget.windowFlags() | extra | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
+                          | Qt::WindowDoesNotAcceptFocus);
+    widget.setAttribute(Qt::WA_ShowWithoutActivating, true);
+    widget.setAttribute(Qt::WA_TranslucentBackground, true);
+    QPalette palette = widget.palette();
+    palette.setBrush(QPalette::Window, QBrush(Qt::transparent));
+    widget.setPalette(palette);
+    widget.setAutoFillBackground(true);
+}
+
 void ClearSubWidgets(QWidget& widget)
 {
     const QList<QWidget*> children = widget.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);

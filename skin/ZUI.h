@@ -47,6 +47,9 @@ inline void SetWidgetBackColor(QWidget* widget, QColor colour)
 }
 // Drop shadow: offset 0, blur 20, the RGB colour opaque.
 void SetShadowEffect(QWidget* widget, unsigned colour);
+// A frameless window above the others that never takes the focus, shown
+// without activation over a transparent background; `extra` adds flags.
+void MakeFloatingWindow(QWidget& widget, Qt::WindowFlags extra = Qt::WindowFlags());
 // Deletes every child widget at once.
 void ClearSubWidgets(QWidget& widget);
 bool AIsChildOfB(QObject* a, QObject* b, bool recursive);

@@ -20,6 +20,8 @@
 #include "pages/device/ZWorkAreaPage.h"
 #include "pages/keys/ZDialSettingPage.h"
 #include "pages/keys/ZKeySettingPage.h"
+#include "pages/keys/ZKeyViewWnd.h"
+#include "pages/keys/ZModWnd.h"
 #include "pages/keys/ZMuxFuncIndexWnd.h"
 #include "pages/keys/ZShowEKeyValueDlg.h"
 #include "services/pages/ZGuidPage.h"

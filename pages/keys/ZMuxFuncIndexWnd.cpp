@@ -12,6 +12,7 @@
 #include "settings/records/sUITabletConfig.h"
 #include "settings/store/IEKeySetting.h"
 #include "skin/ZButton.h"
+#include "skin/ZUI.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -49,13 +50,7 @@ ZMuxFuncIndexWnd* ZMuxFuncIndexWnd::GetInstance()
 
 ZMuxFuncIndexWnd::ZMuxFuncIndexWnd() : QWidget(nullptr)
 {
-    setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
-    setAttribute(Qt::WA_ShowWithoutActivating, true);
-    setAttribute(Qt::WA_TranslucentBackground, true);
-    QPalette palette = this->palette();
-    palette.setBrush(QPalette::Window, QBrush(Qt::transparent));
-    setPalette(palette);
-    setAutoFillBackground(true);
+    ZUI::MakeFloatingWindow(*this);
     setFixedSize(kSize, kSize);
     setEnabled(false);
     m_Timer.setInterval(1000);

@@ -32,7 +32,9 @@ const char* const kPictures[] = {
     // key-pad pages
     "battery_0.png", "battery_10.png", "battery_20.png", "battery_30.png", "battery_40.png", "battery_50.png",
     "battery_60.png", "battery_70.png", "battery_80.png", "battery_90.png", "battery_100.png", "Bluetooth.png",
-    "guide.png", "guide_hot.png"};
+    "guide.png", "guide_hot.png",
+    // key view
+    "fixed_not.png", "fixed.png", "close_normal.png", "close_hot.png"};
 
 QImage Decode(const ZUnZip& zip, const QString& name) { return QImage::fromData(zip.GetZipItemData(name)); }
 

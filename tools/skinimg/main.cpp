@@ -140,6 +140,21 @@ void Cross(QPainter& p, const QSizeF& s, const QColor& c, qreal inset)
     p.drawLine(QPointF(s.width() - inset, inset), QPointF(inset, s.height() - inset));
 }
 
+// Push pin of the key view's title row: tilted and hollow while loose,
+// upright and filled while pinned. The key view is dark in both skins.
+void PinGlyph(QPainter& p, const QSizeF& s, bool pinned)
+{
+    const QColor c = pinned ? kAccent : QColor(0xc8, 0xc9, 0xca);
+    p.translate(s.width() / 2, s.height() / 2);
+    if (!pinned)
+        p.rotate(45);
+    p.setPen(Stroke(c, 1.3));
+    p.setBrush(pinned ? QBrush(c) : QBrush(Qt::NoBrush));
+    p.drawRoundedRect(QRectF(-3, -7, 6, 6), 1, 1);
+    p.drawLine(QPointF(-5.5, -1), QPointF(5.5, -1));
+    p.drawLine(QPointF(0, -1), QPointF(0, 7));
+}
+
 void PillButton(QPainter& p, const QSizeF& s, bool hot)
 {
     const QRectF r(0.5, 0.5, s.width() - 1, s.height() - 1);
@@ -514,6 +529,9 @@ const std::vector<Picture>& EditorPictures()
         {"check2_disable.png", 24, 24, [](QPainter& p, const QSizeF& s, const Palette& c) { CheckBox(p, s, c.line, &c.line); }},
         {"close2_normal.png", 28, 28, [](QPainter& p, const QSizeF& s, const Palette&) { Cross(p, s, QColor(0xc8, 0xc9, 0xca), 8); }},
         {"close2_hot.png", 28, 28, [](QPainter& p, const QSizeF& s, const Palette&) { Cross(p, s, kAccent, 8); }},
+        {"close_hot.png", 24, 24, [](QPainter& p, const QSizeF& s, const Palette&) { Cross(p, s, kAccent, 7); }},
+        {"fixed_not.png", 16, 16, [](QPainter& p, const QSizeF& s, const Palette&) { PinGlyph(p, s, false); }},
+        {"fixed.png", 16, 16, [](QPainter& p, const QSizeF& s, const Palette&) { PinGlyph(p, s, true); }},
         {"dial1_normal.png", 16, 16, [](QPainter& p, const QSizeF& s, const Palette& c) { GroupBadge(p, s, c, 0, false); }},
         {"dial2_normal.png", 16, 16, [](QPainter& p, const QSizeF& s, const Palette& c) { GroupBadge(p, s, c, 1, false); }},
         {"dial3_normal.png", 16, 16, [](QPainter& p, const QSizeF& s, const Palette& c) { GroupBadge(p, s, c, 2, false); }},

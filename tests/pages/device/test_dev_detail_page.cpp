@@ -15,6 +15,7 @@
 #include "pages/device/ZWorkAreaPage.h"
 #include "pages/keys/ZDialSettingPage.h"
 #include "pages/keys/ZKeySettingPage.h"
+#include "pages/keys/ZKeyViewWnd.h"
 #include "pages/keys/ZMuxFuncIndexWnd.h"
 #include "pages/keys/ZShowEKeyValueDlg.h"
 #include "services/pages/ZGuidPage.h"
@@ -433,16 +434,22 @@ TEST_F(Hub, ForwardsDeviceEventsToItsOverlays)
     key["appPath"] = "/Applications/Paint.app";
     key["HKeyNum"] = 2;
     // The key view follows the all-programs setting only.
+    delete ZKeyViewWnd::GetInstance();   // a view of this test's own
     ZCmd::PostCmd(ZMsg::HKeyDown, sCmdParam(0, 0, key));
     Deliver();
-    EXPECT_TRUE(ZKeyViewWnd::GetInstance()->m_strShownFor.isEmpty());
+    EXPECT_FALSE(ZKeyViewWnd::GetInstance()->isVisible());
     sUITabletConfig config;
     ASSERT_TRUE(IEKeySetting::GetTabletConfig("CUS_A", QString(), config));
     config.TabFuncOpts |= sUITabletConfig::OptBit(sUITabletConfig::TabOpt_KeyView);
     DevInterface::UsingConfig(config, false);
     ZCmd::PostCmd(ZMsg::HKeyDown, sCmdParam(0, 0, key));
     Deliver();
-    EXPECT_EQ(ZKeyViewWnd::GetInstance()->m_strShownFor, "dev-1|/Applications/Paint.app|2");
+    ZKeyViewWnd* view = ZKeyViewWnd::GetInstance();
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_EQ(view->UUID(), "dev-1");
+    EXPECT_EQ(view->AppPath(), "/Applications/Paint.app");
+    EXPECT_EQ(view->KeyNum(), 2);
+    delete view;
 
     Json::Value keys;
     keys["DevRDCode"] = " CUS_A ";
