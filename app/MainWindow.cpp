@@ -38,7 +38,6 @@
 #include "pages/keys/ZShowEKeyValueDlg.h"
 #include "services/pages/ZGuidPage.h"
 #include "services/pages/ZSysSettingPage.h"
-#include "pages/PendingPages.h"
 #include "pages/device/ZDevDetailPage.h"
 #include "vkeyboard/ZVKeyBoardWnd.h"
 #include "services/server/ITabletServer.h"

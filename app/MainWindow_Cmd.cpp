@@ -25,7 +25,6 @@
 #include "pages/keys/ZShowEKeyValueDlg.h"
 #include "services/pages/ZGuidPage.h"
 #include "services/pages/ZSysSettingPage.h"
-#include "pages/PendingPages.h"
 #include "services/server/ITabletServer.h"
 #include "skin/ZMenuBar.h"
 #include "skin/ZMsgDlg.h"

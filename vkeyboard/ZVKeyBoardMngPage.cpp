@@ -6,7 +6,6 @@
 #include "common/bus/ZMsgNames.h"
 #include "common/res/ZColorCfg.h"
 #include "common/text/ZTextConvert.h"
-#include "pages/PendingPages.h"
 #include "settings/records/sTabletInfo.h"
 #include "skin/ZBoxUI.h"
 #include "skin/ZButton.h"
@@ -18,6 +17,7 @@
 #include "skin/ZSliderUI.h"
 #include "skin/ZUI.h"
 #include "vkeyboard/ZVKeyBoardUI.h"
+#include "vkeyboard/ZVKeyBoardWnd.h"
 #include "vkeyboard/store/ZVKeyboardMng.h"
 
 #include <QApplication>

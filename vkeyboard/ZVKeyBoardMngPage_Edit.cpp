@@ -6,7 +6,6 @@
 #include "app/DevInterface.h"
 #include "common/bus/ZCmd.h"
 #include "common/bus/ZMsgNames.h"
-#include "pages/PendingPages.h"
 #include "settings/records/sTabletInfo.h"
 #include "skin/ZBoxUI.h"
 #include "skin/ZButton.h"
@@ -14,6 +13,7 @@
 #include "skin/ZFontMng.h"
 #include "skin/ZMsgDlg.h"
 #include "skin/ZSliderUI.h"
+#include "vkeyboard/ZVKeyBoardWnd.h"
 #include "vkeyboard/store/ZVKeyboardMng.h"
 
 #include <QFontMetrics>

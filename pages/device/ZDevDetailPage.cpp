@@ -26,7 +26,6 @@
 #include "pages/keys/ZShowEKeyValueDlg.h"
 #include "services/pages/ZGuidPage.h"
 #include "services/pages/ZSysSettingPage.h"
-#include "pages/PendingPages.h"
 #include "pages/keys/ZPlateShortcutPage.h"
 #include "pages/device/ZKeyPadTypes.h"
 #include "pages/keys/ZPlateShortcutPage_R73.h"
@@ -44,8 +43,8 @@
 #include "skin/ZScrollBarUI.h"
 #include "skin/ZUI.h"
 #include "vkeyboard/ZVKeyBoardMngPage.h"
-#include "vkeyboard/store/ZVKeyboardMng.h"
 #include "vkeyboard/ZVKeyBoardWnd.h"
+#include "vkeyboard/store/ZVKeyboardMng.h"
 
 #include <QMouseEvent>
 #include <QScreen>

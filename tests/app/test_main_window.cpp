@@ -21,7 +21,6 @@
 #include "pages/keys/ZShowEKeyValueDlg.h"
 #include "services/pages/ZGuidPage.h"
 #include "services/pages/ZSysSettingPage.h"
-#include "pages/PendingPages.h"
 #include "skin/ZBoxUI.h"
 #include "skin/ZButton.h"
 #include "skin/ZMenuBar.h"

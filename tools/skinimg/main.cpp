@@ -717,16 +717,6 @@ void BatteryGlyph(QPainter& p, const QColor& c, int percent)
     }
 }
 
-void GuideGlyph(QPainter& p, const QColor& c)
-{
-    p.setPen(Stroke(c, 1.8));
-    p.setBrush(Qt::NoBrush);
-    p.drawEllipse(QRectF(3, 3, 18, 18));
-    p.drawArc(QRectF(9, 7, 6, 6), 180 * 16, -230 * 16);
-    p.drawLine(QPointF(12, 13.5), QPointF(12, 15));
-    p.drawPoint(QPointF(12, 17.8));
-}
-
 const std::vector<Picture>& KeyPadPictures()
 {
     static std::vector<Picture> list;
@@ -739,14 +729,7 @@ const std::vector<Picture>& KeyPadPictures()
         list.push_back({batteries[tenth], 24, 24, [tenth](QPainter& p, const QSizeF&, const Palette& c) {
                             BatteryGlyph(p, c.glyph, tenth * 10);
                         }});
-    list.push_back({"Bluetooth.png", 24, 24, [](QPainter& p, const QSizeF&, const Palette& c) {
-                        p.setPen(Stroke(c.glyph, 1.8));
-                        p.setBrush(Qt::NoBrush);
-                        const QPointF rune[] = {{7, 8}, {17, 16}, {12, 20}, {12, 4}, {17, 8}, {7, 16}};
-                        p.drawPolyline(rune, 6);
-                    }});
-    list.push_back({"guide.png", 24, 24, [](QPainter& p, const QSizeF&, const Palette& c) { GuideGlyph(p, c.glyph); }});
-    list.push_back({"guide_hot.png", 24, 24, [](QPainter& p, const QSizeF&, const Palette&) { GuideGlyph(p, kAccent); }});
+    // Bluetooth.png and the guide pictures come with the express-key page's (ekey_pictures.cpp).
     return list;
 }
 

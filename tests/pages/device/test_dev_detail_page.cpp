@@ -20,7 +20,6 @@
 #include "pages/keys/ZShowEKeyValueDlg.h"
 #include "services/pages/ZGuidPage.h"
 #include "services/pages/ZSysSettingPage.h"
-#include "pages/PendingPages.h"
 #include "vkeyboard/ZVKeyBoardMngPage.h"
 #include "vkeyboard/store/ZVKeyboardMng.h"
 #include "pages/device/ZDevDetailPage.h"

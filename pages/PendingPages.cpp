@@ -1,3 +1,0 @@
-#include "pages/PendingPages.h"
-
-void ZVKeyBoardWnd::ShowVKeyBoard(QString, QString, bool, int) {}
