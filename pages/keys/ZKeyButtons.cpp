@@ -8,6 +8,7 @@
 #include "common/res/ZColorCfg.h"
 #include "common/res/ZDevImgMng.h"
 #include "pages/keys/ZDialSettingPage.h"
+#include "pages/keys/ZKeySettingPage.h"
 #include "settings/catalog/IDevCfg.h"
 #include "settings/records/sUITabletConfig.h"
 #include "skin/ZButton.h"
@@ -228,6 +229,32 @@ void OpenDialEditor(int index, const QString& callerTag)
     ZDialSettingPage* editor = ZDialSettingPage::GetInstance();
     editor->ShowModal(false);
     editor->LoadShortkeyInfo(index, record, callerTag);
+}
+
+bool StoreKeyHandBack(const QString& callerTag, const std::function<void()>& deselect)
+{
+    QString keyName, tag;
+    int index = 0;
+    sUIShortkeyInfo info;
+    ZKeySettingPage::GetInstance()->GetShortkeyInfo(keyName, index, info, tag);
+    if (tag != callerTag)
+        return false;
+    deselect();
+    ZShell::SetHSKeyInfo(keyName, info);
+    return true;
+}
+
+bool StoreDialHandBack(const QString& callerTag, const std::function<void()>& deselect)
+{
+    QString tag;
+    int index = 0;
+    sUIMKeyInfo record;
+    ZDialSettingPage::GetInstance()->GetShortkeyInfo(index, record, tag);
+    if (tag != callerTag)
+        return false;
+    deselect();
+    ZShell::SetMKeyInfo(index, record);
+    return true;
 }
 
 // ---- missing configuration ----

@@ -109,27 +109,13 @@ void ZKeyPadPage::OnTabletMKeySelcted(ZButton* button)
 
 void ZKeyPadPage::OnSetKeyInfo(Json::Value&)
 {
-    QString keyName, tag;
-    int index = 0;
-    sUIShortkeyInfo info;
-    ZKeySettingPage::GetInstance()->GetShortkeyInfo(keyName, index, info, tag);
-    if (tag != Name(kKeyTag))
-        return;
-    SelectEmptyOption();
-    ZShell::SetHSKeyInfo(keyName, info);
-    AfterKeyStored();
+    if (ZKeyButtons::StoreKeyHandBack(Name(kKeyTag), [this] { SelectEmptyOption(); }))
+        AfterKeyStored();
 }
 
 void ZKeyPadPage::OnSetMKeyInfo(Json::Value&)
 {
-    int index = 0;
-    sUIMKeyInfo record;
-    QString tag;
-    ZDialSettingPage::GetInstance()->GetShortkeyInfo(index, record, tag);
-    if (tag != Name(kDialTag))
-        return;
-    SelectEmptyOption();
-    ZShell::SetMKeyInfo(index, record);
+    ZKeyButtons::StoreDialHandBack(Name(kDialTag), [this] { SelectEmptyOption(); });
 }
 
 // ---- key tip ----

@@ -232,18 +232,7 @@ void ZPlateShortcutPage::OnTabletKeySelcted(ZButton* button)
 
 void ZPlateShortcutPage::OnTabletMKeySelcted(ZButton* button)
 {
-    const int index = int(button->m_nUserData);
-    sUIMKeyInfo dial = DefaultDial();
-    if (!ZShell::GetMKeyInfo(index, dial)) {
-        sMKeyItemConfig kind;   // type 1, one group, unless the catalogue says more
-        IDevCfg::GetDevConfig_MKeyType(DevInterface::GetCurTabletInfo().sDevType, index, kind);
-        dial.MKeyType = uint32_t(kind.MKeyType);
-        for (int g = 0; g < kind.FuncGroupCount; ++g)
-            dial.mapMuxFunc[sUIMKeyInfo::FuncGroupName(g)] = sMuxFunc_Pellan();
-    }
-    ZDialSettingPage* editor = ZDialSettingPage::GetInstance();
-    editor->ShowModal(false);
-    editor->LoadShortkeyInfo(index, dial, QLatin1String(kDialTag));
+    ZKeyButtons::OpenDialEditor(int(button->m_nUserData), QLatin1String(kDialTag));
     if (!m_bAppFilter) {
         qApp->installEventFilter(this);
         m_bAppFilter = true;
@@ -252,26 +241,12 @@ void ZPlateShortcutPage::OnTabletMKeySelcted(ZButton* button)
 
 void ZPlateShortcutPage::OnSetKeyInfo(Json::Value&)
 {
-    QString keyName, tag;
-    int index = 0;
-    sUIShortkeyInfo info;
-    ZKeySettingPage::GetInstance()->GetShortkeyInfo(keyName, index, info, tag);
-    if (tag != QLatin1String(kKeyTag))
-        return;
-    SelectEmpty();
-    ZShell::SetHSKeyInfo(keyName, info);
+    ZKeyButtons::StoreKeyHandBack(QLatin1String(kKeyTag), [this] { SelectEmpty(); });
 }
 
 void ZPlateShortcutPage::OnSetMKeyInfo(Json::Value&)
 {
-    QString tag;
-    int index = 0;
-    sUIMKeyInfo dial = DefaultDial();
-    ZDialSettingPage::GetInstance()->GetShortkeyInfo(index, dial, tag);
-    if (tag != QLatin1String(kDialTag))
-        return;
-    SelectEmpty();
-    ZShell::SetMKeyInfo(index, dial);
+    ZKeyButtons::StoreDialHandBack(QLatin1String(kDialTag), [this] { SelectEmpty(); });
 }
 
 void ZPlateShortcutPage::SelectEmpty()

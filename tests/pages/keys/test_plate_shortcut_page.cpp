@@ -26,8 +26,9 @@ TEST_F(ExpressPage, OneButtonPerEligibleKeyForEachDevice)
         EXPECT_EQ(Keys("COptionUI_TabletKey_M").size(), int(layout.MKeys.size()));
         EXPECT_EQ(Keys("COptionUI_TabletKey_S").size(), int(layout.SKeys.size()));
         for (ZOptionUI* b : m_page->DevicePicture()->findChildren<ZOptionUI*>(QString(), Qt::FindDirectChildrenOnly)) {
-            if (b->objectName() != "COptionUI_EmptyEKBtn")
+            if (b->objectName() != "COptionUI_EmptyEKBtn") {
                 EXPECT_FALSE(b->size().isEmpty()) << b->m_strUserData.toStdString() << ": status image missing";
+            }
         }
         ASSERT_TRUE(m_page->EmptyOption());
         EXPECT_TRUE(m_page->EmptyOption()->isHidden());

@@ -97,12 +97,14 @@ protected:
         ZDevImgMng::m_UnZipObj.Close();
         ASSERT_TRUE(
             ZDevImgMng::m_UnZipObj.OpenZip(QStringLiteral(PELLAN_BINARY_DIR "/PellanTablet.app/Contents/Resources/data.rs")));
+        // The overlay lives for the process (a hub of an earlier test made one);
+        // each test starts with a new one.
+        delete ZShowEKeyValueDlg::GetInstance(nullptr);
         m_dlg = ZShowEKeyValueDlg::GetInstance(nullptr);
         m_dlg->hide();
     }
     void TearDown() override
     {
-        // The overlay lives for the process; each test starts with a new one.
         delete m_dlg;
         ZDevImgMng::m_UnZipObj.Close();
         IDevCfg::LoadFromMemory(QByteArray());
