@@ -193,11 +193,8 @@ bool MainWindow::eventFilter(QObject* object, QEvent* event)
 void MainWindow::OnDeleApp(QString appPath)
 {
     ZMsgDlg dlg(this, ZMsgDlg::BtnCancel | ZMsgDlg::BtnOK);
+    // The dialog asks the delete question by default.
     dlg.setObjectName(QStringLiteral("MainWindow_DeleAppDlg"));
-    dlg.m_pTitle->SetText(QString::fromUtf8("确定要删除吗？"));
-    dlg.m_pText->SetText(QString::fromUtf8("此操作不可撤回，将永久删除"));
-    dlg.m_pBtnCancel->SetText(QString::fromUtf8("取消"));
-    dlg.m_pBtnOK->SetText(QString::fromUtf8("确定"));
     if (dlg.DoModal() != 1)
         return;
     const QString current = DevInterface::GetAppPathByCfgName(DevInterface::GetCurCfg());

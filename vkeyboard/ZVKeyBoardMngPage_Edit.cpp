@@ -68,10 +68,7 @@ void ZVKeyBoardMngPage::OnDeleteVK()
     if (!ZVKeyboardMng::FindVKeyboard(RDCode(), guid))
         return;
     ZMsgDlg dlg(this, ZMsgDlg::BtnCancel | ZMsgDlg::BtnOK);
-    dlg.m_pTitle->SetText(QString::fromUtf8("确定要删除吗？"));
-    dlg.m_pText->SetText(QString::fromUtf8("此操作不可撤回，将永久删除"));
-    dlg.m_pBtnCancel->SetText(QString::fromUtf8("取消"));
-    dlg.m_pBtnOK->SetText(QString::fromUtf8("确定"));
+    // The dialog asks the delete question by default.
     if (dlg.DoModal() != 1)
         return;
     // The dialog's loop may have run a refresh that made another keyboard

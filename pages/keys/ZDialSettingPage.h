@@ -13,7 +13,6 @@
 #include <QPointer>
 #include "pages/keys/ZHeightTween.h"
 
-#include <QTimer>
 
 #include <vector>
 

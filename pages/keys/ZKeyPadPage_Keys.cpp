@@ -4,7 +4,6 @@
 #include "app/DevInterface.h"
 #include "app/ZShell.h"
 #include "common/bus/ZCmd.h"
-#include "pages/keys/ZDialSettingPage.h"
 #include "pages/keys/ZKeyButtons.h"
 #include "pages/keys/ZKeySettingPage.h"
 #include "settings/catalog/IDevLayout.h"

@@ -14,7 +14,6 @@
 #include "pages/keys/ZHeightTween.h"
 
 #include <QPointer>
-#include <QTimer>
 #include <functional>
 
 class QKeyEvent;

@@ -5,7 +5,6 @@
 #include "common/bus/ZCmd.h"
 #include "common/bus/ZMsgNames.h"
 #include "common/res/ZDevImgMng.h"
-#include "pages/keys/ZDialSettingPage.h"
 #include "pages/keys/ZKeySettingPage.h"
 #include "settings/catalog/IDevCfg.h"
 #include "settings/catalog/sDevLayout.h"

@@ -215,8 +215,9 @@ TEST_F(Hub, OptionBarShowsItsPagesAndTellsThem)
         QTest::mouseClick(Opt(c.option), Qt::LeftButton);
         Deliver();
         EXPECT_EQ(Page().CurrentPage(), c.page);
-        if (c.posted)
+        if (c.posted) {
             EXPECT_EQ(m_bus->Count(c.posted), 1);
+        }
     }
     // The keyboard tab was refreshed for the current keyboard, kept selected.
     ASSERT_NE(keyboards->FindOpt_VKeyBoard(second), nullptr);
