@@ -68,6 +68,9 @@ protected:
     void TearDown() override
     {
         m_page.reset();
+        // The hub's boxes hand their children to deleteLater: its pages go
+        // with the test instead of answering the next one's commands.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         m_bus.reset();
         ZVKeyboardMng::Release();
         ZVKeyboardMng::SetDataFolder(QString());
