@@ -7,11 +7,19 @@
 #include "services/update/ZRegion.h"
 #include "services/update/ZUpdateObj.h"
 
+#include <QCoreApplication>
+#include <mutex>
+
 ZUser g_User;
 
 namespace {
 
 const QString kQueryPluginsFinish = QStringLiteral("QUERY_PLUGINS_FINISH");
+
+void StopUser()
+{
+    g_User.Stop();
+}
 
 } // namespace
 
@@ -34,6 +42,11 @@ void ZUser::Stop()
 
 void ZUser::Queue(CReqPack pack, bool unlessPresent)
 {
+    static std::once_flag registered;
+    // Its worker ends while the application object still exists: a transfer
+    // left running at exit outlives what Qt's network code needs.
+    if (this == &g_User)
+        std::call_once(registered, [] { qAddPostRoutine(StopUser); });
     m_thread.StartWork();
     if (unlessPresent && m_thread.IsExistReqPack(pack))
         return;

@@ -32,6 +32,10 @@ int g_argc = 0;
 
 } // namespace
 
+// What the application object's destructor runs first: the clean-up
+// routines that end the programs' background workers while Qt still works.
+void qt_call_post_routines();
+
 int main(int argc, char** argv)
 {
     TestHelper::UseTestHome();
@@ -44,5 +48,7 @@ int main(int argc, char** argv)
     g_argc = argc;
     g_app = new QApplication(g_argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new ResetAroundEachTest);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    qt_call_post_routines();
+    return result;
 }
