@@ -47,6 +47,9 @@ protected:
     {
         StopAnswering();
         m_window.reset();
+        // Closing the program makes the calibration dialog, which answers
+        // device messages even hidden: it goes with the test.
+        delete ZScreenCalibrateDlg::GetInstance();
         m_bus.reset();
         PageFixtureOf<ProxyFixture>::TearDown();
     }

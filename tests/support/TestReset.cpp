@@ -4,10 +4,16 @@
 #include "common/sys/AppConfig.h"
 #include "common/sys/ZGlobal.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+
 namespace TestHelper {
 
 void ResetProcessState()
 {
+    // Outside an event loop nothing runs deleteLater: containers hand their
+    // children over to it, so a test's widgets would outlive the test.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ZCmd::DropPending();
     AppConfig::Reset();
     ZGlobal::SetAppFilePath(QString());

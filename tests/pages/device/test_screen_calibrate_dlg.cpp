@@ -39,7 +39,8 @@ protected:
     }
     void TearDown() override
     {
-        m_dlg->hide();
+        // The dialog answers device messages even hidden: it goes with the test.
+        delete m_dlg;
         PopupFixture::TearDown();
     }
     void Open()
