@@ -9,6 +9,7 @@
 #include "tests/driver/DriverHarness.h"
 #include "tests/support/TestHelper.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 #include <gtest/gtest.h>
 #include <map>
@@ -106,6 +107,9 @@ protected:
     void TearDown() override
     {
         user.reset();
+        // The exit command queues the main loop's end: it must not end a
+        // later test's wait.
+        QCoreApplication::removePostedEvents(QCoreApplication::instance(), QEvent::MetaCall);
         Drv::AppConfig::Clear();
         Drv::IDevCfg::LoadFromMemory(QByteArray());
     }
