@@ -43,10 +43,9 @@ void ZUser::Stop()
 void ZUser::Queue(CReqPack pack, bool unlessPresent)
 {
     static std::once_flag registered;
-    // Its worker ends while the application object still exists: a transfer
-    // left running at exit outlives what Qt's network code needs.
-    if (this == &g_User)
-        std::call_once(registered, [] { qAddPostRoutine(StopUser); });
+    // The worker ends while the application object still exists: a
+    // transfer left running at exit outlives what Qt's network code needs.
+    std::call_once(registered, [] { qAddPostRoutine(StopUser); });
     m_thread.StartWork();
     if (unlessPresent && m_thread.IsExistReqPack(pack))
         return;

@@ -1,6 +1,8 @@
 // Pictures of the express-key page, per skin: the battery outline (the page
 // fills its charge bar under it), its charging form, the Bluetooth mark, the
 // guide button and the small arrow of the key tip's combo.
+#include "Painting.h"
+
 #include <QColor>
 #include <QDir>
 #include <QImage>
@@ -17,23 +19,15 @@ struct Ink {
     QColor hot;
 };
 
-QPen Pen(const QColor& c, qreal w) { return QPen(c, w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin); }
-
 bool Paint(const QString& path, int w, int h, const std::function<void(QPainter&)>& fn)
 {
-    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::transparent);
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
-    fn(p);
-    p.end();
-    return img.save(path, "PNG");
+    return SavePng(Canvas(w, h, fn), path);
 }
 
 // Outline only: the bar inside (3..20 x 7..17) stays clear for the charge.
 void Battery(QPainter& p, const QColor& c)
 {
-    p.setPen(Pen(c, 1.5));
+    p.setPen(RoundPen(c, 1.5));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(QRectF(1.5, 5.5, 19, 13), 2.5, 2.5);
     p.setPen(Qt::NoPen);
@@ -51,14 +45,14 @@ void Bolt(QPainter& p)
     bolt.lineTo(15.5, 10.5);
     bolt.lineTo(12, 10.5);
     bolt.closeSubpath();
-    p.setPen(Pen(QColor(0x15, 0x15, 0x1a), 1.2));
+    p.setPen(RoundPen(QColor(0x15, 0x15, 0x1a), 1.2));
     p.setBrush(kBrand);
     p.drawPath(bolt);
 }
 
 void Bluetooth(QPainter& p, const QColor& c)
 {
-    p.setPen(Pen(c, 1.8));
+    p.setPen(RoundPen(c, 1.8));
     p.setBrush(Qt::NoBrush);
     QPainterPath rune;
     rune.moveTo(7, 8);
@@ -73,7 +67,7 @@ void Bluetooth(QPainter& p, const QColor& c)
 // An open book with a bookmark.
 void Guide(QPainter& p, const QColor& c)
 {
-    p.setPen(Pen(c, 1.6));
+    p.setPen(RoundPen(c, 1.6));
     p.setBrush(Qt::NoBrush);
     QPainterPath left, right;
     left.moveTo(12, 7);
@@ -112,7 +106,7 @@ bool PaintFolder(const QString& folder, const Ink& ink)
     ok = Paint(folder + "/guide.png", 24, 24, [&](QPainter& p) { Guide(p, ink.glyph); }) && ok;
     ok = Paint(folder + "/guide_hot.png", 24, 24, [&](QPainter& p) { Guide(p, ink.hot); }) && ok;
     ok = Paint(folder + "/down.png", 12, 12, [&](QPainter& p) {
-             p.setPen(Pen(ink.glyph, 1.6));
+             p.setPen(RoundPen(ink.glyph, 1.6));
              p.drawPolyline(QPolygonF({QPointF(2.5, 4), QPointF(6, 8), QPointF(9.5, 4)}));
          }) && ok;
     return ok;

@@ -2,6 +2,8 @@
 // Paints the pictures of the dark skin ("skin/UI/"), the light skin
 // ("skin/UI_light/") and the carousel pictures shared by both
 // ("skin/Images1/UI/"), plus the carousel list "ADLoop/AdCfg.js" of each skin.
+#include "Painting.h"
+
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -33,19 +35,14 @@ const Palette kLight{QColor(0xf4, 0xf5, 0xf7), QColor(0xff, 0xff, 0xff), QColor(
 
 using Painter = std::function<void(QPainter&, const QSizeF&, const Palette&)>;
 
-QPen Stroke(const QColor& c, qreal w = 2.0)
-{
-    return QPen(c, w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-}
-
 // A round badge with a minus sign (delete buttons).
 void Minus(QPainter& p, const QSizeF& s, const QColor& ring, const QColor& sign)
 {
     const QRectF r(1.5, 1.5, s.width() - 3, s.height() - 3);
-    p.setPen(Stroke(ring, 1.5));
+    p.setPen(RoundPen(ring, 1.5));
     p.setBrush(Qt::NoBrush);
     p.drawEllipse(r);
-    p.setPen(Stroke(sign, 2));
+    p.setPen(RoundPen(sign, 2));
     const QPointF c = r.center();
     const qreal a = r.width() * 0.25;
     p.drawLine(QPointF(c.x() - a, c.y()), QPointF(c.x() + a, c.y()));
@@ -66,7 +63,7 @@ void Gear(QPainter& p, const QSizeF& s, const QColor& c)
 {
     const QPointF o(s.width() / 2, s.height() / 2);
     const qreal R = qMin(s.width(), s.height()) * 0.42;
-    p.setPen(Stroke(c, 2));
+    p.setPen(RoundPen(c, 2));
     p.setBrush(Qt::NoBrush);
     p.drawEllipse(o, R * 0.62, R * 0.62);
     p.drawEllipse(o, R * 0.25, R * 0.25);
@@ -83,13 +80,13 @@ void Gear(QPainter& p, const QSizeF& s, const QColor& c)
 void Tablet(QPainter& p, const QSizeF& s, const Palette& pal, const QColor& area)
 {
     const QRectF body(s.width() * 0.1, s.height() * 0.22, s.width() * 0.8, s.height() * 0.56);
-    p.setPen(Stroke(pal.line, 2));
+    p.setPen(RoundPen(pal.line, 2));
     p.setBrush(pal.panel.darker(pal.back.lightness() > 128 ? 104 : 80));
     p.drawRoundedRect(body, 8, 8);
     p.setPen(Qt::NoPen);
     p.setBrush(area);
     p.drawRoundedRect(body.adjusted(body.width() * 0.22, 10, -10, -10), 4, 4);
-    p.setPen(Stroke(pal.glyph, 3));
+    p.setPen(RoundPen(pal.glyph, 3));
     p.drawLine(QPointF(body.right() - 6, body.top() - 6), QPointF(body.center().x(), body.bottom() - 20));
 }
 
@@ -109,11 +106,11 @@ void Background(QPainter& p, const QSizeF& s, const Palette& pal, bool connected
     if (!connected) {
         // outline of a tablet above the contact button of the no-device page
         const QRectF body(s.width() / 2 - 110, 120, 220, 140);
-        p.setPen(Stroke(pal.line, 2));
+        p.setPen(RoundPen(pal.line, 2));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(body, 14, 14);
         p.drawRoundedRect(body.adjusted(46, 16, -16, -16), 6, 6);
-        p.setPen(Stroke(pal.glyph, 3));
+        p.setPen(RoundPen(pal.glyph, 3));
         p.drawLine(QPointF(body.right() + 10, body.top() - 10), QPointF(body.center().x() + 30, body.bottom() - 36));
     }
 }
@@ -128,14 +125,14 @@ void Dot(QPainter& p, const QSizeF& s, const QColor& c)
 void Arrow(QPainter& p, const QSizeF& s, const QColor& c, bool left)
 {
     const qreal x0 = s.width() * (left ? 0.62 : 0.38), x1 = s.width() * (left ? 0.38 : 0.62);
-    p.setPen(Stroke(c, 2));
+    p.setPen(RoundPen(c, 2));
     p.drawPolyline(QPolygonF({QPointF(x0, s.height() * 0.3), QPointF(x1, s.height() * 0.5),
                               QPointF(x0, s.height() * 0.7)}));
 }
 
 void Cross(QPainter& p, const QSizeF& s, const QColor& c, qreal inset)
 {
-    p.setPen(Stroke(c, 1.5));
+    p.setPen(RoundPen(c, 1.5));
     p.drawLine(QPointF(inset, inset), QPointF(s.width() - inset, s.height() - inset));
     p.drawLine(QPointF(s.width() - inset, inset), QPointF(inset, s.height() - inset));
 }
@@ -148,7 +145,7 @@ void PinGlyph(QPainter& p, const QSizeF& s, bool pinned)
     p.translate(s.width() / 2, s.height() / 2);
     if (!pinned)
         p.rotate(45);
-    p.setPen(Stroke(c, 1.3));
+    p.setPen(RoundPen(c, 1.3));
     p.setBrush(pinned ? QBrush(c) : QBrush(Qt::NoBrush));
     p.drawRoundedRect(QRectF(-3, -7, 6, 6), 1, 1);
     p.drawLine(QPointF(-5.5, -1), QPointF(5.5, -1));
@@ -204,7 +201,7 @@ void Slide(QPainter& p, const QSizeF& s, int n)
 void EdgeBadge(QPainter& p, const QSizeF& s, const Palette& c, int edge)
 {
     const QRectF r(0.5, 0.5, s.width() - 1, s.height() - 1);
-    p.setPen(Stroke(c.line, 1));
+    p.setPen(RoundPen(c.line, 1));
     p.setBrush(QColor(0x38, 0x38, 0x3c));
     p.drawRoundedRect(r, 4, 4);
     p.setPen(Qt::NoPen);
@@ -219,7 +216,7 @@ void EdgeBadge(QPainter& p, const QSizeF& s, const Palette& c, int edge)
 void Radio(QPainter& p, const QSizeF& s, const QColor& ring, bool selected)
 {
     const QRectF r(5, 5, s.width() - 10, s.height() - 10);
-    p.setPen(Stroke(ring, 1.5));
+    p.setPen(RoundPen(ring, 1.5));
     p.setBrush(Qt::NoBrush);
     p.drawEllipse(r);
     if (selected) {
@@ -233,7 +230,7 @@ void Radio(QPainter& p, const QSizeF& s, const QColor& ring, bool selected)
 void Chevron(QPainter& p, const QSizeF& s, const QColor& c, bool up)
 {
     const qreal y0 = s.height() * (up ? 0.58 : 0.42), y1 = s.height() * (up ? 0.42 : 0.58);
-    p.setPen(Stroke(c, 2));
+    p.setPen(RoundPen(c, 2));
     p.drawPolyline(QPolygonF({QPointF(s.width() * 0.3, y0), QPointF(s.width() * 0.5, y1),
                               QPointF(s.width() * 0.7, y0)}));
 }
@@ -262,7 +259,7 @@ void TouchToast(QPainter& p, const QSizeF& s)
         p.setBrush(QColor(0x26, 0x26, 0x2b));
         p.drawRoundedRect(r, 10, 10);
         const QRectF screen(r.left() + 18, r.top() + 14, 52, r.height() - 28);
-        p.setPen(Stroke(half == 0 ? kAccent : QColor(0x90, 0x90, 0x96), 2));
+        p.setPen(RoundPen(half == 0 ? kAccent : QColor(0x90, 0x90, 0x96), 2));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(screen, 4, 4);
         p.drawLine(QPointF(screen.center().x(), screen.top() + 8), QPointF(screen.center().x(), screen.bottom() - 6));
@@ -280,11 +277,11 @@ void TouchToast(QPainter& p, const QSizeF& s)
 void CheckBox(QPainter& p, const QSizeF& s, const QColor& frame, const QColor* fill)
 {
     const QRectF r(4.5, 4.5, s.width() - 9, s.height() - 9);
-    p.setPen(fill ? Qt::NoPen : Stroke(frame, 1.5));
+    p.setPen(fill ? Qt::NoPen : RoundPen(frame, 1.5));
     p.setBrush(fill ? QBrush(*fill) : QBrush(Qt::NoBrush));
     p.drawRoundedRect(r, 3, 3);
     if (fill) {
-        p.setPen(Stroke(Qt::white, 2));
+        p.setPen(RoundPen(Qt::white, 2));
         p.drawPolyline(QPolygonF({QPointF(r.left() + r.width() * 0.22, r.center().y()),
                                   QPointF(r.left() + r.width() * 0.42, r.bottom() - r.height() * 0.25),
                                   QPointF(r.right() - r.width() * 0.2, r.top() + r.height() * 0.25)}));
@@ -317,19 +314,19 @@ const std::vector<Picture>& SkinPictures()
         {"connected.png", 1000, 670, [](QPainter& p, const QSizeF& s, const Palette& c) { Background(p, s, c, true); }},
         {"App.ico", 32, 32, [](QPainter& p, const QSizeF& s, const Palette&) {
              Dot(p, s, kAccent);
-             p.setPen(Stroke(Qt::white, 3));
+             p.setPen(RoundPen(Qt::white, 3));
              p.drawLine(QPointF(22, 8), QPointF(11, 23));
          }},
         {"offline.ico", 32, 32, [](QPainter& p, const QSizeF& s, const Palette&) {
              Dot(p, s, QColor(0x80, 0x82, 0x86));
-             p.setPen(Stroke(Qt::white, 3));
+             p.setPen(RoundPen(Qt::white, 3));
              p.drawLine(QPointF(22, 8), QPointF(11, 23));
          }},
         {"UnkownApp.ico", 32, 32, [](QPainter& p, const QSizeF& s, const Palette& c) {
-             p.setPen(Stroke(c.line, 1.5));
+             p.setPen(RoundPen(c.line, 1.5));
              p.setBrush(c.panel);
              p.drawRoundedRect(QRectF(2, 2, s.width() - 4, s.height() - 4), 7, 7);
-             p.setPen(Stroke(c.glyph, 2.5));
+             p.setPen(RoundPen(c.glyph, 2.5));
              p.drawArc(QRectF(11, 7, 10, 10), 180 * 16, -250 * 16);
              p.drawLine(QPointF(16, 17), QPointF(16, 20));
              p.drawPoint(QPointF(16, 25));
@@ -342,7 +339,7 @@ const std::vector<Picture>& SkinPictures()
         {"mac_min_normal.png", 12, 12, [](QPainter& p, const QSizeF& s, const Palette&) { Dot(p, s, QColor(0xfe, 0xbc, 0x2e)); }},
         {"mac_min_hot.png", 12, 12, [](QPainter& p, const QSizeF& s, const Palette&) {
              Dot(p, s, QColor(0xfe, 0xbc, 0x2e));
-             p.setPen(Stroke(QColor(0x5a, 0x3a, 0x00), 1.5));
+             p.setPen(RoundPen(QColor(0x5a, 0x3a, 0x00), 1.5));
              p.drawLine(QPointF(3, 6), QPointF(9, 6));
          }},
         {"add.png", 28, 28, [](QPainter& p, const QSizeF& s, const Palette& c) { Plus(p, s, c.line, c.glyph); }},
@@ -351,7 +348,7 @@ const std::vector<Picture>& SkinPictures()
         {"devsetting_pushed.png", 28, 28, [](QPainter& p, const QSizeF& s, const Palette&) { Gear(p, s, kAccent); }},
         {"setting.png", 24, 24, [](QPainter& p, const QSizeF& s, const Palette& c) { Gear(p, s, c.glyph); }},
         {"guide0.png", 24, 24, [](QPainter& p, const QSizeF& s, const Palette& c) {
-             p.setPen(Stroke(c.glyph, 2));
+             p.setPen(RoundPen(c.glyph, 2));
              p.setBrush(Qt::NoBrush);
              p.drawEllipse(QRectF(2, 2, s.width() - 4, s.height() - 4));
              p.drawLine(QPointF(12, 11), QPointF(12, 17));
@@ -391,7 +388,7 @@ const std::vector<Picture>& SkinPictures()
              p.setPen(Qt::NoPen);
              p.setBrush(kAccent);
              p.drawRoundedRect(QRectF(QPointF(), s), 7, 7);
-             p.setPen(Stroke(Qt::white, 3));
+             p.setPen(RoundPen(Qt::white, 3));
              p.drawLine(QPointF(19, 7), QPointF(9, 21));
              p.drawPoint(QPointF(8, 22));
          }},
@@ -424,7 +421,7 @@ const std::vector<Picture>& SkinPictures()
         {"combhot_down.png", 24, 24, [](QPainter& p, const QSizeF& s, const Palette&) { Chevron(p, s, kAccent, true); }},
         // device settings pop-up and touch toast
         {"dev_setting_bg.png", 283, 555, [](QPainter& p, const QSizeF& s, const Palette& c) {
-             p.setPen(Stroke(c.line, 1));
+             p.setPen(RoundPen(c.line, 1));
              p.setBrush(c.panel);
              p.drawRoundedRect(QRectF(0.5, 0.5, s.width() - 1, s.height() - 1), 5, 5);
          }},
@@ -443,11 +440,11 @@ const std::vector<Picture>& SkinPictures()
 void CheckMark(QPainter& p, const QSizeF& s, const Palette& c, bool hot, bool ticked)
 {
     const QRectF r(4.5, 4.5, s.width() - 9, s.height() - 9);
-    p.setPen(Stroke(ticked ? kAccent : hot ? c.glyph : c.line, 1.5));
+    p.setPen(RoundPen(ticked ? kAccent : hot ? c.glyph : c.line, 1.5));
     p.setBrush(ticked ? QBrush(kAccent) : QBrush(Qt::NoBrush));
     p.drawRoundedRect(r, 3, 3);
     if (ticked) {
-        p.setPen(Stroke(Qt::white, 2));
+        p.setPen(RoundPen(Qt::white, 2));
         p.drawPolyline(QPolygonF({QPointF(r.left() + 3, r.center().y()), QPointF(r.center().x() - 1, r.bottom() - 3),
                                   QPointF(r.right() - 3, r.top() + 3)}));
     }
@@ -456,7 +453,7 @@ void CheckMark(QPainter& p, const QSizeF& s, const Palette& c, bool hot, bool ti
 void RadioMark(QPainter& p, const QSizeF& s, const Palette& c, bool hot, bool chosen)
 {
     const QRectF r(4.5, 4.5, s.width() - 9, s.height() - 9);
-    p.setPen(Stroke(chosen ? kAccent : hot ? c.glyph : c.line, 1.5));
+    p.setPen(RoundPen(chosen ? kAccent : hot ? c.glyph : c.line, 1.5));
     p.setBrush(Qt::NoBrush);
     p.drawEllipse(r);
     if (chosen) {
@@ -468,7 +465,7 @@ void RadioMark(QPainter& p, const QSizeF& s, const Palette& c, bool hot, bool ch
 
 void LayoutGlyph(QPainter& p, const QSizeF& s, const Palette& c, int layout, bool hot = false)
 {
-    p.setPen(Stroke(hot ? kAccent : c.glyph, 1.5));
+    p.setPen(RoundPen(hot ? kAccent : c.glyph, 1.5));
     p.setBrush(Qt::NoBrush);
     const QRectF r(4.5, 4.5, s.width() - 9, s.height() - 9);
     if (layout == 0) {
@@ -550,7 +547,7 @@ void ResetGlyph(QPainter& p, const QSizeF& s, const QColor& c)
 {
     const qreal d = std::min(s.width(), s.height()) - 4;
     const QRectF r(s.width() / 2 - d / 2, s.height() / 2 - d / 2, d, d);
-    p.setPen(Stroke(c, 1.5));
+    p.setPen(RoundPen(c, 1.5));
     p.setBrush(Qt::NoBrush);
     p.drawArc(r, 90 * 16, 280 * 16);
     p.setPen(Qt::NoPen);
@@ -561,7 +558,7 @@ void ResetGlyph(QPainter& p, const QSizeF& s, const QColor& c)
 
 void EraserGlyph(QPainter& p, const QSizeF& s, const QColor& c)
 {
-    p.setPen(Stroke(c, 1.5));
+    p.setPen(RoundPen(c, 1.5));
     p.setBrush(Qt::NoBrush);
     const qreal cx = s.width() / 2, h = s.height();
     p.drawPolygon(QPolygonF({QPointF(cx - 6, h - 3), QPointF(cx - 1, h - 8), QPointF(cx + 5, h - 14),
@@ -576,7 +573,7 @@ void PresetGlyph(QPainter& p, const QSizeF& s, const QColor& c, int preset)
     const qreal k = (preset - 1) / 4.0;
     QPainterPath path(r.bottomLeft());
     path.quadTo(QPointF(r.left() + r.width() * k, r.top() + r.height() * k), r.topRight());
-    p.setPen(Stroke(c, 1.5));
+    p.setPen(RoundPen(c, 1.5));
     p.setBrush(Qt::NoBrush);
     p.drawPath(path);
 }
@@ -625,14 +622,14 @@ void PagingDots(QPainter& p, const Palette& c, int marked)
 // the device combo's arrow and the connect tip's marks.
 void OptionGlyph(QPainter& p, const QString& kind, const QColor& c)
 {
-    p.setPen(Stroke(c, 2));
+    p.setPen(RoundPen(c, 2));
     p.setBrush(Qt::NoBrush);
     if (kind == "tablet") {
         p.drawRoundedRect(QRectF(17, 11, 22, 17), 3, 3);
         p.drawLine(QPointF(21, 15), QPointF(21, 24));
     } else if (kind == "area") {
         p.drawRect(QRectF(17, 11, 22, 17));
-        p.setPen(Stroke(c, 1.5));
+        p.setPen(RoundPen(c, 1.5));
         p.drawRect(QRectF(22, 15, 12, 9));
     } else if (kind == "vkeyboard") {
         p.drawRoundedRect(QRectF(16, 12, 24, 15), 3, 3);
@@ -684,7 +681,7 @@ const std::vector<Picture>& DevicePagePictures()
         }
     for (int hot = 0; hot < 2; ++hot) {
         list.push_back({hot ? "down1_hot.png" : "down1.png", 16, 16, [hot](QPainter& p, const QSizeF&, const Palette& c) {
-                            p.setPen(Stroke(hot ? kAccent : c.glyph, 2));
+                            p.setPen(RoundPen(hot ? kAccent : c.glyph, 2));
                             p.drawLine(QPointF(4, 6), QPointF(8, 10));
                             p.drawLine(QPointF(8, 10), QPointF(12, 6));
                         }});
@@ -693,7 +690,7 @@ const std::vector<Picture>& DevicePagePictures()
     }
     list.push_back({"dot_green.png", 20, 20, [](QPainter& p, const QSizeF&, const Palette&) {
                         Dot(p, QSizeF(20, 20), QColor(0x2e, 0xc2, 0x6a));
-                        p.setPen(Stroke(Qt::white, 2));
+                        p.setPen(RoundPen(Qt::white, 2));
                         p.drawLine(QPointF(6, 10), QPointF(9, 13));
                         p.drawLine(QPointF(9, 13), QPointF(14, 7));
                     }});
@@ -705,7 +702,7 @@ const std::vector<Picture>& DevicePagePictures()
 void BatteryGlyph(QPainter& p, const QColor& c, int percent)
 {
     const QRectF body(2.5, 7.5, 17, 10);
-    p.setPen(Stroke(c, 1.5));
+    p.setPen(RoundPen(c, 1.5));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(body, 2, 2);
     p.setPen(Qt::NoPen);
@@ -742,17 +739,6 @@ bool Save(const QImage& img, const QString& path)
                          : suffix == "jpg"                                                     ? "jpg"
                                                                                                 : "png");
     return w.write(img);
-}
-
-QImage Canvas(int w, int h, const std::function<void(QPainter&)>& paint)
-{
-    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::transparent);
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
-    paint(p);
-    p.end();
-    return img;
 }
 
 bool PaintSkin(const QString& folder, const Palette& pal)

@@ -1,6 +1,8 @@
 // Pictures of the program settings page, the feature guide and the feedback
 // dialog, per skin, and the guide's animations shared by both skins
 // ("skin/gif/"), written as animated GIF files by a small encoder of our own.
+#include "Painting.h"
+
 #include <QByteArray>
 #include <QColor>
 #include <QDir>
@@ -19,23 +21,10 @@ const QColor kBrand(0xEA, 0x4F, 0x17);
 
 using PaintFn = std::function<void(QPainter&, const QSizeF&)>;
 
-QImage Canvas(int w, int h, const PaintFn& paint)
+QImage SizedCanvas(int w, int h, const PaintFn& paint)
 {
-    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::transparent);
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
-    paint(p, QSizeF(w, h));
-    p.end();
-    return img;
+    return Canvas(w, h, [&](QPainter& p) { paint(p, QSizeF(w, h)); });
 }
-
-bool SavePng(const QImage& img, const QString& path)
-{
-    return QDir().mkpath(QFileInfo(path).path()) && img.save(path, "PNG");
-}
-
-QPen Pen(const QColor& c, qreal w) { return QPen(c, w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin); }
 
 // --- GIF --------------------------------------------------------------------
 
@@ -176,10 +165,10 @@ QByteArray Gif(const std::vector<QImage>& frames, int delayCs)
 // One guide animation: a window sketch with a moving pen and a growing mark.
 QImage GuideFrame(int topic, int frame, int frames)
 {
-    return Canvas(472, 313, [&](QPainter& p, const QSizeF& s) {
+    return SizedCanvas(472, 313, [&](QPainter& p, const QSizeF& s) {
         p.fillRect(QRectF(QPointF(), s), QColor(0x1b, 0x1b, 0x20));
         const QRectF win(40, 30, s.width() - 80, s.height() - 60);
-        p.setPen(Pen(QColor(0x4c, 0x4c, 0x4d), 2));
+        p.setPen(RoundPen(QColor(0x4c, 0x4c, 0x4d), 2));
         p.setBrush(QColor(0x21, 0x21, 0x27));
         p.drawRoundedRect(win, 8, 8);
         p.drawLine(QPointF(win.left(), win.top() + 28), QPointF(win.right(), win.top() + 28));
@@ -191,9 +180,9 @@ QImage GuideFrame(int topic, int frame, int frames)
         p.setBrush(kBrand);
         p.drawRoundedRect(QRectF(win.left() + 16, win.bottom() - 40, (win.width() - 32) * t, 14), 7, 7);
         const QPointF tip(win.left() + 60 + (win.width() - 120) * t, win.top() + 120 + 30 * std::sin(t * 6.28));
-        p.setPen(Pen(Qt::white, 5));
+        p.setPen(RoundPen(Qt::white, 5));
         p.drawLine(tip, tip + QPointF(40, -60));
-        p.setPen(Pen(kBrand, 3));
+        p.setPen(RoundPen(kBrand, 3));
         p.drawPoint(tip);
     });
 }
@@ -208,7 +197,7 @@ struct Skin {
 void Chevron(QPainter& p, const QSizeF& s, const QColor& c, bool up)
 {
     const qreal cx = s.width() / 2, cy = s.height() / 2;
-    p.setPen(Pen(c, 2));
+    p.setPen(RoundPen(c, 2));
     const qreal d = up ? -3 : 3;
     p.drawPolyline(QPolygonF({QPointF(cx - 5, cy - d), QPointF(cx, cy + d), QPointF(cx + 5, cy - d)}));
 }
@@ -226,7 +215,7 @@ void Switch(QPainter& p, const QSizeF& s, bool on, bool hot)
 
 void Badge(QPainter& p, const QSizeF& s, const QColor& c, const QString& glyph)
 {
-    p.setPen(Pen(c, 2));
+    p.setPen(RoundPen(c, 2));
     p.setBrush(Qt::NoBrush);
     p.drawEllipse(QRectF(4, 4, s.width() - 8, s.height() - 8));
     QFont f;
@@ -262,7 +251,7 @@ bool PaintSkin(const QString& folder, const Skin& c)
         {"check_selected.png", 38, 19, [](QPainter& p, const QSizeF& s) { Switch(p, s, true, false); }},
         {"check_selectedhot.png", 38, 19, [](QPainter& p, const QSizeF& s) { Switch(p, s, true, true); }},
         {"close_normal.png", 24, 24, [&](QPainter& p, const QSizeF& s) {
-             p.setPen(Pen(c.text, 1.6));
+             p.setPen(RoundPen(c.text, 1.6));
              p.drawLine(QPointF(7, 7), QPointF(s.width() - 7, s.height() - 7));
              p.drawLine(QPointF(s.width() - 7, 7), QPointF(7, s.height() - 7));
          }},
@@ -270,17 +259,17 @@ bool PaintSkin(const QString& folder, const Skin& c)
              p.setPen(Qt::NoPen);
              p.setBrush(QColor(0xE8, 0x3B, 0x30));
              p.drawRoundedRect(QRectF(QPointF(), s), 4, 4);
-             p.setPen(Pen(Qt::white, 1.6));
+             p.setPen(RoundPen(Qt::white, 1.6));
              p.drawLine(QPointF(7, 7), QPointF(s.width() - 7, s.height() - 7));
              p.drawLine(QPointF(s.width() - 7, 7), QPointF(7, s.height() - 7));
          }},
         {"min_normal.png", 40, 28, [&](QPainter& p, const QSizeF& s) {
-             p.setPen(Pen(c.text, 1.6));
+             p.setPen(RoundPen(c.text, 1.6));
              p.drawLine(QPointF(s.width() / 2 - 6, s.height() / 2), QPointF(s.width() / 2 + 6, s.height() / 2));
          }},
         {"min_hot.png", 40, 28, [&](QPainter& p, const QSizeF& s) {
              p.fillRect(QRectF(QPointF(), s), c.hot);
-             p.setPen(Pen(c.text, 1.6));
+             p.setPen(RoundPen(c.text, 1.6));
              p.drawLine(QPointF(s.width() / 2 - 6, s.height() / 2), QPointF(s.width() / 2 + 6, s.height() / 2));
          }},
         {"comb_down.png", 24, 24, [&](QPainter& p, const QSizeF& s) { Chevron(p, s, c.text, false); }},
@@ -314,19 +303,19 @@ bool PaintSkin(const QString& folder, const Skin& c)
          }},
         {"rcOptS.png", 2, 12, [](QPainter& p, const QSizeF& s) { p.fillRect(QRectF(QPointF(), s), kBrand); }},
         {"addImage_normal.png", 133, 92, [&](QPainter& p, const QSizeF& s) {
-             p.setPen(Pen(c.line, 1.5));
+             p.setPen(RoundPen(c.line, 1.5));
              p.drawLine(QPointF(s.width() / 2 - 12, s.height() / 2), QPointF(s.width() / 2 + 12, s.height() / 2));
              p.drawLine(QPointF(s.width() / 2, s.height() / 2 - 12), QPointF(s.width() / 2, s.height() / 2 + 12));
          }},
         {"addImage_hot.png", 133, 92, [](QPainter& p, const QSizeF& s) {
-             p.setPen(Pen(kBrand, 2));
+             p.setPen(RoundPen(kBrand, 2));
              p.drawLine(QPointF(s.width() / 2 - 12, s.height() / 2), QPointF(s.width() / 2 + 12, s.height() / 2));
              p.drawLine(QPointF(s.width() / 2, s.height() / 2 - 12), QPointF(s.width() / 2, s.height() / 2 + 12));
          }},
     };
     // The guide's left column, with the current topic's row marked.
     for (int i = 1; i <= 5; ++i) {
-        const QImage img = Canvas(184, 502, [&c, i](QPainter& p, const QSizeF& s) {
+        const QImage img = SizedCanvas(184, 502, [&c, i](QPainter& p, const QSizeF& s) {
             p.setPen(Qt::NoPen);
             p.setBrush(c.panel);
             p.drawRoundedRect(QRectF(QPointF(), s), 10, 10);
@@ -340,7 +329,7 @@ bool PaintSkin(const QString& folder, const Skin& c)
     }
     bool ok = true;
     for (const Pic& pic : pics)
-        ok = SavePng(Canvas(pic.w, pic.h, pic.paint), folder + "/" + QString::fromUtf8(pic.name)) && ok;
+        ok = SavePng(SizedCanvas(pic.w, pic.h, pic.paint), folder + "/" + QString::fromUtf8(pic.name)) && ok;
     return ok;
 }
 

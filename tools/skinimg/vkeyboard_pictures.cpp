@@ -1,5 +1,7 @@
 // Pictures of the floating keyboard window, per skin: the pin (not pinned and
 // pinned) and the close button, each normal and hot.
+#include "Painting.h"
+
 #include <QColor>
 #include <QDir>
 #include <QFileInfo>
@@ -19,8 +21,6 @@ struct Glyphs {
     QColor hot;
 };
 
-QPen Round(const QColor& c, qreal w) { return QPen(c, w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin); }
-
 // A push pin: head, collar and needle; upright and filled when pinned,
 // tilted and drawn as an outline when not.
 void Pin(QPainter& p, const QColor& c, bool pinned)
@@ -28,7 +28,7 @@ void Pin(QPainter& p, const QColor& c, bool pinned)
     p.translate(kSide / 2.0, kSide / 2.0);
     if (!pinned)
         p.rotate(45);
-    p.setPen(Round(c, 3.5));
+    p.setPen(RoundPen(c, 3.5));
     p.setBrush(pinned ? c : QColor(Qt::transparent));
     QPainterPath head;
     head.addRoundedRect(QRectF(-8, -19, 16, 14), 3, 3);
@@ -39,7 +39,7 @@ void Pin(QPainter& p, const QColor& c, bool pinned)
 
 void Cross(QPainter& p, const QColor& c)
 {
-    p.setPen(Round(c, 4));
+    p.setPen(RoundPen(c, 4));
     p.drawLine(QPointF(13, 13), QPointF(kSide - 13, kSide - 13));
     p.drawLine(QPointF(kSide - 13, 13), QPointF(13, kSide - 13));
 }
@@ -53,13 +53,7 @@ void HotDisc(QPainter& p, const QColor& c)
 
 bool Paint(const QString& path, const std::function<void(QPainter&)>& paint)
 {
-    QImage img(kSide, kSide, QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::transparent);
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
-    paint(p);
-    p.end();
-    return QDir().mkpath(QFileInfo(path).path()) && img.save(path, "PNG");
+    return SavePng(Canvas(kSide, kSide, paint), path);
 }
 
 bool PaintSkin(const QString& folder, const Glyphs& g)
