@@ -32,7 +32,13 @@ QString Stamp()
 
 } // namespace
 
-ZLogFile::ZLogFile() = default;
+ZLogFile::ZLogFile()
+{
+    // Qt 5.15 fills its calendar tables on the first date formatting without a lock: threads
+    // that format their first stamps together can get empty text. g_Log is made before main,
+    // while there is one thread, so the tables are ready before any thread logs.
+    (void)Stamp();
+}
 
 ZLogFile::~ZLogFile()
 {
