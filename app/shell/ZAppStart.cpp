@@ -123,7 +123,8 @@ int ZAppStart::Run(int& argc, char** argv)
     if (single.Attach() && IsOtherInstanceAlive()) {
         Json::Value mail;
         mail["cmd"] = 760000;
-        ZLocalMail::SendMail(AppConfig::GetMail_CfgApp(), mail);
+        // The running program may be taking another mail just now.
+        ZLocalMail::SendMail(AppConfig::GetMail_CfgApp(), mail, 5000);
         return 0;
     }
     if (!single.IsAttached())

@@ -112,6 +112,21 @@ QString ZLocalMail::SendMail(const QString& name, const Json::Value& value)
     return ZLocalMail_QT::PostMail(name, kJsonMailType, data);
 }
 
+QString ZLocalMail::SendMail(const QString& name, const Json::Value& value, int timeoutMs)
+{
+    ZMemery data;
+    JsonToMail(value, data);
+    QElapsedTimer timer;
+    timer.start();
+    for (;;) {
+        const QString answer = ZLocalMail_QT::PostMail(name, kJsonMailType, data);
+        const bool transient = answer == QLatin1String(MailText::Full) || answer == QLatin1String(MailText::Busy);
+        if (!transient || timer.elapsed() >= timeoutMs)
+            return answer;
+        QThread::msleep(10);
+    }
+}
+
 void ZLocalMail::JsonToMail(const Json::Value& value, ZMemery& data)
 {
     const std::string text = value.toStyledString();

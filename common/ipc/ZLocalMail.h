@@ -63,6 +63,9 @@ public:
 
     // One attempt on the caller's thread; answers the transport's text.
     static QString SendMail(const QString& name, const Json::Value& value);
+    // Attempts every 10 ms while the box is full or its guard taken, until
+    // `timeoutMs` have passed; answers the last attempt's text.
+    static QString SendMail(const QString& name, const Json::Value& value, int timeoutMs);
 
     // Payload of a JSON mail: the styled text, UTF-8, without a final zero.
     static void JsonToMail(const Json::Value& value, ZMemery& data);

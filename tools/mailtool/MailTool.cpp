@@ -6,7 +6,6 @@
 #include "common/ipc/ZLocalMail_QT.h"
 #include "common/text/ZStrCoding.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QMutex>
 #include <QMutexLocker>
@@ -125,19 +124,6 @@ QString Describe(int type, const ZMemery& data)
         .arg(QString::fromLatin1(bytes.toHex()));
 }
 
-// One attempt every 10 ms while the box is full, until the time is up.
-QString SendRetrying(const QString& box, const Json::Value& value, int timeoutMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    QString answer = ZLocalMail::SendMail(box, value);
-    while (answer == QLatin1String(MailText::Full) && timer.elapsed() < timeoutMs) {
-        QThread::msleep(10);
-        answer = ZLocalMail::SendMail(box, value);
-    }
-    return answer;
-}
-
 class Printer : public ILocalMail {
 public:
     void HandleMail(int type, ZMemery& data) override
@@ -207,7 +193,7 @@ int Run(const QStringList& args)
         Json::Value value;
         if (!ReadJson(w[2], value, error))
             return UsageError(error);
-        const QString answer = SendRetrying(w[1], value, opt.timeoutMs < 0 ? 5000 : opt.timeoutMs);
+        const QString answer = ZLocalMail::SendMail(w[1], value, opt.timeoutMs < 0 ? 5000 : opt.timeoutMs);
         PrintLine(stdout, answer);
         return answer == QLatin1String(MailText::Success) ? kOk : kFailed;
     }
@@ -228,7 +214,7 @@ int Run(const QStringList& args)
         ZLocalMail mail;
         if (!CreateOwnBox(mail, w[1], printer))
             return kNoBox;
-        const QString answer = SendRetrying(w[2], value, opt.timeoutMs < 0 ? 5000 : opt.timeoutMs);
+        const QString answer = ZLocalMail::SendMail(w[2], value, opt.timeoutMs < 0 ? 5000 : opt.timeoutMs);
         if (answer != QLatin1String(MailText::Success)) {
             PrintLine(stderr, "mailtool: " + answer);
             return kFailed;

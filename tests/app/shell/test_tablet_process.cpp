@@ -38,7 +38,7 @@ protected:
         if (ZLocalMail::IsExistMail(AppConfig::GetMail_Driver())) {
             Json::Value exit;
             exit["cmd"] = 21;
-            ZLocalMail::SendMail(AppConfig::GetMail_Driver(), exit);
+            ZLocalMail::SendMail(AppConfig::GetMail_Driver(), exit, 5000);
         }
         for (auto& p : m_procs)
             if (p->state() != QProcess::NotRunning) {
@@ -78,7 +78,7 @@ protected:
     {
         Json::Value mail;
         mail["cmd"] = 760001;
-        ZLocalMail::SendMail(AppConfig::GetMail_CfgApp(), mail);
+        EXPECT_EQ(ZLocalMail::SendMail(AppConfig::GetMail_CfgApp(), mail, 10000), "Success");
     }
     // Runs until the driver stand-in hears the heartbeat, then closes the
     // program by mail and checks that the driver was told to exit.

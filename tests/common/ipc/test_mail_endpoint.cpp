@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -123,6 +124,26 @@ TEST(MailEndpoint, SendMailMakesOneAttempt)
     EXPECT_EQ(ZLocalMail::SendMail(box, Seq(2)), "The mail have full");
     EXPECT_EQ(NextMail(own), "MAIL 666 seq=1");
     EXPECT_EQ(NextMail(own, 50), "timeout");
+}
+
+TEST(MailEndpoint, SendMailWithATimeWaitsWhileTheBoxIsFull)
+{
+    const QString box = TestHelper::UniqueName("EndpointWait");
+    ZLocalMail_QT own;
+    ASSERT_EQ(own.CreateMail(box, nullptr), "Success");
+    ASSERT_EQ(ZLocalMail::SendMail(box, Seq(1)), "Success");
+    // Nobody takes the first mail: the second gives up when its time is up.
+    EXPECT_EQ(ZLocalMail::SendMail(box, Seq(2), 50), "The mail have full");
+    // Taken while the sender waits: the second mail follows it.
+    QString answer;
+    std::unique_ptr<QThread> sender(QThread::create([&] { answer = ZLocalMail::SendMail(box, Seq(3), 10000); }));
+    sender->start();
+    EXPECT_EQ(NextMail(own), "MAIL 666 seq=1");
+    EXPECT_EQ(NextMail(own), "MAIL 666 seq=3");
+    ASSERT_TRUE(sender->wait(10000));
+    EXPECT_EQ(answer, "Success");
+    // A box that does not exist answers at once.
+    EXPECT_EQ(ZLocalMail::SendMail(TestHelper::UniqueName("EndpointNone"), Seq(4), 10000), "The Mail is not exist");
 }
 
 TEST(MailEndpoint, JsonMailPayloadIsStyledTextAndReadsBackOnlyForType666)
