@@ -82,11 +82,16 @@ void CheckIpcLeaksAtExit()
     QByteArray base = qgetenv("TMPDIR");
     if (base.isEmpty())
         base = "/tmp";
-    const std::string folder = base.toStdString() + "/pellan-test-" + std::to_string(getpid());
-    if (mkdir(folder.c_str(), 0700) != 0)
-        return;
-    g_folder = folder;
-    qputenv("TMPDIR", QByteArray::fromStdString(folder));
+    // A new name every time: process numbers come round again, and a folder
+    // of a killed test program with this number may still be there.
+    std::string pattern = base.toStdString() + "/pellan-test-" + std::to_string(getpid()) + "-XXXXXX";
+    if (!mkdtemp(pattern.data())) {
+        // Without it the tests' keys would meet those of other test programs.
+        std::perror(("cannot make " + pattern).c_str());
+        std::_Exit(1);
+    }
+    g_folder = pattern;
+    qputenv("TMPDIR", QByteArray::fromStdString(g_folder));
     // Runs after the destructors of every static made from now on.
     std::atexit(CheckAtExit);
 }
