@@ -105,13 +105,6 @@ QString ZLocalMail::PostMail(const QString& name, const Json::Value& value)
     return PostMail(name, kJsonMailType, data);
 }
 
-QString ZLocalMail::SendMail(const QString& name, const Json::Value& value)
-{
-    ZMemery data;
-    JsonToMail(value, data);
-    return ZLocalMail_QT::PostMail(name, kJsonMailType, data);
-}
-
 QString ZLocalMail::SendMail(const QString& name, const Json::Value& value, int timeoutMs)
 {
     ZMemery data;

@@ -61,11 +61,10 @@ public:
     // Mails posted and not yet delivered or dropped.
     int PendingMails() const { return m_pending.load(); }
 
-    // One attempt on the caller's thread; answers the transport's text.
-    static QString SendMail(const QString& name, const Json::Value& value);
-    // Attempts every 10 ms while the box is full or its guard taken, until
-    // `timeoutMs` have passed; answers the last attempt's text.
-    static QString SendMail(const QString& name, const Json::Value& value, int timeoutMs);
+    // Sends on the caller's thread: one attempt, then another every 10 ms
+    // while the box is full or its guard taken, until `timeoutMs` have
+    // passed; answers the last attempt's text.
+    static QString SendMail(const QString& name, const Json::Value& value, int timeoutMs = 0);
 
     // Payload of a JSON mail: the styled text, UTF-8, without a final zero.
     static void JsonToMail(const Json::Value& value, ZMemery& data);

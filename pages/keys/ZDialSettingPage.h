@@ -7,13 +7,11 @@
 #pragma once
 
 #include "common/bus/ICmdMsgHandler.h"
+#include "pages/keys/ZHeightTween.h"
 #include "settings/records/sUIMKeyInfo.h"
 #include "skin/ZControlUI.h"
 
 #include <QPointer>
-#include "pages/keys/ZHeightTween.h"
-
-
 #include <vector>
 
 class ZButton;
