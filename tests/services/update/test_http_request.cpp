@@ -141,7 +141,8 @@ Fetched Fetch(const QByteArray& verb, const QString& url, const QByteArray& rang
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          follow ? QNetworkRequest::NoLessSafeRedirectPolicy : QNetworkRequest::ManualRedirectPolicy);
     request.setMaximumRedirectsAllowed(5);
-    QNetworkReply* reply = manager.sendCustomRequest(request, verb);
+    // A custom "HEAD" would wait for the body its length announces.
+    QNetworkReply* reply = verb == "HEAD" ? manager.head(request) : manager.sendCustomRequest(request, verb);
     WaitUntil([&] { return reply->isFinished(); });
     Fetched f{ reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll(), reply->error(),
                reply->rawHeader("Content-Range"), reply->rawHeader("Content-Length") };
