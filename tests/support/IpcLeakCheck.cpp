@@ -17,7 +17,7 @@
 namespace TestHelper {
 namespace {
 
-std::string g_folder;
+std::string g_folder __attribute__((init_priority(101)));
 
 // Removes the segment or semaphore set behind a Qt key file ('Q' is the
 // project id Qt gives ftok); true when there was one.
@@ -75,6 +75,17 @@ void CheckAtExit()
     std::_Exit(1);
 }
 
+// Made before every other static of a test program, so it ends after them
+// all: the mail object delivers its last mails as it ends, and their keys are
+// in use until then.
+struct CheckAtEnd {
+    ~CheckAtEnd()
+    {
+        if (!g_folder.empty())
+            CheckAtExit();
+    }
+} g_checkAtEnd __attribute__((init_priority(101)));
+
 } // namespace
 
 void CheckIpcLeaksAtExit()
@@ -92,8 +103,6 @@ void CheckIpcLeaksAtExit()
     }
     g_folder = pattern;
     qputenv("TMPDIR", QByteArray::fromStdString(g_folder));
-    // Runs after the destructors of every static made from now on.
-    std::atexit(CheckAtExit);
 }
 
 
