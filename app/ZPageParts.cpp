@@ -1,5 +1,6 @@
 #include "app/ZPageParts.h"
 
+#include "common/res/ZColorCfg.h"
 #include "common/res/ZResLoader.h"
 #include "common/text/ZTextConvert.h"
 #include "skin/ZFontMng.h"
@@ -9,6 +10,8 @@
 namespace ZPageParts {
 
 QImage SkinImage(const QString& name) { return ZResLoader::GetImg(name); }
+
+QColor SkinColor(const char* name) { return QColor::fromRgba(ZColorCfg::GetColor(QString::fromLatin1(name))); }
 
 void SetNormal(sProperty_UI& c, const QString& name, const QString& prop) { c.SetNormalImage(SkinImage(name), prop); }
 void SetHot(sProperty_UI& c, const QString& name, const QString& prop) { c.SetHotImage(SkinImage(name), prop); }

@@ -3,6 +3,7 @@
 
 #include "skin/ZButton.h"
 
+#include <QColor>
 #include <QImage>
 #include <QString>
 
@@ -15,6 +16,8 @@ void SetNormal(sProperty_UI& control, const QString& name, const QString& prop =
 void SetHot(sProperty_UI& control, const QString& name, const QString& prop = QString());
 void SetHotBK(sProperty_UI& control, const QString& name, const QString& prop = QString());
 void SetSelected(sProperty_UI& control, const QString& name, const QString& prop = QString());
+// A colour of the skin's colour table by name; transparent when the skin has none.
+QColor SkinColor(const char* name);
 // Label with left, vertically centred text.
 ZLabelUI* LeftLabel(const QString& name, const QString& text, unsigned colour, int font, int width, int height);
 // Width of the translated text in the font of that id.

@@ -126,7 +126,8 @@ void ZDevDetailPage::Build()
     m_pConnectTip = CreateUI_DevConnectedTip();
     m_pConnectTip->SetFloat(true);
     root->Add(m_pConnectTip);
-    m_pConnectTip->SetFixedXY(ZQX::POINT{64, 0});
+    // Below the top bar: the device combo stays in reach while the tip shows.
+    m_pConnectTip->SetFixedXY(ZQX::POINT{64, 48});
     m_pConnectTip->setVisible(false);
 }
 
@@ -211,7 +212,9 @@ ZControlUI* ZDevDetailPage::BuildLeftPanel()
         m_pPenList->Add(CreateUI_PenOpt(id, kPagesGroup));
     m_pLeftPanel->Add(m_pPenList);
     m_pLeftPanel->AddSpace(16);
-    ZControlUI* line = m_pLeftPanel->AddHLine(QColor(255, 255, 255, 26).rgb(), 8, 2, 1);
+    ZControlUI* line = m_pLeftPanel->AddHLine(0, 8, 2, 1);
+    // A faint line: the skin's colour with its alpha (the box helper keeps only the RGB).
+    line->m_clrBK = SkinColor("ZDevDetailPage_LeftPanel_Line");
     line->setObjectName(QStringLiteral("ZDevDetailPage_ZControlUI_HLine_Pen"));
     m_pLeftPanel->AddSpace(16);
     option("Opt_Setting", "设置", QStringLiteral("setting"));

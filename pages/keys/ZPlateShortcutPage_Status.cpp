@@ -36,7 +36,8 @@ const QString kDialSwitch = QStringLiteral("COptionUI_UsingComplexKey");
 const QString kSoftSwitch = QStringLiteral("COptionUI_SoftShortcutKey");
 const QString kMediaSwitch = QStringLiteral("COptionUI_Multimedia");
 const QString kTouchSwitch = QStringLiteral("COptionUI_UsingTouchMonitor");
-const QColor kBarBack(0x43, 0x3B, 0x35);
+// Behind the switches and the sleep-time row: dark in the dark skin, light in the white one.
+QColor BarBack() { return SkinColor("ZPlateShortcutPage_Switch_BK"); }
 
 void SetVisible(QWidget* w, bool visible)
 {
@@ -75,7 +76,7 @@ ZVBoxUI* ZPlateShortcutPage::BuildBottomBar()
     auto* sleepRow = new ZHBoxUI;
     sleepRow->setObjectName(QStringLiteral("SpaceName_Dormant"));
     sleepRow->setFixedSize(260, 21);
-    sleepRow->m_clrBK = kBarBack;
+    sleepRow->m_clrBK = BarBack();
     sleepRow->m_szRound = ZQX::SIZE{12, 12};
     ZLabelUI* caption = ZLabelUI::Create(QString(), U("休眠时间"), ZColorCfg::dwColor_Text, 0, 0, 21);
     sleepRow->Add(caption);
@@ -92,7 +93,7 @@ ZVBoxUI* ZPlateShortcutPage::BuildBottomBar()
     m_pSleepTime->SetExpandImage(SkinImage(QStringLiteral("comb_up.png")), arrow);
     m_pSleepTime->SetExpandHotImage(SkinImage(QStringLiteral("combhot_up.png")), arrow);
     m_pSleepTime->m_List.SetInset(ZQX::RECT{5, 5, 5, 5});
-    m_pSleepTime->m_List.m_clrBK = kBarBack;
+    m_pSleepTime->m_List.m_clrBK = BarBack();
     m_pSleepTime->m_pPopupParent = this;
     connect(m_pSleepTime, &ZCombUI::ItemSelected, this, &ZPlateShortcutPage::OnItemSelected);
     sleepRow->Add(m_pSleepTime);
@@ -113,7 +114,7 @@ ZOptionUI* ZPlateShortcutPage::CreateOpt(QString name, QString text, QString gro
     option->m_TextOption.setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     option->m_rcTextInset = ZQX::RECT{27, 0, 0, 0};
     option->setFixedWidth(TextWidth(text, 0) + 77);
-    option->m_clrBK = kBarBack;
+    option->m_clrBK = BarBack();
     option->m_szRound = ZQX::SIZE{10, 10};
     const QString dest = QStringLiteral("dest='-39,2,-1,21' ");
     SetNormal(*option, QStringLiteral("check_normal.png"), dest);
