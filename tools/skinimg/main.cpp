@@ -1,4 +1,5 @@
 // skinimg <Res folder>
+// skinimg --app-icon <file>
 // Paints the pictures of the dark skin ("skin/UI/"), the light skin
 // ("skin/UI_light/") and the carousel pictures shared by both
 // ("skin/Images1/UI/"), plus the carousel list "ADLoop/AdCfg.js" of each skin.
@@ -786,12 +787,20 @@ bool PaintSettingsPictures(const QString& root);
 bool PaintExpressKeyPictures(const QString& root);
 // Pictures of the floating keyboard window (vkeyboard_pictures.cpp).
 bool PaintVKeyboardPictures(const QString& root);
+// The program's icon file (app_icon.cpp).
+bool PaintAppIcon(const QString& path);
 
 int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
+    if (argc == 3 && QByteArray(argv[1]) == "--app-icon") {
+        const bool written = PaintAppIcon(QString::fromLocal8Bit(argv[2]));
+        if (!written)
+            std::fprintf(stderr, "skinimg: cannot write %s\n", argv[2]);
+        return written ? 0 : 1;
+    }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: skinimg <Res folder>\n");
+        std::fprintf(stderr, "usage: skinimg <Res folder> | skinimg --app-icon <file>\n");
         return 2;
     }
     const QString root = QString::fromLocal8Bit(argv[1]);

@@ -1,7 +1,10 @@
 // The archives packed from resources/ at build time.
 #include "common/res/ZUnZip.h"
 
+#include <QIcon>
+#include <QImageReader>
 #include <QRegularExpression>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -104,4 +107,21 @@ TEST(BuiltArchives, DataOpens)
 {
     ZUnZip data;
     EXPECT_TRUE(data.OpenZip(kResDir + "/data.rs"));
+}
+
+TEST(BuiltArchives, WindowIconLiesBesideThem)
+{
+    // The program sets it as its window icon: Qt must read it, at every size.
+    QImageReader reader(kResDir + "/Frame.icns");
+    ASSERT_TRUE(reader.canRead()) << reader.errorString().toStdString();
+    std::vector<int> sizes;
+    do {
+        const QImage picture = reader.read();
+        ASSERT_FALSE(picture.isNull());
+        EXPECT_EQ(picture.width(), picture.height());
+        sizes.push_back(picture.width());
+    } while (reader.jumpToNextImage());
+    std::sort(sizes.begin(), sizes.end());
+    EXPECT_EQ(sizes, (std::vector<int>{16, 32, 64, 128, 256, 512}));
+    EXPECT_FALSE(QIcon(kResDir + "/Frame.icns").isNull());
 }
