@@ -2,6 +2,7 @@
 
 #include "common/bus/ZCmd.h"
 #include "common/res/ZColorCfg.h"
+#include "platform/PlatformTranslucency.h"
 #include "skin/ZBoxUI.h"
 #include "skin/ZButton.h"
 #include "skin/ZFontMng.h"
@@ -23,14 +24,18 @@ void ZMsgDlg::BuildItems()
 {
     setFixedSize(kWidth, kMinHeight);
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
-    setAttribute(Qt::WA_TranslucentBackground, true);
+    // Without a window system that blends, clear corners and margins would
+    // show black: the dialog is then an opaque box of its own colour.
+    const bool blends = Platform::Translucency::Supported();
+    const QColor boxColour = QColor::fromRgbF(0.898, 0.898, 0.898, blends ? 0.95 : 1.0);
+    setAttribute(Qt::WA_TranslucentBackground, blends);
     QPalette palette = this->palette();
-    palette.setBrush(QPalette::All, backgroundRole(), QBrush(Qt::transparent));
+    palette.setBrush(QPalette::All, backgroundRole(), blends ? QBrush(Qt::transparent) : QBrush(boxColour));
     setPalette(palette);
     setAutoFillBackground(true);
 
     m_pBox = new ZVBoxUI;
-    m_pBox->m_clrBK = QColor::fromRgbF(0.898, 0.898, 0.898, 0.95);
+    m_pBox->m_clrBK = boxColour;
     m_pBox->m_szRound = ZQX::SIZE(4, 4);
     m_pBox->SetInset(ZQX::RECT(24, 0, 24, 0));
 
@@ -66,7 +71,8 @@ void ZMsgDlg::BuildItems()
     m_pBox->AddSpace(24);
 
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(5, 5, 5, 5);
+    const int margin = blends ? 5 : 0;
+    layout->setContentsMargins(margin, margin, margin, margin);
     layout->addWidget(m_pBox);
 }
 

@@ -9,6 +9,7 @@
 #include "common/res/ZColorCfg.h"
 #include "common/res/ZResLoader.h"
 #include "common/sys/ZDisplay.h"
+#include "platform/PlatformTranslucency.h"
 #include "settings/records/sUIShortkeyInfo.h"
 #include "skin/ZBoxUI.h"
 #include "skin/ZButton.h"
@@ -21,6 +22,7 @@
 #include <QCursor>
 #include <QMouseEvent>
 #include <QVBoxLayout>
+#include <algorithm>
 
 std::map<QString, ZVKeyBoardWnd*> ZVKeyBoardWnd::m_mapVKeyBoardWnd;
 
@@ -115,13 +117,15 @@ void ZVKeyBoardWnd::SetTransparency(QString rd, QString guid, int mode)
 
 // ---- construction ----
 
-ZVKeyBoardWnd::ZVKeyBoardWnd() : QWidget(nullptr)
+ZVKeyBoardWnd::ZVKeyBoardWnd() : QWidget(nullptr), m_bBlends(Platform::Translucency::Supported())
 {
     setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
     setAttribute(Qt::WA_ShowWithoutActivating, true);
-    setAttribute(Qt::WA_TranslucentBackground, true);
+    setAttribute(Qt::WA_TranslucentBackground, m_bBlends);
     QPalette pal = palette();
-    pal.setBrush(QPalette::All, QPalette::Window, QBrush(Qt::transparent));
+    QColor back = SkinColor("ZVKeyBoardWnd_BK");
+    back.setAlpha(255);
+    pal.setBrush(QPalette::All, QPalette::Window, m_bBlends ? QBrush(Qt::transparent) : QBrush(back));
     setPalette(pal);
     setAutoFillBackground(true);
     connect(&m_Timer, &QTimer::timeout, this, &ZVKeyBoardWnd::OnTimeOut);
@@ -317,10 +321,27 @@ void ZVKeyBoardWnd::UpdateKeyList()
         BuildRing(kb, g);
         margin = 0;
     }
+    // The margin holds the shadow, which only a blending window system shows.
+    if (!m_bBlends)
+        margin = 0;
     this->layout()->setContentsMargins(margin, margin, margin, margin);
     // The new keys are placed now, also when no size changes.
     m_pFrame->Relayout();
     m_pBody->Relayout();
+    if (!m_bBlends) {
+        // Opaque: the ring keyboard keeps its round shape (and its bar) by a
+        // mask, from where the layout puts them: the ring 5 pixels in, the
+        // bar at the top right.
+        QRegion shape;
+        if (m_pRing) {
+            const QRect ring(5, 5, g.WndWidth - 5, g.WndHeight);
+            const int d = std::min(ring.width(), ring.height());
+            shape = QRegion(QRect(ring.center() - QPoint(d / 2, d / 2), QSize(d, d)), QRegion::Ellipse);
+            const int barWidth = m_pRingBar->minimumWidth();
+            shape += QRect(g.WndWidth - barWidth, 1, barWidth, g.BarHeight);
+        }
+        setMask(shape);
+    }
 }
 
 void ZVKeyBoardWnd::SizeBarButtons(ZButton* pin, ZButton* close, int side, int margin)

@@ -112,6 +112,9 @@ private:
     QRect m_rcLast;   // null until the first hide or drag
     QTimer m_Timer;
     bool m_bStayOpen = false;
+    // Whether the window system blends the window's clear parts with what
+    // lies behind; without it the window is opaque and shaped by a mask.
+    bool m_bBlends = true;
 
     static std::map<QString, ZVKeyBoardWnd*> m_mapVKeyBoardWnd;
 };

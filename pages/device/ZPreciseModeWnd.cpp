@@ -8,6 +8,7 @@
 #include "common/bus/ZMsgNames.h"
 #include "common/sys/ZDisplay.h"
 #include "common/text/ZStrCoding.h"
+#include "platform/PlatformTranslucency.h"
 #include "skin/ZBoxUI.h"
 #include "skin/ZButton.h"
 
@@ -47,13 +48,13 @@ void ZPreciseModeWnd::Release()
     m_pInstance = nullptr;
 }
 
-ZPreciseModeWnd::ZPreciseModeWnd() : QWidget(nullptr)
+ZPreciseModeWnd::ZPreciseModeWnd() : QWidget(nullptr), m_bBlends(Platform::Translucency::Supported())
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_TranslucentBackground, m_bBlends);
     setWindowFlags(windowFlags() | Qt::WindowFlags(0x0004082B));
     QPalette pal = palette();
-    pal.setBrush(QPalette::Window, Qt::transparent);
+    pal.setBrush(QPalette::Window, m_bBlends ? QBrush(Qt::transparent) : QBrush(Qt::black));
     setPalette(pal);
     setAutoFillBackground(true);
 }
@@ -181,6 +182,15 @@ bool ZPreciseModeWnd::AdjustMouseArea()
     m_pTop->setFixedHeight(r.top < 2 ? 1 : r.top);
     m_pLeft->setFixedWidth(r.left < 2 ? 1 : r.left);
     m_pLabel->SetFixedXY(ZQX::POINT(r.left, r.top - m_pLabel->height()));
+    if (!m_bBlends) {
+        // Unblended, the shade would black out the screen: the overlay is only
+        // a frame around the clear window (white inside, black outside) and
+        // the label above it.
+        const QRect clear(r.left, r.top, r.w, r.h);
+        QRegion shown = QRegion(clear.adjusted(-2, -2, 2, 2)) - QRegion(clear.adjusted(1, 1, -1, -1));
+        shown += QRect(r.left - 2, r.top - m_pLabel->height(), m_pLabel->width(), m_pLabel->height());
+        setMask(shown);
+    }
     cfg.ScreenName = name;
     ZShell::SendMsgToDriver(33, cfg.ToJson(), m_strUUID);
     return true;

@@ -56,6 +56,9 @@ private:
     ZHBoxUI* m_pMiddle = nullptr;
     ZControlUI* m_pClear = nullptr;
     int m_nLevel = 1;
+    // Whether the window system shows the shade over the screen; without it
+    // the overlay keeps to the clear window's frame and its label.
+    bool m_bBlends = true;
     QString m_strUUID;
     static ZPreciseModeWnd* m_pInstance;
 };
