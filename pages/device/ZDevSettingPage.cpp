@@ -3,6 +3,7 @@
 #include "app/DevInterface.h"
 #include "app/MainWindow.h"
 #include "app/ZShell.h"
+#include "app/ZPageParts.h"
 #include "app/shell/ZAppGlobals.h"
 #include "common/base/ZJsonRead.h"
 #include "common/bus/ZCmd.h"
@@ -28,9 +29,11 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QStandardPaths>
 #include <QVBoxLayout>
+#include <algorithm>
 
 ZDevSettingPage* ZDevSettingPage::m_pInstance = nullptr;
 
@@ -39,8 +42,11 @@ namespace {
 const QString P = QStringLiteral("ZDevSettingPage_");
 QString N(const char* role) { return P + QString::fromLatin1(role); }
 
-const QColor kPanelBK(112, 112, 112, 128);
 const QColor kLine(162, 162, 162);
+// Widths the wrapped texts get in their rows: descriptions beside a switch,
+// and the backup text across its panel.
+constexpr int kDescWidth = 150;
+constexpr int kBackupTextWidth = 215;
 
 QString DefaultChooseFile(bool save)
 {
@@ -68,6 +74,15 @@ ZLabelUI* Label(const QString& name, const QString& text, unsigned colour, int f
 }
 
 int LineHeight(int font) { return ZGDI::GetTextSize(QStringLiteral("A"), *ZFontMng::Font(font)).height(); }
+// Height of the translated text wrapped at word boundaries into `width`.
+int WrappedHeight(const QString& text, int font, int width)
+{
+    const QFontMetrics metrics(*ZFontMng::Font(font));
+    const int line = std::max(metrics.lineSpacing(), metrics.height());
+    const int height = metrics.boundingRect(QRect(0, 0, width, 10000), Qt::TextWordWrap, ZTextConvert::Text(text)).height();
+    // Whole lines: a label shorter than two of them shows one, cut.
+    return line * std::max(1, (height + line - 1) / line);
+}
 int TextW(const QString& text, int font)
 {
     return ZGDI::GetTextSize(ZTextConvert::Text(text), *ZFontMng::Font(font)).width();
@@ -76,7 +91,7 @@ int TextW(const QString& text, int font)
 ZVBoxUI* InnerBox()
 {
     auto* box = new ZVBoxUI;
-    box->SetBkColor(kPanelBK);
+    box->SetBkColor(ZPageParts::SkinColor("ZDevSettingPage_Panel_BK"));
     box->m_szRound = ZQX::SIZE(5, 5);
     return box;
 }
@@ -86,7 +101,7 @@ ZVBoxUI* TitledPanel(const QString& name, const QString& title, ZVBoxUI* inner)
 {
     auto* panel = new ZVBoxUI;
     panel->setObjectName(name);
-    panel->Add(Label(QString(), title, 0xFFFFFFFF, 5, 16));
+    panel->Add(Label(QString(), title, ZColorCfg::dwColor_Text, 5, 16));
     panel->AddSpace(4);
     panel->Add(inner);
     return panel;
@@ -103,7 +118,7 @@ ZHBoxUI* SettingRow(const QString& switchName, const QString& title, const QStri
     text->Add(Label(QString(), title, ZColorCfg::dwColor_Text, 5, 20));
     int descH = 0;
     if (!desc.isEmpty()) {
-        descH = LineHeight(2) * (TextW(desc, 2) / 225 + 1);
+        descH = WrappedHeight(desc, 2, kDescWidth);
         text->AddSpace(4);
         ZLabelUI* d = Label(QString(), desc, ZColorCfg::dwColor_TipText, 2, descH);
         d->m_TextOption.setWrapMode(QTextOption::WordWrap);
@@ -128,7 +143,7 @@ ZHBoxUI* SettingRow(const QString& switchName, const QString& title, const QStri
 ZButton* PopupButton(const QString& name, const QString& text, int width, QObject* receiver)
 {
     ZButton* b = ZButton::Create(name, text, ZColorCfg::dwColor_Text, 2, width, 26);
-    b->SetBkColor(QColor(56, 56, 56));
+    b->SetBkColor(ZPageParts::SkinColor("ZDevSettingPage_Btn_BK"));
     b->m_rcBorder = ZQX::RECT(1, 1, 1, 1);
     b->m_clrBorder = QColor::fromRgba(ZColorCfg::dwColor_BtnBD);
     b->m_szRound = ZQX::SIZE(13, 13);
@@ -146,9 +161,12 @@ ZSliderUI* Slider(const QString& name, bool round, int min, int max, int ticks, 
     s->m_nTicks = ticks;
     s->setFixedHeight(14);
     s->m_szThumb = ZQX::SIZE(12, 12);
+    // A thin track in the skin's slider colour, under the thumb.
+    s->SetBkColor(QColor::fromRgba(ZColorCfg::dwColor_SliderBK));
+    s->m_rcBKInset = ZQX::RECT(10, 6, 10, 6);
     s->SetThumbImage(ZResLoader::GetImgP(QStringLiteral("dot_normal.png")));
     s->SetThumbImage_Hot(ZResLoader::GetImgP(QStringLiteral("dot_hot.png")));
-    s->m_rcInset = ZQX::RECT(8, 0, 8, 0);
+    s->m_rcInset = ZQX::RECT(8, 6, 8, 6);
     s->m_clrFore = s->m_clrHotFore = QColor::fromRgba(ZColorCfg::dwColor_Pellan);
     QObject::connect(s, SIGNAL(ValueChanged(ZSliderUI*, int)), receiver, SLOT(OnValueChanged(ZSliderUI*, int)));
     return s;
@@ -278,19 +296,33 @@ ZVBoxUI* ZDevSettingPage::BuildBackupPanel()
     inner->Add(Label(QString(), QStringLiteral("本地备份"), ZColorCfg::dwColor_Text, 5, 20));
     inner->AddSpace(5);
     const QString text = QStringLiteral("将当前设备的设置备份至本地 ， 备份内容包含快捷键、应用、笔压设置");
-    const int textH = (TextW(text, 2) / 230 + 1) * (LineHeight(2) + 5);
+    const int textH = WrappedHeight(text, 2, kBackupTextWidth);
     ZLabelUI* desc = Label(QString(), text, ZColorCfg::dwColor_TipText, 2, textH);
     desc->m_TextOption.setWrapMode(QTextOption::WordWrap);
     inner->Add(desc);
     inner->AddSpace(12);
-    auto* buttons = new ZHBoxUI;
-    buttons->setFixedHeight(26);
-    buttons->Add(PopupButton(N("ZButtonUI_LoadBackups"), QStringLiteral("导入备份"), 0, this));
-    buttons->AddSpace(4);
-    buttons->Add(PopupButton(N("ZButtonUI_ExportBackups"), QStringLiteral("导出备份"), 0, this));
-    buttons->AddSpace(4);
-    buttons->Add(PopupButton(N("ZButtonUI_RestoreDefault"), QStringLiteral("默认配置"), 0, this));
-    inner->Add(buttons);
+    // Side by side when the three texts fit the panel, else one under the other.
+    const QString names[] = {N("ZButtonUI_LoadBackups"), N("ZButtonUI_ExportBackups"), N("ZButtonUI_RestoreDefault")};
+    const QString texts[] = {QStringLiteral("导入备份"), QStringLiteral("导出备份"), QStringLiteral("默认配置")};
+    int needed = 8;
+    for (const QString& t : texts)
+        needed += TextW(t, 2) + 20;
+    if (needed <= kBackupTextWidth) {
+        auto* buttons = new ZHBoxUI;
+        buttons->setFixedHeight(26);
+        for (int i = 0; i < 3; ++i) {
+            if (i > 0)
+                buttons->AddSpace(4);
+            buttons->Add(PopupButton(names[i], texts[i], 0, this));
+        }
+        inner->Add(buttons);
+    } else {
+        for (int i = 0; i < 3; ++i) {
+            if (i > 0)
+                inner->AddSpace(6);
+            inner->Add(PopupButton(names[i], texts[i], 0, this));
+        }
+    }
     FitHeight(inner);
     ZVBoxUI* panel = TitledPanel(QString(), QStringLiteral("备份"), inner);
     FitHeight(panel);
@@ -339,13 +371,11 @@ ZVBoxUI* ZDevSettingPage::BuildPreferencePanel()
     body->Add(keyView);
 
     ZSliderUI* lcd = Slider(N("ZSliderUI_LCDBrightness"), true, 1, 5, 4, this);
-    lcd->SetBkColor(QColor::fromRgba(ZColorCfg::dwColor_SliderBK));
     lcd->m_clrHotFore = QColor(0, 118, 132);
     body->Add(SliderItem(N("ZBoxUI_Preference_LCD"), QStringLiteral("LED亮度"), N("ZLableUI_LCDBrightness"),
                          QStringLiteral("1"), lcd));
 
     ZSliderUI* dormant = Slider(N("ZSliderUI_DormantTime"), true, 0, 5, 5, this);
-    dormant->SetBkColor(QColor::fromRgba(ZColorCfg::dwColor_Text));
     dormant->m_clrDisabledBK = QColor(192, 192, 192);
     body->Add(SliderItem(N("ZBoxUI_Preference_Dormant"), QStringLiteral("休眠时间"), N("ZLableUI_DormantTime"),
                          QStringLiteral("1hr"), dormant));
@@ -358,7 +388,6 @@ ZVBoxUI* ZDevSettingPage::BuildPreferencePanel()
                           QStringLiteral("启用或关闭鼠标模式，该设置将应用于所有应用"), this));
     mouse->AddSpace(10);
     ZSliderUI* speed = Slider(N("ZSliderUI_MouseSensibility"), false, 0, 100, 1, this);
-    speed->SetBkColor(QColor::fromRgba(ZColorCfg::dwColor_Text));
     speed->m_clrDisabledBK = QColor(192, 192, 192);
     mouse->Add(speed);
     auto* scale = new ZHBoxUI;
