@@ -18,15 +18,18 @@
 #include "skin/ZUI.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using namespace ZPageParts;
 
 namespace {
 
 const QString kSlider = QStringLiteral("ZSliderUI_ToMaxPress");
-const QColor kLightGrey(229, 229, 229);
+// The captions in the skin's tip colour.
+QColor Caption() { return QColor::fromRgba(ZColorCfg::dwColor_TipText); }
 
 QString U(const char* text) { return QString::fromUtf8(text); }
 
@@ -78,7 +81,7 @@ ZSeniorSettingPage::~ZSeniorSettingPage()
 void ZSeniorSettingPage::Build()
 {
     auto* frame = new ZVBoxUI;
-    frame->m_clrBK = QColor(128, 128, 128, 200);
+    frame->m_clrBK = QColor::fromRgba(ZColorCfg::dwColor_SettingPageBK);
     frame->m_szRound = ZQX::SIZE{4, 4};
     frame->SetInset(ZQX::RECT{14, 0, 5, 10});
     frame->EnableScroll(false, false);
@@ -98,11 +101,14 @@ void ZSeniorSettingPage::Build()
     box->Add(LeftLabel(QString(), U("最大压感的克重"), ZColorCfg::dwColor_Text, 1, 0, 20));
     box->AddSpace(5);
     const QString tip = U("达到最大压感所使用的力度");
-    ZLabelUI* text = LeftLabel(QString(), tip, kLightGrey.rgba(), 1, 0, 0);
+    ZLabelUI* text = LeftLabel(QString(), tip, Caption().rgba(), 1, 0, 0);
     text->m_TextOption.setWrapMode(QTextOption::WordWrap);
-    if (const QFont* f = ZFontMng::Font(2)) {
-        const QSize size = ZGDI::GetTextSize(text->m_strText, *f);
-        text->setFixedHeight(size.height() * (size.width() / 230 + 1));
+    // Wrapped at word boundaries into the room it has, in its own font.
+    if (const QFont* f = ZFontMng::Font(1)) {
+        const QFontMetrics metrics(*f);
+        const int line = std::max(metrics.lineSpacing(), metrics.height());
+        const int height = metrics.boundingRect(QRect(0, 0, 210, 10000), Qt::TextWordWrap, text->m_strText).height();
+        text->setFixedHeight(line * std::max(1, (height + line - 1) / line));
     }
     box->Add(text);
     box->AddSpace(20);
@@ -126,8 +132,8 @@ void ZSeniorSettingPage::Build()
     auto* ends = new ZHBoxUI;
     ends->setFixedHeight(20);
     ends->SetInset(ZQX::RECT{6, 0, 6, 0});
-    ends->Add(LeftLabel(QString(), U("重"), kLightGrey.rgba(), 2, 0, 20));
-    ZLabelUI* light = LeftLabel(QString(), U("轻"), kLightGrey.rgba(), 2, 0, 20);
+    ends->Add(LeftLabel(QString(), U("重"), Caption().rgba(), 2, 0, 20));
+    ZLabelUI* light = LeftLabel(QString(), U("轻"), Caption().rgba(), 2, 0, 20);
     light->m_TextOption.setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     ends->Add(light);
     box->Add(ends);

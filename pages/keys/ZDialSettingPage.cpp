@@ -42,7 +42,9 @@ const int kTitleHeight = 53;
 const int kCollapsed = 48;
 const int kAnimMs = 300;
 
-QColor Grey() { return QColor(186, 186, 186, 128); }
+// The skin's colours of the pop-up: panels and the hover behind items.
+QColor PanelColour() { return QColor::fromRgba(ZColorCfg::dwColor_ParagraphBK); }
+QColor HoverColour() { return QColor::fromRgba(ZColorCfg::dwColor_SwitchOptHotBK); }
 
 // Header of each function class, in the order the commit tests them.
 struct ClassHeader {
@@ -98,7 +100,7 @@ ZVBoxUI* SettingPanel(ZQX::RECT inset)
 {
     auto* panel = new ZVBoxUI;
     panel->EnableTransmitMousePressEvent(false);
-    panel->m_clrBK = Grey();
+    panel->m_clrBK = PanelColour();
     panel->m_szRound = ZQX::SIZE{10, 10};
     panel->SetInset(inset);
     return panel;
@@ -147,7 +149,7 @@ ZDialSettingPage::~ZDialSettingPage()
 void ZDialSettingPage::Build()
 {
     auto* outer = new ZVBoxUI;
-    outer->m_clrBK = QColor::fromRgbF(0.6, 0.6, 0.6, 0.5);
+    outer->m_clrBK = QColor::fromRgba(ZColorCfg::dwColor_SettingPageBK);
     outer->m_szRound = ZQX::SIZE{4, 4};
     outer->SetInset(ZQX::RECT{14, 18, 5, 10});
     outer->Add(BuildTopBar());
@@ -229,8 +231,8 @@ ZVBoxUI* ZDialSettingPage::BuildSetingPanel_Sensibility()
     auto* scale = new ZHBoxUI;
     scale->setFixedHeight(20);
     scale->SetInset(ZQX::RECT{8, 0, 10, 0});
-    ZLabelUI* normal = LeftLabel(QString(), QStringLiteral("正常"), 0xFFD1D1D1, 2, 0, 20);
-    ZLabelUI* high = LeftLabel(QString(), QStringLiteral("高灵敏度"), 0xFFD1D1D1, 2, 0, 20);
+    ZLabelUI* normal = LeftLabel(QString(), QStringLiteral("正常"), ZColorCfg::dwColor_TipText, 2, 0, 20);
+    ZLabelUI* high = LeftLabel(QString(), QStringLiteral("高灵敏度"), ZColorCfg::dwColor_TipText, 2, 0, 20);
     high->m_TextOption.setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     scale->Add(normal);
     scale->Add(high);
@@ -247,8 +249,8 @@ ZCombUI* ZDialSettingPage::BuildSetingPanel_Group()
     m_pCombGroup->m_pPopupParent = this;
     m_pCombGroup->m_List.m_nMaxDropHeight = 300;
     m_pCombGroup->m_List.SetInset(ZQX::RECT{5, 5, 5, 5});
-    m_pCombGroup->m_List.m_clrBK = QColor(100, 100, 100);
-    m_pCombGroup->m_clrBK = m_pCombGroup->m_clrHotBK = Grey();
+    m_pCombGroup->m_List.m_clrBK = QColor::fromRgba(ZColorCfg::GetColor(QStringLiteral("Comb_ListBK")));
+    m_pCombGroup->m_clrBK = m_pCombGroup->m_clrHotBK = PanelColour();
     m_pCombGroup->m_clrText = QColor::fromRgba(ZColorCfg::dwColor_Text);
     m_pCombGroup->m_clrHotText = QColor::fromRgba(ZColorCfg::dwColor_Pellan);
     m_pCombGroup->m_nFontID = 5;
@@ -270,7 +272,7 @@ ZHBoxUI* ZDialSettingPage::CreateSwitch(const QString& name, const QString& titl
     const int lines = TextWidth(description, 2) / 230 + 1;
     const QFont* font = ZFontMng::Font(2);
     const int lineHeight = font ? QFontMetrics(*font).height() : 16;
-    texts->Add(LeftLabel(QString(), description, 0xFFD1D1D1, 2, 0, lineHeight * lines));
+    texts->Add(LeftLabel(QString(), description, ZColorCfg::dwColor_TipText, 2, 0, lineHeight * lines));
     texts->setFixedHeight(texts->ItemsTotalHeight());
     row->Add(texts);
     row->AddSpace(5);
@@ -294,7 +296,7 @@ ZOptionUI* ZDialSettingPage::NewOption(const QString& name, const QString& text,
     auto* option = ZOptionUI::Create(name, text, QColor::fromRgba(ZColorCfg::dwColor_Text), font, 0, height, group);
     option->m_TextOption.setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     option->m_rcTextInset = ZQX::RECT{leftMargin, 0, rightMargin, 0};
-    option->m_clrHotBK = Grey();
+    option->m_clrHotBK = HoverColour();
     option->m_clrSelectedBK = Qt::transparent;
     connect(option, &ZOptionUI::SelectChanged, this, &ZDialSettingPage::OnSelectChanged);
     return option;
@@ -314,7 +316,7 @@ ZOptionUI* ZDialSettingPage::CreateOpt(const QString& name, const QString& text,
 {
     ZOptionUI* item = NewOption(name, text, 4, 36, group, 14, 40);
     item->setToolTip(item->m_strText);
-    item->m_clrSelectedHotBK = Grey();
+    item->m_clrSelectedHotBK = HoverColour();
     SetStateImages(*item, {"radio_normal.png", "radio_normalhot.png", "radio_selected.png", "radio_selected.png"},
                    kItemImage);
     return item;
@@ -324,7 +326,7 @@ ZOptionUI* ZDialSettingPage::CreateCheckBox(const QString& name, const QString& 
 {
     ZOptionUI* item = NewOption(name, text, 2, 36, QString(), 14, 0);
     item->m_clrHotText = item->m_clrSelectedHotText = QColor::fromRgba(ZColorCfg::dwColor_Pellan);
-    item->m_clrSelectedHotBK = Grey();
+    item->m_clrSelectedHotBK = HoverColour();
     SetStateImages(*item, {"check2_normal.png", "check2_normalhot.png", "check2_selected.png", nullptr}, kItemImage);
     return item;
 }
@@ -449,7 +451,7 @@ void ZDialSettingPage::InitComb_Group(ZCombUI* combo, const sUIMKeyInfo& info)
         item->m_strText = ZTextConvert::Text(QStringLiteral("功能")) + QString::number(i + 1);
         item->m_nUserData = i;
         item->m_clrHotText = item->m_clrSelectedText = QColor::fromRgba(ZColorCfg::dwColor_Pellan);
-        item->m_clrBK = item->m_clrHotBK = Grey();
+        item->m_clrBK = item->m_clrHotBK = PanelColour();
         item->m_TextOption.setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         item->m_rcTextInset = ZQX::RECT{32, 0, 0, 0};
         if (i < 4) {

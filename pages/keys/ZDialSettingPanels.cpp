@@ -41,7 +41,8 @@ const MouseBit kMouseBits[] = {
 const unsigned char kNoKey = 255;
 const size_t kMaxKeys = 16;
 
-QColor Grey() { return QColor(186, 186, 186, 128); }
+// Panels in the skin's paragraph colour.
+QColor PanelColour() { return QColor::fromRgba(ZColorCfg::dwColor_ParagraphBK); }
 
 void AddLine(ZVBoxUI* box) { box->AddHLine(ZColorCfg::dwColor_HLine, 14, 14, 1); }
 
@@ -71,7 +72,7 @@ ZVBoxUI* ZDialSettingPage::BuildPanel(const QString& panelName, const QString& h
 {
     auto* panel = new ZVBoxUI;
     panel->setObjectName(panelName);
-    panel->m_clrBK = Grey();
+    panel->m_clrBK = PanelColour();
     panel->m_szRound = ZQX::SIZE{radius, radius};
     panel->SetInset(ZQX::RECT{0, 0, 0, 0});
 
@@ -151,7 +152,7 @@ ZVBoxUI* ZDialSettingPage::BuildSetingPanel_Keyboard()
     auto* inner = new ZVBoxUI;
     inner->SetInset(ZQX::RECT{25, 0, 14, 0});
     auto label = [](const QString& name, const QString& text) {
-        return LeftLabel(name, text, 0xFFD1D1D1, 4, 0, 18);
+        return LeftLabel(name, text, ZColorCfg::dwColor_TipText, 4, 0, 18);
     };
     inner->AddSpace(20);
     inner->Add(label(QStringLiteral("ZDialSettingPage_ZLableUI_Clockwise"), QStringLiteral("顺时针")));

@@ -116,7 +116,7 @@ QString ZKeySettingPage::GroupName(const char* prefix) const
 void ZKeySettingPage::Build()
 {
     auto* frame = new ZVBoxUI;
-    frame->m_clrBK = QColor(153, 153, 153, 128);
+    frame->m_clrBK = QColor::fromRgba(ZColorCfg::dwColor_SettingPageBK);
     frame->m_szRound = ZQX::SIZE{4, 4};
     frame->SetInset(ZQX::RECT{14, 10, 0, 10});
     frame->Add(BuildTopBar());

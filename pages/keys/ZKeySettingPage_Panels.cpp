@@ -26,8 +26,10 @@ using KeyFuncOptions::Item;
 namespace {
 
 const ZQX::RECT kPanelInset{0, 0, 0, 0};
-const QColor kGrey(186, 186, 186, 128);
-const unsigned kLabelGrey = 0xFFD1D1D1;
+// The skin's colours of the pop-up: panels, the hover behind items, and
+// the small captions; they read in both skins.
+QColor PanelColour() { return QColor::fromRgba(ZColorCfg::dwColor_ParagraphBK); }
+QColor HoverColour() { return QColor::fromRgba(ZColorCfg::dwColor_SwitchOptHotBK); }
 
 QColor Argb(unsigned colour) { return QColor::fromRgba(colour); }
 
@@ -64,8 +66,8 @@ ZOptionUI* ZKeySettingPage::CreateOpt(const QString& name, const QString& text, 
     option->setToolTip(option->m_strText);
     option->m_clrBK = Qt::transparent;
     option->m_clrSelectedBK = Qt::transparent;
-    option->m_clrHotBK = kGrey;
-    option->m_clrSelectedHotBK = kGrey;
+    option->m_clrHotBK = HoverColour();
+    option->m_clrSelectedHotBK = HoverColour();
     connect(option, &ZOptionUI::SelectChanged, this, &ZKeySettingPage::OnSelectChanged);
     return option;
 }
@@ -77,8 +79,8 @@ ZOptionUI* ZKeySettingPage::CreateCheckBox(const QString& name, const QString& t
     box->m_rcTextInset = ZQX::RECT{21, 0, 0, 0};
     box->m_clrBK = Qt::transparent;
     box->m_clrSelectedBK = Qt::transparent;
-    box->m_clrHotBK = kGrey;
-    box->m_clrSelectedHotBK = kGrey;
+    box->m_clrHotBK = HoverColour();
+    box->m_clrSelectedHotBK = HoverColour();
     const QString at = QStringLiteral("dest='-35,6,-11,30' ");
     SetNormal(*box, QStringLiteral("check2_normal.png"), at);
     SetHot(*box, QStringLiteral("check2_normalhot.png"), at);
@@ -92,9 +94,9 @@ ZEditUI* ZKeySettingPage::CreateEdit(const QString& name, unsigned colour, int f
     ZEditUI* edit = ZEditUI::Create(name, colour, font, width, height);
     edit->SetTextColor(Argb(colour));
     edit->SetMargins(QMargins(10, 0, 5, 0));
-    edit->SetBkColor(Argb(0xFF868686));
+    edit->SetBkColor(Argb(ZColorCfg::GetColor(QStringLiteral("Comb_BK"))));
     edit->m_rcBorder = ZQX::RECT{1, 1, 1, 1};
-    edit->m_clrBorder = Qt::white;
+    edit->m_clrBorder = Argb(ZColorCfg::GetColor(QStringLiteral("Field_BD")));
     edit->m_clrHotBorder = Argb(ZColorCfg::dwColor_Pellan);
     edit->m_szRound = ZQX::SIZE{4, 4};
     return edit;
@@ -105,7 +107,7 @@ ZEditUI* ZKeySettingPage::CreateEdit_EKey(const QString& name, unsigned colour, 
     ZEditUI* edit = CreateEdit(name, colour, font, width, height);
     edit->SetMargins(QMargins(10, 5, 5, 5));
     edit->EnableIme(false);
-    edit->m_clrHotBK = Argb(0xFF868686);
+    edit->m_clrHotBK = Argb(ZColorCfg::GetColor(QStringLiteral("Comb_BK")));
     return edit;
 }
 
@@ -117,8 +119,8 @@ ZOptionUI* ZKeySettingPage::CreateOpt_VKeyBoard(const QString& name, const QStri
     item->m_rcTextInset = ZQX::RECT{60, 0, 40, 0};
     item->m_clrBK = Qt::transparent;
     item->m_clrSelectedBK = Qt::transparent;
-    item->m_clrHotBK = kGrey;
-    item->m_clrSelectedHotBK = kGrey;
+    item->m_clrHotBK = HoverColour();
+    item->m_clrSelectedHotBK = HoverColour();
     const QString at = QStringLiteral("dest='-35,6,-10,30' ");
     SetNormal(*item, QStringLiteral("radio_normal.png"), at);
     SetHot(*item, QStringLiteral("radio_normalhot.png"), at);
@@ -151,7 +153,7 @@ ZVBoxUI* ZKeySettingPage::PanelFrame(const QString& word, const QString& headerN
 {
     auto* panel = new ZVBoxUI;
     panel->setObjectName(QStringLiteral("ZKeySettingPage_ZVBox_") + word);
-    panel->m_clrBK = kGrey;
+    panel->m_clrBK = PanelColour();
     panel->m_szRound = ZQX::SIZE{4, 4};
     panel->SetInset(kPanelInset);
     auto* body = new ZVBoxUI;
@@ -202,9 +204,10 @@ ZVBoxUI* ZKeySettingPage::BuildSetingPanel_Keyboard()
     panel->EnableTransmitMousePressEvent(false);
     ZVBoxUI* body = BodyOf(panel);
     ZVBoxUI* inner = InnerBox(body, 25);
-    inner->AddSpace(8);
-    inner->Add(LeftLabel(QString(), U("输入键值"), kLabelGrey, 2, 0, 12));
-    inner->AddSpace(5);
+    inner->AddSpace(6);
+    // A line high, so the letters that reach below it are not cut.
+    inner->Add(LeftLabel(QString(), U("输入键值"), ZColorCfg::dwColor_TipText, 2, 0, 16));
+    inner->AddSpace(3);
     m_pKeyEdit = CreateEdit_EKey(QStringLiteral("ZKeySettingPage_ZEdit_Keys"), ZColorCfg::dwColor_Text, 2, 0, 29);
     m_pKeyEdit->GetEdit()->installEventFilter(this);
     ZButton* clear = ZButton::Create(QStringLiteral("ZKeySettingPage_ButtonUI_ClearKeys"), QString(), 0xFF000000, 10,
@@ -216,7 +219,7 @@ ZVBoxUI* ZKeySettingPage::BuildSetingPanel_Keyboard()
     connect(clear, &ZButton::Clicked, this, &ZKeySettingPage::OnClicked);
     inner->Add(m_pKeyEdit);
     inner->AddSpace(5);
-    ZLabelUI* hint = LeftLabel(QString(), U("请使用键盘输入有效的组合键以创建快捷方式"), kLabelGrey, 2, 0, 38);
+    ZLabelUI* hint = LeftLabel(QString(), U("请使用键盘输入有效的组合键以创建快捷方式"), ZColorCfg::dwColor_TipText, 2, 0, 38);
     hint->m_TextOption.setAlignment(Qt::AlignLeft | Qt::AlignTop);
     hint->m_TextOption.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     inner->Add(hint);
@@ -235,7 +238,7 @@ ZVBoxUI* ZKeySettingPage::BuildSetingPanel_Mouse()
         body->Add(CreateOpt(QLatin1String(item.name), U(item.text), GroupName("MouseKeyFunc:")));
         body->AddSpace(5);
     }
-    body->AddHLine(0xFFFFFFFF, 14, 14, 1);
+    body->AddHLine(ZColorCfg::dwColor_HLine, 14, 14, 1);
     body->AddSpace(5);
     for (const Item& item : KeyFuncOptions::kModifiers) {
         ZOptionUI* box = CreateCheckBox(QLatin1String(item.name), U(item.text));
@@ -367,12 +370,12 @@ ZVBoxUI* ZKeySettingPage::BuildSetingPanel_RunApp()
     ZVBoxUI* body = BodyOf(panel);
     ZVBoxUI* inner = InnerBox(body, 21);
     inner->AddSpace(5);
-    inner->Add(LeftLabel(QString(), U("选择程序"), kLabelGrey, 2, 0, 16));
+    inner->Add(LeftLabel(QString(), U("选择程序"), ZColorCfg::dwColor_TipText, 2, 0, 16));
     inner->AddSpace(5);
-    ZEditUI* path = CreateEdit(QStringLiteral("ZKeySettingPage_ZEdit_AppPath"), 0xFFFFFFFF, 2, 0, 32);
+    ZEditUI* path = CreateEdit(QStringLiteral("ZKeySettingPage_ZEdit_AppPath"), ZColorCfg::dwColor_Text, 2, 0, 32);
     path->SetDefaultText(U("应用/文件/URL地址"), QColor::fromRgba(ZColorCfg::dwColor_TipText));
     path->SetMargins(QMargins(10, 5, 5, 5));
-    path->m_clrHotBK = Argb(0xFF868686);
+    path->m_clrHotBK = Argb(ZColorCfg::GetColor(QStringLiteral("Comb_BK")));
     inner->Add(path);
     inner->AddSpace(5);
     const QString browseText = U("浏览");

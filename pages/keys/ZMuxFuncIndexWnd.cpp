@@ -90,7 +90,8 @@ void ZMuxFuncIndexWnd::BuildItems()
         ZRingArc arc(360 - 90 * i, 90, QColor::fromRgba(ZColorCfg::dwColor_Pellan), ItemName(i));
         arc.m_nUserData = i;
         arc.m_strText = text;
-        arc.m_clrText = QColor::fromRgba(0xFFD9D9D9);
+        // White stands out from the accent colour of the arcs.
+        arc.m_clrText = Qt::white;
         arc.m_clrHotBK = QColor::fromRgba(0xFF141414);
         arc.m_clrAccent = QColor::fromRgba(ZColorCfg::dwColor_Pellan); // rim of the current group
         arc.m_nFontID = 2;
