@@ -16,6 +16,7 @@
 #include "common/ipc/ZLocalMail.h"
 #include "common/ipc/ZLockObj.h"
 #include "common/res/CZipFile.h"
+#include "common/res/ZColorCfg.h"
 #include "common/res/ZResLoader.h"
 #include "common/res/ZTestCfg.h"
 #include "common/res/ZUnZip.h"
@@ -141,6 +142,9 @@ void MainWindow::Build()
     pages->Add(m_pTabCtrl);
     m_pSysSettingPage = new ZSysSettingPage(nullptr);
     m_pSysSettingPage->SetFloat(true);
+    // It slides in over the pages: what lies under it must not show through.
+    m_pSysSettingPage->SetBkColor(QColor::fromRgba(ZColorCfg::dwColor_MainWindow_Bk));
+    m_pSysSettingPage->SetNormalBKImage(ZResLoader::GetImg(QStringLiteral("connected.png")), QString());
     pages->Add(m_pSysSettingPage);
     m_pSysSettingPage->setVisible(false);   // slides in on demand
 

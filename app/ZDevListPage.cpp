@@ -15,6 +15,7 @@
 #include "skin/ZUI.h"
 
 #include <QVBoxLayout>
+#include <algorithm>
 
 using namespace ZPageParts;
 
@@ -70,7 +71,9 @@ ZControlUI* ZDevListPage::BuildTopBar()
     logoView->m_rcMargin.top = (44 - logo.height()) / 2;
     bar->Add(logoView);
 
-    ZLabelUI* name = ZLabelUI::Create(QString(), QStringLiteral("Pellan Tablet"), ZColorCfg::dwColor_Text, 40, 150, 0);
+    const QString product = QStringLiteral("Pellan Tablet");
+    ZLabelUI* name = ZLabelUI::Create(QString(), product, ZColorCfg::dwColor_Text, 40,
+                                      std::max(150, TextWidth(product, 40) + 16), 0);
     bar->Add(name);
     bar->AddStretch();
 

@@ -193,7 +193,12 @@ void sProperty_UI::QDrawText(QPainter& painter, QRect rect, QColor colour)
             painter.drawText(text, static_cast<int>(m_TextOption.alignment()) | Qt::TextSingleLine,
                              metrics.elidedText(m_strText, Qt::ElideRight, width));
         } else if (2 * metrics.height() > height) {
-            painter.drawText(QRectF(text), metrics.elidedText(m_strText, Qt::ElideRight, width), m_TextOption);
+            // One line: cut only a text wider than the room as sizes are measured
+            // (whole pixels); the fraction of a pixel that rounding drops is drawn.
+            if (metrics.horizontalAdvance(m_strText) <= width)
+                painter.drawText(text, static_cast<int>(m_TextOption.alignment()) | Qt::TextSingleLine, m_strText);
+            else
+                painter.drawText(QRectF(text), metrics.elidedText(m_strText, Qt::ElideRight, width), m_TextOption);
         } else {
             painter.drawText(QRectF(text), m_strText, m_TextOption);
         }

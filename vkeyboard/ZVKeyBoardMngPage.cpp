@@ -21,9 +21,11 @@
 #include "vkeyboard/store/ZVKeyboardMng.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using namespace ZPageParts;
 
@@ -60,10 +62,14 @@ QString LayoutPicture(int layout)
 }
 
 // Height of a text that wraps every 369 pixels, measured in `font`.
-int WrappedHeight(const QString& text, int font)
+// Height of the translated text wrapped at word boundaries into `width`.
+int WrappedHeight(const QString& text, int font, int width)
 {
-    const QSize size = ZGDI::GetTextSize(ZTextConvert::Text(text), *ZFontMng::Font(font));
-    return size.height() * (size.width() / 369 + 1);
+    const QFontMetrics metrics(*ZFontMng::Font(font));
+    const int line = std::max(metrics.lineSpacing(), metrics.height());
+    const int height = metrics.boundingRect(QRect(0, 0, width, 10000), Qt::TextWordWrap, ZTextConvert::Text(text)).height();
+    // Whole lines: a label shorter than two of them shows one, cut.
+    return line * std::max(1, (height + line - 1) / line);
 }
 
 ZLabelUI* Label(const QString& text, QColor colour, int font, Qt::Alignment align, int height)
@@ -174,12 +180,18 @@ ZVBoxUI* ZVKeyBoardMngPage::BuildEmptyPanel()
     row->Add(picture);
     row->AddStretch();
     panel->Add(row);
-    const QColor grey(124, 127, 129);
+    const QColor grey = Rgba(ZColorCfg::dwColor_TipText);
     const QString title = U("您没有添加任何键盘");
     const QString hint = U("需要添加键盘后才能执行相关操作");
-    panel->Add(Label(title, grey, 36, Qt::AlignCenter, WrappedHeight(title, 36)));
+    // The list column less its insets.
+    const int width = 360 - 50 - 31;
+    ZLabelUI* titleLabel = Label(title, grey, 36, Qt::AlignCenter, WrappedHeight(title, 36, width));
+    titleLabel->m_TextOption.setWrapMode(QTextOption::WordWrap);
+    panel->Add(titleLabel);
     panel->AddSpace(8);
-    panel->Add(Label(hint, grey, 2, Qt::AlignCenter, WrappedHeight(hint, 2)));
+    ZLabelUI* hintLabel = Label(hint, grey, 2, Qt::AlignCenter, WrappedHeight(hint, 2, width));
+    hintLabel->m_TextOption.setWrapMode(QTextOption::WordWrap);
+    panel->Add(hintLabel);
     panel->AddStretch();
     return panel;
 }
@@ -187,7 +199,11 @@ ZVBoxUI* ZVKeyBoardMngPage::BuildEmptyPanel()
 void ZVKeyBoardMngPage::BuildTypePanel()
 {
     m_pTypePanel = new ZVBoxUI;
-    m_pTypePanel->setFixedWidth(148);
+    // Wide enough for the longest layout name beside its picture.
+    int widest = 0;
+    for (const char* name : {"径向键盘", "矩形键盘", "横向列表", "纵向列表"})
+        widest = std::max(widest, ZGDI::GetTextSize(ZTextConvert::Text(U(name)), *ZFontMng::Font(4)).width());
+    m_pTypePanel->setFixedWidth(std::max(148, 10 + 50 + widest + 12 + 10));
     m_pTypePanel->m_clrBK = QColor(229, 229, 229, 200);
     m_pTypePanel->m_szRound = ZQX::SIZE{4, 4};
     m_pTypePanel->SetInset(ZQX::RECT{10, 20, 10, 20});
@@ -284,7 +300,10 @@ void ZVKeyBoardMngPage::BuildEditColumn()
     col->Add(enableRow);
     col->AddSpace(10);
     const QString hint = U("开启后虚拟键盘在电脑桌面显示");
-    col->Add(Label(hint, QColor(166, 166, 166), 2, Qt::AlignLeft | Qt::AlignVCenter, WrappedHeight(hint, 4)));
+    ZLabelUI* hintLabel = Label(hint, Rgba(ZColorCfg::dwColor_TipText), 2, Qt::AlignLeft | Qt::AlignVCenter,
+                                WrappedHeight(hint, 2, 469 - 24 - 10));
+    hintLabel->m_TextOption.setWrapMode(QTextOption::WordWrap);
+    col->Add(hintLabel);
     col->AddSpace(26);
 
     col->Add(TextLabel(U("名称"), 25));

@@ -15,6 +15,7 @@
 #include "skin/ZGDI.h"
 
 #include <QKeyEvent>
+#include <algorithm>
 
 using namespace ZPageParts;
 
@@ -52,13 +53,18 @@ ZBoxUI* ZSysSettingPage::Build_HotKey()
 
     auto* row = new ZHBoxUI;
     row->setFixedHeight(79);
+    // The labels take the width of the longer one, and the reset button moves over.
+    int labelWidth = 150;
+    for (const HotKeyDef& h : kHotKeys)
+        labelWidth = std::max(labelWidth, TextWidth(QString::fromUtf8(h.label), 5) + 4);
+    const int columnWidth = 19 + labelWidth + 174 + 10;
     auto* column = new ZVBoxUI;
-    column->setFixedWidth(353);
+    column->setFixedWidth(columnWidth);
     for (const HotKeyDef& h : kHotKeys) {
         auto* line = new ZHBoxUI;
         line->AddSpace(19);
         const QString text = QString::fromUtf8(h.label);
-        ZLabelUI* label = CreateLab(QString(), text, ZColorCfg::dwColor_TipText, 5, 0, 33);
+        ZLabelUI* label = CreateLab(QString(), text, ZColorCfg::dwColor_TipText, 5, labelWidth, 33);
         label->setToolTip(label->m_strText);
         line->Add(label);
         ZEditUI* edit = CreateEdit_EKey(QString::fromLatin1(h.edit), ZColorCfg::dwColor_Text, 5, 174, 33);
@@ -73,7 +79,7 @@ ZBoxUI* ZSysSettingPage::Build_HotKey()
         SetHotKey(shift, ctrl, alt, win, key, edit->GetEdit());
     }
     row->Add(column);
-    row->AddSpace(44);
+    row->AddSpace(std::max(10, 44 - (columnWidth - 353)));
     row->Add(CreateBtn(QStringLiteral("ZSysSettingPage_ZButtonUI_ResetHotKey"), QStringLiteral("重置默认值"), 126, 79));
     row->AddStretch();
     block->Add(row);
@@ -92,7 +98,7 @@ ZEditUI* ZSysSettingPage::CreateEdit_EKey(const QString& name, unsigned colour, 
     edit->SetBkColor(Qt::transparent);
     edit->m_clrHotBK = ZGDI::RGBColor(ZColorCfg::dwColor_Pellan);
     edit->m_rcBorder = ZQX::RECT(1, 1, 1, 1);
-    edit->m_clrBorder = Qt::white;
+    edit->m_clrBorder = SkinColor("Field_BD");
     edit->m_clrHotBorder = ZGDI::RGBColor(ZColorCfg::dwColor_Pellan);
     edit->m_szRound = ZQX::SIZE(10, 10);
     edit->GetEdit()->setAlignment(Qt::AlignCenter);

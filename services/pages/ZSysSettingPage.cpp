@@ -192,7 +192,7 @@ ZBoxUI* ZSysSettingPage::Build_Lang()
     combo->m_clrText = ZGDI::RGBColor(ZColorCfg::dwColor_Text);
     combo->m_clrHotText = ZGDI::RGBColor(ZColorCfg::dwColor_Pellan);
     combo->m_rcBorder = ZQX::RECT(1, 1, 1, 1);
-    combo->m_clrBorder = Qt::white;
+    combo->m_clrBorder = SkinColor("Field_BD");
     combo->m_clrHotBorder = ZGDI::RGBColor(ZColorCfg::dwColor_Pellan);
     combo->m_szRound = ZQX::SIZE(5, 5);
     const QString dest = QStringLiteral("dest='-34,2,-10,26' ");
