@@ -108,7 +108,8 @@ ZVBoxUI* AppSettingPage::Build_Left()
     // Wide enough for the topics, as on the guide page.
     auto* left = new ZVBoxUI;
     left->setFixedWidth(184);
-    left->SetInset(ZQX::RECT(20, 20, 20, 20));
+    // Room on the right for the product name in its large font.
+    left->SetInset(ZQX::RECT(20, 20, 8, 20));
     left->AddSpace(20);
     left->Add(CreateLab(QString(), QStringLiteral("了解"), ZColorCfg::dwColor_Text, 40, 0, 26));
     left->Add(CreateLab(QString(), QStringLiteral("Pellan Tablet"), ZColorCfg::dwColor_Text, 40, 0, 26));
@@ -123,7 +124,7 @@ ZVBoxUI* AppSettingPage::Build_Left()
     left->AddStretch();
 
     ZButton* next = nullptr;
-    ZHBoxUI* row = CreateGuideNextRow(next, ZColorCfg::dwColor_TipText, 0xAAAAAA, 32, 15);
+    ZHBoxUI* row = CreateGuideNextRow(next, ZColorCfg::dwColor_Text, 0xAAAAAA, 32, 15);
     connect(next, &ZButton::Clicked, this, &AppSettingPage::OnBtnClicked);
     left->Add(row);
     return left;
@@ -155,7 +156,7 @@ ZLabelUI* AppSettingPage::CreateLab(QString name, QString text, unsigned colour,
 ZOptionUI* AppSettingPage::CreateOpt(QString name, QString text, int width, int height, QString group)
 {
     ZOptionUI* option =
-        ZOptionUI::Create(name, text, ZGDI::RGBColor(ZColorCfg::dwColor_TipText), 2, width, height, group);
+        ZOptionUI::Create(name, text, ZGDI::RGBColor(ZColorCfg::dwColor_Text), 2, width, height, group);
     connect(option, &ZOptionUI::SelectChanged, this, &AppSettingPage::OnSelectChanged);
     option->setToolTip(option->m_strText);
     option->m_clrHotText = ZGDI::RGBColor(ZColorCfg::dwColor_Text);
@@ -175,7 +176,7 @@ void AppSettingPage::OnSelectChanged(ZOptionUI* option)
         for (int i = 0; i < 2 && topic->lines[i]; ++i) {
             if (i > 0)
                 m_pDescribe->AddSpace(12);
-            m_pDescribe->Add(CreateLab(QString(), QString::fromUtf8(topic->lines[i]), ZColorCfg::dwColor_TipText, 4, 0, 18));
+            m_pDescribe->Add(CreateLab(QString(), QString::fromUtf8(topic->lines[i]), ZColorCfg::dwColor_Text, 4, 0, 18));
         }
         m_pDescribe->Relayout();
         m_strNext = topic->next ? QString::fromLatin1(topic->next) : QString();

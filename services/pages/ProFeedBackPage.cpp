@@ -226,8 +226,9 @@ ZVBoxUI* ProFeedBackPage::BuildBody()
     row->AddStretch();
     ZButton* ok = ZButton::Create(QStringLiteral("ZProFeedBackPage_ZButtonUI_OK"), QStringLiteral("提交反馈"),
                                   ZColorCfg::dwColor_Text, 32, 100, 32);
-    ok->m_clrBK = QColor(0x04, 0xB0, 0xC6);
-    ok->m_clrHotBK = QColor(0x00, 0x76, 0x84);
+    // The accent colour, from which its text stands out in both skins.
+    ok->m_clrBK = QColor::fromRgba(ZColorCfg::dwColor_Pellan);
+    ok->m_clrHotBK = QColor::fromRgba(ZColorCfg::dwColor_Pellan).darker(120);
     ok->m_szRound = ZQX::SIZE(5, 5);
     connect(ok, &ZButton::Clicked, this, &ProFeedBackPage::OnBtnClicked);
     row->Add(ok);

@@ -119,7 +119,7 @@ ZVBoxUI* ZGuidPage::Build_Left()
     left->AddSpace(40);
 
     ZButton* next = nullptr;
-    ZHBoxUI* row = CreateGuideNextRow(next, 0xFFFFFF, 0xFFFFFF, 24, 10);
+    ZHBoxUI* row = CreateGuideNextRow(next, ZColorCfg::dwColor_Text, ZColorCfg::dwColor_Text, 24, 10);
     next->m_rcMargin = ZQX::RECT(10, 0, 0, 0);
     connect(next, &ZButton::Clicked, this, &ZGuidPage::OnBtnClicked);
     left->Add(row);
@@ -185,7 +185,7 @@ void ZGuidPage::OnSelectChanged(ZOptionUI* option)
         for (int i = 0; i < 2 && topic->lines[i]; ++i) {
             if (i > 0)
                 m_pDescribe->AddSpace(5);
-            m_pDescribe->Add(CreateLab(QString(), QString::fromUtf8(topic->lines[i]), 0xA6A6A6, topic->font, 0, 12, alignLeft));
+            m_pDescribe->Add(CreateLab(QString(), QString::fromUtf8(topic->lines[i]), 0xFFFFFF, topic->font, 0, 12, alignLeft));
         }
         m_pDescribe->Relayout();
         m_strNext = topic->next ? QString::fromLatin1(topic->next) : QString();
