@@ -18,6 +18,7 @@
 
 #include <QEvent>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using namespace ZPageParts;
 
@@ -160,8 +161,16 @@ ZControlUI* ZWorkAreaPage::BuildRotations()
 
 ZCombUI* ZWorkAreaPage::BuildCombo()
 {
+    struct Item { const char* name; const char* text; };
+    const Item items[] = {{"CButtonUI_AllTablet", "全板区域"},
+                          {"CButtonUI_ScreenRatio", "与屏幕等比例"},
+                          {"CButtonUI_CustomArea", "自定义区域"}};
+    // Wide enough for the longest choice beside the arrow.
+    int widest = 0;
+    for (const Item& it : items)
+        widest = std::max(widest, TextWidth(QString::fromUtf8(it.text), 4));
     auto* combo = new ZCombUI;
-    combo->setFixedSize(188, 32);
+    combo->setFixedSize(std::max(188, 15 + widest + 34 + 4), 32);
     CentreInBar(combo, 32);
     const QColor back = QColor::fromRgba(ZColorCfg::GetColor(QStringLiteral("Comb_BK")));
     const QColor accent = QColor::fromRgba(ZColorCfg::dwColor_Pellan);
@@ -174,9 +183,10 @@ ZCombUI* ZWorkAreaPage::BuildCombo()
     combo->m_rcTextInset.left = 15;
     combo->m_rcBorder = ZQX::RECT(1, 1, 1, 1);
     combo->m_szRound = ZQX::SIZE(5, 5);
-    combo->m_clrBorder = Qt::white;
+    combo->m_clrBorder = SkinColor("Field_BD");
     combo->m_clrHotBorder = accent;
-    const QString dest = QStringLiteral("dest='%1,3,%2,27' ").arg(159).arg(183);
+    combo->m_rcTextInset.right = 34;
+    const QString dest = QStringLiteral("dest='-29,3,-5,27' ");
     combo->SetNormalImage(SkinImage(QStringLiteral("comb_up.png")), dest);
     combo->SetHotImage(SkinImage(QStringLiteral("combhot_up.png")), dest);
     combo->SetExpandImage(SkinImage(QStringLiteral("comb_down.png")), dest);
@@ -191,10 +201,6 @@ ZCombUI* ZWorkAreaPage::BuildCombo()
     list.m_nDropWidth = 0;
     list.m_nMaxDropHeight = 200;
 
-    struct Item { const char* name; const char* text; };
-    const Item items[] = {{"CButtonUI_AllTablet", "全板区域"},
-                          {"CButtonUI_ScreenRatio", "与屏幕等比例"},
-                          {"CButtonUI_CustomArea", "自定义区域"}};
     for (const Item& it : items) {
         ZButton* b = ZButton::Create(QString::fromLatin1(it.name), QString::fromUtf8(it.text),
                                      ZColorCfg::dwColor_Text, 4, 0, 32);
