@@ -39,8 +39,9 @@
 namespace {
 const char* const kTabletBundleId = "com.pellan.pellantablet";
 const char* const kDriverBundleId = "com.pellan.pellandriver";
+} // namespace
 
-void PrepareServices()
+void ZAppStart::PrepareServices()
 {
     AppConfig::Init(ZResLoader::GetJson(QStringLiteral("cfg/AppCfg.json")));
     ZSystemSetting::Init();
@@ -70,6 +71,7 @@ void PrepareServices()
     sProperty_UI::SetHook_SetText(ZLangMng::HookFunc_SetText);
 }
 
+namespace {
 // Start-up of a new version: the accessibility permission of both programs
 // would be reset on the desktop the programs were made for; there is no
 // such permission store here.

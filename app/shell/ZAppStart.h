@@ -10,6 +10,10 @@ constexpr int kExitException = 2;
 
 // The whole program; returns its exit code.
 int Run(int& argc, char** argv);
+// Loads what the windows need once "Res.rs" is open: brand, program
+// settings, skin and colours, texts, pens, device pictures and catalogues,
+// the settings store, plugins and virtual keyboards.
+void PrepareServices();
 
 // Names of the single-instance segment and of the main window's lock.
 QString SingleCheckKey();

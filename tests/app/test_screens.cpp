@@ -1,0 +1,453 @@
+// Pictures of every page, pop-up and floating window of the configuration
+// application, in both skins and both languages, with devices that the real
+// driver reports for simulated tablets of our catalogues. Each picture
+// checks what its name says is on it, and every text drawn on it is checked
+// for being cut off and for standing out from what is behind it.
+#include "tests/app/ScreensFixture.h"
+
+#include "app/ZAppListDlg.h"
+#include "common/bus/ZCmd.h"
+#include "common/bus/ZMsgNames.h"
+#include "common/text/ZTextConvert.h"
+#include "pages/device/ZDevSettingPage.h"
+#include "pages/device/ZPreciseModeWnd.h"
+#include "pages/device/ZPressurePage.h"
+#include "pages/device/ZScreenCalibrateDlg.h"
+#include "pages/device/ZSeniorSettingPage.h"
+#include "pages/device/ZShowTouchStatusDlg.h"
+#include "pages/device/ZWorkAreaPage.h"
+#include "pages/keys/ZDialSettingPage.h"
+#include "pages/keys/ZKeyViewWnd.h"
+#include "pages/keys/ZMuxFuncIndexWnd.h"
+#include "pages/keys/ZPlateShortcutPage.h"
+#include "pages/keys/ZShowEKeyValueDlg.h"
+#include "platform/PlatformTranslucency.h"
+#include "services/pages/AppSettingPage.h"
+#include "services/pages/ProFeedBackPage.h"
+#include "services/pages/ZGuidPage.h"
+#include "services/pages/ZSysSettingPage.h"
+#include "skin/ZProgressBar.h"
+#include "skin/ZSliderUI.h"
+#include "tests/support/DriverStandIn.h"
+#include "vkeyboard/ZVKeyBoardMngPage.h"
+#include "vkeyboard/ZVKeyBoardWnd.h"
+
+#include <QTimer>
+
+namespace {
+
+TEST_P(Screens, HomeAndTabletExpressKeys)
+{
+    {
+        SCOPED_TRACE("no device");
+        EXPECT_EQ(MainPage(), 0);
+        EXPECT_TRUE(Visible<ZButton>("ZButtonUI_Contact"));
+        EXPECT_FALSE(m_window->AppBar()->isVisible());
+        Picture("home_no_device");
+    }
+    const QString tablet = Plug("CUS31_V633");
+    ASSERT_FALSE(tablet.isEmpty());
+    {
+        SCOPED_TRACE("express keys");
+        EXPECT_EQ(MainPage(), 2);
+        EXPECT_EQ(Hub()->CurrentPage(), ZDevDetailPage::Page_Dev);
+        EXPECT_EQ(Hub()->DevComb()->m_strText, Product(tablet));
+        EXPECT_EQ(VisibleAll<ZOptionUI>("COptionUI_TabletKey_H").size(), 8u);
+        EXPECT_EQ(VisibleAll<ZOptionUI>("COptionUI_TabletKey_M").size(), 1u);
+        for (const char* name : {"COptionUI_HardShortcutKey", "COptionUI_UsingComplexKey", "COptionUI_SoftShortcutKey",
+                                 "COptionUI_Multimedia"})
+            EXPECT_TRUE(Visible<ZOptionUI>(name)) << name;
+        EXPECT_FALSE(Visible<ZOptionUI>("COptionUI_UsingTouchMonitor"));
+        EXPECT_FALSE(Visible<ZHBoxUI>("SpaceName_Dormant"));
+        EXPECT_TRUE(m_window->AppBar()->isVisible());
+        const QImage shown = Picture("tablet_express_keys");
+        // The option bar's line is a faint shade of its bar, not opaque white.
+        auto* line = m_window->findChild<ZControlUI*>("ZDevDetailPage_ZControlUI_HLine_Pen");
+        ASSERT_TRUE(line);
+        const QPoint mid = line->mapTo(m_window.get(), line->rect().center()) - ScreenOrigin();
+        EXPECT_NE(shown.pixelColor(mid), QColor(Qt::white));
+    }
+    {
+        SCOPED_TRACE("key editor");
+        Click(VisibleAll<ZOptionUI>("COptionUI_TabletKey_H").at(0));
+        ASSERT_TRUE(Visible<ZKeySettingPage>(QString()));
+        struct Panel { const char* name; const char* option; };
+        const Panel panels[] = {{"keyboard", "KeyBordPage"}, {"mouse", "MouseKeyPage"}, {"tool", "SwitchPage"},
+                                {"multimedia", "MultimediaPage"}, {"show_window", "ShowUIWndPage"},
+                                {"precise", "PreciseMode"}, {"scroll", "Scroll"}, {"vkeyboard", "VKeyboard"}};
+        for (const Panel& p : panels) {
+            SCOPED_TRACE(p.name);
+            ZOptionUI* option = Reveal<ZOptionUI>(QStringLiteral("ZKeySettingPage_COptionUI_") + p.option);
+            ASSERT_TRUE(option);
+            Click(option);
+            EXPECT_TRUE(option->IsSelected());
+            Picture(QStringLiteral("tablet_key_editor_%1").arg(p.name));
+        }
+        ClickOutside();
+        EXPECT_FALSE(Visible<ZKeySettingPage>(QString()));
+    }
+    {
+        SCOPED_TRACE("dial editor");
+        Click(VisibleAll<ZOptionUI>("COptionUI_TabletKey_M").at(0));
+        ASSERT_TRUE(Visible<ZDialSettingPage>(QString()));
+        struct Panel { const char* name; const char* option; };
+        const Panel panels[] = {{"default", "DefaultPage"}, {"keys", "KeyBordPage"}, {"mouse", "MouseKeyPage"},
+                                {"multimedia", "MultimediaPage"}, {"photoshop", "PhotoshopPage"}};
+        for (const Panel& p : panels) {
+            SCOPED_TRACE(p.name);
+            ZOptionUI* option = Reveal<ZOptionUI>(QStringLiteral("ZDialSettingPage_COptionUI_") + p.option);
+            ASSERT_TRUE(option);
+            Click(option);
+            EXPECT_TRUE(option->IsSelected());
+            Picture(QStringLiteral("tablet_dial_editor_%1").arg(p.name));
+        }
+        auto* groups = Reveal<ZCombUI>("ZDialSettingPage_ZCombUI_Group");
+        ASSERT_TRUE(groups);
+        Click(groups);
+        EXPECT_TRUE(groups->IsExpand());
+        Picture("tablet_dial_editor_groups");
+        Click(groups);
+        ClickOutside();
+        EXPECT_FALSE(Visible<ZDialSettingPage>(QString()));
+    }
+}
+
+TEST_P(Screens, TabletPages)
+{
+    const QString tablet = Plug("CUS31_V633");
+    ASSERT_FALSE(tablet.isEmpty());
+    {
+        SCOPED_TRACE("work area");
+        Click(Visible<ZOptionUI>("Opt_Area"));
+        EXPECT_EQ(Hub()->CurrentPage(), ZDevDetailPage::Page_Area);
+        Picture("tablet_work_area");
+        auto* page = qobject_cast<ZWorkAreaPage*>(Hub()->TabCtrl()->m_pTabWidget->currentWidget());
+        ASSERT_TRUE(page);
+        ZCombUI* area = page->findChild<ZCombUI*>();
+        ASSERT_TRUE(area);
+        Click(area);
+        ASSERT_TRUE(area->IsExpand());
+        Picture("tablet_work_area_choices");
+        Click(Visible<ZButton>("CButtonUI_ScreenRatio"));
+        EXPECT_EQ(area->m_strText, ZTextConvert::Text(QStringLiteral("与屏幕等比例")));
+        Picture("tablet_work_area_screen_ratio");
+    }
+    {
+        SCOPED_TRACE("pen");
+        ZOptionUI* pen = nullptr;
+        for (ZOptionUI* o : VisibleAll<ZOptionUI>(QString()))
+            if (o->objectName().startsWith("Opt_PenItem"))
+                pen = o;
+        Click(pen);
+        EXPECT_EQ(Hub()->CurrentPage(), ZDevDetailPage::Page_Pen);
+        EXPECT_TRUE(Visible<ZPressurePage>(QString()));
+        Picture("tablet_pen");
+        // The page keeps the button hidden: no road leads to the pop-up yet.
+        auto* senior = m_window->findChild<ZButton*>("CButtonUI_SeniorSetting");
+        ASSERT_TRUE(senior);
+        emit senior->Clicked(senior);
+        Settle();
+        ASSERT_TRUE(Visible<ZSeniorSettingPage>(QString()));
+        Picture("tablet_pen_advanced_pressure");
+        ClickOutside();
+    }
+    {
+        SCOPED_TRACE("virtual keyboards");
+        Click(Visible<ZOptionUI>("Opt_VKeyBoard"));
+        EXPECT_EQ(Hub()->CurrentPage(), ZDevDetailPage::Page_VKeyBoard);
+        Picture("tablet_vkeyboards_empty");
+        Click(Reveal<ZButton>("ZVKeyBoardMngPage_ZButtonUI_AddVK"));
+        Picture("tablet_vkeyboards_layouts");
+        Click(VisibleAll<ZButton>("ZVKeyBoardMngPage_ZOptionUI_VKeyBoardType").at(0));
+        Picture("tablet_vkeyboards_one");
+    }
+    {
+        SCOPED_TRACE("settings");
+        Click(Visible<ZOptionUI>("Opt_Setting"));
+        EXPECT_EQ(Hub()->CurrentPage(), ZDevDetailPage::Page_Setting);
+        Picture("tablet_settings");
+    }
+    {
+        SCOPED_TRACE("device settings");
+        Click(Visible<ZButton>("ZButtonUI_DevSetting"));
+        ASSERT_TRUE(Visible<ZDevSettingPage>(QString()));
+        Picture("tablet_device_settings");
+        ZSliderUI* speed = Reveal<ZSliderUI>("ZDevSettingPage_ZSliderUI_MouseSensibility");
+        ASSERT_TRUE(speed);
+        const QImage lower = Picture("tablet_device_settings_lower");
+        // The slider is a thin track with its thumb on the panel, not a block:
+        // its top row shows the panel, as the row just above it does.
+        const QPoint top = speed->mapTo(m_window.get(), QPoint(speed->width() - 4, 0)) - ScreenOrigin();
+        EXPECT_EQ(lower.pixelColor(top), lower.pixelColor(top - QPoint(0, 1)));
+    }
+}
+
+TEST_P(Screens, WirelessTabletAndPenDisplay)
+{
+    const QString tablet = Plug("CUS31_V633");
+    ASSERT_FALSE(tablet.isEmpty());
+    const QString wireless = Plug("PELLAN_B100", true);
+    {
+        SCOPED_TRACE("connect tip");
+        ASSERT_FALSE(wireless.isEmpty());
+        ASSERT_TRUE(DriverStandIn::WaitUntil([&] { return Hub()->ConnectTip()->IsInnerVisible(); }, 10000));
+        EXPECT_TRUE(Hub()->ConnectTipText()->m_strText.endsWith(Product(wireless)));
+        const QRect tip(Hub()->ConnectTip()->mapTo(Hub(), QPoint()), Hub()->ConnectTip()->size());
+        const QRect combo(Hub()->DevComb()->mapTo(Hub(), QPoint()), Hub()->DevComb()->size());
+        EXPECT_FALSE(tip.intersects(combo)) << "the tip leaves the device combo free";
+        Picture("devices_connect_tip");
+        Click(Visible<ZButton>("ZButtonUI_CloseDevConnectedTip"));
+        EXPECT_FALSE(Hub()->ConnectTip()->IsInnerVisible());
+    }
+    {
+        SCOPED_TRACE("device combo");
+        Click(Hub()->DevComb());
+        ASSERT_TRUE(Hub()->DevComb()->IsExpand());
+        EXPECT_EQ(VisibleAll<ZHBoxUI>("ZDevDetailPage_DevItem").size(), 2u);
+        Picture("devices_combo_open");
+        Choose(wireless);
+    }
+    {
+        SCOPED_TRACE("wireless tablet");
+        Sim({"set", SimKey(wireless), "battery=60"});
+        EXPECT_EQ(Hub()->CurrentPage(), ZDevDetailPage::Page_Dev);
+        auto* express = qobject_cast<ZPlateShortcutPage*>(Hub()->TabCtrl()->m_pTabWidget->currentWidget());
+        ASSERT_TRUE(express);
+        EXPECT_TRUE(express->Battery()->isVisible());
+        EXPECT_TRUE(express->BluetoothIcon()->isVisible());
+        EXPECT_EQ(VisibleAll<ZOptionUI>("COptionUI_TabletKey_H").size(), 4u);
+        EXPECT_FALSE(Visible<ZOptionUI>("COptionUI_UsingComplexKey"));
+        Picture("wireless_tablet");
+        Click(Visible<ZButton>("ZButtonUI_DevSetting"));
+        ASSERT_TRUE(Visible<ZDevSettingPage>(QString()));
+        EXPECT_TRUE(Reveal<ZSliderUI>("ZDevSettingPage_ZSliderUI_DormantTime"));
+        Picture("wireless_tablet_device_settings");
+        PressEscape();
+    }
+    {
+        SCOPED_TRACE("pen display");
+        const QString display = Plug("PELLAN_M160");
+        ASSERT_FALSE(display.isEmpty());
+        Select(display);
+        EXPECT_EQ(Hub()->CurrentPage(), ZDevDetailPage::Page_Dev);
+        EXPECT_TRUE(Visible<ZOptionUI>("COptionUI_UsingTouchMonitor"));
+        Picture("pen_display");
+        Click(Visible<ZButton>("ZButtonUI_DevSetting"));
+        ZButton* calibrate = Visible<ZButton>("ZDevSettingPage_ZButtonUI_Calibration");
+        ASSERT_TRUE(calibrate);
+        Picture("pen_display_device_settings");
+        Click(calibrate);
+        ASSERT_TRUE(Visible<ZScreenCalibrateDlg>(QString()));
+        Picture("pen_display_calibration");
+        Click(Visible<ZButton>("ZScreenCalibrateDlg_ButtonUI_Close"));
+        EXPECT_FALSE(Visible<ZScreenCalibrateDlg>(QString()));
+        // Nothing of ours posts it: the pop-up answers the bus command alone.
+        ZCmd::PostCmd(ZMsg::TouchON);
+        Settle();
+        ASSERT_TRUE(Visible<ZShowTouchStatusDlg>(QString()));
+        Picture("pen_display_touch_on");
+        ASSERT_TRUE(DriverStandIn::WaitUntil([&] { return !Visible<ZShowTouchStatusDlg>(QString()); }, 10000))
+            << "the pop-up closes by itself";
+    }
+}
+
+TEST_P(Screens, KeyPadsAndDeviceList)
+{
+    const QString tablet = Plug("CUS31_V633");
+    ASSERT_FALSE(tablet.isEmpty());
+    const std::vector<QString> pads = PlugAll({{"PELLAN_V612", true}, {"PELLAN_V618", true}});
+    ASSERT_EQ(pads.size(), 2u);
+    {
+        SCOPED_TRACE("key pad R73");
+        Select(pads[0]);
+        EXPECT_EQ(Hub()->CurrentPage(), ZDevDetailPage::Page_R73);
+        EXPECT_FALSE(Hub()->LeftBar()->isVisible());
+        Picture("key_pad_r73");
+    }
+    {
+        SCOPED_TRACE("key pad R79");
+        Select(pads[1]);
+        EXPECT_EQ(Hub()->CurrentPage(), ZDevDetailPage::Page_R79);
+        EXPECT_FALSE(Hub()->LeftBar()->isVisible());
+        Picture("key_pad_r79");
+    }
+    {
+        SCOPED_TRACE("device list");
+        // No control leads here: the list shows when the window is told to.
+        m_window->TabCtrl()->ShowPage(1);
+        Settle();
+        EXPECT_EQ(VisibleAll<ZButton>("ZDevListPage_ZButtonUI_DevCell").size(), 3u);
+        Picture("devices_list");
+        Click(Visible<ZButton>("ZButtonUI_Setting"));
+        ASSERT_TRUE(DriverStandIn::WaitUntil([&] { return !m_window->IsAnimating(); }));
+        EXPECT_TRUE(m_window->SettingPage()->isVisible());
+        Picture("devices_settings_page");
+    }
+}
+
+TEST_P(Screens, KeyFunctionWindows)
+{
+    const QString tablet = Plug("CUS31_V633");
+    ASSERT_FALSE(tablet.isEmpty());
+    const QString key = SimKey(tablet);
+    {
+        SCOPED_TRACE("key view");
+        Click(Visible<ZButton>("ZButtonUI_DevSetting"));
+        ZOptionUI* keyView = Reveal<ZOptionUI>("ZDevSettingPage_ZOptionUI_EnablePressKeyView");
+        ASSERT_TRUE(keyView);
+        Click(keyView);
+        ClickOutside();
+        ASSERT_TRUE(PressUntil(key, 0, [&] { return Visible<ZKeyViewWnd>(QString()) != nullptr; }));
+        Picture("window_key_view");
+        Click(Visible<ZButton>("ZButtonUI_DevSetting"));
+        Click(Reveal<ZOptionUI>("ZDevSettingPage_ZOptionUI_EnablePressKeyView"));
+        ClickOutside();
+        delete ZKeyViewWnd::GetInstance();
+    }
+    {
+        SCOPED_TRACE("precise mode");
+        SetKeyFunction(1, "ZKeySettingPage_COptionUI_PreciseMode", nullptr);
+        ASSERT_TRUE(PressUntil(key, 1, [&] { return Visible<ZPreciseModeWnd>(QString()) != nullptr; }));
+        Picture("window_precise_mode");
+        ASSERT_TRUE(PressUntil(key, 1, [&] { return Visible<ZPreciseModeWnd>(QString()) == nullptr; }));
+    }
+    {
+        SCOPED_TRACE("key values");
+        SetKeyFunction(2, "ZKeySettingPage_COptionUI_ShowUIWndPage", "ZKeySettingPage_COptionUI_ShowEKView");
+        ASSERT_TRUE(PressUntil(key, 2, [&] { return Visible<ZShowEKeyValueDlg>(QString()) != nullptr; }));
+        Picture("window_key_values");
+        ZShowEKeyValueDlg::GetInstance(nullptr)->hide();
+    }
+    {
+        SCOPED_TRACE("dial indicator");
+        // What the proxy posts for the driver's mail 263 when the dial's key is pressed.
+        Json::Value p;
+        p["UUID"] = tablet.toStdString();
+        p["appPath"] = "";
+        p["mkeyNum"] = 0;
+        p["show"] = 1;
+        ZCmd::PostCmd(ZMsg::MuxKeyDown, sCmdParam(0, 0, p));
+        Settle();
+        ASSERT_TRUE(Visible<ZMuxFuncIndexWnd>(QString()));
+        Picture("window_dial_indicator");
+        p["show"] = 0;
+        ZCmd::PostCmd(ZMsg::MuxKeyDown, sCmdParam(0, 0, p));
+        Settle();
+    }
+}
+
+TEST_P(Screens, KeyboardsAndDialogs)
+{
+    const QString tablet = Plug("CUS31_V633");
+    ASSERT_FALSE(tablet.isEmpty());
+    {
+        SCOPED_TRACE("floating keyboards");
+        Click(Visible<ZOptionUI>("Opt_VKeyBoard"));
+        for (int layout : {0, 1}) {
+            Click(Reveal<ZButton>("ZVKeyBoardMngPage_ZButtonUI_AddVK"));
+            Click(VisibleAll<ZButton>("ZVKeyBoardMngPage_ZOptionUI_VKeyBoardType").at(size_t(layout)));
+            Click(Reveal<ZOptionUI>("ZVKeyBoardMngPage_ZOptionUI_EnableVKeyBoard"));
+            ASSERT_TRUE(Visible<ZVKeyBoardWnd>(QString()));
+            Picture(layout ? "window_keyboard_grid" : "window_keyboard_ring");
+            Click(Reveal<ZOptionUI>("ZVKeyBoardMngPage_ZOptionUI_EnableVKeyBoard"));
+        }
+    }
+    {
+        SCOPED_TRACE("message dialog");
+        Click(Visible<ZButton>("ZButtonUI_DevSetting"));
+        ShowDialogWhile(Reveal<ZButton>("ZDevSettingPage_ZButtonUI_RestoreDefault"), "window_message");
+    }
+    {
+        SCOPED_TRACE("application picker");
+        Click(Visible<ZButton>("ZButtonUI_AddApp"));
+        ASSERT_TRUE(Visible<ZAppListDlg>(QString()));
+        Picture("window_app_picker");
+        PressEscape();
+    }
+}
+
+TEST_P(Screens, WithoutACompositor)
+{
+    const QString tablet = Plug("CUS31_V633");
+    ASSERT_FALSE(tablet.isEmpty());
+    const QString key = SimKey(tablet);
+    {
+        // Plain X11 without a compositing manager (Xvfb, say): the windows
+        // made from now on draw without translucency and stay usable.
+        SCOPED_TRACE("without a compositor");
+        Platform::Translucency::Simulate(false);
+        SetKeyFunction(1, "ZKeySettingPage_COptionUI_PreciseMode", nullptr);
+        ASSERT_TRUE(PressUntil(key, 1, [&] { return Visible<ZPreciseModeWnd>(QString()) != nullptr; }));
+        const QImage overlay = Picture("no_compositor_precise_mode");
+        EXPECT_LT(ShareOf(overlay, Qt::black), 0.05) << "the screen stays visible around the clear window";
+        ASSERT_TRUE(PressUntil(key, 1, [&] { return Visible<ZPreciseModeWnd>(QString()) == nullptr; }));
+
+        Click(Visible<ZOptionUI>("Opt_VKeyBoard"));
+        for (int layout : {0, 1}) {
+            Click(Reveal<ZButton>("ZVKeyBoardMngPage_ZButtonUI_AddVK"));
+            Click(VisibleAll<ZButton>("ZVKeyBoardMngPage_ZOptionUI_VKeyBoardType").at(size_t(layout)));
+            Click(Reveal<ZOptionUI>("ZVKeyBoardMngPage_ZOptionUI_EnableVKeyBoard"));
+            ZVKeyBoardWnd* wnd = Visible<ZVKeyBoardWnd>(QString());
+            ASSERT_TRUE(wnd);
+            const QImage shot = Picture(layout ? "no_compositor_keyboard_grid" : "no_compositor_keyboard_ring");
+            const QRect at = wnd->frameGeometry().translated(-ScreenOrigin());
+            EXPECT_LT(ShareOf(shot.copy(at), Qt::black), 0.05) << "the keyboard is not a black box";
+            Click(Reveal<ZOptionUI>("ZVKeyBoardMngPage_ZOptionUI_EnableVKeyBoard"));
+        }
+
+        Click(Visible<ZButton>("ZButtonUI_DevSetting"));
+        QImage dialog;
+        QRect dialogAt;
+        ShowDialogWhile(Reveal<ZButton>("ZDevSettingPage_ZButtonUI_RestoreDefault"), "no_compositor_message", &dialog,
+                        &dialogAt);
+        // Its edge: a band of 3 pixels inside its frame.
+        const QRegion edge = QRegion(dialogAt) - QRegion(dialogAt.adjusted(3, 3, -3, -3));
+        int black = 0;
+        for (const QRect& r : edge)
+            black += int(ShareOf(dialog.copy(r), Qt::black) * r.width() * r.height() + 0.5);
+        EXPECT_EQ(black, 0) << "no black frame around the dialog";
+        Platform::Translucency::Reset();
+    }
+}
+
+// Pages the program has but no control of it opens yet: the feature guide,
+// its overlay form and the feedback dialog.
+TEST_P(Screens, PagesNoControlLeadsTo)
+{
+    const QString tablet = Plug("CUS31_V633");
+    ASSERT_FALSE(tablet.isEmpty());
+    {
+        SCOPED_TRACE("guide");
+        Hub()->TabCtrl()->ShowPage(ZDevDetailPage::Page_Guid);
+        Settle();
+        ZGuidPage* guide = Visible<ZGuidPage>(QString());
+        ASSERT_TRUE(guide);
+        Picture("unreached_guide");
+        Click(Visible<ZButton>("GuidPage_Next"));
+        Picture("unreached_guide_next");
+        AppSettingPage::ShowModal();
+        Settle();
+        ASSERT_TRUE(Visible<AppSettingPage>(QString()));
+        Picture("unreached_guide_overlay");
+        AppSettingPage::Release();
+    }
+    {
+        SCOPED_TRACE("feedback");
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            ProFeedBackPage* dlg = Visible<ProFeedBackPage>(QString());
+            seen = dlg != nullptr;
+            if (dlg) {
+                Picture("unreached_feedback");
+                dlg->reject();
+            }
+        });
+        ProFeedBackPage::ShowModal(m_window.get());
+        EXPECT_TRUE(seen);
+        ProFeedBackPage::Release();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, Screens, ::testing::ValuesIn(Screens::kLooks), Screens::LookName);
+
+} // namespace
