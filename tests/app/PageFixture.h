@@ -7,8 +7,6 @@
 #include "common/res/ZColorCfg.h"
 #include "common/res/ZResLoader.h"
 
-#include <QDir>
-#include <QPainter>
 #include <QWidget>
 
 template <class Base>
@@ -33,20 +31,6 @@ protected:
         ZSystemSetting::m_vParam["Skin"] = skin;
         ZResLoader::SetResRoot(skin == 0 ? QStringLiteral("skin/UI_light/") : QStringLiteral("skin/UI/"));
         ZColorCfg::Init(ZResLoader::GetJson(QStringLiteral("Color.json")));
-    }
-
-    // A page over the main window's background picture, for looking at it.
-    static void Shot(QWidget& page, const QString& name, const QString& background)
-    {
-        const QString dir = QStringLiteral(PELLAN_BINARY_DIR "/screenshots");
-        QDir().mkpath(dir);
-        QImage img(page.size(), QImage::Format_ARGB32);
-        img.fill(QColor::fromRgba(ZColorCfg::dwColor_MainWindow_Bk));
-        QPainter p(&img);
-        p.drawImage(img.rect(), ZResLoader::GetImg(background));
-        p.end();
-        page.render(&img, QPoint(), QRegion(), QWidget::DrawChildren);
-        img.save(dir + "/app_" + name + ".png");
     }
 };
 

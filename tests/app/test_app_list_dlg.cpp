@@ -70,7 +70,6 @@ TEST_F(AppListDlg, RowsAreTheRunningWindowedBundles)
     EXPECT_EQ(m_dlg->pos(), QPoint(692, 7));
     EXPECT_TRUE(m_dlg->isVisible());
     EXPECT_TRUE(m_dlg->m_strAppPath.isEmpty());
-    Shot(m_window, QStringLiteral("app_list"), QStringLiteral("connected.png"));
     m_dlg->OnOK();
 }
 

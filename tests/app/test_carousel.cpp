@@ -186,12 +186,6 @@ TEST_F(Carousel, TimerStepsTheIndexWhileThePageIsVisible)
         seen.push_back(page.m_nCurAd);
     }
     EXPECT_EQ(seen, (std::vector<int>{2, 0, 1, 2}));
-    Shot(page, QStringLiteral("disconnected"), QStringLiteral("unconnected.png"));
-    UseSkin(0);
-    ZDisconnectedPage light;
-    light.resize(1000, 642);
-    light.show();
-    Shot(light, QStringLiteral("disconnected_light"), QStringLiteral("unconnected.png"));
 }
 
 // Catches the links the page hands to the desktop.

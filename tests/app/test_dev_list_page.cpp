@@ -64,8 +64,6 @@ TEST_F(DevListPage, CardsPagingAndCountFollowTheDeviceSet)
         if (n >= 4) {
             EXPECT_EQ(Count(*page)->m_strText, QStringLiteral("(共%1台)").arg(n));
         }
-        if (n == 4 || n == 0)
-            Shot(*page, QStringLiteral("devlist_%1").arg(n), QStringLiteral("connected.png"));
     }
 }
 
@@ -78,7 +76,6 @@ TEST_F(DevListPage, ToggleScrollsTheRowAndAListUpdateResetsIt)
     QTest::mouseClick(toggle, Qt::LeftButton);
     EXPECT_TRUE(toggle->IsSelected());
     EXPECT_EQ(page->m_pDevList->HScrollPos(), 626);
-    Shot(*page, QStringLiteral("devlist_7_paged"), QStringLiteral("connected.png"));
 
     sCmdParam none;
     page->OnCmd(QStringLiteral("UpDateDevList"), none);
@@ -142,8 +139,6 @@ TEST_F(DevListPage, CardHoverColourFollowsTheSkin)
         UseSkin(c.skin);
         auto page = Page();
         EXPECT_EQ(Cards(*page).at(0)->m_clrHotBK, c.hot);
-        if (c.skin == 0)
-            Shot(*page, QStringLiteral("devlist_light"), QStringLiteral("connected.png"));
     }
 }
 

@@ -139,13 +139,6 @@ protected:
             delete poll.data();
         m_polls.clear();
     }
-    void Shot(const QString& name)
-    {
-        const QString dir = QStringLiteral(PELLAN_BINARY_DIR "/screenshots");
-        QDir().mkpath(dir);
-        Window().grab().save(dir + "/mainwindow_" + name + ".png");
-    }
-
     std::unique_ptr<BusLog> m_bus;
     std::unique_ptr<MainWindow> m_window;
     std::vector<QPointer<QTimer>> m_polls;
@@ -287,7 +280,6 @@ TEST_F(MainWin, AppBarListsProfilesPagesSixAndLimitsAdding)
     IEKeySetting::Root() = Json::Value(Json::objectValue);
     ConnectWithApps(7);
     EXPECT_EQ(Window().AppInnerBox()->ItemsTotalWidth(), 7 * 40 + 5 * 40);
-    Shot(QStringLiteral("dark_seven_apps"));
 }
 
 TEST_F(MainWin, SelectingAndHoveringAppCells)
@@ -479,28 +471,6 @@ TEST_F(MainWin, SettingsPageAdministratorRestartAsksTheDriverFirst)
     // The page builds no such button; its handler is all there is.
     ASSERT_TRUE(QMetaObject::invokeMethod(Window().SettingPage(), "OnAdmin"));
     ASSERT_TRUE(DriverStandIn::WaitUntil([&] { return !m_driver.MailsOf(22).empty(); }));
-}
-
-TEST_F(MainWin, ScreenshotsInBothSkins)
-{
-    for (int skin : {1, 0}) {
-        const QString name = skin ? QStringLiteral("dark") : QStringLiteral("light");
-        UseSkin(skin);
-        m_window.reset();
-        DevInterface::Clear();
-        Cmd(ZMsg::UpDateDevList);
-        Shot(name + "_no_device");
-        ConnectWithApps(2);
-        ZCmd::PostCmd(ZMsg::UpDateDevList);   // as the proxy does: the pop-ups of the device page close
-        Deliver();
-        Window().TabCtrl()->ShowPage(1);
-        Deliver();
-        Shot(name + "_device_list");
-        Window().TabCtrl()->ShowPage(2);
-        Deliver();
-        Shot(name + "_device_page");
-        IEKeySetting::Root() = Json::Value(Json::objectValue);
-    }
 }
 
 } // namespace

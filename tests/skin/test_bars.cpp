@@ -1,7 +1,6 @@
 #include "skin/ZProgressBar.h"
 #include "skin/ZScrollBarUI.h"
 #include "skin/ZSliderUI.h"
-#include "SkinShot.h"
 
 #include <QApplication>
 #include <QSignalSpy>
@@ -60,7 +59,6 @@ TEST(ProgressBar, ValueClampedAndSkinDrawnOverFill)
     EXPECT_EQ(image.pixelColor(49, 5), QColor(Qt::red));
     EXPECT_NE(image.pixelColor(50, 5), QColor(Qt::red));
     EXPECT_EQ(image.pixelColor(10, 0), QColor(Qt::blue));
-    SaveSkinShot(bar, "hprogress");
 
     ZVProgressBar vbar;
     vbar.resize(10, 100);
@@ -197,7 +195,6 @@ TEST_F(SliderFixture, PaintsFillTicksAndThumb)
     slider.m_nTicks = 4;
     slider.m_dwThumbColor = 0xFF0000;
     const QImage image = slider.grab().toImage();
-    SaveSkinShot(slider, "slider");
     EXPECT_EQ(image.pixelColor(30, 10), QColor(Qt::blue));
     EXPECT_EQ(image.pixelColor(59, 10), QColor(Qt::red));   // thumb centre
     EXPECT_EQ(image.pixelColor(90, 10), QColor(Qt::lightGray));

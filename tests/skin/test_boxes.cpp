@@ -1,6 +1,5 @@
 #include "skin/ZBoxUI.h"
 #include "skin/ZScrollBarUI.h"
-#include "SkinShot.h"
 
 #include <QApplication>
 #include <QSignalSpy>
@@ -159,7 +158,6 @@ TEST(BoxLayout, HorizontalRowPlacement)
     EXPECT_EQ(last->geometry(), QRect(191, 0, 9, 40));  // after the stretch's 100 pixels
     EXPECT_EQ(floating->geometry(), QRect(188, 2, 10, 10));  // -1 leaves 2 pixels to the far edge
     EXPECT_EQ(row.ItemsTotalWidth(), 100);
-    SaveSkinShot(row, "hbox");
 }
 
 TEST(BoxLayout, HorizontalScrollWithoutBar)

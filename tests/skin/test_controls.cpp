@@ -6,7 +6,6 @@
 #include "skin/ZMsgDlg.h"
 #include "skin/ZFontMng.h"
 #include "skin/ZGDI.h"
-#include "SkinShot.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -157,7 +156,6 @@ TEST(Edit, MarginsDefaultTextAndNotify)
     EXPECT_EQ(edit->GetEdit()->text(), "type here");
     EXPECT_EQ(edit->GetEdit()->palette().color(QPalette::Text), QColor(Qt::gray));
     EXPECT_TRUE(edit->GetText().isEmpty());
-    SaveSkinShot(*edit, "edit_default");
 
     QSignalSpy spy(edit.get(), &ZEditUI::TextChanged);
     edit->SetText("  quiet ", false);
@@ -346,7 +344,6 @@ TEST(MsgDlg, SizeGrowsWithText)
     dlg.UpdateSize();
     EXPECT_GT(dlg.height(), 146);
     dlg.show();
-    SaveSkinShot(dlg, "msgdlg");
 }
 
 TEST(MsgDlg, DoModalEndings)

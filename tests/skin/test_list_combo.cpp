@@ -1,7 +1,6 @@
 #include "skin/ZButton.h"
 #include "skin/ZListUI.h"
 #include "skin/ZScrollBarUI.h"
-#include "SkinShot.h"
 
 #include <QApplication>
 #include <QSignalSpy>
@@ -122,7 +121,6 @@ TEST_F(ComboFixture, OpenSelectAndClose)
     EXPECT_EQ(combo->m_List.parentWidget(), &page);
     EXPECT_EQ(combo->m_List.geometry(), QRect(20, 50, 120, 100));  // 150 of items, at most 100
     EXPECT_FALSE(combo->m_List.GetVScrollBar()->isHidden());
-    SaveSkinShot(page, "combo_open");
 
     // Scroll the list, then press a visible item: that item, not one scrolled away.
     combo->m_List.GetVScrollBar()->SetValue(40, true);

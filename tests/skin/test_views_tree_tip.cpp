@@ -3,7 +3,6 @@
 #include "skin/ZTipDlg.h"
 #include "skin/ZTreeCtrl.h"
 #include "skin/ZTreeView.h"
-#include "SkinShot.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -124,7 +123,6 @@ TEST(TreeCtrl, HeightsPaintHitAndSelection)
     EXPECT_EQ(tree.HitTest(QPoint(50, 10), part), nullptr);  // nothing painted yet
 
     const QImage image = tree.grab().toImage();
-    SaveSkinShot(tree, "tree");
     EXPECT_EQ(tree.HitTest(QPoint(150, 10), part), root);  // whole row
     EXPECT_EQ(tree.HitTest(QPoint(150, 40), part), child);
     EXPECT_EQ(child->m_rcItem.left(), 35);
@@ -196,7 +194,6 @@ TEST(TipDlg, ButtonsAndEndings)
     EXPECT_FALSE(close->m_NormalImg.m_pImg->isNull());  // our own picture from the resources
     none.setFixedSize(400, 200);
     none.show();
-    SaveSkinShot(none, "tipdlg");
     QTimer::singleShot(0, &none, [&] { QTest::mouseClick(close, Qt::LeftButton); });
     none.exec();
     EXPECT_EQ(none.GetResult(), ZTipDlg::ResultClosed);

@@ -102,12 +102,6 @@ protected:
         });
     }
 
-    static void ShotOf(QWidget& w, const QString& name)
-    {
-        ASSERT_FALSE(w.size().isEmpty());
-        Shot(w, name, QStringLiteral("bk.png"));
-    }
-
     ZVKeyBoardMngPage* m_page = nullptr;
     std::unique_ptr<BusLog> m_bus;
 };

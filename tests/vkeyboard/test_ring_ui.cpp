@@ -242,14 +242,11 @@ TEST_F(RingFixture, HoverDrivenFromOutside)
     EXPECT_TRUE(ring->toolTip().isEmpty());
 }
 
-TEST_F(RingFixture, Screenshot)
+TEST_F(RingFixture, PaintsTheKeysBandAroundAClearHole)
 {
     Arc(1)->m_nStatus = 1;
     ring->SelectArc(Arc(3));
-    const QString dir = QStringLiteral(PELLAN_BINARY_DIR "/screenshots");
-    QDir().mkpath(dir);
     const QImage shot = ring->grab().toImage();
-    shot.save(dir + "/vkeyboard_ring_control.png");
     // Hole and corners stay clear; the band carries the keys' colours.
     EXPECT_EQ(shot.pixelColor(100, 100).alpha(), 0);
     EXPECT_EQ(shot.pixelColor(1, 1).alpha(), 0);

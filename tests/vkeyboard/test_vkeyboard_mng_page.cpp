@@ -54,7 +54,7 @@ TEST_F(VKeyboardMngPage, ModelWithoutKeyboardsShowsTheEmptyState)
     EXPECT_TRUE(Page().m_strCurGUID.isEmpty());
     EXPECT_TRUE(AddButton()->IsInnerVisible());
     EXPECT_FALSE(Page().m_pTypePanel->IsInnerVisible());
-    ShotOf(m_window, QStringLiteral("vkeyboard_page_empty"));
+    EXPECT_FALSE(m_window.size().isEmpty());
 
     // Refreshing a model without keyboards keeps the current keyboard.
     Page().m_strCurGUID = QStringLiteral("{elsewhere}");
@@ -135,12 +135,12 @@ TEST_F(VKeyboardMngPage, CreateEditRenameAndDeleteAKeyboard)
     EXPECT_EQ(Saved()[kDev][0]["CustomName"].asString(), "Drawing");
     EXPECT_TRUE(Posted(ZMsg::VKeyBoard_NameChanged, "RDCode", rect));
     EXPECT_EQ(Page().FindOpt_VKeyBoard(rect)->m_strText, QStringLiteral("Drawing"));
-    ShotOf(m_window, QStringLiteral("vkeyboard_page"));
+    EXPECT_FALSE(m_window.size().isEmpty());
 
     Page().OnCreateVKeyBoard(K::Layout_Ring);
     const QString ring = Ids().back();
     EXPECT_EQ(Page().m_strCurGUID, ring);
-    ShotOf(m_window, QStringLiteral("vkeyboard_page_ring"));
+    EXPECT_FALSE(m_window.size().isEmpty());
 
     // Cancelled: nothing goes.
     ZButton* del = Get<ZButton>(QStringLiteral("ZVKeyBoardMngPage_ZButtonUI_DeleteVK"));

@@ -101,7 +101,7 @@ TEST_F(VKeyboardPreview, KeysShowTheirFunctions)
         EXPECT_EQ(key->m_strText, TextOf(guid, i));
         EXPECT_EQ(key->toolTip(), key->m_strText);
     }
-    ShotOf(*preview, QStringLiteral("vkeyboard_preview_rect"));
+    EXPECT_FALSE(preview->size().isEmpty());
 }
 
 TEST_F(VKeyboardPreview, RingOfQuarterArcsTurnedByAnEighth)
@@ -121,7 +121,7 @@ TEST_F(VKeyboardPreview, RingOfQuarterArcsTurnedByAnEighth)
         EXPECT_EQ(arc->m_nStartAngle, starts[i]);
         EXPECT_EQ(arc->m_strText, TextOf(preview->m_strGUID, i));
     }
-    ShotOf(*preview, QStringLiteral("vkeyboard_preview_ring"));
+    EXPECT_FALSE(preview->size().isEmpty());
 }
 
 TEST_F(VKeyboardPreview, MissingKeyboardShowsABareRingAnUnknownLayoutNothing)

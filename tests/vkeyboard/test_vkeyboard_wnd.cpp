@@ -186,16 +186,6 @@ protected:
         Json::Reader().parse(key.ToJson().toStyledString(), parsed);
         return parsed.toStyledString();
     }
-    static void WndShot(QWidget& w, const QString& name)
-    {
-        const QString dir = QStringLiteral(PELLAN_BINARY_DIR "/screenshots");
-        QDir().mkpath(dir);
-        QImage img(w.size(), QImage::Format_ARGB32);
-        img.fill(QColor(0x30, 0x50, 0x70));  // a desktop behind the translucent window
-        w.render(&img, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
-        img.save(dir + "/vkeyboard_" + name + ".png");
-    }
-
     QString m_rect;
     QString m_ring;
     std::unique_ptr<BusLog> m_bus;
@@ -525,7 +515,6 @@ TEST_F(VKeyWndTest, RingKeyboardLayout)
         sUIShortkeyInfo key = Typing(0x12 + i);
         EXPECT_EQ(arc.m_strText, key.GetFuncText(kDev, false));
     }
-    WndShot(*wnd, "wnd_ring");
 }
 
 TEST_F(VKeyWndTest, RectangleKeyboardLayoutBySize)
@@ -564,7 +553,6 @@ TEST_F(VKeyWndTest, RectangleKeyboardLayoutBySize)
     Show(m_rect, true, 0);
     Deliver();
     EXPECT_NEAR(Wnd(m_rect)->windowOpacity(), 0.7, 0.01);
-    WndShot(*Wnd(m_rect), "wnd_rectangle");
 }
 
 // The application gets no hover events for a window that never activates:

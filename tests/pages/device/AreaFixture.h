@@ -57,6 +57,4 @@ protected:
         DevInterface::UsingConfig(copy);
         ZCmd::DropPending();
     }
-
-    static void Shot(QWidget& w, const QString& name) { DeviceShot(w, name); }
 };

@@ -73,6 +73,4 @@ protected:
             out.push_back(m["param"]);
         return out;
     }
-
-    static void Shot(QWidget& w, const QString& name) { DeviceShot(w, name); }
 };

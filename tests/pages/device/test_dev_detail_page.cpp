@@ -140,18 +140,6 @@ protected:
                 ids.push_back(id);
         return ids;
     }
-    void Shot(const QString& name)
-    {
-        const QString dir = QStringLiteral(PELLAN_BINARY_DIR "/screenshots");
-        QDir().mkpath(dir);
-        QImage img(Page().size(), QImage::Format_ARGB32);
-        img.fill(QColor::fromRgba(ZColorCfg::dwColor_MainWindow_Bk));
-        QPainter p(&img);
-        p.drawImage(img.rect(), ZResLoader::GetImg(QStringLiteral("connected.png")));
-        p.end();
-        Page().render(&img, QPoint(), QRegion(), QWidget::DrawChildren);
-        img.save(dir + "/hub_" + name + ".png");
-    }
 
     std::unique_ptr<BusLog> m_bus;
     std::unique_ptr<ZDevDetailPage> m_page;
@@ -278,8 +266,6 @@ TEST_F(Hub, PenListShowsAtMostThreeAndOffersRemovalOnlyForSeveral)
         EXPECT_EQ(remove->isVisibleTo(PenOpt(1)), n >= 2);
         QApplication::sendEvent(PenOpt(1), &leave);
         EXPECT_FALSE(remove->isVisibleTo(PenOpt(1)));
-        if (n == 2)
-            Shot(QStringLiteral("dark_two_pens"));
     }
     // Without stored pens the device's own pen is shown (and not stored).
     ZPenList::m_vList = Json::Value();
@@ -363,7 +349,6 @@ TEST_F(Hub, DeviceComboListsDevicesAndSwitches)
     combo->ExpandList(true);
     Deliver();
     EXPECT_TRUE(combo->GetItemAt(0)->findChild<ZOptionUI*>("ZControlUI_DevItemSlectedStatuUI")->IsSelected());
-    Shot(QStringLiteral("dark_device_combo"));
     combo->SelectItem(2, true);
     Deliver();
     const BusLog::Seen* sw = m_bus->Last(ZMsg::SwitchDev);
@@ -394,7 +379,6 @@ TEST_F(Hub, ConnectTipNamesANewDeviceForFiveSeconds)
             EXPECT_TRUE(Page().ConnectTipText()->m_strText.endsWith("Pad dev-2"));
             EXPECT_TRUE(Page().ConnectTipTimer()->isActive());
             EXPECT_EQ(Page().ConnectTipTimer()->interval(), 5000);
-            Shot(QStringLiteral("dark_connect_tip"));
             Page().OnTimeOut_ConnectTip();
             EXPECT_FALSE(Page().ConnectTip()->IsInnerVisible());
         }
@@ -465,22 +449,6 @@ TEST_F(Hub, ForwardsDeviceEventsToItsOverlays)
     ZCmd::PostCmd(ZMsg::ShowEKeysValue, sCmdParam(0, 0, keys));
     Deliver();
     EXPECT_FALSE(ZShowEKeyValueDlg::GetInstance(nullptr)->isVisible());
-}
-
-TEST_F(Hub, ScreenshotsInBothSkins)
-{
-    for (int skin : {1, 0}) {
-        UseSkin(skin);
-        Fresh();
-        ZPenList::m_vList = Json::Value();
-        ZPenList::AddPen("CUS_A", 1);
-        ZPenList::AddPen("CUS_A", 2);
-        Plug({Describe("dev-1", "CUS_A"), Describe("dev-2", "CUS_B")});
-        ZCmd::PostCmd(ZMsg::UpDateDevList);
-        Deliver();
-        Page().OnCloseDevConnectedTip();
-        Shot(skin ? QStringLiteral("dark") : QStringLiteral("light"));
-    }
 }
 
 } // namespace

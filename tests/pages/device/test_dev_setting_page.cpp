@@ -121,8 +121,6 @@ TEST_F(DevSettingPage, OpeningPlacesAndFillsThePopup)
     EXPECT_EQ(SentFor(36).size(), 1u);
     const std::vector<QString> asked = SentFor(41);   // the fixture's markers are 41 too
     EXPECT_EQ(std::count(asked.begin(), asked.end(), QStringLiteral("dev-1")), 1);
-    Shot(m_host, "dev_setting");
-    Shot(*page, "dev_setting_popup");
 }
 
 TEST_F(DevSettingPage, PanelsFollowTheModelAndItsCapabilities)

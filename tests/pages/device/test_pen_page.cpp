@@ -232,18 +232,4 @@ TEST_F(PenShortcut, WithoutAMaximumPressureTheHandlesKeepTheirPlaces)
     editor.grab();   // paints without a fault
 }
 
-TEST_F(PenShortcut, LooksRightOnThePenTab)
-{
-    ZDigitalPenPage tab;
-    tab.resize(1000, 560);
-    tab.show();
-    auto* page = tab.findChild<ZPenShortcutPage*>();
-    ASSERT_NE(page, nullptr);
-    page->LoadDev();
-    sCmdParam none;
-    ZCmd::SendCmd(ZMsg::ReLoadPen, none);
-    Deliver();
-    Shot(tab, QStringLiteral("pen_tab"), QStringLiteral("connected.png"));
-}
-
 } // namespace

@@ -57,7 +57,6 @@ TEST_F(PreciseMode, TwoPressesTurnItOnAndOff)
     ASSERT_TRUE(m_wnd->isVisible());
     EXPECT_EQ(m_wnd->geometry(), m_screen);
     EXPECT_EQ(m_wnd->ClearWindow()->minimumWidth(), int(m_screen.width() * 0.8f));
-    Shot(*m_wnd, "precise_mode");
 
     m_wnd->Show(1, QStringLiteral("dev-1"));
     EXPECT_FALSE(m_wnd->isVisible());

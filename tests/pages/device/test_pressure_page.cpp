@@ -202,17 +202,6 @@ TEST_F(Pressure, TheSampleStrokeFollowsTheStoredCurve)
     EXPECT_EQ(Painted(Sample(), 100), 0);
 }
 
-TEST_F(Pressure, LooksRight)
-{
-    m_page->resize(353, 610);
-    Shot(*m_page, QStringLiteral("pressure_page"), QStringLiteral("connected.png"));
-    Tablet(QEvent::TabletPress, QPoint(20, 150), 0.2);
-    for (int x = 20; x < 170; x += 10)
-        Tablet(QEvent::TabletMove, QPoint(x, 150 - x / 3), 0.2 + x / 200.0);
-    Tablet(QEvent::TabletRelease, QPoint(170, 100), 0);
-    Shot(*m_page, QStringLiteral("pressure_page_stroke"), QStringLiteral("connected.png"));
-}
-
 // ---- the test area on its own ----
 
 class PressureArea : public PenPage {
@@ -385,13 +374,6 @@ TEST_F(SeniorPopup, TheAdvancedButtonOpensAndClosesIt)
     EXPECT_FALSE(m_popup->isVisible());
     emit button->clicked();
     EXPECT_TRUE(m_popup->isVisible());
-    m_popup->Cancel();
-}
-
-TEST_F(SeniorPopup, LooksRight)
-{
-    m_popup->ShowModal();
-    Shot(*m_popup, QStringLiteral("senior_popup"), QStringLiteral("connected.png"));
     m_popup->Cancel();
 }
 

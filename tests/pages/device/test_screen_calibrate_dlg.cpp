@@ -84,7 +84,6 @@ TEST_F(CalibrateDlg, NinePointsAreStoredAndEndTheCalibration)
         PointAt(k);
     EXPECT_EQ(m_dlg->Received(), 3);
     EXPECT_FALSE(Button("ZScreenCalibrateDlg_ButtonUI_Restart")->isHidden());
-    Shot(*m_dlg, "calibrate_three_points");
 
     for (int k = 3; k < 9; ++k)
         PointAt(k);

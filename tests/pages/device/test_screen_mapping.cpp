@@ -54,7 +54,6 @@ TEST_F(ScreenMapping, DisplaysSitAboveTheDevicePictureInTheUnionsProportions)
     // The work area (30, 20) .. (270, 180) of the layout, whole tablet mapped.
     EXPECT_NEAR(w->TabletArea().left, 280, 1);
     EXPECT_NEAR(w->TabletArea().bottom, 578, 1);
-    Shot(*w, "screen_mapping");
 
     // A display left of the primary one: the union starts left of the origin.
     Displays({{-1280, 0, 1280, 1024}, {0, 0, 1920, 1080}});
@@ -102,7 +101,6 @@ TEST_F(ScreenMapping, AQuarterTurnKeepsThePictureHeightAndNarrowsIt)
     const ZQX::RECTF pic = w->GetRatioRectF();
     EXPECT_NEAR(pic.top, 0.0, 1e-6);
     EXPECT_NEAR(pic.bottom, 0.5, 1e-6);
-    Shot(*w, "screen_mapping_90");
 }
 
 TEST_F(ScreenMapping, DraggingATabletEdgeStopsFivePixelsShortAndPostsOnRelease)

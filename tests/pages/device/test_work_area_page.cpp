@@ -85,7 +85,6 @@ TEST_F(WorkAreaPage, CustomModeOfTheWholeAreaShowsZeroesAndOnes)
     EXPECT_EQ(Stored().AreaModel, sUIAreaConfig::Area_Custom);
     EXPECT_EQ(Edits(*page), (QStringList{"0.000", "1.000", "0.000", "1.000"}));
     EXPECT_EQ(page->AreaModeCombo()->GetCurSel(), 2);
-    Shot(*page, "work_area_custom");
 }
 
 TEST_F(WorkAreaPage, RotatingInScreenRatioModeRefitsAndTurnsThePicture)
@@ -102,7 +101,6 @@ TEST_F(WorkAreaPage, RotatingInScreenRatioModeRefitsAndTurnsThePicture)
     EXPECT_EQ(stored.Bottom, 1.0f);
     const ZQX::RECT dev = page->MappingUI()->RotatedDevRect();
     EXPECT_LT(dev.Width(), dev.Height());
-    Shot(*page, "work_area_rotated");
 }
 
 TEST_F(WorkAreaPage, DisplayHotKeyStepsThroughDisplaysAndAllOfThemOnATablet)

@@ -1,5 +1,5 @@
 // The key-function editor's construction, panel choice per key and device,
-// placement per page, rebuilding, and screenshots of every panel.
+// placement per page and rebuilding.
 #include "tests/pages/keys/KeyEditorFixture.h"
 
 #include <QDir>
@@ -178,66 +178,6 @@ TEST_F(KeyEditor, ReleasedEditorLeavesTheHubsLayout)
     EXPECT_EQ(m_root->GetItemCount(), 0);
     m_root->Relayout();   // no freed child to lay out
     EXPECT_EQ(ZKeySettingPage::GetInstance()->parentWidget(), nullptr);
-}
-
-// One picture per open panel in both skins, over the main window's background.
-TEST_F(KeyEditor, Screenshots)
-{
-    const QString dir = QStringLiteral(PELLAN_BINARY_DIR "/screenshots");
-    QDir().mkpath(dir);
-    ZVKeyboardMng::CreateVKeyboard(QStringLiteral("CUS_A"), 0);
-    ZVKeyboardMng::CreateVKeyboard(QStringLiteral("CUS_A"), 1);
-    struct Shot {
-        const char* name;
-        uint32_t func;
-    };
-    const Shot shots[] = {
-        {"keyboard", sUIShortkeyInfo::Func_KeyComb}, {"mouse", sUIShortkeyInfo::Func_Mouse},
-        {"tool", sUIShortkeyInfo::Func_Tool}, {"multimedia", sUIShortkeyInfo::Func_Multimedia},
-        {"show", sUIShortkeyInfo::Func_ShowWnd}, {"precise", sUIShortkeyInfo::Func_Precise},
-        {"scroll", sUIShortkeyInfo::Func_Scroll}, {"vkeyboard", sUIShortkeyInfo::Func_VKeyboard},
-        {"runapp", sUIShortkeyInfo::Func_RunApp}, {"fixedpress", sUIShortkeyInfo::Func_FixedPressure},
-        {"nofunction", sUIShortkeyInfo::Func_None},
-    };
-    for (int skin : {0, 1}) {
-        UseSkin(skin);
-        ZKeySettingPage::ReBuild();
-        m_editor = ZKeySettingPage::GetInstance();
-        for (const Shot& s : shots) {
-            sUIShortkeyInfo r;
-            r.EKFunc = s.func;
-            r.CustomName = QStringLiteral("Key 1");
-            r.Keys = {MAC::Key_C};
-            r.CombKeyMask = 0x8;
-            r.MouseKeyFun = 2;
-            r.ModifyKeyForMouse = 0x5;
-            r.PreciseV = 3;
-            r.ScrollV = 4;
-            r.AppPath = QStringLiteral("/Applications/Paint.app");
-            r.VKeyBoardNum = 1;
-            Open(r);
-            m_root->Relayout();
-            QImage img(m_window.size(), QImage::Format_ARGB32);
-            img.fill(QColor::fromRgba(ZColorCfg::dwColor_MainWindow_Bk));
-            QPainter p(&img);
-            p.drawImage(img.rect(), ZResLoader::GetImg(QStringLiteral("connected.png")));
-            p.end();
-            m_window.render(&img, QPoint(), QRegion(), QWidget::DrawChildren);
-            const QRect area(m_editor->pos(), m_editor->size());
-            EXPECT_TRUE(img.copy(area).save(QStringLiteral("%1/keys_editor_%2_%3.png")
-                                                .arg(dir, QLatin1String(skin ? "dark" : "light"),
-                                                     QLatin1String(s.name))));
-            m_editor->OnOK();
-        }
-    }
-    // The tip of a device without keyboards.
-    SetDevice(QStringLiteral("CUS_B"), 4);
-    sUIShortkeyInfo r;
-    r.EKFunc = sUIShortkeyInfo::Func_VKeyboard;
-    Open(r);
-    m_root->Relayout();
-    EXPECT_TRUE(m_editor->grab().save(dir + "/keys_editor_dark_vkeyboard_tip.png"));
-    m_editor->OnOK();
 }
 
 } // namespace

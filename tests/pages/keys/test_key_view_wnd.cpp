@@ -112,10 +112,6 @@ TEST_F(KeyView, ShowsTheDeviceKeysWithTheirFunctionsForTheApplication)
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     EXPECT_EQ(m_view->pos(), QPoint(screen.left() + (screen.width() - ZKeyViewWnd::kWidth) / 2,
                                     screen.top() + (screen.height() - ZKeyViewWnd::kInitialHeight) / 2));
-
-    const QString dir = QStringLiteral(PELLAN_BINARY_DIR "/screenshots");
-    QDir().mkpath(dir);
-    m_view->grab().save(dir + "/app_key_view.png");
 }
 
 TEST_F(KeyView, ASecondPressMovesTheHighlightWithoutRebuilding)

@@ -298,15 +298,4 @@ TEST_F(KeyPadR73, KeyTipSitsRightOfTheKeyAndIsTwentyPixelsWiderThanItsText)
     EXPECT_FALSE(tip->isVisible());
 }
 
-TEST_F(KeyPadR73, Screenshot)
-{
-    Load();
-    BatteryAndBluetooth(m_r73);
-    sCmdParam power(0, 0, Json::Value());
-    power.vParam["PowerRate"] = 64;
-    ZCmd::SendCmd(ZMsg::PowerInfo, power);
-    Deliver();
-    DeviceShot(*m_r73, "keypad_r73");
-}
-
 } // namespace

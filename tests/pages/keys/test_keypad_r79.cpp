@@ -221,18 +221,6 @@ TEST_F(KeyPadR79, DialKeysAreLaidFromTheLastAndKeepTheirIndexes)
     EXPECT_EQ(Child<ZSliderUI>(m_r79, "ZSliderUI_Time")->GetValue(), 2);
 }
 
-TEST_F(KeyPadR79, Screenshot)
-{
-    Load();
-    SetGroup("PELLAN_V618", 0);
-    IEKeySetting::Root()["PELLAN_V618"]["KeyGroup"]["0"]["Name"] = "Sketch";
-    m_r79->UpdateGroupIndexAndName(false);
-    BatteryAndBluetooth(m_r79);
-    m_r79->raise();
-    Deliver();
-    DeviceShot(*m_r79, "keypad_r79");
-}
-
 // ---- the display content on its own ----
 
 class DisplayContent : public KeyPads {};

@@ -97,10 +97,6 @@ TEST_F(MuxIndicatorTest, ShowsTheDialOfTheDeviceCentredOnTheScreen)
     EXPECT_EQ(Arc(0)->m_nStartAngle, 45);
     EXPECT_EQ(Arc(1)->m_nStartAngle, 315);
     EXPECT_EQ(Arc(3)->m_nStartAngle, 135);
-
-    const QString dir = QStringLiteral(PELLAN_BINARY_DIR "/screenshots");
-    QDir().mkpath(dir);
-    m_wnd->grab().save(dir + "/app_dial_group_indicator.png");
 }
 
 TEST_F(MuxIndicatorTest, CentredPosition)

@@ -296,34 +296,23 @@ TEST_F(ExpressPage, KeyGroupChangedOnTheDevice)
     EXPECT_EQ(m_page->KeyTip().key.data(), Key("HKey0"));
 }
 
-TEST_F(ExpressPage, ScreenshotsOfATabletAndAPenDisplay)
+TEST_F(ExpressPage, KeyTipShowsOverAKeyOfATabletAndOfAPenDisplay)
 {
-    struct Shot {
+    struct Case {
         const char* model;
         std::vector<const char*> flags;
         int hard, soft;
-        const char* name;
     };
-    const Shot shots[] = {
-        {"CUS31_V633", {"bMultimedia", "bBattery", "BluetoothConnected"}, 8, 4, "tablet"},
-        {"PELLAN_M160", {"bIsTouchMonitor"}, 6, 0, "pen_display"},
+    const Case cases[] = {
+        {"CUS31_V633", {"bMultimedia", "bBattery", "BluetoothConnected"}, 8, 4},
+        {"PELLAN_M160", {"bIsTouchMonitor"}, 6, 0},
     };
-    for (int skin : {1, 0}) {
-        UseSkin(skin);
-        for (const Shot& s : shots) {
-            PlugModel(s.model, s.flags, s.hard, s.soft);
-            Json::Value power;
-            power["PowerRate"] = 64;
-            Command(ZMsg::PowerInfo, power);
-            QEvent enter(QEvent::Enter);
-            QApplication::sendEvent(Key("HKey1"), &enter);
-            Key("HKey1")->m_nStatus = 1;
-            m_page->repaint();
-            PageFixtureOf<ProxyFixture>::Shot(
-                *m_page, QStringLiteral("express_keys_%1_%2").arg(s.name, skin ? "dark" : "light"),
-                QString());
-            EXPECT_TRUE(m_page->KeyTip().tab->isVisible());
-        }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.model);
+        PlugModel(c.model, c.flags, c.hard, c.soft);
+        QEvent enter(QEvent::Enter);
+        QApplication::sendEvent(Key("HKey1"), &enter);
+        EXPECT_TRUE(m_page->KeyTip().tab->isVisible());
     }
 }
 

@@ -143,16 +143,3 @@ TEST_F(EKeyValueOverlayTest, TogglesPerDevice)
     EXPECT_FALSE(m_dlg->isVisible());
 }
 
-TEST_F(EKeyValueOverlayTest, Screenshots)
-{
-    for (int skin : {1, 0}) {
-        UseSkin(skin);
-        Open("PELLAN_V604");
-        Deliver();
-        // The overlay paints the whole screen itself.
-        QDir().mkpath(QStringLiteral(PELLAN_BINARY_DIR "/screenshots"));
-        m_dlg->grab().save(
-            QStringLiteral(PELLAN_BINARY_DIR "/screenshots/app_ekey_value_overlay_%1.png").arg(skin ? "dark" : "light"));
-        m_dlg->hide();
-    }
-}

@@ -4,7 +4,6 @@
 #include "services/download/ZNetImgDownLoadCenter.h"
 #include "services/download/ZNetImgUI.h"
 #include "tests/services/download/DownloadFixture.h"
-#include "tests/skin/SkinShot.h"
 #include "tests/support/LogCapture.h"
 
 #include <QBuffer>
@@ -110,7 +109,6 @@ TEST_F(NetImg, PictureIsFetchedOnceAndShownByEveryControlOfItsAddress)
     EXPECT_EQ(m_server.CountRequests("/p/icon.png"), gets);
 
     first.setFixedSize(40, 40);
-    SaveSkinShot(first, "net_img");
 }
 
 TEST_F(NetImg, EmptyCacheFileIsFetchedAgain)

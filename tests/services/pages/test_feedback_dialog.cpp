@@ -191,17 +191,10 @@ TEST_F(FeedbackDialog, MailCarriesTheExactFields)
     EXPECT_EQ(Content()->toPlainText(), description);
 }
 
-TEST_F(FeedbackDialog, PlacementAndScreenshots)
+TEST_F(FeedbackDialog, PlacementOverItsParent)
 {
     EXPECT_EQ(ProFeedBackPage::PlaceOverParent(QSize(1000, 670), QSize(760, 730)), QPoint(230, -30));
     EXPECT_EQ(Dlg().size(), QSize(760, 730));
-    for (int skin : {1, 0}) {
-        UseSkin(skin);
-        ProFeedBackPage::Release();
-        Dlg().show();
-        Deliver();
-        Shot(Dlg(), skin ? "feedback_dark" : "feedback_light", "connected.png");
-    }
 }
 
 } // namespace

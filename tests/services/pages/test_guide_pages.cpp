@@ -165,22 +165,4 @@ TEST_F(GuidePages, OverlayBackdropFollowsTheStoredSkin)
     }
 }
 
-TEST_F(GuidePages, Screenshots)
-{
-    for (int skin : {1, 0}) {
-        UseSkin(skin);
-        ZGuidPage guide;
-        guide.resize(1000, 610);
-        guide.show();
-        QTest::mouseClick(Next(guide), Qt::LeftButton);
-        Deliver();
-        Shot(guide, skin ? "guide_dark" : "guide_light", "connected.png");
-        AppSettingPage::ShowModal();
-        Deliver();
-        AppSettingPage* overlay = AppSettingPage::GetInstance();
-        Shot(*overlay, skin ? "guide_overlay_dark" : "guide_overlay_light", "connected.png");
-        AppSettingPage::Release();
-    }
-}
-
 } // namespace

@@ -99,16 +99,6 @@ protected:
     }
     static ZButton* Button(QWidget* row, const char* name) { return row->findChild<ZButton*>(name); }
 
-    static void Shot(QWidget& page, const QString& name)
-    {
-        const QString dir = QStringLiteral(PELLAN_BINARY_DIR "/screenshots");
-        QDir().mkpath(dir);
-        QImage img(page.size(), QImage::Format_ARGB32);
-        img.fill(Qt::white);
-        page.render(&img, QPoint(), QRegion(), QWidget::DrawChildren);
-        img.save(dir + "/pages_" + name + ".png");
-    }
-
     // A store page showing `entries` (the worker's refresh has come and gone).
     std::unique_ptr<ZPage_NetPlugin> StorePage(const std::vector<sNetPluginInfo>& entries)
     {
@@ -155,7 +145,6 @@ TEST_F(PluginPages, InstalledPageListsTheRegistryAndDropsDeletedRows)
     EXPECT_EQ(rows[0]->GetPropClass(), QStringLiteral("ZLocalPluginCell"));
     page.resize(700, 480);
     page.show();
-    Shot(page, "installed_plugins");
 
     struct Case {
         const char* id;
@@ -249,7 +238,6 @@ TEST_F(PluginPages, StoreDownloadsUnpacksAndTheInstalledPageFollows)
     EXPECT_EQ(enable->m_strText, QStringLiteral("启用"));
     EXPECT_TRUE(enable->isEnabled());
     WaitUntil([&] { return m_server.CountRequests("/pk/picture.png") > 0; });
-    Shot(*store, "plugin_store");
 }
 
 TEST_F(PluginPages, HostilePackagesAreRefusedWithTheRetryText)
@@ -346,7 +334,6 @@ TEST_F(PluginPages, TabSwitchesBetweenTheTwoPagesWithoutRebuildingThem)
     EXPECT_TRUE(storeOpt->IsSelected());
     EXPECT_EQ(storeOpt->size(), QSize(200, 52));
     EXPECT_EQ(storeOpt->parentWidget()->height(), 52);
-    Shot(tab, "plugin_tab");
 
     QTest::mouseClick(localOpt, Qt::LeftButton);
     EXPECT_EQ(pages->currentIndex(), 1);

@@ -447,19 +447,5 @@ TEST_F(SysSettingPage, UpdateOfferAsksAndHandsTheDownloadToTheServer)
     ZTestCfg::m_vCfg = Json::Value();
 }
 
-TEST_F(SysSettingPage, ScreenshotsInBothSkins)
-{
-    UseDevice(QStringLiteral("ALL"));
-    for (int skin : {1, 0}) {
-        UseSkin(skin);
-        m_page.reset();
-        Page().resize(859, 560);
-        Refresh();
-        Page().show();
-        Shot(Page(), skin ? "sys_setting_dark" : "sys_setting_light", skin ? "connected.png" : "connected.png");
-        Page().hide();
-    }
-}
-
 } // namespace
 
