@@ -350,6 +350,26 @@ bool SimWatch::WaitFor(const std::function<bool(const Json::Value&)>& match, int
     }
 }
 
+std::vector<Json::Value> SimWatch::TakeUntil(const std::function<bool(const Json::Value&)>& match, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    size_t seen = m_taken;
+    for (;;) {
+        ReadLines();
+        for (; seen < m_lines.size(); ++seen) {
+            if (match(m_lines[seen])) {
+                std::vector<Json::Value> out(m_lines.begin() + long(m_taken), m_lines.begin() + long(seen) + 1);
+                m_taken = seen + 1;
+                return out;
+            }
+        }
+        if (timer.elapsed() > timeoutMs || m_proc.state() == QProcess::NotRunning)
+            return {};
+        m_proc.waitForReadyRead(50);
+    }
+}
+
 std::vector<Json::Value> SimWatch::Finish(int timeoutMs)
 {
     m_proc.waitForFinished(timeoutMs);

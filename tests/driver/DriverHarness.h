@@ -63,6 +63,10 @@ public:
     ~SimWatch();
     // Waits for a line that satisfies `match`.
     bool WaitFor(const std::function<bool(const Json::Value&)>& match, int timeoutMs = 10000);
+    // The lines after those taken before, up to the first that satisfies
+    // `match` (included); empty when none came in time (nothing is taken).
+    std::vector<Json::Value> TakeUntil(const std::function<bool(const Json::Value&)>& match,
+                                       int timeoutMs = 10000);
     // Waits until the driver closed the channel; every line received.
     std::vector<Json::Value> Finish(int timeoutMs = 20000);
 
@@ -71,6 +75,7 @@ private:
     QProcess m_proc;
     QByteArray m_pending;
     std::vector<Json::Value> m_lines;
+    size_t m_taken = 0;
 };
 
 // A posted event in short: "<type>" plus ":k<key code>", ":d<media data>",

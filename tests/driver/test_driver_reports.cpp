@@ -46,7 +46,7 @@ std::string Settings()
                       R"(, "TouchHKeys": {"key1": {"EKFunc": 1, "Keys": [5]}},
                  "CombKeys": {"5": {"EKFunc": 1, "Keys": [4]}},
                  "DPens": {"PenID_0": {"DefaultSetting": {"Keys": {"key1": {"EKFunc": 1, "Keys": [8]}}}},
-                           "PenID_5": {"DefaultSetting": {"Keys": {"key1": {"EKFunc": 1, "Keys": [14]}}}}})")
+                           "PenID_5": {"DefaultSetting": {"Keys": {"key3": {"EKFunc": 1, "Keys": [14]}}}}})")
         + "," + Node("HB602_V641", "") + "," + Node("CUS47_V627", "")
         + "," + Node("PELLAN_V65D", R"(, "key2": {"EKFunc": 1, "Keys": [8]}, "key5": {"EKFunc": 1, "Keys": [9]})")
         + "," + Node("PELLAN_V604", R"(, "key1": {"EKFunc": 1, "Keys": [2]})") + "}";
