@@ -166,6 +166,8 @@ void ZTabletObj::Close(bool deviceGone)
     // The read thread has ended: nothing else touches the held keys now.
     ReleasePenKey();
     ReleaseHKey();
+    ReleaseCombKey();
+    ZTranslateTabletEvent::ReleasePen(*this);
     std::unique_ptr<ZTabletConnectObj> conn;
     {
         QMutexLocker lock(&m_transportLock);
@@ -383,11 +385,29 @@ void ZTabletObj::DoR79ShowEKeyV(const Json::Value& request)
     }
 }
 
+sEKInfo& ZTabletObj::KeyDownInfo(emKeySlot slot)
+{
+    switch (slot) {
+    case Slot_PenKey: return m_PenKeyDownInfo;
+    case Slot_CombKey: return m_CombKeyDownInfo;
+    default: return m_HKeyDownInfo;
+    }
+}
+
+bool& ZTabletObj::KeyHeld(emKeySlot slot)
+{
+    switch (slot) {
+    case Slot_PenKey: return m_bPenKeyHeld;
+    case Slot_CombKey: return m_bCombKeyHeld;
+    default: return m_bHKeyHeld;
+    }
+}
+
 void ZTabletObj::ReleaseHKey()
 {
     if (m_bHKeyHeld) {
         const sEKInfo held = m_HKeyDownInfo;
-        ZTranslateTabletEvent::DoKeyEvent(*this, held, KeyOpt_Up, false);
+        ZTranslateTabletEvent::DoKeyEvent(*this, held, KeyOpt_Up, Slot_HKey);
     }
     m_nCurHKey = -1;
 }
@@ -397,7 +417,7 @@ bool ZTabletObj::ReleasePenKey()
     bool held = false;
     if (m_bPenKeyHeld) {
         const sEKInfo info = m_PenKeyDownInfo;
-        ZTranslateTabletEvent::DoKeyEvent(*this, info, KeyOpt_Up, true);
+        ZTranslateTabletEvent::DoKeyEvent(*this, info, KeyOpt_Up, Slot_PenKey);
         m_nPenID = 0;
         m_bEraserToolOn = false;
         held = true;

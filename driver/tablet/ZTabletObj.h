@@ -110,10 +110,10 @@ public:
     void SetDormantTime(int level);
     void R79_ShowEKeyV(const Json::Value& request);
 
-    // Held functions: the slot of the last performed function (express keys
-    // or pen keys) and whether it is held down. Read thread only.
-    sEKInfo& KeyDownInfo(bool penKey) { return penKey ? m_PenKeyDownInfo : m_HKeyDownInfo; }
-    bool& KeyHeld(bool penKey) { return penKey ? m_bPenKeyHeld : m_bHKeyHeld; }
+    // Held functions: the function a slot holds down and whether it does.
+    // Read thread only (and the close, once that thread has ended).
+    sEKInfo& KeyDownInfo(emKeySlot slot);
+    bool& KeyHeld(emKeySlot slot);
     void ReleaseHKey();
     bool ReleasePenKey();
 
@@ -202,8 +202,10 @@ private:
 
     sEKInfo m_HKeyDownInfo;
     sEKInfo m_PenKeyDownInfo;
+    sEKInfo m_CombKeyDownInfo;
     bool m_bHKeyHeld = false;
     bool m_bPenKeyHeld = false;
+    bool m_bCombKeyHeld = false;
     sPenTrackState m_penTrack;
     bool m_bEraserToolOn = false;
     std::atomic<bool> m_bPreciseMode{false};

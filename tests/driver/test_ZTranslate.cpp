@@ -408,3 +408,43 @@ TEST_F(Translate, ConfigurationAppRunsOneFunction)
     EXPECT_TRUE(launched[0].startsWith("/P/Plug ")) << launched[0].toStdString();
     EXPECT_TRUE(launched[0].contains("go")) << launched[0].toStdString();
 }
+
+namespace {
+
+struct Sample {
+    int x, y, pressure;
+};
+
+} // namespace
+
+TEST_F(Translate, ClosingTheTabletReleasesWhatIsHeldOnce)
+{
+    const std::string keys = R"(, "TabFuncOpts": 1, "KeyCfgGroupNum": 0,
+        "KeyGroup": {"0": {"HKeys": {"key0": {"EKFunc": 1, "CombKeyMask": 2, "Keys": [8]}}}},
+        "DPens": {"PenID_0": {"DefaultSetting": {"Keys": {"key1": {"EKFunc": 1, "Keys": [9]}}}}})";
+    const struct {
+        const char* what;
+        std::vector<Sample> samples;
+        bool keys;   // express key 0 and pen button 1 held too
+        const char* events;
+    } cases[] = {
+        {"pen pressing", {{500, 400, 0}, {500, 400, 600}}, false, "2 24:out"},
+        {"pen hovering", {{500, 400, 0}}, false, "24:out"},
+        {"pen away", {{500, 400, 0}, {500, 400, 600}, {500, 400, 0}}, false, ""},
+        {"pen pressing with keys held", {{500, 400, 0}, {500, 400, 600}}, true, "11:k9 11:k8 11:k56 2 24:out"},
+    };
+    for (const auto& c : cases) {
+        Load(keys);
+        for (const Sample& s : c.samples)
+            Pen(s.x, s.y, s.pressure);
+        if (std::string(c.what) == "pen away")
+            ZTranslateTabletEvent::OnPenLeavesTablet(*m_tablet);
+        if (c.keys) {
+            ZTranslateTabletEvent::OnHKeyDown(*m_tablet, 0, KeyOpt_Down);
+            ZTranslateTabletEvent::OnPenKeyDown(*m_tablet, 0, 1, KeyOpt_Down);
+        }
+        Take();
+        m_tablet.reset();
+        EXPECT_EQ(TakeShort(), c.events) << c.what;
+    }
+}

@@ -151,3 +151,56 @@ TEST(DriverDevices, Command21WithAKeyHeldReleasesItClosesTheTabletAndEnds)
     EXPECT_TRUE(WaitForDevices(h, 0, devs));   // the simulated world went with the first driver
     EXPECT_EQ(h.Exit(1), 0);
 }
+
+TEST(DriverDevices, APenPressingWhenItsTabletGoesLiftsAndLeavesOnce)
+{
+    const struct {
+        const char* what;
+        bool bluetooth;
+        bool exit;   // command 21 instead of the removal
+    } cases[] = {
+        {"USB tablet removed", false, false},
+        {"Bluetooth tablet gone", true, false},
+        {"command 21", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DriverHarness h(Brand());
+        ASSERT_TRUE(h.IsValid());
+        ASSERT_TRUE(h.StartAndWait());
+        ASSERT_TRUE(h.UseSettings(R"({"CUS31_V633": {"TabFuncOpts": 1, "ScreenNum": 0}})"));
+        const QStringList plug = c.bluetooth ? QStringList{"plug-ble", "--model", "CUS31_V633", "--peripheral", "P-1"}
+                                             : QStringList{"plug-usb", "--model", "CUS31_V633"};
+        const QString key = QString::fromStdString(h.Sim(plug)["device"].asString());
+        ASSERT_FALSE(key.isEmpty());
+        SimWatch watch(h.SimSocket());
+        // The pen touches (sent again until the tablet reads) and stays down.
+        ASSERT_TRUE(WaitUntil([&] {
+            h.Sim({"report", key, "0881a8611c3e840300000000"});
+            return watch.WaitFor([](const Json::Value& l) { return ShortEvent(l) == "1"; }, 500);
+        }));
+        std::vector<Json::Value> lines;
+        if (c.exit) {
+            EXPECT_EQ(h.Exit(0), 0);
+            lines = watch.Finish();
+        } else {
+            h.Sim({"unplug", key});
+            EXPECT_TRUE(watch.WaitFor([](const Json::Value& l) { return ShortEvent(l) == "24:out"; }));
+            Json::Value devs;
+            ASSERT_TRUE(WaitForDevices(h, 0, devs));
+            EXPECT_EQ(h.Exit(0), 0);
+            lines = watch.Finish();
+        }
+        // After the last contact: one lift, then the pen leaves.
+        QStringList after;
+        for (const Json::Value& l : lines) {
+            const QString s = ShortEvent(l);
+            if (s == "1" || s == "6")
+                after.clear();
+            else if (!s.isEmpty())
+                after << s;
+        }
+        EXPECT_EQ(after.join(' ').toStdString(), "2 24:out");
+    }
+}
+
