@@ -427,14 +427,76 @@ bool ZEKConfig::GetPressureControlPts(const QString& dev, int pen, const QString
 void ZEKConfig::GetPressTable(const QString& dev, int pen, const QString& app, unsigned maxP,
                               std::vector<uint32_t>& table)
 {
+    PressTableOfCurve(GetPressCurve(dev, pen, app, maxP), maxP, table);
+}
+
+namespace {
+
+int TopPressure(unsigned maxP) { return int(std::min<unsigned>(maxP, 0x7fffffff)); }
+
+// The points of a table: the pen's own curve, or for pen 0 the curve of the
+// application's node, ending at full pressure; else the three points of that
+// node's curve (an identity table); else the default curve.
+std::vector<ZQX::POINT> CurveOf(int pen, const Json::Value* penApp, const Json::Value* appNode, unsigned maxP)
+{
     std::vector<ZQX::POINT> pts;
-    const int top = int(std::min<unsigned>(maxP, 0x7fffffff));
-    if (GetPressureControlPts(dev, pen, app, pts)) {
+    const int top = TopPressure(maxP);
+    if (pen != 0 && penApp && !ZJson::Member(*penApp, "PCurve").isNull()) {
+        ThreePoints(ZJson::Member(*penApp, "PCurve"), pts);
         pts.push_back({top, top});
-    } else if (!GetPressureControlPts(dev, 0, app, pts)) {
+    } else if (appNode) {
+        ThreePoints(*appNode, pts);
+        if (pen == 0)
+            pts.push_back({top, top});
+    } else {
         const int f = top / 10;
         pts = {{0, 0}, {f, f}, {3 * f, 3 * f}, {8 * f, 8 * f}};
     }
+    return pts;
+}
+
+} // namespace
+
+std::vector<ZQX::POINT> ZEKConfig::GetPressCurve(const QString& dev, int pen, const QString& app, unsigned maxP)
+{
+    const DocPtr doc = Current();
+    const Json::Value* penApp = pen != 0 ? PenAppNode(doc->root, dev, pen, app) : nullptr;
+    return CurveOf(pen, penApp, AppNode(doc->root, dev, app), maxP);
+}
+
+std::map<QString, std::vector<ZQX::POINT>> ZEKConfig::GetAppPressCurves(const QString& dev, int pen, unsigned maxP)
+{
+    std::map<QString, std::vector<ZQX::POINT>> curves;
+    const DocPtr doc = Current();
+    const Json::Value* node = DevNode(doc->root, dev);
+    if (!node)
+        return curves;
+    const Json::Value& apps = ZJson::Member(*node, "Apps");
+    if (!apps.isArray())
+        return curves;
+    // An application's node is the first entry of its file name (any case).
+    std::map<QString, const Json::Value*> firstOfName;
+    for (const Json::Value& entry : apps) {
+        if (!entry.isObject())
+            continue;
+        const QString path = ZJson::String(entry, "AppPath", QStringLiteral("")).trimmed();
+        firstOfName.emplace(ZDirObj::GetFileNameWithoutExtension(path).toCaseFolded(), &entry);
+    }
+    for (const Json::Value& entry : apps) {
+        const QString path = ZJson::String(entry, "AppPath", QStringLiteral("")).trimmed();
+        if (path.isEmpty() || curves.count(path))
+            continue;
+        auto first = firstOfName.find(ZDirObj::GetFileNameWithoutExtension(path).toCaseFolded());
+        const Json::Value* appNode = first != firstOfName.end() ? first->second : node;
+        const Json::Value* penApp = pen != 0 ? PenAppNode(doc->root, dev, pen, path) : nullptr;
+        curves.emplace(path, CurveOf(pen, penApp, appNode, maxP));
+    }
+    return curves;
+}
+
+void ZEKConfig::PressTableOfCurve(std::vector<ZQX::POINT> pts, unsigned maxP, std::vector<uint32_t>& table)
+{
+    const int top = TopPressure(maxP);
     table.assign(size_t(top) + 1, 0);
     for (int i = 0; i <= top; ++i) {
         const float v = ZPublicFuncs::AdjustPressValue(pts, i);

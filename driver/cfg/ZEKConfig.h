@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <json/json.h>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -83,6 +84,12 @@ public:
     // maxP + 1 entries.
     static void GetPressTable(const QString& dev, int pen, const QString& app, unsigned maxP,
                               std::vector<uint32_t>& table);
+    // The points GetPressTable evaluates for one application.
+    static std::vector<ZQX::POINT> GetPressCurve(const QString& dev, int pen, const QString& app, unsigned maxP);
+    // The same for every path of GetAllAppPath, in one pass over the entries.
+    static std::map<QString, std::vector<ZQX::POINT>> GetAppPressCurves(const QString& dev, int pen, unsigned maxP);
+    // The table of curve points: maxP + 1 entries.
+    static void PressTableOfCurve(std::vector<ZQX::POINT> pts, unsigned maxP, std::vector<uint32_t>& table);
 
     static QStringList GetAllAppPath(const QString& dev);
     static QString GetAppPathByIndex(const QString& dev, int index);

@@ -197,9 +197,23 @@ std::shared_ptr<sTabletSettings> ZTabletObj::BuildSettings(bool& mapped) const
     const int pen = m_nPenID;
     const unsigned maxP = unsigned(qMax(0, m_DevItem.info.nMaxP));
     auto& tables = s->mapPressTable[pen];
-    ZEKConfig::GetPressTable(name, pen, QStringLiteral("AllApp"), maxP, tables[QStringLiteral("AllApp")]);
-    for (const QString& path : ZEKConfig::GetAllAppPath(name))
-        ZEKConfig::GetPressTable(name, pen, path, maxP, tables[path]);
+    // One table per distinct curve: thousands of applications mostly share a few.
+    std::map<std::vector<std::pair<int, int>>, std::shared_ptr<const std::vector<uint32_t>>> built;
+    auto tableOf = [&](const std::vector<ZQX::POINT>& pts) {
+        std::vector<std::pair<int, int>> key;
+        for (const ZQX::POINT& p : pts)
+            key.emplace_back(p.x, p.y);
+        auto& table = built[key];
+        if (!table) {
+            auto fresh = std::make_shared<std::vector<uint32_t>>();
+            ZEKConfig::PressTableOfCurve(pts, maxP, *fresh);
+            table = std::move(fresh);
+        }
+        return table;
+    };
+    tables[QStringLiteral("AllApp")] = tableOf(ZEKConfig::GetPressCurve(name, pen, QStringLiteral("AllApp"), maxP));
+    for (const auto& curve : ZEKConfig::GetAppPressCurves(name, pen, maxP))
+        tables[curve.first] = tableOf(curve.second);
     ZEKConfig::GetCalibrateParam(name, s->vCalibrateParam);
     s->bEnablePressure = ZEKConfig::IsEnablePressure(name);
     s->bEnableDipAngle = ZEKConfig::IsEnableDipAngle(name);
@@ -605,9 +619,9 @@ unsigned ZTabletObj::PressConvert(const QString& appPath, int pressure) const
     }
     if (table == pen->second.end())
         table = pen->second.find(QStringLiteral("AllApp"));
-    if (table == pen->second.end() || size_t(pressure) >= table->second.size())
+    if (table == pen->second.end() || !table->second || size_t(pressure) >= table->second->size())
         return unsigned(pressure);
-    return table->second[size_t(pressure)];
+    return (*table->second)[size_t(pressure)];
 }
 
 void ZTabletObj::CalibratePoint(ZQX::POINT& pt) const

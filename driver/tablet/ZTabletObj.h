@@ -33,7 +33,9 @@ struct sTabletSettings {
     ZQX::RECT rcMapArea;
     ZQX::RECT rcScreen;
     ZQX::RECT rcAllScreen;
-    std::map<int, std::map<QString, std::vector<uint32_t>>> mapPressTable;
+    // Per pen, per application path (and "AllApp"); applications with the
+    // same curve share one table.
+    std::map<int, std::map<QString, std::shared_ptr<const std::vector<uint32_t>>>> mapPressTable;
     std::vector<int64_t> vCalibrateParam;
     bool bEnablePressure = true;
     bool bEnableDipAngle = true;

@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <atomic>
+#include <set>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -138,6 +139,43 @@ TEST_F(TabletObjTest, PressureTablesPerApplication)
     EXPECT_EQ(tablet.PressConvert("", 50), 50u);
 }
 
+TEST_F(TabletObjTest, ThousandsOfApplicationsShareTheTablesOfTheirCurves)
+{
+    // 20000 entries with three curves between them; two copies of one
+    // program take the first entry's curve.
+    const char* const curves[] = {
+        R"("Ctr0X": 0, "Ctr0Y": 500, "Ctr1X": 10, "Ctr1Y": 900, "Ctr2X": 20, "Ctr2Y": 1000)",
+        R"("Ctr0X": 100, "Ctr0Y": 0, "Ctr1X": 200, "Ctr1Y": 0, "Ctr2X": 300, "Ctr2Y": 0)",
+        R"("Ctr0X": 0, "Ctr0Y": 0, "Ctr1X": 341, "Ctr1Y": 341, "Ctr2X": 682, "Ctr2Y": 682)",
+    };
+    constexpr int kApps = 20000;
+    std::string apps;
+    for (int i = 0; i < kApps; ++i)
+        apps += std::string(i ? "," : "") + R"({"AppPath": "/Applications/P)" + std::to_string(i) + R"(.app", )"
+            + curves[i % 3] + "}";
+    apps += R"(, {"AppPath": "/Other/P1.app", )" + std::string(curves[0]) + "}";
+    Load(R"({"CUS31_V633": {"ScreenNum": -1, "Apps": [)" + apps + "]}}");
+    ZTabletObj tablet(TabletItem(), "V633_1");
+    tablet.OnConfigChanged();
+    const auto s = tablet.Settings();
+    ASSERT_TRUE(s->bValid);
+    const auto& tables = s->mapPressTable.at(0);
+    EXPECT_EQ(tables.size(), size_t(kApps) + 2);
+    std::set<const std::vector<uint32_t>*> distinct;
+    for (const auto& t : tables)
+        distinct.insert(t.second.get());
+    EXPECT_EQ(distinct.size(), 4u);   // three curves and the device's own
+    // Every application converts by its own curve.
+    const unsigned lifted = tablet.PressConvert("/Applications/P0.app", 50);
+    const unsigned flat = tablet.PressConvert("/Applications/P1.app", 500);
+    EXPECT_GT(lifted, 500u);
+    EXPECT_LT(flat, 500u);
+    EXPECT_EQ(tablet.PressConvert("/Applications/P19998.app", 50), lifted);
+    EXPECT_EQ(tablet.PressConvert("/Applications/P19999.app", 500), flat);
+    EXPECT_NEAR(double(tablet.PressConvert("/Applications/P2.app", 500)), 500.0, 1.0);
+    EXPECT_EQ(tablet.PressConvert("/Other/P1.app", 500), flat);   // the first P1's curve
+}
+
 TEST_F(TabletObjTest, Calibration)
 {
     const struct {
@@ -252,7 +290,7 @@ TEST_F(TabletObjTest, ReadLoopReloadWhileReportsFlowAndCloseCommand)
         tablet.SetReportHandler([&](ZTabletObj& t, const quint8*, int) {
             const auto s = t.Settings();
             // Each snapshot is whole: a valid one has its tables and rectangle.
-            if (s->bValid && (s->mapPressTable.at(0).at("AllApp").size() != 1024 || s->rcMapArea.right <= 0))
+            if (s->bValid && (s->mapPressTable.at(0).at("AllApp")->size() != 1024 || s->rcMapArea.right <= 0))
                 ++torn;
             ++reports;
         });
