@@ -42,6 +42,14 @@ ZLockObj& FileLock()
     return lock;
 }
 
+// The configuration application's lock of the same file: a writer that
+// re-reads, changes and writes the file holds it throughout.
+ZLockObj& StoreLock()
+{
+    static ZLockObj lock;
+    return lock;
+}
+
 DocPtr Current()
 {
     QMutexLocker lock(&g_docLock);
@@ -157,9 +165,8 @@ float Clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
 
 void ZEKConfig::Init()
 {
-    static bool created = false;
-    if (!created)
-        created = FileLock().CreateLock(QString::fromLatin1(kLockName), false);
+    FileLock().CreateLock(QString::fromLatin1(kLockName), false);
+    StoreLock().CreateLock(QString::fromLatin1(kStoreLockName), false);
 }
 
 bool ZEKConfig::LoadConfig(const QString& path)
@@ -196,6 +203,26 @@ bool SaveRoot(const Json::Value& root)
     if (!ok)
         g_Log.WriteLog(QStringLiteral("ZEKConfig::Save fail!  Path=%1").arg(path));
     return ok;
+}
+
+// The settings file as it is now; false when it cannot be read as an object.
+bool ReadFileRoot(Json::Value& root)
+{
+    const QString path = AppConfig::GetEKeyCfgFilePath();
+    ZAutomLock lock(&FileLock());
+    return !path.isEmpty() && ZGlobal::JsonFromFile(path, root, 1) && root.isObject();
+}
+
+// The file's own content with one member changed goes back; a file that
+// cannot be read is left as it is (it may be another program's half).
+void SaveFileChange(const Json::Value* fileRoot, const char* what)
+{
+    if (fileRoot) {
+        SaveRoot(*fileRoot);
+        return;
+    }
+    g_Log.WriteLog(QStringLiteral("ZEKConfig: %1 kept in memory, the settings file is unreadable: %2")
+                       .arg(QLatin1String(what), AppConfig::GetEKeyCfgFilePath()));
 }
 
 } // namespace
@@ -549,16 +576,24 @@ bool ZEKConfig::SwitchMultipleFunctions(const QString& dev, const QString& app, 
                                         bool next)
 {
     QMutexLocker write(&g_writeLock);
+    // The file is read, changed and written under the configuration
+    // application's lock: what it saved meanwhile stays.
+    ZAutomLock store(&StoreLock());
     auto doc = std::make_shared<sDoc>();
     doc->root = Current()->root;
-    const Json::Value* node = AppNode(doc->root, dev, app);
-    if (!node)
+    // Entries of our own copies of the document and of the file.
+    auto entryIn = [&](Json::Value& root) -> Json::Value* {
+        const Json::Value* node = AppNode(root, dev, app);
+        auto* entry = node ? const_cast<Json::Value*>(&DialEntry(root, dev, *node, mkey)) : nullptr;
+        return entry && entry->isObject() ? entry : nullptr;
+    };
+    Json::Value* entry = entryIn(doc->root);
+    if (!entry)
         return false;
-    // The entry lies in our own copy of the document.
-    auto* entry = const_cast<Json::Value*>(&DialEntry(doc->root, dev, *node, mkey));
-    if (!entry->isObject())
-        return false;
-    int g = ZJson::Int(*entry, "CurGroupIndex") + (next ? 1 : -1);
+    Json::Value file;
+    Json::Value* fileEntry = ReadFileRoot(file) ? entryIn(file) : nullptr;
+    // Stepped from the group the file holds now.
+    int g = ZJson::Int(fileEntry ? *fileEntry : *entry, "CurGroupIndex") + (next ? 1 : -1);
     if (g < 0)
         g = 3;
     else if (g > 3)
@@ -566,7 +601,9 @@ bool ZEKConfig::SwitchMultipleFunctions(const QString& dev, const QString& app, 
     (*entry)["CurGroupIndex"] = g;
     newGroup = g;
     Replace(doc);
-    SaveRoot(doc->root);
+    if (fileEntry)
+        (*fileEntry)["CurGroupIndex"] = g;
+    SaveFileChange(fileEntry ? &file : nullptr, "dial group");
     return true;
 }
 
@@ -575,22 +612,29 @@ bool ZEKConfig::SwitchDisplay(const QString& dev) { return SwitchDisplay(dev, ZD
 bool ZEKConfig::SwitchDisplay(const QString& dev, int displayCount)
 {
     QMutexLocker write(&g_writeLock);
+    ZAutomLock store(&StoreLock());
     auto doc = std::make_shared<sDoc>();
     doc->root = Current()->root;
     auto* node = const_cast<Json::Value*>(DevNode(doc->root, dev));
     if (!node || displayCount < 2)
         return false;
-    const int n = ZJson::Int(*node, "ScreenNum");
+    Json::Value file;
+    auto* fileNode = ReadFileRoot(file) ? const_cast<Json::Value*>(DevNode(file, dev)) : nullptr;
+    const int n = ZJson::Int(fileNode ? *fileNode : *node, "ScreenNum");
     int next = n == -1 ? 0 : n + 1;
     if (next >= displayCount)
         next = dev.contains(QLatin1String("_M")) ? 0 : -1;
-    (*node)["ScreenNum"] = next;
-    (*node)["ScreenMapAreaLeft"] = 0;
-    (*node)["ScreenMapAreaTop"] = 0;
-    (*node)["ScreenMapAreaBottom"] = 1;
-    (*node)["ScreenMapAreaRight"] = 1;
+    for (Json::Value* target : {node, fileNode}) {
+        if (!target)
+            continue;
+        (*target)["ScreenNum"] = next;
+        (*target)["ScreenMapAreaLeft"] = 0;
+        (*target)["ScreenMapAreaTop"] = 0;
+        (*target)["ScreenMapAreaBottom"] = 1;
+        (*target)["ScreenMapAreaRight"] = 1;
+    }
     Replace(doc);
-    SaveRoot(doc->root);
+    SaveFileChange(fileNode ? &file : nullptr, "display switch");
     return true;
 }
 

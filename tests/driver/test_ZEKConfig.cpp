@@ -3,12 +3,16 @@
 #include "driver/records/DialRecords.h"
 #include "driver/records/sEKInfo.h"
 #include "driver/sys/AppConfig.h"
+#include "settings/store/IEKeySetting.h"
 
+#include "common/ipc/ZLockObj.h"
 #include "common/sys/ZPublicFuncs.h"
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <atomic>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace Drv;
 
@@ -384,4 +388,54 @@ TEST_F(DriverSettings, AFailedSaveKeepsTheChangeInMemory)
     ASSERT_TRUE(ZEKConfig::SwitchMultipleFunctions("CUS31_V633", "", 0, group, true));
     EXPECT_EQ(ZEKConfig::GetMKeyGroupNum("CUS31_V633", "", 0), 1);
     EXPECT_EQ(FileJson()["CUS31_V633"]["KeyGroup"]["1"]["MKeys"]["MKey0"]["CurGroupIndex"].asInt(), 0);
+}
+
+TEST_F(DriverSettings, BothProgramsWritingTheFileKeepEachOthersChanges)
+{
+    // The configuration application's store on the same file, saving a
+    // member of its own over and over: re-read and written under its lock.
+    IEKeySetting::SetDataFolder(m_dir.path());
+    ZLockObj appLock;
+    ASSERT_TRUE(appLock.CreateLock(QString::fromLatin1(ZEKConfig::kStoreLockName), false));
+    constexpr int kSaves = 40;
+    std::atomic<int> undone{0};
+    std::atomic<bool> failed{false};
+    std::thread app([&] {
+        for (int i = 1; i <= kSaves; ++i) {
+            ZAutomLock lock(&appLock);
+            if (!IEKeySetting::LoadConfig(m_path)) {
+                failed = true;
+                return;
+            }
+            {
+                IEKeySetting::TreeGuard guard(IEKeySetting::TreeMutex());
+                Json::Value& node = IEKeySetting::Root()["CUS31_V633"];
+                if (node["Brightness"].asInt() != i - 1)
+                    ++undone;   // the previous save is gone
+                node["Brightness"] = i;
+            }
+            failed = failed || !IEKeySetting::Save();
+        }
+    });
+    // Meanwhile the driver steps a dial and switches displays.
+    constexpr int kSteps = 41;
+    for (int i = 0; i < kSteps; ++i) {
+        int group = -1;
+        EXPECT_TRUE(ZEKConfig::SwitchMultipleFunctions("CUS31_V633", "", 0, group, true));
+        EXPECT_TRUE(ZEKConfig::SwitchDisplay("CUS31_V633", 3));
+    }
+    app.join();
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(undone, 0);
+    const Json::Value node = FileJson()["CUS31_V633"];
+    EXPECT_EQ(node["Brightness"].asInt(), kSaves);
+    EXPECT_EQ(node["KeyGroup"]["1"]["MKeys"]["MKey0"]["CurGroupIndex"].asInt(), kSteps % 4);
+    EXPECT_EQ(node["ScreenNum"].asInt(), 2);   // 1, then 2, -1, 0, 1, ... 41 times
+    EXPECT_EQ(node["TabFuncOpts"].asInt(), 17);
+    EXPECT_EQ(ZEKConfig::GetScreenNum("CUS31_V633"), 2);
+    {
+        IEKeySetting::TreeGuard guard(IEKeySetting::TreeMutex());
+        IEKeySetting::Root() = Json::Value();
+    }
+    IEKeySetting::SetDataFolder(QString());
 }
