@@ -157,10 +157,15 @@ void ZUser::OnJSReq(const Json::Value& mail)
 void ZUser::OnSetAppCfg(const Json::Value& mail, bool changed)
 {
     const Json::Value& param = Param(mail);
+    const QString previous = AppConfig::GetEKeyCfgFilePath();
     AppConfig::Reset(param);
     const QString path = AppConfig::GetEKeyCfgFilePath();
-    if (!ZEKConfig::LoadConfig(path) && changed)
-        g_Log.WriteLog(QStringLiteral("ZEKConfig::LoadConfig(strEKeyCfgFilePath) fail!  Path=%1").arg(path));
+    if (!ZEKConfig::LoadConfig(path)) {
+        // The settings in force came from the previous file: writes go there.
+        AppConfig::SetEKeyCfgFilePath(previous);
+        if (changed)
+            g_Log.WriteLog(QStringLiteral("ZEKConfig::LoadConfig(strEKeyCfgFilePath) fail!  Path=%1").arg(path));
+    }
     if (changed)
         m_DevMng->OnConfigChanged(Text(param, "UUID"));
 }

@@ -105,7 +105,8 @@ public:
     // Writes the settings file and hands its path to the driver (command 1);
     // true once the driver has read it.
     bool UseSettings(const std::string& json);
-    QString SettingsPath() const { return m_root.path() + "/data/EKeySetting.dt"; }
+    // The settings file of the configuration application's data folder.
+    QString SettingsPath() const { return m_appDir + "/" + m_brand + "/data/EKeySetting.dt"; }
 
     // Starts one driver process (a harness may start several).
     QProcess* Start();
