@@ -9,6 +9,7 @@
 #include "driver/tablet/ZTabletObj.h"
 #include "driver/translate/ITabletEvent.h"
 #include "driver/translate/ZAppStatu.h"
+#include "platform/events/ZEventPost.h"
 #include "platform/events/ZPlatEvent.h"
 
 #include <QFileInfo>
@@ -140,7 +141,8 @@ void ZTranslateTabletEvent::OnMove(ZTabletObj& t, sPtFromTablet& s)
             s.pressure = int(f * float(maxP) / 2.8332133f);
         }
     } else if (base.contains(QLatin1String("photoshop"))
-               && (quint64(TlKeyboard::ModifierFlags()) & kModifierMask) == EvFlagShift) {
+               && (ZEventPost::ModifierFlags() & kModifierMask) == EvFlagShift) {
+        // Shift held on the keyboard, as the system knows it now.
         if (s.pressure >= 6)
             s.pressure = maxP;
     }

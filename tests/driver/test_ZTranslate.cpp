@@ -21,6 +21,7 @@
 #include "tests/driver/TranslateFixture.h"
 
 #include "common/ipc/PressureChannel_QT.h"
+#include "platform/events/ZDistNotify.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -411,11 +412,72 @@ TEST_F(Translate, ConfigurationAppRunsOneFunction)
 
 namespace {
 
+constexpr const char* kPhotoshop = "/Applications/Photoshop.app/Contents/MacOS/Photoshop";
+constexpr const char* kSketchBook = "/Applications/SketchBook.app/Contents/MacOS/SketchBook";
+
 struct Sample {
     int x, y, pressure;
 };
 
+// The last tablet pointer event of a run.
+const sPostedEvent* LastPointer(const QVector<sPostedEvent>& events)
+{
+    for (int i = events.size() - 1; i >= 0; --i) {
+        if (events[i].event.Type() != EvTabletProximity && events[i].event.HasField(emEvField::TabletPressure))
+            return &events[i];
+    }
+    return nullptr;
+}
+
 } // namespace
+
+TEST_F(Translate, PressureRulesOfPaintingPrograms)
+{
+    // A straight curve: the table gives the raw pressure back.
+    Load(R"(, "Ctr0X": 0, "Ctr0Y": 0, "Ctr1X": 341, "Ctr1Y": 341, "Ctr2X": 682, "Ctr2Y": 682)");
+    ASSERT_NEAR(double(m_tablet->PressConvert(kEditor, 511)), 511.0, 1.0);
+    const quint64 shift = EvFlagShift;
+    const struct {
+        const char* what;
+        const char* app;
+        quint64 keyboard;   // modifiers held on the keyboard
+        int raw;
+        int pressure;       // posted, of 1023
+    } cases[] = {
+        {"SketchBook lifts light pressure", kSketchBook, 0, 511, 793},
+        {"SketchBook keeps full pressure", kSketchBook, 0, 1023, 1023},
+        {"Photoshop with Shift: full pressure", kPhotoshop, shift, 300, 1023},
+        {"Photoshop with Shift: a touch below 6 stays", kPhotoshop, shift, 5, 5},
+        {"Photoshop with Shift and Command", kPhotoshop, shift | EvFlagCommand, 300, 300},
+        {"Photoshop without Shift", kPhotoshop, 0, 300, 300},
+        {"another program with Shift", kEditor, shift, 300, 300},
+    };
+    for (const auto& c : cases) {
+        ITabletEvent::Reset();
+        Platform::Windows::SetFrontApplication(c.app);
+        ZEventPost::SetModifierFlags(c.keyboard);
+        Pen(500, 400, c.raw);
+        const QVector<sPostedEvent> ev = Take();
+        ASSERT_NE(LastPointer(ev), nullptr) << c.what;
+        EXPECT_NEAR(F(*LastPointer(ev), emEvField::TabletPressure) * 1023.0, c.pressure, 1.5) << c.what;
+        Pen(500, 400, 0);
+        Take();
+    }
+    // Shift the driver itself remembers is not the keyboard's.
+    ZEventPost::SetModifierFlags(0);
+    ITabletEvent::Reset();
+    ZDistNotify::Post(QStringLiteral("FlagChanged"), [] {
+        Json::Value info(Json::objectValue);
+        info["eventFlags"] = Json::Int64(EvFlagShift);
+        return info;
+    }());
+    ASSERT_TRUE(MainWaitUntil([] { return quint64(TlKeyboard::ModifierFlags()) == EvFlagShift; }));
+    Platform::Windows::SetFrontApplication(kPhotoshop);
+    Pen(500, 400, 300);
+    const QVector<sPostedEvent> ev = Take();
+    ASSERT_NE(LastPointer(ev), nullptr);
+    EXPECT_NEAR(F(*LastPointer(ev), emEvField::TabletPressure) * 1023.0, 300, 1.5);
+}
 
 TEST_F(Translate, ClosingTheTabletReleasesWhatIsHeldOnce)
 {
