@@ -4,6 +4,7 @@
 #include "tests/driver/DriverHarness.h"
 
 #include <gtest/gtest.h>
+#include <map>
 
 using namespace DriverTest;
 
@@ -204,3 +205,58 @@ TEST(DriverDevices, APenPressingWhenItsTabletGoesLiftsAndLeavesOnce)
     }
 }
 
+TEST(DriverDevices, WheelAndTouchMailsReachTheModelsThatHaveThem)
+{
+    Json::Value cfg(Json::objectValue);
+    for (const char* code : {"CUS31", "PELLAN", "HB602"})
+        cfg["CustomerCode"].append(code);
+    DriverHarness h(cfg);
+    ASSERT_TRUE(h.IsValid());
+    ASSERT_TRUE(h.StartAndWait());
+    // A dial that is a wheel, a touch screen, and a ring that is neither.
+    std::map<std::string, std::pair<QString, std::string>> tablets;   // model: device, identifier
+    for (const char* model : {"CUS31_V633", "PELLAN_M160", "HB602_V641"}) {
+        const Json::Value plugged = h.Sim({"plug-usb", "--model", model});
+        ASSERT_TRUE(plugged.isObject()) << model;
+        ASSERT_TRUE(h.Sim({"set", QString::fromStdString(plugged["device"].asString()), "wheel=false", "touch=false"})
+                        .isObject());
+        tablets[model] = {QString::fromStdString(plugged["device"].asString()),
+                          QString(model).section('_', 1).toStdString() + "_"
+                              + std::to_string(plugged["info"]["location"].asUInt())};
+    }
+    Json::Value devs;
+    ASSERT_TRUE(WaitForDevices(h, 3, devs));
+    auto state = [&](const char* model) {
+        return h.Sim({"state", tablets[model].first})["info"]["state"];
+    };
+    int brightness = 1;
+    const struct {
+        int cmd;
+        const char* model;
+        const char* member;
+        bool expected;
+    } cases[] = {
+        {DrvMail::WheelOn, "CUS31_V633", "wheel", true},
+        {DrvMail::WheelOff, "CUS31_V633", "wheel", false},
+        {DrvMail::WheelOn, "HB602_V641", "wheel", false},
+        {DrvMail::TouchOn, "PELLAN_M160", "touch", true},
+        {DrvMail::TouchOn, "CUS31_V633", "touch", false},
+        {DrvMail::TouchOff, "PELLAN_M160", "touch", false},
+        {DrvMail::TouchOff, "PELLAN_M160", "touch", false},   // already off: stays off
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.cmd) + " " + c.model);
+        Json::Value mail(Json::objectValue);
+        mail["cmd"] = c.cmd;
+        mail["param"]["UUID"] = tablets[c.model].second;
+        ASSERT_TRUE(h.Send(mail));
+        // Mails are handled in order: a brightness after it marks its end.
+        brightness = brightness % 5 + 1;
+        mail["cmd"] = DrvMail::Brightness;
+        mail["param"]["Brightness"] = brightness;
+        ASSERT_TRUE(h.Send(mail));
+        ASSERT_TRUE(WaitUntil([&] { return state(c.model)["brightness"].asInt() == brightness; }));
+        EXPECT_EQ(state(c.model)[c.member].asBool(), c.expected);
+    }
+    EXPECT_EQ(h.Exit(0), 0);
+}
