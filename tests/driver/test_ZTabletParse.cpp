@@ -147,7 +147,7 @@ TEST_F(Parse, PenButtonsPressDragAndRelease)
         {Pen(0x88, 0, 0), ""},                   // an empty report is dropped
         {Pen(0x88, 530, 400), "10:k11"},
         {Pen(0x89, 540, 400, 200), "1"},
-        {Rep(0x00), "11:k11 24:out"},            // leaving releases it
+        {Rep(0x00), "11:k11 2 24:out"},          // leaving releases it and lifts the pen
     });
 }
 
