@@ -163,7 +163,8 @@ TEST_F(ModelFamily, EveryCrossReferenceResolves)
 {
     const Json::Value caps = IDevCfg::Catalogue();
     const Json::Value layouts = s_zip->GetJson("TabletLayout.dt");
-    ASSERT_TRUE(layouts.isObject());
+    const Json::Value factory = s_zip->GetJson("EKeySetting.dt");
+    ASSERT_TRUE(layouts.isObject() && factory.isObject());
     auto rect = [](const Json::Value& pos) {
         return QRect(QPoint(ZJson::Int(pos, "left"), ZJson::Int(pos, "top")),
                      QPoint(ZJson::Int(pos, "right") - 1, ZJson::Int(pos, "bottom") - 1));
@@ -178,6 +179,14 @@ TEST_F(ModelFamily, EveryCrossReferenceResolves)
         ASSERT_TRUE(IDevCfg::GetDevCfgInfo(name, info));
         const Json::Value& entry = ZJson::Member(layouts, name.toUpper().toUtf8().constData());
         ASSERT_TRUE(entry.isObject()) << "no layout";
+        const Json::Value& settings = ZJson::Member(factory, utf8.c_str());
+        EXPECT_TRUE(settings.isObject()) << "no factory settings";
+        // Pens named in the settings are pens of the layout catalogue.
+        const Json::Value& pens = ZJson::Member(settings, "DPens");
+        for (const std::string& pen : pens.isObject() ? pens.getMemberNames() : std::vector<std::string>()) {
+            const int id = QString::fromStdString(pen).section('_', 1).toInt();
+            EXPECT_TRUE(id == 0 || !IDevLayout::GetRDCodeByPenID(id).isEmpty()) << pen;
+        }
         const QRect work = rect(ZJson::Member(ZJson::Member(entry, "WorkArea"), "Pos"));
 
         // The pen: a pen layout of as many keys as the model has pen keys.
