@@ -122,7 +122,7 @@ TEST_F(DriverModels, EveryModelDrawsAcrossItsWorkAreaAndKeepsItsSoftKeysToAThinB
         SCOPED_TRACE(utf8);
         const Json::Value& caps = (*s_caps)[utf8];
         if (ZJson::String(caps, "penModel").isEmpty())
-            continue;   // a key pad: no pen, no work area (the catalogue test)
+            continue;   // a key pad: no pen and no work area
         const Json::Value plugged = m_h->Sim({"plug-usb", "--model", model});
         const QString dev = QString::fromStdString(plugged["device"].asString());
         ASSERT_FALSE(dev.isEmpty());
