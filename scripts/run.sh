@@ -50,12 +50,14 @@ TITLE=$(brand_text WndTitle)
 # Per-user state of this run, below the build folder.
 DEMO="$BUILD_DIR/demo"
 mkdir -p "$DEMO/home/.config" "$DEMO/home/.local/share" "$DEMO/home/.local/state" "$DEMO/home/.cache" "$DEMO/tmp"
+# The driver (started by PellanTablet) listens for simulated tablets on this
+# channel, a socket in the runtime folder; when the socket's path would not
+# fit a socket address, the runtime folder is a short one of the run's own.
+export PELLAN_SIM_SOCKET=${PELLAN_SIM_SOCKET:-tabletsim}
 RUNTIME="$DEMO/run"
 OWN_RUNTIME=""
-# The simulation channel is a socket in the runtime folder: its path must fit
-# a socket address.
-if [ ${#RUNTIME} -gt 80 ]; then
-  RUNTIME=$(mktemp -d "${TMPDIR:-/tmp}/pellan-run.XXXXXX")
+if [ $((${#RUNTIME} + ${#PELLAN_SIM_SOCKET} + 17)) -gt 107 ]; then
+  RUNTIME=$(mktemp -d /tmp/pellan-run.XXXXXX)
   OWN_RUNTIME=$RUNTIME
 fi
 mkdir -p "$RUNTIME"
@@ -64,8 +66,6 @@ export HOME="$DEMO/home"
 export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share"
 export XDG_STATE_HOME="$HOME/.local/state" XDG_CACHE_HOME="$HOME/.cache"
 export XDG_RUNTIME_DIR="$RUNTIME" TMPDIR="$DEMO/tmp"
-# The driver (started by PellanTablet) listens for simulated tablets on this channel.
-export PELLAN_SIM_SOCKET=${PELLAN_SIM_SOCKET:-tabletsim}
 
 XVFB=""
 APP_PID=""
