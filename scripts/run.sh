@@ -19,7 +19,8 @@ BUILD_DIR=${BUILD_DIR:-build/release}
 JOBS=${JOBS:-$(nproc)}
 if [ "${PELLAN_SKIP_BUILD:-0}" != "1" ]; then
   bash scripts/install-deps.sh
-  export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/pellan-ccache}
+  # The compiler cache stays in the clone unless CCACHE_DIR names a shared one.
+  export CCACHE_DIR=${CCACHE_DIR:-$PWD/build/ccache}
   export CCACHE_BASEDIR=$PWD
   # Hits in any clone or build folder: paths below the base folder are made
   # relative, and the working folder stays out of the hash despite debug info.
@@ -143,6 +144,10 @@ window_shown() { window_info | grep -q 'IsViewable'; }
 device_known() { [ "$DATA/EKeySetting.dt" -nt "$DEMO/started" ] && grep -qs "CUS31_V633" "$DATA/EKeySetting.dt"; }
 
 DEVICE=""
+# The X display the window goes to, when there is one.
+SCREEN=""
+if [ -n "${DISPLAY:-}" ] && [ "${QT_QPA_PLATFORM:-}" != "offscreen" ]; then SCREEN=$DISPLAY; fi
+SHOWN="was asked to show its main window"
 if wait_for 300 "$MAILTOOL" exists "$BOX_APP"; then
   if [ "${PELLAN_NO_SIM_TABLET:-0}" != "1" ] && [ -x "$SIM" ]; then
     # Plug one tablet of our family once the driver is up.
@@ -159,13 +164,14 @@ if wait_for 300 "$MAILTOOL" exists "$BOX_APP"; then
   # The request of a second start shows a hidden window and hides a shown
   # one: it goes again when the window is not seen after it (a window that
   # was still on its way to the tray).
-  if [ -n "${DISPLAY:-}" ] && [ "${QT_QPA_PLATFORM:-}" != "offscreen" ] && command -v xwininfo >/dev/null; then
+  if [ -n "$SCREEN" ] && command -v xwininfo >/dev/null; then
     wait_for 300 window_info || true
     for _ in 1 2 3; do
       if window_shown || [ "$STOP" = 1 ]; then break; fi
       "$MAILTOOL" send "$BOX_APP" '{"cmd": 760000}' >/dev/null || true
       if wait_for 50 window_shown; then break; fi
     done
+    if window_shown; then SHOWN="shows its main window on $DISPLAY"; else SHOWN="did not show its main window"; fi
   else
     "$MAILTOOL" send "$BOX_APP" '{"cmd": 760000}' >/dev/null || true
   fi
@@ -174,12 +180,16 @@ fi
 if [ "$STOP" = 0 ] && kill -0 "$APP_PID" 2>/dev/null; then
   REL=${DEMO#"$ROOT"/}
   cat <<EOF
-PellanTablet runs (pid $APP_PID) and shows its main window${DISPLAY:+ on $DISPLAY}.
+PellanTablet runs (pid $APP_PID) and $SHOWN.
 Per-user state of this run (login item, Qt message log, temporary files): $DEMO
 In another terminal, in $ROOT:
-  save a picture of the screen:  xwd -display $DISPLAY -root -silent | xwdtopnm -quiet | pnmtopng > $REL/screen.png
-  of the main window only:       xwd -display $DISPLAY -name $(printf %q "$TITLE") -silent | xwdtopnm -quiet | pnmtopng > $REL/window.png
 EOF
+  if [ -n "$SCREEN" ]; then
+    cat <<EOF
+  save a picture of the screen:  xwd -display $SCREEN -root -silent | xwdtopnm -quiet | pnmtopng > $REL/screen.png
+  of the main window only:       xwd -display $SCREEN -name $(printf %q "$TITLE") -silent | xwdtopnm -quiet | pnmtopng > $REL/window.png
+EOF
+  fi
   if [ -n "$DEVICE" ]; then
     cat <<EOF
   draw a pen line on the tablet: $REL/demo-env tabletsim stroke $DEVICE 10000 8000 40000 24000 --pressure 8000
