@@ -21,6 +21,7 @@
 #include <QCursor>
 #include <QMouseEvent>
 #include <QVBoxLayout>
+#include <vector>
 
 std::map<QString, ZVKeyBoardWnd*> ZVKeyBoardWnd::m_mapVKeyBoardWnd;
 
@@ -95,11 +96,15 @@ bool ZVKeyBoardWnd::IsExistVisibleWnd()
 
 void ZVKeyBoardWnd::CloseAllWnd()
 {
-    std::map<QString, ZVKeyBoardWnd*> windows;
-    windows.swap(m_mapVKeyBoardWnd);
-    for (auto& entry : windows) {
-        entry.second->close();
-        delete entry.second;
+    // The map is empty before the first window closes.
+    std::vector<ZVKeyBoardWnd*> windows;
+    windows.reserve(m_mapVKeyBoardWnd.size());
+    for (const auto& entry : m_mapVKeyBoardWnd)
+        windows.push_back(entry.second);
+    m_mapVKeyBoardWnd.clear();
+    for (ZVKeyBoardWnd* wnd : windows) {
+        wnd->close();
+        delete wnd;
     }
 }
 
