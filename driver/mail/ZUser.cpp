@@ -245,6 +245,11 @@ void ZUser::OnRunPreciseMode(const Json::Value& mail)
 {
     sPreciseModeCfg cfg;
     const bool on = cfg.InitWithJson(Param(mail));
+    if (on && !cfg.IsValidArea()) {
+        g_Log.WriteLog(QStringLiteral("Driver refused precise mode for %1: the area is no fraction of a display")
+                           .arg(TopUUID(mail)));
+        return;
+    }
     m_DevMng->OnRunPreciseMode(TopUUID(mail), on, cfg);
 }
 
