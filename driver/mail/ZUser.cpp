@@ -126,10 +126,13 @@ void ZUser::OnJSReq(const Json::Value& mail)
     case DrvMail::EndCalibrate: m_DevMng->EndCalibrate(ParamUUID(mail)); break;
     case DrvMail::QueryBattery: OnQueryBattery(mail); break;
     case DrvMail::Exit:
+        // The main thread closes the tablets first, then leaves its loop once
+        // what the closing posted there has been delivered.
         m_DevMng->CloseAllDev();
-        // Leaves the loop on the main thread.
         if (QCoreApplication* app = QCoreApplication::instance())
-            QMetaObject::invokeMethod(app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(app, [app] {
+                QMetaObject::invokeMethod(app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+            }, Qt::QueuedConnection);
         break;
     case DrvMail::MultimediaOff:
     case DrvMail::MultimediaOn:
