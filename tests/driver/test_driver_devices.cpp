@@ -316,6 +316,10 @@ TEST_P(DriverExtremeNumbers, EveryCommandLeavesTheDriverAnswering)
     ASSERT_TRUE(WaitForDevices(h, 2, devs));
     EXPECT_TRUE(h.IsRunning());
     EXPECT_EQ(h.Exit(0), 0);
+    // A precise-mode area that is no fraction of a display was refused aloud
+    // (a text reads as 0; 1e999 is no number the mail reader takes).
+    const bool fraction = value == "0" || value == "\"NaN\"" || value == "1e999";
+    EXPECT_EQ(h.LogLines().filter("refused precise mode").isEmpty(), fraction);
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, DriverExtremeNumbers,
