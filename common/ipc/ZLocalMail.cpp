@@ -238,7 +238,7 @@ void ZLocalMail::RetryHeld(const QString& name)
                                    .arg(box.fullSince.elapsed())
                                    .arg(box.mails.size()));
             }
-            {
+            if (box.fullSince.elapsed() >= kBackOffAfterMs) {
                 QMutexLocker lock(&m_heldLock);
                 box.pauseMs = qMin(box.pauseMs * 2, int(kMaxRetryMs));
             }

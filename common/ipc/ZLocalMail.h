@@ -1,7 +1,7 @@
 // Mailbox endpoint: owns the program's box and its receive loop, and sends
-// mails to other boxes from a send thread of its own, retrying while a
-// peer's box is full: first after 10 ms, then after pauses that double up
-// to kMaxRetryMs while the box stays full. Mails to one box leave in the
+// mails to other boxes from a send thread of its own, retrying every 10 ms
+// while a peer's box is full; once it has stayed full for a second, the
+// pauses double up to kMaxRetryMs. Mails to one box leave in the
 // order posted; at most kMaxHeldMails wait for one box, the oldest going
 // first. Destroying it first delivers what is still queued, for a bounded
 // time.
@@ -37,6 +37,7 @@ public:
     static constexpr int kFullLogMs = 5000;
     // Pauses between attempts at a full box, and the mails kept for it.
     static constexpr int kRetryMs = 10;
+    static constexpr int kBackOffAfterMs = 1000;
     static constexpr int kMaxRetryMs = 500;
     static constexpr int kMaxHeldMails = 1000;
 

@@ -1,5 +1,6 @@
 // The real PellanDriver with simulated tablets: found, listed, described,
-// driven by option mails, removed, and closed by command 21.
+// driven by option mails, removed, and closed by command 21; every command
+// with extreme numbers leaves it answering.
 #include "driver/mail/DrvMailCmd.h"
 #include "tests/driver/DriverHarness.h"
 
