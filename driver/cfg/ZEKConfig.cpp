@@ -11,6 +11,7 @@
 #include "driver/records/DialRecords.h"
 #include "driver/records/sEKInfo.h"
 #include "driver/sys/AppConfig.h"
+#include "settings/records/MapNumbers.h"
 
 #include <QMutex>
 #include <QMutexLocker>
@@ -372,8 +373,10 @@ bool ZEKConfig::GetCalibrateParam(const QString& dev, std::vector<int64_t>& valu
     const Json::Value& list = ZJson::Member(*node, "CalibrateParam");
     if (!list.isArray())
         return false;
-    for (const Json::Value& v : list)
-        values.push_back(ZJson::ToInt64(v));
+    if (!MapNumbers::ReadCalibration(list, values)) {
+        g_Log.WriteLog(QStringLiteral("Refused the calibration of %1: not whole numbers").arg(dev));
+        return false;
+    }
     return true;
 }
 
@@ -417,7 +420,13 @@ bool ZEKConfig::GetScreenArea(const QString& dev, sRectF& r)
         return false;
     auto number = [&](const char* key, float absent) {
         const Json::Value& v = ZJson::Member(*node, key);
-        return v.isNumeric() ? float(v.asDouble()) : absent;
+        if (!v.isNumeric())
+            return absent;
+        if (!MapNumbers::IsFraction(v.asDouble())) {
+            g_Log.WriteLog(QStringLiteral("Refused %1 of %2: no fraction of a display").arg(key, dev));
+            return absent;
+        }
+        return float(v.asDouble());
     };
     sRectF area;
     area.left = number("ScreenMapAreaLeft", 0.0f);

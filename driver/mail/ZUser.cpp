@@ -126,10 +126,13 @@ void ZUser::OnJSReq(const Json::Value& mail)
     case DrvMail::EndCalibrate: m_DevMng->EndCalibrate(ParamUUID(mail)); break;
     case DrvMail::QueryBattery: OnQueryBattery(mail); break;
     case DrvMail::Exit:
+        // The main thread closes the tablets first, then leaves its loop once
+        // what the closing posted there has been delivered.
         m_DevMng->CloseAllDev();
-        // Leaves the loop on the main thread.
         if (QCoreApplication* app = QCoreApplication::instance())
-            QMetaObject::invokeMethod(app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(app, [app] {
+                QMetaObject::invokeMethod(app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+            }, Qt::QueuedConnection);
         break;
     case DrvMail::MultimediaOff:
     case DrvMail::MultimediaOn:
@@ -250,6 +253,11 @@ void ZUser::OnRunPreciseMode(const Json::Value& mail)
 {
     sPreciseModeCfg cfg;
     const bool on = cfg.InitWithJson(Param(mail));
+    if (on && !cfg.IsValidArea()) {
+        g_Log.WriteLog(QStringLiteral("Driver refused precise mode for %1: the area is no fraction of a display")
+                           .arg(TopUUID(mail)));
+        return;
+    }
     m_DevMng->OnRunPreciseMode(TopUUID(mail), on, cfg);
 }
 

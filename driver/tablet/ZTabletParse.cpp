@@ -53,7 +53,10 @@ void ZTabletObj::CheckPenIsChanged(const quint8* report, int length)
 
 void ZTabletObj::Parse(const quint8* report, int length)
 {
-    const sTabletReport r = DecodeReport(report, length);
+    sTabletReport r = DecodeReport(report, length);
+    // A pressure above the device's maximum is taken as the maximum.
+    if (m_DevItem.info.nMaxP > 0 && r.pt.pressure > m_DevItem.info.nMaxP)
+        r.pt.pressure = m_DevItem.info.nMaxP;
     switch (r.kind) {
     case emReportKind::Dropped:
         return;

@@ -7,6 +7,7 @@
 
 #include "common/ipc/ZLockObj.h"
 #include "common/sys/ZPublicFuncs.h"
+#include "tests/support/LogCapture.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -359,6 +360,37 @@ TEST_F(DriverSettings, DisplaySwitchSequences)
     EXPECT_FALSE(ZEKConfig::SwitchDisplay("BARE_DEV", 1));
     EXPECT_EQ(ZEKConfig::GetScreenNum("BARE_DEV"), before);
     EXPECT_FALSE(ZEKConfig::SwitchDisplay("NO_DEV", 2));
+}
+
+TEST_F(DriverSettings, MappingNumbersNoArithmeticCanUseAreRefused)
+{
+    LogCapture log;
+    ASSERT_TRUE(log.IsOpen());
+    ASSERT_TRUE(Write(R"({
+      "WIDE": {"ScreenMapAreaLeft": -0.5, "ScreenMapAreaTop": 0.25, "ScreenMapAreaRight": 1e12,
+               "ScreenMapAreaBottom": 1.5},
+      "HUGE": {"CalibrateParam": [1, 0, 0, 0, 1, 0, 1e30]},
+      "TEXT": {"CalibrateParam": [1, 0, 0, 0, 1, 0, "NaN"]},
+      "BIG": {"CalibrateParam": [100000000000000000, 0, 0, 0, 100000000000000000, 0, 100000000000000000]}
+    })"));
+    ASSERT_TRUE(ZEKConfig::LoadConfig(m_path));
+    sRectF r;
+    ASSERT_TRUE(ZEKConfig::GetScreenArea("WIDE", r));
+    EXPECT_FLOAT_EQ(r.left, 0.0f);     // refused: the defaults
+    EXPECT_FLOAT_EQ(r.top, 0.25f);
+    EXPECT_FLOAT_EQ(r.right, 1.0f);
+    EXPECT_FLOAT_EQ(r.bottom, 1.0f);
+    std::vector<int64_t> cal = {5};
+    EXPECT_FALSE(ZEKConfig::GetCalibrateParam("HUGE", cal));
+    EXPECT_TRUE(cal.empty());
+    EXPECT_FALSE(ZEKConfig::GetCalibrateParam("TEXT", cal));
+    EXPECT_TRUE(cal.empty());
+    // Large whole numbers are what the application may store: they stay.
+    ASSERT_TRUE(ZEKConfig::GetCalibrateParam("BIG", cal));
+    EXPECT_EQ(cal.size(), 7u);
+    const QStringList lines = log.Lines();
+    EXPECT_EQ(lines.filter("Refused ScreenMapArea").size(), 3) << lines.join('\n').toStdString();
+    EXPECT_EQ(lines.filter("Refused the calibration of").size(), 2) << lines.join('\n').toStdString();
 }
 
 TEST_F(DriverSettings, AnUnreadableFileKeepsTheLastGoodSettings)

@@ -19,8 +19,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <atomic>
+#include <climits>
 #include <set>
 #include <gtest/gtest.h>
+#include <limits>
 #include <thread>
 
 using namespace Drv;
@@ -49,6 +51,7 @@ protected:
         AppConfig::Clear();
         Platform::Displays::ClearSimulated();
         ZTabletObj::SetReconnectPause(1000);
+        ZTabletObj::SetKeyPadPauses(1000, 200);
         ZSimHub::Instance().Reset();
         ZSimMainQueue::Drain();
     }
@@ -190,6 +193,11 @@ TEST_F(TabletObjTest, Calibration)
         {"[1, 0, 10, 0, 1, 10, 1]", "V633", 100, 50, 100, 50},       // not a pen display
         {"[1, 0, 10, 0, 1, 10]", "M160", 100, 50, 100, 50},          // six numbers
         {"[1, 0, 10, 0, 1, 10, 0]", "M160", 100, 50, 100, 50},       // zero divisor
+        // Numbers of the 64-bit range, as the application may store them.
+        {"[100000000000000000, 0, 0, 0, 100000000000000000, 0, 100000000000000000]", "M160", 100, 50, 100, 50},
+        {"[9223372036854775807, 0, 0, 0, -9223372036854775807, 0, 1]", "M160", 100, 50, 1 << 30, -(1 << 30)},
+        {"[-9223372036854775807, 9223372036854775807, 0, 0, 0, 0, -1]", "M160", 100, 50, 1 << 30, 0},
+        {"[1, 0, 0, 0, 1, 0, 1e30]", "M160", 100, 50, 100, 50},       // refused
     };
     for (const auto& c : cases) {
         const std::string dev = std::string("CUS31_") + c.rd;
@@ -200,6 +208,33 @@ TEST_F(TabletObjTest, Calibration)
         tablet.CalibratePoint(pt);
         EXPECT_EQ(pt.x, c.ex) << c.params << " " << c.rd;
         EXPECT_EQ(pt.y, c.ey) << c.params << " " << c.rd;
+    }
+}
+
+TEST_F(TabletObjTest, RectanglesStayWithinTheIntRange)
+{
+    // Fractions refused where they enter map the default area.
+    Load(Node(1, 0, 0, 1e12, 1));
+    ZQX::RECT screen, all;
+    EXPECT_TRUE(SameRect(ZTabletObj::GetVScr_WinInk("CUS31_V633", screen, all), {1920, 0, 3840, 1080}));
+    // What reaches the arithmetic all the same is held at the ends of the range.
+    const struct {
+        float l, t, r, b;
+        ZQX::RECT expected;
+    } cases[] = {
+        {0, 0, 1e12f, 1, {1920, 0, INT_MAX, 1080}},
+        {-1e30f, 0, 1, 1e30f, {-INT_MAX, 0, 3840, INT_MAX}},
+        {std::numeric_limits<float>::infinity(), 0, 1, 1, {INT_MAX, 0, 3840, 1080}},
+        {std::numeric_limits<float>::quiet_NaN(), 0, 1, 1, {1920, 0, 3840, 1080}},
+    };
+    for (const auto& c : cases) {
+        sPreciseModeCfg cfg;
+        cfg.fScreenMapAreaLeft = c.l;
+        cfg.fScreenMapAreaTop = c.t;
+        cfg.fScreenMapAreaRight = c.r;
+        cfg.fScreenMapAreaBottom = c.b;
+        const ZQX::RECT r = ZTabletObj::GetVScr_WinInk_PreciseMode("CUS31_V633", cfg);
+        EXPECT_TRUE(SameRect(r, c.expected)) << c.l << " " << r.left << "," << r.top << "," << r.right << "," << r.bottom;
     }
 }
 
@@ -349,6 +384,74 @@ TEST_F(TabletObjTest, KeyPadDisplayRequestsSupersedeOlderOnes)
     EXPECT_EQ(reqs[1].data, TabletProtocol::R79_KeyNameRecord(0, 0, "A"));   // seven: key texts only
     EXPECT_EQ(reqs[2].data, TabletProtocol::R79_KeyNameRecord(0, 1, "B"));
     EXPECT_EQ(reqs[3].data, TabletProtocol::R79_GroupNameRecord(0, "eight"));
+}
+
+TEST_F(TabletObjTest, KeyPadGroupNumbersAreHeldToTheRecordsByte)
+{
+    const QString key = ZSimHub::Instance().PlugUsb(sSimTabletSpec());
+    sSimDevice dev;
+    ASSERT_TRUE(ZSimHub::Instance().Find(key, dev));
+    sDevItem item = TabletItem("V604", "PELLAN");
+    item.nLocationID = dev.location;
+    auto tablet = ZSimHub::Instance().Tablet(key);
+    ZTabletObj::SetKeyPadPauses(0, 0);
+    ZTabletObj obj(item, "V604_1");
+    const struct {
+        Json::Value group;
+        int written;
+    } cases[] = {
+        {INT_MAX, 254}, {INT_MIN, 0}, {-1, 0}, {254, 254}, {3, 3},
+        {"7", 0}, {1e30, 0},   // a text, or a real beyond int, reads as 0
+    };
+    int time = 0;
+    for (const auto& c : cases) {
+        tablet->ClearRequests();
+        Json::Value r;
+        r["Time"] = ++time;
+        r["Type"] = 1;
+        r["GroupNum"] = c.group;
+        r["GroupName"] = "G";
+        r["KeyText"] = Json::Value(Json::arrayValue);
+        obj.R79_ShowEKeyV(r);
+        ASSERT_TRUE(DriverTest::WaitUntil([&] { return !tablet->Requests().isEmpty(); })) << c.group;
+        EXPECT_EQ(tablet->Requests().first().data, TabletProtocol::R79_GroupNameRecord(c.written, "G")) << c.group;
+    }
+}
+
+TEST_F(TabletObjTest, ClosingDoesNotWaitForTheKeyPadsPause)
+{
+    const QString key = ZSimHub::Instance().PlugUsb(sSimTabletSpec());
+    sSimDevice dev;
+    ASSERT_TRUE(ZSimHub::Instance().Find(key, dev));
+    sDevItem item = TabletItem("V604", "PELLAN");
+    item.nLocationID = dev.location;
+    auto tablet = ZSimHub::Instance().Tablet(key);
+    ZTabletObj::SetKeyPadPauses(60000, 60000);
+    for (int type : {1, 2}) {   // the pause after the group name, and after a key name
+        tablet->ClearRequests();
+        auto obj = std::make_unique<ZTabletObj>(item, "V604_1");
+        Json::Value r;
+        r["Time"] = 1;
+        r["Type"] = type;
+        r["GroupNum"] = 0;
+        r["GroupName"] = "G";
+        r["KeyText"].append("A");
+        r["KeyText"].append("B");
+        obj->R79_ShowEKeyV(r);
+        ASSERT_TRUE(DriverTest::WaitUntil([&] { return !tablet->Requests().isEmpty(); })) << type;
+        // The agent now pauses: closing ends the pause instead of waiting for it.
+        std::atomic<bool> closed{false};
+        std::thread closer([&] {
+            obj.reset();
+            closed = true;
+        });
+        EXPECT_TRUE(DriverTest::WaitUntil([&] { return closed.load(); })) << type;
+        closer.join();
+        const QVector<sSimRequest> reqs = tablet->Requests();
+        ASSERT_FALSE(reqs.isEmpty());
+        EXPECT_EQ(reqs.size(), 2) << type;   // the first record and the close command
+        EXPECT_EQ(reqs.last().index, 185) << type;
+    }
 }
 
 namespace {
