@@ -8,6 +8,7 @@
 #include "app/ZAppListDlg.h"
 #include "common/base/ZMemery.h"
 #include "common/files/ZDirObj.h"
+#include "common/res/ZTestCfg.h"
 #include "common/res/ZUnZip.h"
 #include "common/sys/ZGlobal.h"
 #include "common/text/ZTextConvert.h"
@@ -24,10 +25,12 @@
 #include "pages/keys/ZShowEKeyValueDlg.h"
 #include "services/pages/ZGuidPage.h"
 #include "services/pages/ZSysSettingPage.h"
+#include "services/update/ZUser.h"
 #include "skin/ZBoxUI.h"
 #include "skin/ZButton.h"
 #include "skin/ZMenuBar.h"
 #include "skin/ZMsgDlg.h"
+#include "tests/support/LocalHttpServer.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -448,6 +451,51 @@ TEST_F(MainWin, MailsFromTheServerProgram)
     junk.SetData(reinterpret_cast<const unsigned char*>("{no"), 4);
     Window().HandleMail(666, junk);
     Window().HandleMail(1, junk);
+}
+
+// The prompt to install a finished download: one that the user asked for
+// on the settings page says so; one that came by itself offers the update.
+TEST_F(MainWin, InstallPromptTellsADownloadTheUserAskedFor)
+{
+    LocalHttpServer http;
+    http.SetAnswer("/update.json", LocalHttpServer::Json(R"({"Version": "99", "SetupPackURL": "http://h/new.pkg"})"));
+    ZTestCfg::m_vCfg["UpdateDescUrl"] = http.Url("/update.json").toStdString();
+    DriverStandIn server(AppConfig::GetMail_Server());
+    ASSERT_TRUE(server.IsValid());
+    QDir().mkpath(MainWindow::DownloadFolder());
+    Json::Value done;
+    done["cmd"] = 762002;
+    done["data"]["FileSavePath"] = (MainWindow::DownloadFolder() + "/Setup.pkg").toStdString();
+    done["data"]["statu"] = 1;
+    {
+        QFile file(MainWindow::DownloadFolder() + "/Setup.pkg");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    // The offer is taken, the installation put off; the titles are kept.
+    QStringList titles;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&titles] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* dlg = qobject_cast<ZMsgDlg*>(w); dlg && dlg->isVisible()) {
+                titles << dlg->m_pTitle->m_strText;
+                const bool install = dlg->m_pText->m_strText == ZTextConvert::Text(QStringLiteral("是否立即安装？"));
+                QTest::mouseClick(install ? dlg->m_pBtnCancel : dlg->m_pBtnOK, Qt::LeftButton);
+            }
+    });
+    answer.start(10);
+    g_User.m_nUpdateConfirmed = 0;
+    const QString offer = ZTextConvert::Text(QStringLiteral("有新版本可以更新"));
+
+    Mail(done);
+    EXPECT_EQ(titles, QStringList{offer});
+
+    // The settings page builds no button for a check; its handler is all there is.
+    Window().SettingPage()->OnCheckUpdate();
+    ASSERT_TRUE(DriverStandIn::WaitUntil([&] { return !server.MailsOf(761321).empty(); }));
+    Mail(done);
+    EXPECT_EQ(titles, QStringList({offer, offer, ZTextConvert::Text(QStringLiteral("新版本下载完毕"))}));
+    g_User.m_nUpdateConfirmed = 0;
+    ZTestCfg::m_vCfg = Json::Value();
 }
 
 // Writes of files past `bytes` fail while it lives, as on a full disk.
