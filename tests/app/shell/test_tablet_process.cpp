@@ -87,6 +87,8 @@ protected:
         ASSERT_TRUE(DriverStandIn::WaitUntil([&] { return AppBoxExists() && !driver.MailsOf(2).empty(); }, 60000));
         Close();
         EXPECT_EQ(WaitExit(proc), 0);
+        // The stand-in takes the last mail from its box on its own time.
+        EXPECT_TRUE(DriverStandIn::WaitUntil([&] { return !driver.MailsOf(21).empty(); }));
         EXPECT_EQ(driver.MailsOf(21).size(), 1u);
         EXPECT_FALSE(AppBoxExists());
     }
