@@ -544,8 +544,10 @@ void ZVKeyBoardWnd::OnCmd(QString name, sCmdParam& param)
         if (sameKeyboard("DevRDCode"))
             HideWnd();
     } else if (name == ZMsg::UpdateVKeyWndPosition) {
-        // Keeps the window where it is now (also one never hidden or dragged),
-        // limited to the screens.
+        // Keeps the window where it is now, limited to the screens. Its last
+        // recorded place would do only for a window hidden or dragged before:
+        // one never hidden has none (the null rectangle) and would be thrown
+        // into the corner of the screens on every change of the displays.
         const sButtonLayoutInfo g = GetButtonLayoutInfo(m_strRD, m_strGUID);
         move(VKeyWndPlacement::KeepInside(pos(), QSize(g.WndWidth, g.WndHeight),
                                           ZDisplay::GetAllScreenExternalRect()));

@@ -150,7 +150,6 @@ TEST_F(KeyEditor, RebuildKeepsAHiddenFloatingChildOfTheHub)
     Move(m_editor, QPoint(180, 8));
     Release(m_editor, QPoint(180, 8));
     const QPoint at = m_editor->pos();
-    const QString oldGroup = Opt("ZKeySettingPage_COptionUI_MouseKeyPage")->GetGroup();
 
     ZKeySettingPage::ReBuild();
     ZKeySettingPage* rebuilt = ZKeySettingPage::GetInstance();
@@ -162,7 +161,9 @@ TEST_F(KeyEditor, RebuildKeepsAHiddenFloatingChildOfTheHub)
     EXPECT_FALSE(rebuilt->isVisible());
     EXPECT_FALSE(rebuilt->isWindow());
     EXPECT_EQ(rebuilt->pos(), at);
-    EXPECT_NE(Opt("ZKeySettingPage_COptionUI_MouseKeyPage")->GetGroup(), oldGroup);
+    // The headers form the group of the new editor (which may have the old one's address).
+    EXPECT_EQ(Opt("ZKeySettingPage_COptionUI_MouseKeyPage")->GetGroup(),
+              QStringLiteral("ZKeySettingPage:%1").arg(reinterpret_cast<quintptr>(rebuilt)));
     // The open edit of the old editor was cancelled; the new one forgot the drag.
     Deliver();
     EXPECT_EQ(m_caller.cancels, 1);
