@@ -23,6 +23,7 @@ extern const char* const NoMail;         // "Not Have Mail"
 extern const char* const TooLong;        // payload does not fit a box
 extern const char* const Damaged;        // box recorded an impossible length
 extern const char* const Busy;           // the box's guard stayed taken
+extern const char* const Unusable;       // the box's files cannot be ours (see the log)
 }
 
 class ZLocalMail_QT : public CPackHandle {

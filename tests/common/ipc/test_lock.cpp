@@ -1,6 +1,8 @@
 #include "common/ipc/ZLockObj.h"
 #include "common/ipc/ZShmGuard.h"
+#include "platform/ProcessIdentity.h"
 #include "tests/common/ipc/IpcCleanup.h"
+#include "tests/support/OtherUser.h"
 #include "tests/support/TestHelper.h"
 
 #include <QCoreApplication>
@@ -224,6 +226,31 @@ TEST(NamedLockProcesses, SegmentLeftByKilledOwnerStartsFresh)
     }
     ZLockObj lock;
     ASSERT_TRUE(lock.CreateLock(name, false));
+    EXPECT_FALSE(lock.IsLocked());
+}
+
+// Another user made the segment under our lock's key with a live owner in
+// its record: it must neither hold up our lock nor count as one.
+TEST(NamedLockProcesses, LockOfAnotherUserUnderOurKeyIsNeverUsed)
+{
+    const QString name = TestHelper::UniqueName("lock");
+    struct {
+        qint64 pid;
+        quint64 thread;
+        qint64 count;
+        quint64 start;
+    } record {QCoreApplication::applicationPid(), 1, 1, Platform::ProcessStartTime(QCoreApplication::applicationPid())};
+    TestHelper::ForeignSegment theirs(ZLockObj::NativeKeyOf(name), 100,
+                                      QByteArray(reinterpret_cast<const char*>(&record), sizeof record));
+    if (theirs.Result() != 0) {
+        ASSERT_EQ(theirs.Result(), TestHelper::OtherUser::kNoUser);
+        GTEST_SKIP() << theirs.Why();
+    }
+    EXPECT_FALSE(ZLockObj::IsExistLock(name));
+    ZLockObj lock;
+    ASSERT_TRUE(lock.CreateLock(name, true));
+    EXPECT_TRUE(lock.IsLocked());
+    lock.UnLock();
     EXPECT_FALSE(lock.IsLocked());
 }
 
