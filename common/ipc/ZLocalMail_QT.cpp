@@ -271,15 +271,21 @@ void ZLocalMail_QT::Deliver(int type, ZMemery& data)
     }
 }
 
+QString ZLocalMail_QT::ReceiveOne()
+{
+    int type = 0;
+    ZMemery data;
+    const QString answer = RecvMail(type, data);
+    if (answer == QLatin1String(MailText::Success))
+        Deliver(type, data);
+    return answer;
+}
+
 void ZLocalMail_QT::HandlePack(CReqPack& pack)
 {
     if (pack.nType != kRecvRequest)
         return;
-    int type = 0;
-    ZMemery data;
-    if (RecvMail(type, data) != QLatin1String(MailText::Success))
+    if (ReceiveOne() != QLatin1String(MailText::Success))
         QThread::msleep(200);
-    else
-        Deliver(type, data);
     m_recvThread.AddReqPack(pack);
 }

@@ -56,6 +56,9 @@ public:
     // Stops receiving and gives the box up (the last user removes it).
     void CloseMail();
     QString RecvMail(int& type, ZMemery& data);
+    // Takes one mail out of the box and hands it to the receiver (what the
+    // receive loop does each round); the answer of RecvMail.
+    QString ReceiveOne();
 
     // Native key of the own box (empty before CreateMail succeeded).
     QString NativeKey() const;
