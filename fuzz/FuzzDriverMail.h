@@ -68,14 +68,15 @@ public:
             static char* argv[] = {name, nullptr};
             m_app = new QCoreApplication(argc, argv);
         }
-        // Keys of the harness's own, in a private folder of its own; the
-        // objects keep their keys, so the setting goes back afterwards.
-        const QString keys = m_dir.path() + "/ipc";
-        QDir().mkpath(keys);
-        QFile::setPermissions(keys, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        const bool keysSet = qEnvironmentVariableIsSet("PELLAN_IPC_DIR");
-        const QByteArray keysBefore = qgetenv("PELLAN_IPC_DIR");
-        qputenv("PELLAN_IPC_DIR", QFile::encodeName(keys));
+        // Keys in a private folder of the harness's own unless one is given
+        // (the tests give each test its own). Process-wide objects made now
+        // keep their keys to the end, so the folder must last as long.
+        if (!qEnvironmentVariableIsSet("PELLAN_IPC_DIR")) {
+            const QString keys = m_dir.path() + "/ipc";
+            QDir().mkpath(keys);
+            QFile::setPermissions(keys, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            qputenv("PELLAN_IPC_DIR", QFile::encodeName(keys));
+        }
         ZCmd::InitCmdObj();
         Platform::Displays::SetSimulated({{0, 0, 0, 1920, 1080, "A"}});
         Platform::Windows::SetFrontApplication("/Applications/Photoshop.app/Contents/MacOS/Photoshop");
@@ -103,10 +104,6 @@ public:
             std::fprintf(stderr, "fuzz: the mailbox cannot be attached\n");
             std::abort();
         }
-        if (keysSet)
-            qputenv("PELLAN_IPC_DIR", keysBefore);
-        else
-            qunsetenv("PELLAN_IPC_DIR");
     }
 
     // Lays the bytes into the box as a sender would, then lets the box take

@@ -27,6 +27,7 @@ public:
     // once, with Error() telling why.
     bool Lock(int timeoutMs = kWaitMs);
     void Unlock();
+    bool IsHeld() const { return m_lock.IsHeld(); }
     QString Error() const { return m_error; }
 
     static QString GuardPath(const QString& nativeKey);

@@ -6,6 +6,8 @@
 #include "tests/support/TestHelper.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QSemaphore>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -227,6 +229,23 @@ TEST(NamedLockProcesses, SegmentLeftByKilledOwnerStartsFresh)
     ZLockObj lock;
     ASSERT_TRUE(lock.CreateLock(name, false));
     EXPECT_FALSE(lock.IsLocked());
+}
+
+// A guard that can never be taken (here a folder stands where its file
+// belongs) makes even an endless wait give up at once.
+TEST(NamedLockBasics, UnusableGuardFailsInsteadOfWaitingForEver)
+{
+    const QString name = TestHelper::UniqueName("lock");
+    ZLockObj lock;
+    ASSERT_TRUE(lock.CreateLock(name, false));
+    const QString guard = ZShmGuard::GuardPath(ZLockObj::NativeKeyOf(name));
+    QFile::remove(guard);
+    ASSERT_TRUE(QDir().mkpath(guard));
+    EXPECT_FALSE(lock.Lock(-1));
+    EXPECT_FALSE(lock.IsLocked());
+    ASSERT_TRUE(QDir().rmdir(guard));
+    EXPECT_TRUE(lock.Lock(-1));
+    lock.UnLock();
 }
 
 // Another user made the segment under our lock's key with a live owner in
