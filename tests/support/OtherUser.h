@@ -14,6 +14,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <QStringList>
 #include <cerrno>
 #include <cstring>
 #include <functional>
@@ -131,34 +132,47 @@ public:
     ForeignSegment(const QString& nativeKey, int size, const QByteArray& fill = QByteArray())
         : m_nativeKey(nativeKey)
     {
-        QFile file(nativeKey);
-        if (!file.exists())
-            file.open(QIODevice::WriteOnly);
-        file.close();
-        m_key = ::ftok(QFile::encodeName(nativeKey).constData(), 'Q');
-        std::memcpy(m_fill, fill.constData(), size_t(qMin(fill.size(), int(sizeof(m_fill)))));
-        const key_t key = m_key;
-        const size_t bytes = size_t(size);
         const int count = qMin(fill.size(), int(sizeof(m_fill)));
-        State* state = &m_state;
-        const char* data = m_fill;
-        m_user.reset(new OtherUser(
-            [=] {
-                state->id = ::shmget(key, bytes, 0666 | IPC_CREAT | IPC_EXCL);
-                if (state->id == -1)
-                    return 1;
-                state->at = ::shmat(state->id, nullptr, 0);
-                if (state->at == reinterpret_cast<void*>(-1)) {
+        std::memcpy(m_fill, fill.constData(), size_t(count));
+        const QByteArray path = QFile::encodeName(nativeKey);
+        QStringList held;
+        // A key another test's segment happens to hold: another inode, another key.
+        for (int attempt = 0; attempt < 8; ++attempt) {
+            if (attempt > 0) {
+                held << nativeKey + ".held" + QString::number(attempt);
+                QFile::rename(nativeKey, held.last());
+            }
+            QFile file(nativeKey);
+            if (!file.exists())
+                file.open(QIODevice::WriteOnly);
+            file.close();
+            m_key = ::ftok(path.constData(), 'Q');
+            const key_t key = m_key;
+            const size_t bytes = size_t(size);
+            State* state = &m_state;
+            const char* data = m_fill;
+            m_user.reset(new OtherUser(
+                [=] {
+                    state->id = ::shmget(key, bytes, 0666 | IPC_CREAT | IPC_EXCL);
+                    if (state->id == -1)
+                        return errno == EEXIST ? kKeyTaken : 2;
+                    state->at = ::shmat(state->id, nullptr, 0);
+                    if (state->at == reinterpret_cast<void*>(-1)) {
+                        ::shmctl(state->id, IPC_RMID, nullptr);
+                        return 3;
+                    }
+                    std::memcpy(state->at, data, size_t(count));
+                    return 0;
+                },
+                [=] {
+                    ::shmdt(state->at);
                     ::shmctl(state->id, IPC_RMID, nullptr);
-                    return 2;
-                }
-                std::memcpy(state->at, data, size_t(count));
-                return 0;
-            },
-            [=] {
-                ::shmdt(state->at);
-                ::shmctl(state->id, IPC_RMID, nullptr);
-            }));
+                }));
+            if (m_user->Result() != kKeyTaken)
+                break;
+        }
+        for (const QString& name : held)
+            QFile::remove(name);
     }
     ~ForeignSegment()
     {
@@ -186,6 +200,7 @@ public:
     }
 
 private:
+    static constexpr int kKeyTaken = 1;
     struct State {
         int id = -1;
         void* at = nullptr;
