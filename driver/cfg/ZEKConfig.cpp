@@ -162,6 +162,15 @@ void ThreePoints(const Json::Value& node, std::vector<ZQX::POINT>& pts)
 
 float Clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
 
+// Keeps the text of a settings file that does not parse as "<path>.bad" (one
+// copy, the newest): a writer would replace it with the settings in force.
+void KeepAside(const QString& path, const QByteArray& bytes)
+{
+    const QString bad = path + QStringLiteral(".bad");
+    if (!ZMemery::SaveData(reinterpret_cast<const unsigned char*>(bytes.constData()), bytes.size(), bad))
+        g_Log.WriteLog(QStringLiteral("ZEKConfig: cannot keep the unreadable settings as %1").arg(bad));
+}
+
 } // namespace
 
 void ZEKConfig::Init()
@@ -177,7 +186,13 @@ bool ZEKConfig::LoadConfig(const QString& path)
     bool ok = false;
     if (!path.isEmpty()) {
         ZAutomLock lock(&FileLock());
-        ok = ZGlobal::JsonFromFile(path, doc->root, 1) && doc->root.isObject();
+        QString file = path;
+        file.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        QByteArray bytes;
+        const bool read = ZGlobal::ReadFile(file, bytes);
+        ok = read && ZGlobal::JsonObjectFromMemory(bytes, doc->root, 1);
+        if (read && !ok && !bytes.isEmpty())
+            KeepAside(file, bytes);
     }
     if (!ok) {
         if (!path.isEmpty())   // no path yet: nothing to tell

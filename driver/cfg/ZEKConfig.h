@@ -45,8 +45,9 @@ public:
 
     // Opens the file lock and the store's lock (again, on a later call).
     static void Init();
-    // Reads the file into a new document and takes it only when it parses as
-    // an object; otherwise logs and keeps the settings it had.
+    // Reads the file into a new document and takes it only when it is exactly
+    // one object; otherwise logs and keeps the settings it had. A file with
+    // text that does not parse so is copied to "<path>.bad" first.
     static bool LoadConfig(const QString& path);
     // The same for the brand configuration's path.
     static bool LoadConfig();

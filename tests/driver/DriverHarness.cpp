@@ -170,7 +170,7 @@ namespace {
 // any more go, with their key files (the test's own are still attached).
 void RemoveOrphanSegments()
 {
-    const QDir tmp(QDir::tempPath());
+    const QDir tmp(ZShmSegment::KeyFolder());
     for (const QString& name : tmp.entryList({"qipc_sharedmemory_*"}, QDir::Files)) {
         if (name.endsWith(".guard"))
             continue;

@@ -266,4 +266,30 @@ TEST_F(DriverReports, AHeldKeyIsReleasedOnceWhateverHappensMeanwhile)
     };
     for (const auto& c : cases)
         EXPECT_EQ(Run(c.dev, c.reports), c.events) << c.what;
+
+TEST_F(DriverReports, ADamagedSettingsFileIsKeptAsideBeforeTheDriverWritesOverIt)
+{
+    const QString dev = Plug("CUS31_V633");
+    // Cut short: the driver keeps what it had and must not lose the text.
+    const std::string all = Settings();
+    const std::string damaged = all.substr(0, all.size() / 2);
+    ASSERT_TRUE(m_h->UseSettings(damaged));
+    const QString bad = m_h->SettingsPath() + ".bad";
+    auto read = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string();
+    };
+    EXPECT_EQ(read(bad), damaged);
+
+    // A dial group step writes the settings file.
+    Json::Value mail;
+    ASSERT_TRUE(m_h->Send(m_h->ParamMail(DrvMail::GetTabletNum)));
+    ASSERT_TRUE(m_h->Client().WaitFor(DrvMail::TabletNum, mail));
+    EXPECT_EQ(Run(dev, {Keys(0xE0, 8), Keys(0xE0, 0)}), "");
+    ASSERT_TRUE(m_h->Client().WaitFor(DrvMail::ShowSwitchMekMuxFunc, mail));
+    Advance(300);
+    EXPECT_EQ(Run(dev, {Dial(1, 1)}), "");
+    ASSERT_TRUE(m_h->Client().WaitFor(DrvMail::ShowSwitchMekMuxFunc, mail));
+    EXPECT_EQ(mail["param"]["mkeyNum"].asInt(), 0);
+    EXPECT_EQ(read(bad), damaged);
 }
