@@ -5,6 +5,7 @@
 #include "tests/app/ProxyFixture.h"
 
 #include "app/ZPenList.h"
+#include "app/ZShell.h"
 #include "common/sys/ZGlobal.h"
 #include "pages/device/ZDevSettingPage.h"
 #include "pages/device/ZDigitalPenPage.h"
@@ -16,7 +17,11 @@
 #include "pages/keys/ZDialSettingPage.h"
 #include "pages/keys/ZKeySettingPage.h"
 #include "pages/keys/ZKeyViewWnd.h"
+#include "pages/keys/ZModWnd.h"
 #include "pages/keys/ZMuxFuncIndexWnd.h"
+#include "pages/keys/ZPlateShortcutPage.h"
+#include "pages/keys/ZPlateShortcutPage_R73.h"
+#include "pages/keys/ZPlateShortcutPage_R79.h"
 #include "pages/keys/ZShowEKeyValueDlg.h"
 #include "services/pages/ZGuidPage.h"
 #include "services/pages/ZSysSettingPage.h"
@@ -29,12 +34,15 @@
 #include "skin/ZFontMng.h"
 #include "skin/ZListUI.h"
 #include "skin/ZMenuBar.h"
+#include "tests/support/OurModels.h"
 
 #include <QApplication>
 #include <QMouseEvent>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+
+#include <climits>
 
 namespace {
 
@@ -480,6 +488,85 @@ TEST_F(Hub, ScreenshotsInBothSkins)
         Deliver();
         Page().OnCloseDevConnectedTip();
         Shot(skin ? QStringLiteral("dark") : QStringLiteral("light"));
+    }
+}
+
+// The hub with our catalogues, pictures and factory settings, and devices
+// described as the driver describes them.
+class OurHub : public Hub {
+protected:
+    void SetUp() override
+    {
+        Hub::SetUp();
+        ASSERT_TRUE(OurModels::Install());
+    }
+    void TearDown() override
+    {
+        Hub::TearDown();
+        OurModels::Uninstall();
+    }
+    void PlugOurs(const QString& model, const QString& id) { Plug({OurModels::Description(model, id)}); }
+
+    // The key button of a page's device picture.
+    template <class P>
+    ZOptionUI* KeyOf(const QString& keyName)
+    {
+        P* page = Page().findChild<P*>();
+        if (!page)
+            return nullptr;
+        for (ZOptionUI* b : page->DevicePicture()->template findChildren<ZOptionUI*>())
+            if (b->m_strUserData == keyName)
+                return b;
+        return nullptr;
+    }
+};
+
+TEST_F(OurHub, KeyPadsAsTheDriverReportsThemAreKeyPadsOnEveryPage)
+{
+    PlugOurs("CUS31_V633", "T1");
+    auto* express = Page().findChild<ZPlateShortcutPage*>();
+    ASSERT_NE(express, nullptr);
+    ASSERT_EQ(express->LayoutName(), "CUS31_V633");
+    ASSERT_EQ(ZModWnd::GetInstance()->LayoutName(), "CUS31_V633");
+    struct Case {
+        const char* type;
+        int page;
+    };
+    const Case cases[] = {{"PELLAN_V612", ZDevDetailPage::Page_R73}, {"PELLAN_V65D", ZDevDetailPage::Page_R73},
+                          {"PELLAN_V618", ZDevDetailPage::Page_R79}, {"PELLAN_V604", ZDevDetailPage::Page_R79}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        PlugOurs(c.type, QStringLiteral("pad-%1").arg(++n));
+        ASSERT_EQ(DevInterface::GetCurTabletInfo().sDevType, c.type);
+        EXPECT_EQ(Page().CurrentPage(), c.page);
+        // The tablet pages keep the tablet.
+        EXPECT_EQ(express->LayoutName(), "CUS31_V633");
+        EXPECT_EQ(ZModWnd::GetInstance()->LayoutName(), "CUS31_V633");
+
+        // The editor of a pad key offers no panel a pad cannot use.
+        ZOptionUI* key = c.page == ZDevDetailPage::Page_R73 ? KeyOf<ZPlateShortcutPage_R73>("HKey0")
+                                                            : KeyOf<ZPlateShortcutPage_R79>("HKey0");
+        ASSERT_NE(key, nullptr);
+        QTest::mouseClick(key, Qt::LeftButton);
+        ZKeySettingPage* editor = ZKeySettingPage::GetInstance();
+        ASSERT_TRUE(editor->isVisible());
+        for (const char* panel : {"Tool", "VKeyboard", "FixedPress", "PreciseMode", "Scroll"}) {
+            auto* box = editor->findChild<ZControlUI*>(QStringLiteral("ZKeySettingPage_ZVBox_") + panel);
+            ASSERT_NE(box, nullptr) << panel;
+            EXPECT_FALSE(box->IsInnerVisible()) << panel;
+        }
+        editor->Cancel();
+        Deliver();
+
+        // The device pop-up has no pen pressure for a pad.
+        ZDevSettingPage* popup = ZDevSettingPage::GetInstance();
+        popup->ShowModal();
+        auto* pressure = popup->findChild<QWidget*>(QStringLiteral("ZDevSettingPage_ZBoxUI_Pressure"));
+        ASSERT_NE(pressure, nullptr);
+        EXPECT_TRUE(pressure->isHidden());
+        QTest::mouseClick(&Page(), Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));   // outside: closes
+        EXPECT_FALSE(popup->isVisible());
     }
 }
 
