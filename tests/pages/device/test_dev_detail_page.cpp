@@ -519,6 +519,14 @@ protected:
                 return b;
         return nullptr;
     }
+    static sUIMKeyInfo Dial0()
+    {
+        sUIMKeyInfo dial;
+        sUITabletConfig config;
+        DevInterface::GetTabletConfig(config);
+        config.GetMKeyInfo(0, dial);
+        return dial;
+    }
 };
 
 TEST_F(OurHub, KeyPadsAsTheDriverReportsThemAreKeyPadsOnEveryPage)
@@ -568,6 +576,38 @@ TEST_F(OurHub, KeyPadsAsTheDriverReportsThemAreKeyPadsOnEveryPage)
         QTest::mouseClick(&Page(), Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));   // outside: closes
         EXPECT_FALSE(popup->isVisible());
     }
+}
+
+TEST_F(OurHub, TheDialEditorHandsBackOnlyTheEditItHasOpen)
+{
+    PlugOurs("CUS31_V633", "T1");
+    const QString paint = QStringLiteral("/Applications/Paint.app");
+    DevInterface::CreateAppConfig(paint);
+    const bool paintReversed = Dial0().Reverse;
+
+    // The dial of the all-programs configuration reversed and confirmed by a press beside the editor.
+    ZOptionUI* dial = KeyOf<ZPlateShortcutPage>("MKey0");
+    ASSERT_NE(dial, nullptr);
+    QTest::mouseClick(dial, Qt::LeftButton);
+    ZDialSettingPage* editor = ZDialSettingPage::GetInstance();
+    ASSERT_TRUE(editor->isVisible());
+    auto* reverse = editor->findChild<ZOptionUI*>(QStringLiteral("ZDialSettingPage_COptionUI_Reverse"));
+    ASSERT_NE(reverse, nullptr);
+    emit reverse->clicked();
+    ASSERT_TRUE(reverse->IsSelected());
+    QTest::mouseClick(Page().findChild<ZPlateShortcutPage*>(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    Deliver();
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_NE(Dial0().Reverse, paintReversed);
+
+    // Paint's configuration in use; the hub commits the editors when the devices go.
+    DevInterface::SetCurCfg(paint);
+    ZCmd::PostCmd(ZMsg::ConfigIndexChanged);
+    Deliver();
+    EXPECT_EQ(Dial0().Reverse, paintReversed);
+    ZCmd::PostCmd(ZMsg::DevDisConnected);
+    Deliver();
+    EXPECT_EQ(Dial0().Reverse, paintReversed) << "the closed edit was stored again over Paint's dial";
 }
 
 } // namespace
