@@ -181,7 +181,9 @@ void ZPenShortcutPage::OnSetKeyInfo(Json::Value&)
         ZShell::SetPKeyInfo(keyName, info);
     if (m_pNoKey)
         m_pNoKey->Selected(true, true);
-    LoadDev();
+    // The editor commits on a press outside it, which may be a press on one
+    // of the key buttons: they are rebuilt once that press has been handled.
+    QMetaObject::invokeMethod(this, [this] { LoadDev(); }, Qt::QueuedConnection);
 }
 
 void ZPenShortcutPage::OnPressureControlPointChanged(Json::Value& v)
