@@ -53,15 +53,16 @@ protected:
     ZPenShortcutPage* m_page = nullptr;
 };
 
-TEST_F(PenShortcut, KeysButTheFirstGetButtonsCentredOnTheirRectangles)
+TEST_F(PenShortcut, EveryKeyGetsAButtonCentredOnItsRectangle)
 {
     EXPECT_EQ(m_page->PenArea()->size(), QSize(60, 300));
     const std::vector<ZOptionUI*> keys = Keys();
-    ASSERT_EQ(keys.size(), 2u);
+    ASSERT_EQ(keys.size(), 3u);
+    ASSERT_NE(Key("HKey0"), nullptr);
     ASSERT_NE(Key("HKey1"), nullptr);
     ASSERT_NE(Key("HKey2"), nullptr);
-    EXPECT_EQ(Key("HKey0"), nullptr);
     // Status image 24 x 60: buttons of 24 x 20 around the centre (30, 110).
+    EXPECT_EQ(Key("HKey0")->geometry(), QRect(18, 10, 24, 20));
     EXPECT_EQ(Key("HKey1")->geometry(), QRect(18, 100, 24, 20));
     EXPECT_EQ(Key("HKey2")->geometry(), QRect(18, 150, 24, 20));
     EXPECT_NE(m_page->NoKeyOption(), nullptr);
@@ -111,7 +112,7 @@ TEST_F(PenShortcut, TheEditorsHandBackIsStoredAndTheKeysRebuilt)
     EXPECT_EQ(StoredKey("HKey2").EKFunc, uint32_t(sUIShortkeyInfo::Func_Mouse));
     EXPECT_EQ(StoredKey("HKey2").MouseKeyFun, 5);
     // Rebuilt with no key selected.
-    ASSERT_EQ(Keys().size(), 2u);
+    ASSERT_EQ(Keys().size(), 3u);
     for (ZOptionUI* k : Keys())
         EXPECT_FALSE(k->IsSelected());
 }
@@ -172,7 +173,7 @@ TEST_F(PenShortcut, ReloadCommandsRebuildTheKeysForTheCurrentPen)
     EXPECT_TRUE(Keys().empty());
     DevInterface::SetCurPen(5, false);
     ZCmd::SendCmd(ZMsg::DevConfigChanged, none);
-    EXPECT_EQ(Keys().size(), 2u);
+    EXPECT_EQ(Keys().size(), 3u);
 }
 
 // The curve editor's gesture, stored by this page and redrawn after the store.
@@ -315,6 +316,33 @@ protected:
     DriverStandIn m_driver;
     ZPenShortcutPage* m_page = nullptr;
 };
+
+TEST_F(OurPens, EveryButtonOurPenLayoutsDrawOpensTheEditorAndKeepsItsFunction)
+{
+    for (const char* pen : {"PELLAN_P01", "PELLAN_P02", "PELLAN_P03", "PELLAN_P05"}) {
+        SCOPED_TRACE(pen);
+        UsePen(pen);
+        sDevLayout layout;
+        ASSERT_TRUE(DevInterface::GetPenMarkInfo(layout));
+        ASSERT_FALSE(layout.HKeys.empty());
+        EXPECT_EQ(KeyCount(), int(layout.HKeys.size()));
+        for (const sDevKey& drawn : layout.HKeys) {
+            SCOPED_TRACE(drawn.KeyName.toStdString());
+            ZOptionUI* key = Key(drawn.KeyName);
+            ASSERT_NE(key, nullptr);
+            EXPECT_FALSE(key->size().isEmpty());
+            QTest::mouseClick(key, Qt::LeftButton);
+            EXPECT_EQ(EditedKey(), drawn.KeyName);
+            EXPECT_EQ(m_editor->m_nSettingType,
+                      drawn.FuncType == 3 ? ZKeySettingPage::Setting_Eraser : ZKeySettingPage::Setting_Key);
+            ChooseMouse();
+            QTest::mouseClick(m_page, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));   // outside: confirms
+            Deliver();
+            EXPECT_FALSE(m_editor->isVisible());
+            EXPECT_EQ(Stored(drawn.KeyName), uint32_t(sUIShortkeyInfo::Func_Mouse));
+        }
+    }
+}
 
 TEST_F(OurPens, PressingAnotherButtonWhileOneIsEditedStoresTheFirstAndOpensTheOther)
 {
