@@ -342,6 +342,8 @@ void ZPlateShortcutPage::OnCurKeyGroupIndex(sCmdParam& param)
     DevInterface::GetDevInfo(ZJson::String(param.vParam, "UUID"), reported);
     if (reported.sDevType != DevInterface::GetCurTabletInfo().sDevType)
         return;
+    // The driver has answered for this device: asking again tells nothing new.
+    g_Respond_QueryKeyGroupIndex = 1;
     const int group = ZJson::Int(param.vParam, "Index") - 1;
     ZOptionUI* key = FindOpt_GroupKey(group);
     if (!key)
@@ -349,7 +351,6 @@ void ZPlateShortcutPage::OnCurKeyGroupIndex(sCmdParam& param)
     key->Selected(true, false);
     g_Log.WriteLog(QStringLiteral("ZPlateShortcutPage::OnCurKeyGroupIndex:") +
                    QString::fromStdString(param.vParam.toStyledString()));
-    g_Respond_QueryKeyGroupIndex = 1;
     DevInterface::SelectKeyGroup(group);
 }
 

@@ -243,6 +243,9 @@ TEST_F(Hub, OptionBarShowsItsPagesAndTellsThem)
 
 TEST_F(Hub, KeyGroupIsAskedEveryHalfSecondUntilThePageHasIt)
 {
+    // A key-group key to mark.
+    ASSERT_TRUE(ZGlobal::JsonFromMemory(R"({"KeyCfgGroupNum":0,"TabFuncOpts":1,
+        "HKeys":{"key0":{"EKFunc":536870912,"KeyGroupNum":1}}})", IEKeySetting::Root()["CUS_K"], 1));
     Plug({Describe("dev-1", "CUS_K")});
     EXPECT_TRUE(Page().KeyGroupTimer()->isActive());
     EXPECT_EQ(Page().KeyGroupTimer()->interval(), 500);
@@ -608,6 +611,51 @@ TEST_F(OurHub, TheDialEditorHandsBackOnlyTheEditItHasOpen)
     ZCmd::PostCmd(ZMsg::DevDisConnected);
     Deliver();
     EXPECT_EQ(Dial0().Reverse, paintReversed) << "the closed edit was stored again over Paint's dial";
+}
+
+TEST_F(OurHub, TheKeyGroupIsAskedOnlyWhileTheExpressPageCanMarkIt)
+{
+    // Our default tablet has key groups, but its factory settings no key-group key.
+    PlugOurs("CUS31_V633", "T1");
+    EXPECT_GE(Count(Sent(), 35), 1) << "asked once";
+    EXPECT_FALSE(Page().KeyGroupTimer()->isActive());
+
+    // With a key-group key it is asked while the express-key page is shown.
+    sUIShortkeyInfo groupKey;
+    groupKey.EKFunc = sUIShortkeyInfo::Func_KeyGroup;
+    groupKey.KeyGroupNum = 1;
+    ZShell::SetHSKeyInfo(QStringLiteral("HKey0"), groupKey);
+    Deliver();
+    Page().hide();   // to the tray and back
+    Page().show();
+    Deliver();
+    EXPECT_TRUE(Page().KeyGroupTimer()->isActive());
+    QTest::mouseClick(Opt("Opt_Area"), Qt::LeftButton);
+    Deliver();
+    EXPECT_FALSE(Page().KeyGroupTimer()->isActive()) << "another tab";
+    QTest::mouseClick(Opt("Opt_Dev"), Qt::LeftButton);
+    Deliver();
+    EXPECT_TRUE(Page().KeyGroupTimer()->isActive());
+    Page().hide();
+    EXPECT_FALSE(Page().KeyGroupTimer()->isActive()) << "hidden";
+    Page().show();
+    Deliver();
+    ASSERT_TRUE(Page().KeyGroupTimer()->isActive());
+
+    // The driver names the group: its key is marked and the asking ends.
+    Json::Value answer;
+    answer["cmd"] = 274;
+    answer["param"]["UUID"] = "T1";
+    answer["param"]["Index"] = 2;
+    Drive({answer});
+    ZOptionUI* key = KeyOf<ZPlateShortcutPage>("HKey0");
+    ASSERT_NE(key, nullptr);
+    EXPECT_TRUE(key->IsSelected());
+    Sent();
+    m_driver.Clear();
+    Page().OnTimeOut_QueryKeyGroupIndex();   // its next tick
+    EXPECT_FALSE(Page().KeyGroupTimer()->isActive());
+    EXPECT_EQ(Count(Sent(), 35), 0);
 }
 
 } // namespace
