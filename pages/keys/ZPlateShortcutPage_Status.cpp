@@ -344,7 +344,11 @@ void ZPlateShortcutPage::OnCurKeyGroupIndex(sCmdParam& param)
         return;
     // The driver has answered for this device: asking again tells nothing new.
     g_Respond_QueryKeyGroupIndex = 1;
-    const int group = ZJson::Int(param.vParam, "Index") - 1;
+    // The driver counts the groups from 1; below that the device named none.
+    const int index = ZJson::Int(param.vParam, "Index");
+    if (index < 1)
+        return;
+    const int group = index - 1;
     ZOptionUI* key = FindOpt_GroupKey(group);
     if (!key)
         return;

@@ -658,4 +658,65 @@ TEST_F(OurHub, TheKeyGroupIsAskedOnlyWhileTheExpressPageCanMarkIt)
     EXPECT_EQ(Count(Sent(), 35), 0);
 }
 
+TEST_F(OurHub, DriverMailsWithExtremeNumbersAreHandledSafely)
+{
+    const Json::Value extremes[] = {Json::Value(INT_MIN), Json::Value(INT_MAX), Json::Value(Json::Int64(INT64_MIN)),
+                                    Json::Value(Json::UInt64(UINT64_MAX)), Json::Value(-1), Json::Value(1e300),
+                                    Json::Value("7")};
+    // Devices whose descriptions carry them, each shown on the device, area and pen tabs.
+    int n = 0;
+    for (const Json::Value& x : extremes) {
+        SCOPED_TRACE(x.toStyledString());
+        const QString id = QStringLiteral("X%1").arg(++n);
+        Json::Value d = OurModels::Description("CUS31_V633", id);
+        for (const char* number : {"maxX", "maxY", "maxP", "hbtnNum", "sbtnNum", "pbtnNum"})
+            d["param"][number] = x;
+        d["param"]["MKeyCfg"][0]["MKeyType"] = x;
+        d["param"]["MKeyCfg"][0]["FuncGroupCount"] = x;
+        Plug({d});
+        for (int page : {ZDevDetailPage::Page_Area, ZDevDetailPage::Page_Pen}) {
+            Page().TabCtrl()->ShowPage(page);
+            ZCmd::PostCmd(ZMsg::ReLoadPen);
+            Deliver();
+        }
+        // A pressure preset that bends the curve, then the sample drawn from it.
+        auto* preset = Page().findChild<ZButton*>(QStringLiteral("ZPressurePage_ZButtonUI_Pressure1"));
+        ASSERT_NE(preset, nullptr);
+        QTest::mouseClick(preset, Qt::LeftButton);
+        Deliver();
+        Page().TabCtrl()->ShowPage(ZDevDetailPage::Page_Dev);
+        EXPECT_EQ(DevInterface::GetCurTabletInfo().UUID, id);
+    }
+
+    // The device's mails, every number of each at each extreme.
+    PlugOurs("CUS31_V633", "T1");
+    sUITabletConfig config;
+    ASSERT_TRUE(DevInterface::GetTabletConfig(config));
+    config.TabFuncOpts |= sUITabletConfig::OptBit(sUITabletConfig::TabOpt_KeyView);
+    DevInterface::UsingConfig(config, false);
+    struct Mail {
+        int cmd;
+        std::vector<const char*> numbers;
+    };
+    const Mail mails[] = {{261, {"PowerRate", "PowerStatus"}}, {263, {"mkeyNum"}}, {268, {"ptX", "ptY"}},
+                          {269, {"KeyGroupNum"}},          {270, {"VKeyBoardNum"}}, {271, {"HKeyNum"}},
+                          {272, {"PreciseV"}},             {273, {"PenID"}},       {274, {"Index"}},
+                          {275, {}},                       {276, {}},              {277, {"DormantTime"}}};
+    for (const Mail& m : mails) {
+        for (const Json::Value& x : extremes) {
+            SCOPED_TRACE(std::to_string(m.cmd) + " " + x.toStyledString());
+            Json::Value mail;
+            mail["cmd"] = m.cmd;
+            mail["param"]["UUID"] = "T1";
+            mail["param"]["appPath"] = "";
+            mail["param"]["show"] = 1;
+            for (const char* number : m.numbers)
+                mail["param"][number] = x;
+            Drive({mail});
+            ZPreciseModeWnd::GetInstance()->hide();
+            EXPECT_EQ(DevInterface::GetCurTabletInfo().UUID, "T1");
+        }
+    }
+}
+
 } // namespace

@@ -7,6 +7,7 @@
 #include "skin/ZProgressBar.h"
 
 #include <QDesktopServices>
+#include <climits>
 #include <QUrl>
 
 namespace {
@@ -250,7 +251,7 @@ TEST_F(ExpressPage, ReportedKeyGroupIsMarked)
 
     // An answer naming no group, or a group no key shows, marks nothing; the
     // hub stops asking all the same.
-    for (int index : {3, 0, -1}) {
+    for (int index : {3, 0, -1, INT_MIN}) {
         g_Respond_QueryKeyGroupIndex = 0;
         report(id, index);
         EXPECT_EQ(g_Respond_QueryKeyGroupIndex, 1) << index;
