@@ -109,7 +109,8 @@ void ZPenShortcutPage::CreateKeys(sDevLayout& layout)
     sUIPenConfig config;
     DevInterface::GetPenConfig(config);
 
-    for (size_t i = 1; i < layout.HKeys.size(); ++i) {
+    // Every key the pen layout draws is a button, the first one included.
+    for (size_t i = 0; i < layout.HKeys.size(); ++i) {
         const sDevKey& key = layout.HKeys[i];
         sUIShortkeyInfo info;
         if (config.GetShortkeyInfo(key.KeyName, info) && info.EKFunc == sUIShortkeyInfo::Func_Reserved)
@@ -181,7 +182,9 @@ void ZPenShortcutPage::OnSetKeyInfo(Json::Value&)
         ZShell::SetPKeyInfo(keyName, info);
     if (m_pNoKey)
         m_pNoKey->Selected(true, true);
-    LoadDev();
+    // The editor commits on a press outside it, which may be a press on one
+    // of the key buttons: they are rebuilt once that press has been handled.
+    QMetaObject::invokeMethod(this, [this] { LoadDev(); }, Qt::QueuedConnection);
 }
 
 void ZPenShortcutPage::OnPressureControlPointChanged(Json::Value& v)

@@ -146,6 +146,7 @@ private:
     QPoint m_ptRemembered{-9999, -9999};
 
     QString m_strHeaderGroup;
+    bool m_bEditing = false;   // between ShowModal and OnOK / Cancel
     bool m_bFiltering = false;
     bool m_bLoadingGroups = false;
 

@@ -119,6 +119,7 @@ protected:
     // Loads, confirms and hands back.
     sUIMKeyInfo Commit(sUIMKeyInfo info, const std::function<void()>& edit = {})
     {
+        m_editor->ShowModal(false);
         m_editor->LoadShortkeyInfo(0, info, QStringLiteral("t"));
         if (edit)
             edit();
