@@ -266,6 +266,7 @@ TEST_F(DriverReports, AHeldKeyIsReleasedOnceWhateverHappensMeanwhile)
     };
     for (const auto& c : cases)
         EXPECT_EQ(Run(c.dev, c.reports), c.events) << c.what;
+}
 
 TEST_F(DriverReports, ADamagedSettingsFileIsKeptAsideBeforeTheDriverWritesOverIt)
 {
