@@ -109,8 +109,8 @@ void ZPenShortcutPage::CreateKeys(sDevLayout& layout)
     sUIPenConfig config;
     DevInterface::GetPenConfig(config);
 
-    // Every key the pen layout draws is a button, the first one included.
-    for (size_t i = 0; i < layout.HKeys.size(); ++i) {
+    // The first key of a pen layout is its tip; the others are its buttons.
+    for (size_t i = 1; i < layout.HKeys.size(); ++i) {
         const sDevKey& key = layout.HKeys[i];
         sUIShortkeyInfo info;
         if (config.GetShortkeyInfo(key.KeyName, info) && info.EKFunc == sUIShortkeyInfo::Func_Reserved)

@@ -57,7 +57,7 @@ std::string Settings()
                  "MKeys": {"MKey0": {"CurGroupIndex": 0, "group0": {"key0": {"EKFunc": 1, "Keys": [11]}}}}}}},
              "CUS58_V650": {"ScreenNum": 1, "TabFuncOpts": 3, "KeyCfgGroupNum": 0, "KeyGroup": {"0": {
                  "HKeys": {)" + kMarkKey + R"(, "key1": {"EKFunc": 1, "CombKeyMask": 2, "Keys": [8]}},
-                 "SKeys": {"key0": {"EKFunc": 1, "Keys": [12]}}}}}})"
+                 "SKeys": {"key0": {"EKFunc": 1, "Keys": [12]}}}}})"
         + "}";
 }
 

@@ -53,16 +53,15 @@ protected:
     ZPenShortcutPage* m_page = nullptr;
 };
 
-TEST_F(PenShortcut, EveryKeyGetsAButtonCentredOnItsRectangle)
+TEST_F(PenShortcut, KeysButTheFirstGetButtonsCentredOnTheirRectangles)
 {
     EXPECT_EQ(m_page->PenArea()->size(), QSize(60, 300));
     const std::vector<ZOptionUI*> keys = Keys();
-    ASSERT_EQ(keys.size(), 3u);
-    ASSERT_NE(Key("HKey0"), nullptr);
+    ASSERT_EQ(keys.size(), 2u);
     ASSERT_NE(Key("HKey1"), nullptr);
     ASSERT_NE(Key("HKey2"), nullptr);
+    EXPECT_EQ(Key("HKey0"), nullptr);
     // Status image 24 x 60: buttons of 24 x 20 around the centre (30, 110).
-    EXPECT_EQ(Key("HKey0")->geometry(), QRect(18, 10, 24, 20));
     EXPECT_EQ(Key("HKey1")->geometry(), QRect(18, 100, 24, 20));
     EXPECT_EQ(Key("HKey2")->geometry(), QRect(18, 150, 24, 20));
     EXPECT_NE(m_page->NoKeyOption(), nullptr);
@@ -112,7 +111,7 @@ TEST_F(PenShortcut, TheEditorsHandBackIsStoredAndTheKeysRebuilt)
     EXPECT_EQ(StoredKey("HKey2").EKFunc, uint32_t(sUIShortkeyInfo::Func_Mouse));
     EXPECT_EQ(StoredKey("HKey2").MouseKeyFun, 5);
     // Rebuilt with no key selected.
-    ASSERT_EQ(Keys().size(), 3u);
+    ASSERT_EQ(Keys().size(), 2u);
     for (ZOptionUI* k : Keys())
         EXPECT_FALSE(k->IsSelected());
 }
@@ -173,7 +172,7 @@ TEST_F(PenShortcut, ReloadCommandsRebuildTheKeysForTheCurrentPen)
     EXPECT_TRUE(Keys().empty());
     DevInterface::SetCurPen(5, false);
     ZCmd::SendCmd(ZMsg::DevConfigChanged, none);
-    EXPECT_EQ(Keys().size(), 3u);
+    EXPECT_EQ(Keys().size(), 2u);
 }
 
 // The curve editor's gesture, stored by this page and redrawn after the store.
@@ -324,9 +323,11 @@ TEST_F(OurPens, EveryButtonOurPenLayoutsDrawOpensTheEditorAndKeepsItsFunction)
         UsePen(pen);
         sDevLayout layout;
         ASSERT_TRUE(DevInterface::GetPenMarkInfo(layout));
-        ASSERT_FALSE(layout.HKeys.empty());
-        EXPECT_EQ(KeyCount(), int(layout.HKeys.size()));
-        for (const sDevKey& drawn : layout.HKeys) {
+        ASSERT_FALSE(layout.HKeys.empty());   // the tip, then the buttons
+        EXPECT_EQ(Key(layout.HKeys[0].KeyName), nullptr);   // the tip is no button
+        EXPECT_EQ(KeyCount(), int(layout.HKeys.size()) - 1);
+        for (size_t i = 1; i < layout.HKeys.size(); ++i) {
+            const sDevKey& drawn = layout.HKeys[i];
             SCOPED_TRACE(drawn.KeyName.toStdString());
             ZOptionUI* key = Key(drawn.KeyName);
             ASSERT_NE(key, nullptr);
