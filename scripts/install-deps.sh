@@ -4,14 +4,16 @@ set -euo pipefail
 
 # What the build and the tests use: compilers and build tools, Qt, jsoncpp,
 # the test and benchmark frameworks, a virtual X server for tests that need a
-# display, a font with Chinese glyphs for the interface texts, and Qt's
-# reader of the window icon's format (".icns").
+# display, the X tools by which the run command finds its window and saves
+# pictures of the screen, a font with Chinese glyphs for the interface texts,
+# and Qt's reader of the window icon's format (".icns").
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
   qtbase5-dev qtbase5-private-dev qt5-image-formats-plugins
   libjsoncpp-dev zlib1g-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libx11-dev libxcb1-dev libxtst-dev xvfb
+  x11-utils x11-apps netpbm
   fonts-wqy-microhei
 )
 

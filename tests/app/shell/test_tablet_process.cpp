@@ -87,6 +87,8 @@ protected:
         ASSERT_TRUE(DriverStandIn::WaitUntil([&] { return AppBoxExists() && !driver.MailsOf(2).empty(); }, 60000));
         Close();
         EXPECT_EQ(WaitExit(proc), 0);
+        // Taken by the stand-in's mailbox thread, maybe after the program ended.
+        EXPECT_TRUE(DriverStandIn::WaitUntil([&] { return !driver.MailsOf(21).empty(); }));
         EXPECT_EQ(driver.MailsOf(21).size(), 1u);
         EXPECT_FALSE(AppBoxExists());
     }
@@ -128,6 +130,22 @@ TEST_F(TabletProcess, StartsMeetsTheDriverAndEndsOnCloseMail)
     const QDir logDir(m_bundle.TabletRes() + "/Pellan/Log");
     EXPECT_TRUE(logDir.exists());
     EXPECT_TRUE(logDir.entryList(QDir::Files).isEmpty());
+}
+
+// Ended by the system (SIGTERM) instead of from the tray: the program still
+// tells the driver to end, and ends as after its own quit.
+TEST_F(TabletProcess, TerminationSignalEndsTheDriverToo)
+{
+    InstallRes();
+    DriverStandIn driver;
+    ASSERT_TRUE(driver.IsValid());
+    QProcess* proc = Start();
+    ASSERT_TRUE(DriverStandIn::WaitUntil([&] { return AppBoxExists() && !driver.MailsOf(2).empty(); }, 60000));
+    proc->terminate();
+    EXPECT_EQ(WaitExit(proc), 0);
+    EXPECT_TRUE(DriverStandIn::WaitUntil([&] { return !driver.MailsOf(21).empty(); }));
+    EXPECT_EQ(driver.MailsOf(21).size(), 1u);
+    EXPECT_FALSE(AppBoxExists());
 }
 
 TEST_F(TabletProcess, SecondStartWakesTheFirstAndEndsWithZero)

@@ -66,7 +66,10 @@ TEST_F(KeyEditor, PanelsFitTheKeyAndTheDevice)
          {}, true},
         {"key pad R79 eraser", K::Setting_Eraser, "", "Pellan_V618", 4,
          {"Tool", "VKeyboard", "FixedPress", "PreciseMode", "Scroll"}, {}, true},
-        {"letter case differs", K::Setting_Key, "", "pellan_v612", 4, {}, {"SwitchScreen", "SwitchBrush"}, true},
+        {"R73 as the driver reports it", K::Setting_Key, "", "PELLAN_V65D", 4,
+         {"Tool", "VKeyboard", "FixedPress", "PreciseMode", "Scroll"}, {}, true},
+        {"R79 as the driver reports it", K::Setting_Key, "", "PELLAN_V604", 4,
+         {"Tool", "VKeyboard", "FixedPress", "PreciseMode", "Scroll"}, {}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -150,7 +153,6 @@ TEST_F(KeyEditor, RebuildKeepsAHiddenFloatingChildOfTheHub)
     Move(m_editor, QPoint(180, 8));
     Release(m_editor, QPoint(180, 8));
     const QPoint at = m_editor->pos();
-    const QString oldGroup = Opt("ZKeySettingPage_COptionUI_MouseKeyPage")->GetGroup();
 
     ZKeySettingPage::ReBuild();
     ZKeySettingPage* rebuilt = ZKeySettingPage::GetInstance();
@@ -162,7 +164,9 @@ TEST_F(KeyEditor, RebuildKeepsAHiddenFloatingChildOfTheHub)
     EXPECT_FALSE(rebuilt->isVisible());
     EXPECT_FALSE(rebuilt->isWindow());
     EXPECT_EQ(rebuilt->pos(), at);
-    EXPECT_NE(Opt("ZKeySettingPage_COptionUI_MouseKeyPage")->GetGroup(), oldGroup);
+    // The headers form the group of the new editor (which may have the old one's address).
+    EXPECT_EQ(Opt("ZKeySettingPage_COptionUI_MouseKeyPage")->GetGroup(),
+              QStringLiteral("ZKeySettingPage:%1").arg(reinterpret_cast<quintptr>(rebuilt)));
     // The open edit of the old editor was cancelled; the new one forgot the drag.
     Deliver();
     EXPECT_EQ(m_caller.cancels, 1);
