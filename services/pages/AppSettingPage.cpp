@@ -71,9 +71,11 @@ void AppSettingPage::Build()
     middle->setFixedHeight(502);
     middle->AddStretch();
 
+    // Opaque: the page under the form shows the same texts, which would read through it.
     auto* panel = new ZVBoxUI;
+    panel->setObjectName(QStringLiteral("AppSettingPage_Panel"));
     panel->setFixedSize(749, 502);
-    panel->m_clrBK = QColor(128, 128, 128, 51);
+    panel->m_clrBK = QColor::fromRgba(ZColorCfg::dwColor_SettingPageBK);
     panel->Add(BuildBody());
     ZButton* close = CreateGuideClose();
     panel->Add(close);

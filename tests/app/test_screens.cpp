@@ -427,8 +427,19 @@ TEST_P(Screens, PagesNoControlLeadsTo)
         Picture("unreached_guide_next");
         AppSettingPage::ShowModal();
         Settle();
-        ASSERT_TRUE(Visible<AppSettingPage>(QString()));
+        AppSettingPage* form = Visible<AppSettingPage>(QString());
+        ASSERT_TRUE(form);
         Picture("unreached_guide_overlay");
+        // Its panel hides the guide page under it, whose texts it repeats.
+        auto* panel = Visible<ZVBoxUI>("AppSettingPage_Panel");
+        ASSERT_TRUE(panel);
+        const QImage alone = form->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        const QRect at(panel->mapTo(form, QPoint()), panel->size());
+        int seeThrough = 0;
+        for (int y = at.top(); y <= at.bottom(); ++y)
+            for (int x = at.left(); x <= at.right(); ++x)
+                seeThrough += qAlpha(alone.pixel(x, y)) < 255;
+        EXPECT_EQ(seeThrough, 0) << "pixels of the panel that show what lies under it";
         AppSettingPage::Release();
     }
     {
