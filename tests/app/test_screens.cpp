@@ -155,10 +155,13 @@ TEST_P(Screens, TabletPages)
         SCOPED_TRACE("virtual keyboards");
         Click(Visible<ZOptionUI>("Opt_VKeyBoard"));
         EXPECT_EQ(Hub()->CurrentPage(), ZDevDetailPage::Page_VKeyBoard);
+        EXPECT_FALSE(Visible<ZOptionUI>("ZVKeyBoardMngPage_ZOptionUI_EnableVKeyBoard"));
         Picture("tablet_vkeyboards_empty");
         Click(Reveal<ZButton>("ZVKeyBoardMngPage_ZButtonUI_AddVK"));
+        EXPECT_EQ(VisibleAll<ZButton>("ZVKeyBoardMngPage_ZOptionUI_VKeyBoardType").size(), 4u) << "the four layouts";
         Picture("tablet_vkeyboards_layouts");
         Click(VisibleAll<ZButton>("ZVKeyBoardMngPage_ZOptionUI_VKeyBoardType").at(0));
+        EXPECT_TRUE(Reveal<ZOptionUI>("ZVKeyBoardMngPage_ZOptionUI_EnableVKeyBoard")) << "the new keyboard's settings";
         Picture("tablet_vkeyboards_one");
     }
     {
