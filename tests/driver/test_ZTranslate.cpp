@@ -320,7 +320,7 @@ TEST_F(Translate, StoredKeyValuesThatNameNoKeyPostNothingInTheirPlace)
     // tablet's report path.
     const auto press = [&](const std::string& keys) {
         Load(R"(, "TabFuncOpts": 1, "KeyCfgGroupNum": 0, "KeyGroup": {"0": {"HKeys": {"key0":
-            {"EKFunc": 1, "Keys": )" + keys + "}}}})");
+            {"EKFunc": 1, "Keys": )" + keys + "}}}}");
         const quint8 down[12] = {8, 0xE0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0};
         const quint8 up[12] = {8, 0xE0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
         m_tablet->OnReport(down, 12);
