@@ -191,6 +191,7 @@ std::shared_ptr<const sAppSettings> ZTabletSnapshot::BuildApp(const sTabletSetti
     const QString base = BaseName(app);
     a->bSketchbook = base.contains(QLatin1String("sketchbook"));
     a->bPhotoshop = base.contains(QLatin1String("photoshop"));
+    a->bOwnSettings = ZEKConfig::IsExistCfg(m_name, app);
     ZEKConfig::GetKeyInfos(ZEKConfig::HKeys, m_name, app, a->hkeys);
     ZEKConfig::GetKeyInfos(ZEKConfig::SKeys, m_name, app, a->skeys);
     ZEKConfig::GetKeyInfos(ZEKConfig::TouchHKeys, m_name, QString(), a->touchKeys);

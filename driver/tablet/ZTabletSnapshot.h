@@ -85,6 +85,7 @@ struct sAppSettings {
     PressTable pressTable;             // null: pressure as reported
     bool bSketchbook = false;
     bool bPhotoshop = false;
+    bool bOwnSettings = false;         // the application has its own entry
     std::map<int, sEKInfo> hkeys;
     std::map<int, sEKInfo> skeys;
     std::map<int, sEKInfo> touchKeys;  // the device's own, whatever the application
