@@ -25,10 +25,10 @@ QString AppKey(const QString& dev, const QString& app) { return AppKey(ZEKConfig
 
 int ZAppStatu::GetBrush(const QString& dev, const QString& app)
 {
-    return GetBrush(app, ZEKConfig::IsExistCfg(dev, app));
+    return GetBrushOf(app, ZEKConfig::IsExistCfg(dev, app));
 }
 
-int ZAppStatu::GetBrush(const QString& app, bool ownSettings)
+int ZAppStatu::GetBrushOf(const QString& app, bool ownSettings)
 {
     const QString key = AppKey(ownSettings, app);
     QMutexLocker lock(&g_lock);

@@ -155,7 +155,7 @@ void ZTranslateTabletEvent::OnMove(ZTranslateContext& c, sPtFromTablet& s)
 
 void ZTranslateTabletEvent::OutPut_TabletEvent(ZTranslateContext& c, sPtFromTablet& s, const QString& app)
 {
-    const int brush = ZAppStatu::GetBrush(app, c.App().bOwnSettings);
+    const int brush = ZAppStatu::GetBrushOf(app, c.App().bOwnSettings);
     const bool pen = brush != ZAppStatu::kEraser;
     const qint64 now = ZGlobal::Time_GetTime();
     bool leave = false;
