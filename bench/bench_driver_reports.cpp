@@ -1,8 +1,9 @@
 // The driver's report path: one report from the transport's queue through
 // parsing and translation to the posted event, against a bare copy of the
-// report bytes into the event recorder (the ratio holds on a noisy machine);
-// the latency a report's arrival sees until its event is posted, through
-// the real read thread; and the driver's CPU while a plugged tablet is idle.
+// report bytes into the event recorder (the ratio holds on a noisy machine;
+// each report benchmark measures both in its run and shows the ratio); the
+// latency a report's arrival sees until its event is posted, through the
+// real read thread; and the driver's CPU while a plugged tablet is idle.
 #include "common/bus/ZCmd.h"
 #include "driver/cfg/ZEKConfig.h"
 #include "driver/sys/AppConfig.h"
@@ -89,7 +90,39 @@ QByteArray ExpressKey(bool down)
     return QByteArray(r, 12);
 }
 
-// From the queue to the posted event, on the calling thread.
+double ThreadCpuNs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e9 + double(ts.tv_nsec);
+}
+
+// The floor: the report's bytes copied into one recorded event.
+void CopyIntoTheRecorder(const QByteArray& r)
+{
+    sPostedEvent rec;
+    quint64 a = 0;
+    quint32 b = 0;
+    std::memcpy(&a, r.constData(), 8);
+    std::memcpy(&b, r.constData() + 8, 4);
+    rec.event.SetField(emEvField::Data1, double(a));
+    rec.event.SetField(emEvField::Data2, double(b));
+    ZEventRecorder::Add(rec);
+}
+
+// CPU time of the floor per report, measured now.
+double FloorNs()
+{
+    const QByteArray r = PenContact(7);
+    constexpr int kRounds = 200000;
+    const double start = ThreadCpuNs();
+    for (int i = 0; i < kRounds; ++i)
+        CopyIntoTheRecorder(r);
+    return (ThreadCpuNs() - start) / kRounds;
+}
+
+// From the queue to the posted event, on the calling thread; with the ratio
+// of its CPU time to the floor's, both measured in this run.
 void RunReports(benchmark::State& state, const std::vector<QByteArray>& reports)
 {
     TheWorld();
@@ -99,6 +132,7 @@ void RunReports(benchmark::State& state, const std::vector<QByteArray>& reports)
     quint8 buffer[64] = {};
     size_t i = 0;
     const quint64 before = ZEventRecorder::LastSeq();
+    const double start = ThreadCpuNs();
     for (auto _ : state) {
         const QByteArray& r = reports[i++ % reports.size()];
         queue.AddData(reinterpret_cast<const quint8*>(r.constData()), r.size());
@@ -106,8 +140,12 @@ void RunReports(benchmark::State& state, const std::vector<QByteArray>& reports)
         queue.ReadData(buffer, 14, length);
         tablet.OnReport(buffer, length);
     }
+    const double reportNs = (ThreadCpuNs() - start) / double(state.iterations());
     state.counters["events_per_report"] =
         benchmark::Counter(double(ZEventRecorder::LastSeq() - before) / double(state.iterations()));
+    const double floorNs = FloorNs();
+    state.counters["floor_ns"] = floorNs;
+    state.counters["ratio_to_floor"] = reportNs / floorNs;
 }
 
 void BM_Report_PenMoveInContact(benchmark::State& state)
@@ -125,20 +163,11 @@ void BM_Report_ExpressKeyDownAndUp(benchmark::State& state)
 }
 BENCHMARK(BM_Report_ExpressKeyDownAndUp);
 
-// The floor: the report's bytes copied into one recorded event.
 void BM_Baseline_ReportBytesIntoTheRecorder(benchmark::State& state)
 {
     const QByteArray r = PenContact(7);
-    for (auto _ : state) {
-        sPostedEvent rec;
-        quint64 a = 0;
-        quint32 b = 0;
-        std::memcpy(&a, r.constData(), 8);
-        std::memcpy(&b, r.constData() + 8, 4);
-        rec.event.SetField(emEvField::Data1, double(a));
-        rec.event.SetField(emEvField::Data2, double(b));
-        ZEventRecorder::Add(rec);
-    }
+    for (auto _ : state)
+        CopyIntoTheRecorder(r);
 }
 BENCHMARK(BM_Baseline_ReportBytesIntoTheRecorder);
 

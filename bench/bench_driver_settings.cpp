@@ -1,11 +1,13 @@
 // The settings a pen report needs (work area, rotation, screen, screen area,
-// pen options, mouse speed) looked up from the driver's settings reader, as
-// every pen report does, alone and while another thread reloads the file;
-// and a tablet's reload of a file with thousands of application entries.
+// pen options, mouse speed) looked up from the driver's settings reader, and
+// read from the tablet's snapshots as a report reads them, each alone and
+// while another thread reloads; and a tablet's reload of a file with
+// thousands of application entries.
 #include "common/bus/ZCmd.h"
 #include "driver/cfg/ZEKConfig.h"
 #include "driver/sys/AppConfig.h"
 #include "driver/tablet/ZTabletObj.h"
+#include "driver/tablet/ZTabletSnapshot.h"
 #include "platform/PlatformDisplays.h"
 
 #include <QCoreApplication>
@@ -95,6 +97,78 @@ void BM_PenReportLookupsDuringReload(benchmark::State& state)
 }
 BENCHMARK(BM_PenReportLookupsDuringReload);
 
+// The same settings as a report reads them now: from the tablet's
+// snapshots, taken at the start of the report; alone and while another
+// thread reloads the file and the tablet's snapshot.
+void SnapshotLookups(benchmark::State& state, Drv::ZTabletSnapshot& snapshot)
+{
+    Drv::ZSnapshotView view(snapshot, [] { return QStringLiteral("/Applications/App3.app/Contents/MacOS/App3"); });
+    for (auto _ : state) {
+        view.Refresh();
+        const Drv::sDocSettings& doc = view.Doc();
+        const Drv::sTabletSettings& cfg = view.Cfg();
+        const Drv::sAppSettings& app = view.App(0, 0);
+        benchmark::DoNotOptimize(doc.workLeft + doc.workRight + float(doc.rotateAngle));
+        benchmark::DoNotOptimize(cfg.rcMapArea);
+        benchmark::DoNotOptimize(cfg.bMouseModle && cfg.bEnablePressure && cfg.bEnableDipAngle && !cfg.bDisablePenKey0);
+        benchmark::DoNotOptimize(cfg.fMouseSpeed);
+        benchmark::DoNotOptimize(app.pressTable.get());
+    }
+}
+
+sDevItem Item()
+{
+    sDevItem item;
+    item.info.strCustomerCode = "CUS31";
+    item.info.strRDCode = "V633";
+    item.info.nMaxX = 50800;
+    item.info.nMaxY = 31750;
+    item.info.nMaxP = 16383;
+    return item;
+}
+
+void BM_PenReportSnapshotLookups(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    Drv::ZEKConfig::Init();
+    Drv::ZEKConfig::LoadConfig(WriteStore(dir));
+    Platform::Displays::SetSimulated({{0, 0, 0, 1920, 1080, "A"}});
+    Drv::ZTabletSnapshot snapshot(kDev, Item().info);
+    snapshot.Reload(0);
+    SnapshotLookups(state, snapshot);
+    Platform::Displays::ClearSimulated();
+    Drv::ZEKConfig::Clear();
+}
+BENCHMARK(BM_PenReportSnapshotLookups);
+
+void BM_PenReportSnapshotLookupsDuringReload(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString path = WriteStore(dir);
+    Drv::ZEKConfig::Init();
+    Drv::ZEKConfig::LoadConfig(path);
+    Platform::Displays::SetSimulated({{0, 0, 0, 1920, 1080, "A"}});
+    Drv::ZTabletSnapshot snapshot(kDev, Item().info);
+    snapshot.Reload(0);
+    std::atomic<bool> stop{false};
+    std::atomic<long> reloads{0};
+    // As mail 4 does: the file, then the tablet.
+    std::thread reloader([&] {
+        while (!stop) {
+            Drv::ZEKConfig::LoadConfig(path);
+            snapshot.Reload(0);
+            ++reloads;
+        }
+    });
+    SnapshotLookups(state, snapshot);
+    stop = true;
+    reloader.join();
+    state.counters["reloads"] = double(reloads);
+    Platform::Displays::ClearSimulated();
+    Drv::ZEKConfig::Clear();
+}
+BENCHMARK(BM_PenReportSnapshotLookupsDuringReload);
+
 // One tablet's reload (mail 4) of a file whose device has `range(0)`
 // application entries, each with a curve of its own among three.
 void BM_TabletReload_ApplicationEntries(benchmark::State& state)
@@ -120,14 +194,8 @@ void BM_TabletReload_ApplicationEntries(benchmark::State& state)
     Drv::AppConfig::SetEKeyCfgFilePath(path);
     Drv::ZEKConfig::LoadConfig(path);
     Platform::Displays::SetSimulated({{0, 0, 0, 1920, 1080, "A"}});
-    sDevItem item;
-    item.info.strCustomerCode = "CUS31";
-    item.info.strRDCode = "V633";
-    item.info.nMaxX = 50800;
-    item.info.nMaxY = 31750;
-    item.info.nMaxP = 16383;
     {
-        Drv::ZTabletObj tablet(item, "V633_1");
+        Drv::ZTabletObj tablet(Item(), "V633_1");
         for (auto _ : state)
             tablet.OnConfigChanged();
     }

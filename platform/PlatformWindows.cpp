@@ -55,6 +55,11 @@ std::vector<SimWindow> List(bool onScreenOnly)
     return out;
 }
 
+quint64 ChangeCount()
+{
+    return World().Changes();
+}
+
 std::vector<qint32> ProcessIds()
 {
     std::vector<qint32> pids;

@@ -33,6 +33,10 @@ std::vector<qint32> ProcessIds();
 // Executable path of a simulated process; `known` tells whether the pid is one.
 QString SimulatedProcessPath(qint32 pid, bool* known = nullptr);
 
+// Moves whenever the windows, processes or the application in front may
+// have changed; equal counts mean nothing changed.
+quint64 ChangeCount();
+
 // Setters. A new simulated process gets the next free simulated pid (0 when
 // the world has no room left).
 qint32 AddProcess(const QString& executablePath);

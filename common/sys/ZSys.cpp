@@ -2,6 +2,7 @@
 
 #include "common/sys/ZSysMac.h"
 #include "platform/PlatformLaunch.h"
+#include "platform/PlatformWindows.h"
 
 #include <QApplication>
 #include <QDesktopWidget>
@@ -53,6 +54,11 @@ QString ZSys::GetAppPathOfForegroundWindow()
     QString path = ZSysMac::GetAppPathOfForegroundWindow();
     path.replace(QLatin1Char('\\'), QLatin1Char('/'));
     return path;
+}
+
+quint64 ZSys::ForegroundChangeCount()
+{
+    return Platform::Windows::ChangeCount();
 }
 
 bool ZSys::SetForegroundWindow(int window)

@@ -22,6 +22,8 @@ public:
     static QString GetSystemTempDir();
     // Executable of the application in front, '/'-separated; empty when none.
     static QString GetAppPathOfForegroundWindow();
+    // Moves whenever the application in front may have changed.
+    static quint64 ForegroundChangeCount();
     static bool SetForegroundWindow(int window);     // false: not available here
     static WId GetBestTopWindow();
 

@@ -6,8 +6,13 @@
 #include "driver/records/sEKInfo.h"
 
 #include <QMutexLocker>
+#include <atomic>
 
 namespace Drv {
+
+namespace {
+std::atomic<uint64_t> g_generation{0};
+} // namespace
 
 QMutex IDevCfg::s_lock;
 Json::Value IDevCfg::s_vDevsCfg;
@@ -49,8 +54,11 @@ bool IDevCfg::LoadFromMemory(const QByteArray& text)
     QMutexLocker lock(&s_lock);
     s_mapStrToDevCfg.clear();
     s_vDevsCfg = ok ? cfg : Json::Value();
+    ++g_generation;
     return ok;
 }
+
+uint64_t IDevCfg::Generation() { return g_generation.load(); }
 
 bool IDevCfg::GetDevCfgInfo(QString name, sDevCfg& cfg)
 {

@@ -7,6 +7,7 @@
 #include <QMutex>
 #include <QString>
 #include <json/json.h>
+#include <cstdint>
 #include <map>
 #include <vector>
 
@@ -60,6 +61,8 @@ public:
     static bool LoadFromMemory(const QByteArray& text);
     // False, `cfg` untouched, when the catalogue has no such device.
     static bool GetDevCfgInfo(QString name, sDevCfg& cfg);
+    // Moves on every load.
+    static uint64_t Generation();
 
 private:
     static QMutex s_lock;

@@ -7,6 +7,7 @@
 
 #include <QMutex>
 #include <QMutexLocker>
+#include <atomic>
 #include <map>
 
 namespace Drv {
@@ -18,6 +19,7 @@ QMutex g_lock;
 Json::Value g_layouts;
 std::map<QString, sDevLayout> g_devCache;
 std::map<int, int> g_eraserCache;
+std::atomic<uint64_t> g_generation{0};
 
 ZQX::RECT ReadRect(const Json::Value& pos)
 {
@@ -96,8 +98,11 @@ bool ZDevLayout::LoadFromMemory(const QByteArray& text)
     g_layouts = ok ? cfg : Json::Value();
     g_devCache.clear();
     g_eraserCache.clear();
+    ++g_generation;
     return ok;
 }
+
+uint64_t ZDevLayout::Generation() { return g_generation.load(); }
 
 bool ZDevLayout::GetDevMarkInfo(QString name, sDevLayout& layout)
 {
@@ -196,7 +201,14 @@ int ZDevLayout::GetEraserKeyIndex(int pen)
 int ZDevLayout::SKeyHitTest(const QString& name, int x, int y, int maxX, int maxY)
 {
     sDevLayout l;
-    if (!GetDevMarkInfo(name, l) || maxX <= 0 || maxY <= 0)
+    if (!GetDevMarkInfo(name, l))
+        return -1;
+    return SKeyHitTest(l, x, y, maxX, maxY);
+}
+
+int ZDevLayout::SKeyHitTest(const sDevLayout& l, int x, int y, int maxX, int maxY)
+{
+    if (maxX <= 0 || maxY <= 0)
         return -1;
     const ZQX::RECT& wa = l.WorkArea;
     const int px = int(wa.left + int64_t(wa.right - wa.left) * x / maxX);

@@ -21,6 +21,8 @@ public:
     static bool LoadConfig();
     // The same from the entry's text (tests); forgets every cached layout.
     static bool LoadFromMemory(const QByteArray& text);
+    // Moves on every load.
+    static uint64_t Generation();
 
     // Layout of a device (name upper-cased), with the soft keys split along
     // the top of its work area; false without a catalogue entry.
@@ -32,6 +34,7 @@ public:
     // Soft key under a tablet point: its index, -2 between keys inside the
     // strip, -1 elsewhere or without a layout.
     static int SKeyHitTest(const QString& name, int x, int y, int maxX, int maxY);
+    static int SKeyHitTest(const sDevLayout& layout, int x, int y, int maxX, int maxY);
     // True when the point lies below the soft-key strip.
     static bool PtInWorkArea(const QString& name, int x, int y, int maxX, int maxY);
 

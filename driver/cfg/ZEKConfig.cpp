@@ -15,6 +15,9 @@
 
 #include <QMutex>
 #include <QMutexLocker>
+#include <climits>
+#include <cstdlib>
+#include <atomic>
 #include <map>
 
 namespace Drv {
@@ -34,6 +37,7 @@ using DocPtr = std::shared_ptr<sDoc>;
 
 QMutex g_docLock;     // guards g_doc (the pointer only)
 DocPtr g_doc = std::make_shared<sDoc>();
+std::atomic<uint64_t> g_generation{0};
 QMutex g_writeLock;   // one load or writer at a time
 // The file, while it is read or written; made on first use, so it is gone
 // before the process's exit handlers run.
@@ -61,6 +65,7 @@ void Replace(DocPtr doc)
 {
     QMutexLocker lock(&g_docLock);
     g_doc = std::move(doc);
+    ++g_generation;
 }
 
 std::string Key(const QString& text) { return text.toStdString(); }
@@ -278,6 +283,38 @@ bool ZEKConfig::GetKeyInfo(emKeyType type, const QString& dev, const QString& ap
         return ReadKey(Get(ZJson::Member(*node, "TouchHKeys"), KeyName(key)), info);
     default:
         return false;
+    }
+}
+
+void ZEKConfig::GetKeyInfos(emKeyType type, const QString& dev, const QString& app, std::map<int, sEKInfo>& infos)
+{
+    infos.clear();
+    const DocPtr doc = Current();
+    const Json::Value* node = AppNode(doc->root, dev, app);
+    if (!node)
+        return;
+    const Json::Value* keys = nullptr;
+    switch (type) {
+    case HKeys: keys = &ZJson::Member(SelectedGroup(doc->root, dev, *node), "HKeys"); break;
+    case SKeys: keys = &ZJson::Member(SelectedGroup(doc->root, dev, *node), "SKeys"); break;
+    case PenKeys: keys = &ZJson::Member(*node, "PenKeys"); break;
+    case TouchHKeys: keys = &ZJson::Member(*node, "TouchHKeys"); break;
+    default: return;
+    }
+    if (!keys->isObject())
+        return;
+    for (auto it = keys->begin(); it != keys->end(); ++it) {
+        // Only the names GetKeyInfo asks for: "key" and the number as printed.
+        const std::string name = it.name();
+        if (name.size() < 4 || name.compare(0, 3, "key") != 0)
+            continue;
+        char* end = nullptr;
+        const long n = std::strtol(name.c_str() + 3, &end, 10);
+        if (*end != '\0' || n < INT_MIN || n > INT_MAX || KeyName(int(n)) != name)
+            continue;
+        sEKInfo info;
+        if (ReadKey(*it, info))
+            infos[int(n)] = info;
     }
 }
 
@@ -663,6 +700,8 @@ bool ZEKConfig::SwitchDisplay(const QString& dev, int displayCount)
 }
 
 Json::Value ZEKConfig::Document() { return Current()->root; }
+
+uint64_t ZEKConfig::Generation() { return g_generation.load(); }
 
 void ZEKConfig::Clear()
 {

@@ -113,6 +113,11 @@ public:
 
     // The document in force (an empty object before a load).
     static Json::Value Document();
+    // Moves whenever another document is taken (a load, a writer, a clear).
+    static uint64_t Generation();
+    // Every "key<n>" function of one kind of key for the application (the
+    // same nodes as GetKeyInfo), by key number.
+    static void GetKeyInfos(emKeyType type, const QString& dev, const QString& app, std::map<int, sEKInfo>& infos);
 
     // Back to the empty document (tests).
     static void Clear();

@@ -300,7 +300,7 @@ void ZDevMng::EndCalibrate(const QString& id)
 
 void ZDevMng::OnDoEKeyCfg(const QString& id, const sEKInfo& info)
 {
-    if (!WithTablet(id, [&](ZTabletObj& t) { ZTranslateTabletEvent::DoEKeyCfg(t, info); }))
+    if (!WithTablet(id, [&](ZTabletObj& t) { ZTranslateTabletEvent::DoEKeyCfg(*t.NewContext(), info); }))
         g_Log.WriteLog(QStringLiteral("OnDoEKeyCfg-----UUID:%1 not find").arg(id));
 }
 

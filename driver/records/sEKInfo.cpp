@@ -1,33 +1,41 @@
 #include "driver/records/sEKInfo.h"
 
 #include "common/base/ZJsonRead.h"
+#include "settings/records/sUIShortkeyInfo.h"
 #include "common/text/ZStrCoding.h"
 
 bool sEKInfo::InitWithJson(const Json::Value& json)
 {
-    Keys.clear();
-    AppPath.clear();
-    EKFunc = uint32_t(ZJson::Int64(json, "EKFunc"));
-    ModifyKeyForMouse = uint16_t(ZJson::Int64(json, "ModifyKeyForMouse"));
-    MouseKeyFun = ZJson::Int(json, "MouseKeyFun");
-    ToolFun = ZJson::Int(json, "ToolFun");
-    Multimedia = ZJson::Int(json, "Multimedia");
-    ShowFunc = ZJson::Int(json, "ShowFunc");
-    PreciseV = ZJson::Int(json, "PreciseV");
-    ScrollV = ZJson::Int(json, "ScrollV");
-    KeyGroupNum = ZJson::Int(json, "KeyGroupNum");
-    VKeyBoardNum = ZJson::Int(json, "VKeyBoardNum");
-    mekIndex = ZJson::Int(json, "mekIndex");
-    CombKeyMask = uint16_t(ZJson::Int64(json, "CombKeyMask"));
-    const Json::Value& keys = ZJson::Member(json, "Keys");
-    if (keys.isArray()) {
-        for (const Json::Value& key : keys)
-            Keys.push_back(uint8_t(ZJson::ToInt64(key)));
-    }
-    AppPath = ZJson::String(json, "AppPath", QStringLiteral(""));
-    PluginAppPath = ZJson::String(json, "PluginAppPath", QStringLiteral(""));
-    PluginCmd = ZJson::String(json, "PluginCmd", QStringLiteral(""));
+    sUIShortkeyInfo r;
+    r.ReadJson(json);
+    EKFunc = r.EKFunc;
+    ModifyKeyForMouse = r.ModifyKeyForMouse;
+    MouseKeyFun = r.MouseKeyFun;
+    ToolFun = r.ToolFun;
+    Multimedia = r.Multimedia;
+    ShowFunc = r.ShowFunc;
+    PreciseV = r.PreciseV;
+    ScrollV = r.ScrollV;
+    KeyGroupNum = r.KeyGroupNum;
+    VKeyBoardNum = r.VKeyBoardNum;
+    mekIndex = r.mekIndex;
+    CombKeyMask = r.CombKeyMask;
+    Keys = std::move(r.Keys);
+    AppPath = std::move(r.AppPath);
+    PluginAppPath = std::move(r.PluginAppPath);
+    PluginCmd = std::move(r.PluginCmd);
     return true;
+}
+
+std::vector<uint8_t> sEKInfo::KeyCodes() const
+{
+    std::vector<uint8_t> codes;
+    codes.reserve(Keys.size());
+    for (int k : Keys) {
+        if (k >= 0 && k <= 0xFF)
+            codes.push_back(uint8_t(k));
+    }
+    return codes;
 }
 
 Json::Value sEKInfo::ToJson() const
@@ -46,8 +54,8 @@ Json::Value sEKInfo::ToJson() const
     v["mekIndex"] = mekIndex;
     v["CombKeyMask"] = Json::UInt(CombKeyMask);
     Json::Value keys(Json::arrayValue);
-    for (uint8_t k : Keys)
-        keys.append(Json::UInt(k));
+    for (int k : Keys)
+        keys.append(k);
     v["Keys"] = keys;
     v["AppPath"] = ZStrCoding::QStringToUTF8(AppPath);
     v["PluginAppPath"] = ZStrCoding::QStringToUTF8(PluginAppPath);

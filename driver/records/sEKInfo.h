@@ -1,5 +1,6 @@
 // The driver's record of one key function, read from the settings store or
-// from mail 32; every member has the JSON key of its name.
+// from mail 32 with the application's reader; every member has the JSON key
+// of its name.
 #pragma once
 
 #include <QString>
@@ -27,7 +28,7 @@ struct sEKInfo {
     int VKeyBoardNum = 0;
     int mekIndex = 0;
     uint16_t CombKeyMask = 0;         // Control 1, Shift 2, Option 4, Command 8
-    std::vector<uint8_t> Keys;        // key codes in order
+    std::vector<int> Keys;            // key codes in order, as stored
     QString AppPath;
     QString PluginAppPath;
     QString PluginCmd;
@@ -35,6 +36,9 @@ struct sEKInfo {
     // Absent or wrong-typed members read as 0 or empty; always true.
     bool InitWithJson(const Json::Value& json);
     Json::Value ToJson() const;
+    // The codes of Keys that the key table has (one byte); any other value
+    // names no key and is left out rather than cut to another key.
+    std::vector<uint8_t> KeyCodes() const;
 
     bool operator==(const sEKInfo& o) const;
     bool operator!=(const sEKInfo& o) const { return !(*this == o); }

@@ -1,11 +1,9 @@
-// Reports of a tablet into translator calls, and which function is held
-// down and when it is released. Runs on the tablet's read thread; what is
-// kept between reports belongs to the tablet.
-#include "driver/tablet/ZTabletObj.h"
+#include "driver/tablet/ZTabletParse.h"
 
 #include "common/sys/ZGlobal.h"
 #include "driver/cfg/ZDevLayout.h"
 #include "driver/cfg/ZEKConfig.h"
+#include "driver/translate/ZTranslateContext.h"
 #include "driver/translate/ZTranslateTabletEvent.h"
 
 #include <algorithm>
@@ -24,39 +22,47 @@ bool AllZero(const sPtFromTablet& p)
 
 } // namespace
 
-void ZTabletObj::OnReport(const quint8* report, int length)
+ZTabletParser::ZTabletParser(ZTranslateContext& ctx)
+    : m_ctx(ctx), m_bKeyPadR73(ctx.info.strRDCode == QLatin1String("V65D")),
+      m_bKeyPadR79(ctx.info.strCustomerCode == QLatin1String("PELLAN") && ctx.info.strRDCode == QLatin1String("V604")),
+      m_bTwoDials(ctx.name.toUpper() == QLatin1String("09CUS_V65C"))
 {
-    if (m_DevItem.info.strRDCode == QLatin1String("V65D"))
+}
+
+void ZTabletParser::OnReport(const quint8* report, int length)
+{
+    if (m_bKeyPadR73)
         Parse_R73(report, length);
     else
         Parse(report, length);
 }
 
-void ZTabletObj::Parse_R73(const quint8* report, int length)
+void ZTabletParser::Parse_R73(const quint8* report, int length)
 {
     if (length < kMinReport || report[0] != 8)
         return;
     if (report[1] == 0xF1)
-        ZTranslateTabletEvent::OnRotate(*this, std::max<int>(report[3], 1) - 1, report[5]);
+        ZTranslateTabletEvent::OnRotate(m_ctx, std::max<int>(report[3], 1) - 1, report[5]);
     else if (report[1] == 0xE0)
         Parse_R73_E0(report);
 }
 
-void ZTabletObj::CheckPenIsChanged(const quint8* report, int length)
+void ZTabletParser::CheckPenIsChanged(const quint8* report, int length)
 {
     const int pen = length >= 13 ? report[12] : 0;
-    if (pen != m_nPenID) {
-        OnPenChanged(pen);
-        m_nPenID = pen;
+    if (pen != m_ctx.modes.penId) {
+        m_ctx.mails.OnPenChanged(pen);
+        m_ctx.modes.penId = pen;
     }
 }
 
-void ZTabletObj::Parse(const quint8* report, int length)
+void ZTabletParser::Parse(const quint8* report, int length)
 {
+    const sTabletBaiseInfo& info = m_ctx.info;
     sTabletReport r = DecodeReport(report, length);
     // A pressure above the device's maximum is taken as the maximum.
-    if (m_DevItem.info.nMaxP > 0 && r.pt.pressure > m_DevItem.info.nMaxP)
-        r.pt.pressure = m_DevItem.info.nMaxP;
+    if (info.nMaxP > 0 && r.pt.pressure > info.nMaxP)
+        r.pt.pressure = info.nMaxP;
     switch (r.kind) {
     case emReportKind::Dropped:
         return;
@@ -75,14 +81,13 @@ void ZTabletObj::Parse(const quint8* report, int length)
             Parse_80_81(r);
         return;
     case emReportKind::Keys:
-        if (r.type == 0xE0 && m_DevItem.info.strCustomerCode == QLatin1String("PELLAN")
-            && m_DevItem.info.strRDCode == QLatin1String("V604"))
+        if (r.type == 0xE0 && m_bKeyPadR79)
             Parse_E0_R79(r.bits);
         else
             Parse_E0(r.bits);
         return;
     case emReportKind::Touch:
-        ZTranslateTabletEvent::OnTouch(*this, uint16_t(r.bits));
+        ZTranslateTabletEvent::OnTouch(m_ctx, uint16_t(r.bits));
         return;
     case emReportKind::TouchKeys:
         Parse_E2(r.bits);
@@ -96,16 +101,16 @@ void ZTabletObj::Parse(const quint8* report, int length)
         w.y = r.wheelY;
         w.v8 = r.wheel8;
         w.v9 = r.wheel9;
-        w.maxX = m_DevItem.info.nMaxX;
-        w.maxY = m_DevItem.info.nMaxY;
-        ZTranslateTabletEvent::OnWheelData(*this, w);
+        w.maxX = info.nMaxX;
+        w.maxY = info.nMaxY;
+        ZTranslateTabletEvent::OnWheelData(m_ctx, w);
         return;
     }
     case emReportKind::Slider:
-        ZTranslateTabletEvent::OnSliding(*this, r.value);
+        ZTranslateTabletEvent::OnSliding(m_ctx, r.value);
         return;
     case emReportKind::Dial:
-        ZTranslateTabletEvent::OnRotate(*this, r.dial, r.value);
+        ZTranslateTabletEvent::OnRotate(m_ctx, r.dial, r.value);
         return;
     case emReportKind::Absolute:
         Parse_FF(r, report, length);
@@ -113,79 +118,79 @@ void ZTabletObj::Parse(const quint8* report, int length)
     }
 }
 
-void ZTabletObj::Parse_00()
+void ZTabletParser::Parse_00()
 {
     ReleasePenKey();
-    ZTranslateTabletEvent::OnPenLeavesTablet(*this);
+    ZTranslateTabletEvent::OnPenLeavesTablet(m_ctx);
 }
 
-void ZTabletObj::Parse_80_81(const sTabletReport& r)
+void ZTabletParser::Parse_80_81(const sTabletReport& r)
 {
     sPtFromTablet pt = r.pt;
     if (r.type == 0x80 && pt.x == 0 && pt.y == 0 && pt.tiltX == 0 && pt.tiltY == 0)
         return;
     ReleasePenKey();
-    ZTranslateTabletEvent::OnMove(*this, pt);
+    ZTranslateTabletEvent::OnMove(m_ctx, pt);
 }
 
-void ZTabletObj::Parse_82_83_84_85(const sTabletReport& r)
+void ZTabletParser::Parse_82_83_84_85(const sTabletReport& r)
 {
     const int button = PenButtonOfType(r.type);
-    if (m_nCurPenKey == button) {
+    if (m_state.curPenKey == button) {
         sPtFromTablet pt = r.pt;
-        ZTranslateTabletEvent::OnMove(*this, pt);
+        ZTranslateTabletEvent::OnMove(m_ctx, pt);
         return;
     }
     ReleasePenKey();
-    ZTranslateTabletEvent::OnPenKeyDown(*this, m_nPenID, button, KeyOpt_Down);
-    m_nCurPenKey = button;
+    ZTranslateTabletEvent::OnPenKeyDown(m_ctx, m_ctx.modes.penId, button, KeyOpt_Down);
+    m_state.curPenKey = button;
 }
 
-void ZTabletObj::Parse_88_89(const sTabletReport& r)
+void ZTabletParser::Parse_88_89(const sTabletReport& r)
 {
     sPtFromTablet pt = r.pt;
     if (AllZero(pt))
         return;
-    if (m_nCurPenKey == 3) {
-        ZTranslateTabletEvent::OnMove(*this, pt);
+    if (m_state.curPenKey == 3) {
+        ZTranslateTabletEvent::OnMove(m_ctx, pt);
         return;
     }
     ReleasePenKey();
     if (pt.pressure != 0)
         return;
-    ZTranslateTabletEvent::OnPenKeyDown(*this, r.penId, 3, KeyOpt_Down);
-    m_nCurPenKey = 3;
-    m_nPenID = r.penId;
+    ZTranslateTabletEvent::OnPenKeyDown(m_ctx, r.penId, 3, KeyOpt_Down);
+    m_state.curPenKey = 3;
+    m_ctx.modes.penId = r.penId;
 }
 
-void ZTabletObj::Parse_A0_A1(const sTabletReport& r)
+void ZTabletParser::Parse_A0_A1(const sTabletReport& r)
 {
     sPtFromTablet pt = r.pt;
     const int pen = r.penId;
     const int key = ZDevLayout::GetEraserKeyIndex(pen);
-    sParseState& ps = m_parse;
+    sParseState& ps = m_state;
     auto lookUp = [&] {
         ps.eraserFunc = sEKInfo();
-        return ZTranslateTabletEvent::GetPenKeyInfo(*this, pen, key, ps.eraserFunc);
+        return ZTranslateTabletEvent::GetPenKeyInfo(m_ctx, pen, key, ps.eraserFunc);
     };
     if (r.type == 0xA1 && ps.prevEraserType == 0xA0) {
         // First contact.
         if (lookUp() && !IsEraserTool(ps.eraserFunc) && !IsPlainMouse(ps.eraserFunc))
-            ZTranslateTabletEvent::DoKeyEvent(*this, ps.eraserFunc, KeyOpt_Down, Slot_PenKey);
-        m_nCurPenKey = key;
-        m_nPenID = pen;
+            ZTranslateTabletEvent::DoKeyEvent(m_ctx, ps.eraserFunc, KeyOpt_Down, Slot_PenKey);
+        ps.curPenKey = key;
+        m_ctx.modes.penId = pen;
     } else if (r.type == 0xA0 && ps.prevEraserType == 0xA1) {
         // Lifted.
         ReleasePenKey();
-        m_bEraserToolOn = false;
+        ps.eraserToolOn = false;
     } else if (r.type == 0xA0) {
         // Hovering: the eraser tool goes on once; this report moves nothing.
         lookUp();
-        if (!m_bEraserToolOn && (key != m_nCurPenKey || pen != m_nPenID) && IsEraserTool(ps.eraserFunc)) {
-            ZTranslateTabletEvent::DoKeyEvent(*this, ps.eraserFunc, KeyOpt_Down, Slot_PenKey);
-            m_nCurPenKey = key;
-            m_nPenID = pen;
-            m_bEraserToolOn = true;
+        if (!ps.eraserToolOn && (key != ps.curPenKey || pen != m_ctx.modes.penId) && IsEraserTool(ps.eraserFunc)) {
+            ZTranslateTabletEvent::DoKeyEvent(m_ctx, ps.eraserFunc, KeyOpt_Down, Slot_PenKey);
+            ps.curPenKey = key;
+            m_ctx.modes.penId = pen;
+            ps.eraserToolOn = true;
             ps.prevEraserType = r.type;
             return;
         }
@@ -193,43 +198,43 @@ void ZTabletObj::Parse_A0_A1(const sTabletReport& r)
     // An eraser with a function of its own performs it instead of drawing.
     if (r.type == 0xA1 && !IsEraserTool(ps.eraserFunc) && !IsPlainMouse(ps.eraserFunc))
         pt.pressure = 0;
-    ZTranslateTabletEvent::OnMove(*this, pt);
+    ZTranslateTabletEvent::OnMove(m_ctx, pt);
     ps.prevEraserType = r.type;
 }
 
-void ZTabletObj::Parse_E0(uint32_t bits)
+void ZTabletParser::Parse_E0(uint32_t bits)
 {
     if (bits == 0) {
         ReleaseHKey();
         return;
     }
     const int k = KeyDownIndex(bits);
-    const QString name = GetName().toUpper();
-    if (k >= 3 && k <= 6 && name == QLatin1String("09CUS_V65C")) {
+    if (k >= 3 && k <= 6 && m_bTwoDials) {
         // Keys 3 to 6 are the two directions of two dials.
         const int dial = (k == 5 || k == 6) ? 1 : 0;
         const int key = (k == 4 || k == 6) ? 1 : 0;
+        const QString name = m_ctx.name.toUpper();
         if (!ZEKConfig::IsEnableKey(name, ZEKConfig::MKeys))
             return;
-        const QString app = GetAppPathOfForegroundWindow();
+        const QString app = m_ctx.FrontApp();
         const int group = ZEKConfig::GetMKeyGroupNum(name, app, dial);
         sEKInfo e;
         if (ZEKConfig::GetMKeyInfo(name, app, dial, group, key, e))
-            ZTranslateTabletEvent::DoKeyEvent(*this, e, KeyOpt_Click, Slot_HKey);
+            ZTranslateTabletEvent::DoKeyEvent(m_ctx, e, KeyOpt_Click, Slot_HKey);
         return;
     }
     PressHKey(k);
 }
 
-void ZTabletObj::PressHKey(int k)
+void ZTabletParser::PressHKey(int k)
 {
-    if (k != m_nCurHKey)
+    if (k != m_state.curHKey)
         ReleaseHKey();
-    ZTranslateTabletEvent::OnHKeyDown(*this, k, KeyOpt_Down);
-    m_nCurHKey = k;
+    ZTranslateTabletEvent::OnHKeyDown(m_ctx, k, KeyOpt_Down);
+    m_state.curHKey = k;
 }
 
-void ZTabletObj::Parse_E0_R79(uint32_t bits)
+void ZTabletParser::Parse_E0_R79(uint32_t bits)
 {
     uint8_t code = 255;
     if (bits == 0)
@@ -237,26 +242,26 @@ void ZTabletObj::Parse_E0_R79(uint32_t bits)
     else
         code = uint8_t(KeyDownIndex(bits));
     sDevKey key;
-    if (!ZDevLayout::GetDevKeyByKeyCode(GetName(), code, key))
+    if (!ZDevLayout::GetDevKeyByKeyCode(m_ctx.name, code, key))
         return;
     if (key.KeyCode0 != 0 && key.KeyCode1 != 0) {
-        ZTranslateTabletEvent::OnRotate(*this, key.KeyNum, code == key.KeyCode1 ? 1 : 0);
+        ZTranslateTabletEvent::OnRotate(m_ctx, key.KeyNum, code == key.KeyCode1 ? 1 : 0);
         return;
     }
     PressHKey(key.KeyNum);
 }
 
-void ZTabletObj::Parse_E2(uint32_t bits)
+void ZTabletParser::Parse_E2(uint32_t bits)
 {
     if (bits)
-        ZTranslateTabletEvent::OnTouchHKey(*this, bits);
+        ZTranslateTabletEvent::OnTouchHKey(m_ctx, bits);
     else
-        ZTranslateTabletEvent::OnTouchHKeyUp(*this);
+        ZTranslateTabletEvent::OnTouchHKeyUp(m_ctx);
 }
 
-void ZTabletObj::Parse_E4(const sTabletReport& r)
+void ZTabletParser::Parse_E4(const sTabletReport& r)
 {
-    sParseState& ps = m_parse;
+    sParseState& ps = m_state;
     const int number = r.partNumber;
     if (number == 1) {
         ps.combParts[0] = r.payload;
@@ -272,28 +277,51 @@ void ZTabletObj::Parse_E4(const sTabletReport& r)
     const uint64_t mask = ps.combParts[0];
     ps.combCount = 0;   // the next message starts with its own first part
     if (mask != 0) {
-        if (m_nCombKeyMask != 0 && m_nCombKeyMask != mask)
+        if (ps.combKeyMask != 0 && ps.combKeyMask != mask)
             ReleaseCombKey();
-        ZTranslateTabletEvent::OnCombKeyDown(*this, mask, KeyOpt_Down);
-        m_nCombKeyMask = mask;
+        ZTranslateTabletEvent::OnCombKeyDown(m_ctx, mask, KeyOpt_Down);
+        ps.combKeyMask = mask;
     } else {
         ReleaseCombKey();
     }
 }
 
-void ZTabletObj::ReleaseCombKey()
+void ZTabletParser::ReleaseHKey()
 {
-    m_nCombKeyMask = 0;
+    if (m_ctx.held.Held(Slot_HKey)) {
+        const sEKInfo held = m_ctx.held.Info(Slot_HKey);
+        ZTranslateTabletEvent::DoKeyEvent(m_ctx, held, KeyOpt_Up, Slot_HKey);
+    }
+    m_state.curHKey = -1;
+}
+
+bool ZTabletParser::ReleasePenKey()
+{
+    bool held = false;
+    if (m_ctx.held.Held(Slot_PenKey)) {
+        const sEKInfo info = m_ctx.held.Info(Slot_PenKey);
+        ZTranslateTabletEvent::DoKeyEvent(m_ctx, info, KeyOpt_Up, Slot_PenKey);
+        m_ctx.modes.penId = 0;
+        m_state.eraserToolOn = false;
+        held = true;
+    }
+    m_state.curPenKey = -1;
+    return held;
+}
+
+void ZTabletParser::ReleaseCombKey()
+{
+    m_state.combKeyMask = 0;
     // The combination pressed is released, whatever its keys mean by now.
-    if (m_bCombKeyHeld) {
-        const sEKInfo held = m_CombKeyDownInfo;
-        ZTranslateTabletEvent::DoKeyEvent(*this, held, KeyOpt_Up, Slot_CombKey);
+    if (m_ctx.held.Held(Slot_CombKey)) {
+        const sEKInfo held = m_ctx.held.Info(Slot_CombKey);
+        ZTranslateTabletEvent::DoKeyEvent(m_ctx, held, KeyOpt_Up, Slot_CombKey);
     }
 }
 
-void ZTabletObj::Parse_FF(const sTabletReport& r, const quint8* report, int length)
+void ZTabletParser::Parse_FF(const sTabletReport& r, const quint8* report, int length)
 {
-    const sTabletBaiseInfo& info = m_DevItem.info;
+    const sTabletBaiseInfo& info = m_ctx.info;
     sPtFromTablet pt;
     pt.pressure = r.contact ? info.nMaxP : 0;
     pt.x = int32_t(double(info.nMaxX) * double(r.pt.x) / 32768.0);
@@ -309,12 +337,12 @@ void ZTabletObj::Parse_FF(const sTabletReport& r, const quint8* report, int leng
     if (pt.x == 0 && pt.y == 0 && pt.pressure == 0)
         return;
     ReleasePenKey();
-    ZTranslateTabletEvent::OnMove(*this, pt);
+    ZTranslateTabletEvent::OnMove(m_ctx, pt);
 }
 
-void ZTabletObj::Parse_R73_E0(const quint8* report)
+void ZTabletParser::Parse_R73_E0(const quint8* report)
 {
-    sParseState& ps = m_parse;
+    sParseState& ps = m_state;
     const int n = sKeyStatu_R73::CountOfKeyDown(report);
     if (n == 0) {
         ReleaseHKey();
@@ -323,10 +351,10 @@ void ZTabletObj::Parse_R73_E0(const quint8* report)
     }
     if (n == 1) {
         const int k = sKeyStatu_R73::KeyIndexOfFirstDown(report);
-        if (m_nCurHKey != k || ps.prevR73Count != 1)
+        if (ps.curHKey != k || ps.prevR73Count != 1)
             ReleaseHKey();
-        ZTranslateTabletEvent::OnHKeyDown(*this, k, KeyOpt_Down);
-        m_nCurHKey = k;
+        ZTranslateTabletEvent::OnHKeyDown(m_ctx, k, KeyOpt_Down);
+        ps.curHKey = k;
         ps.prevR73Count = 1;
         return;
     }
@@ -335,8 +363,8 @@ void ZTabletObj::Parse_R73_E0(const quint8* report)
         ReleaseHKey();
     std::vector<int> keys;
     sKeyStatu_R73::KeyIndexOfDown(report, keys);
-    ZTranslateTabletEvent::OnHKeyDown(*this, keys, KeyOpt_Click);
-    m_nCurHKey = -1;
+    ZTranslateTabletEvent::OnHKeyDown(m_ctx, keys, KeyOpt_Click);
+    ps.curHKey = -1;
     ps.prevR73Count = n;
 }
 

@@ -14,16 +14,23 @@ QMutex g_lock;
 std::map<QString, int> g_mapAppBrush;
 
 // Applications with their own settings keep their own brush; all others share one.
-QString AppKey(const QString& dev, const QString& app)
+QString AppKey(bool ownSettings, const QString& app)
 {
-    return ZEKConfig::IsExistCfg(dev, app) ? app : QStringLiteral("Brush_AllApp");
+    return ownSettings ? app : QStringLiteral("Brush_AllApp");
 }
+
+QString AppKey(const QString& dev, const QString& app) { return AppKey(ZEKConfig::IsExistCfg(dev, app), app); }
 
 } // namespace
 
 int ZAppStatu::GetBrush(const QString& dev, const QString& app)
 {
-    const QString key = AppKey(dev, app);
+    return GetBrushOf(app, ZEKConfig::IsExistCfg(dev, app));
+}
+
+int ZAppStatu::GetBrushOf(const QString& app, bool ownSettings)
+{
+    const QString key = AppKey(ownSettings, app);
     QMutexLocker lock(&g_lock);
     auto it = g_mapAppBrush.find(key);
     return it == g_mapAppBrush.end() ? kPen : it->second;

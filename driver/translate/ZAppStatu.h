@@ -12,6 +12,8 @@ public:
     enum { kPen = 1, kEraser = 2 };
 
     static int GetBrush(const QString& dev, const QString& app);
+    // The same for an application known to have its own settings or not.
+    static int GetBrushOf(const QString& app, bool ownSettings);
     static void SwitchBrush(const QString& dev, const QString& app);
     static void SetEraser(const QString& dev, const QString& app, bool eraser);
     // Forgets every entry (tests).

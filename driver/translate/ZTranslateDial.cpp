@@ -9,7 +9,7 @@
 #include "driver/cfg/IDevCfg.h"
 #include "driver/mail/DrvMailCmd.h"
 #include "driver/records/DialRecords.h"
-#include "driver/tablet/ZTabletObj.h"
+#include "driver/translate/ZTranslateContext.h"
 #include "driver/translate/ITabletEvent.h"
 
 #include <QMutex>
@@ -85,7 +85,7 @@ void ZTranslateTabletEvent::ResetDials()
     g_brushOpacity = 50;
 }
 
-void ZTranslateTabletEvent::OnRotate(ZTabletObj& t, int dial, int raw)
+void ZTranslateTabletEvent::OnRotate(ZTranslateContext& c, int dial, int raw)
 {
     const qint64 now = ZGlobal::Time_GetTime();
     {
@@ -94,34 +94,29 @@ void ZTranslateTabletEvent::OnRotate(ZTabletObj& t, int dial, int raw)
             return;
         g_lastStepMs = now;
     }
-    const QString name = t.GetName();
+    const QString& name = c.name;
     sMKeyCfg control;
     if (!GetControl(name, dial, control))
         return;
     const bool d = raw != 1;
     if (!ZEKConfig::IsEnableKey(name, ZEKConfig::MKeys))
         return;
-    const QString app = t.GetAppPathOfForegroundWindow();
-    if (t.IsShowMuxFunc() && t.ShowMuxFuncKey() == dial) {
+    const QString app = c.FrontApp();
+    if (c.mails.IsShowMuxFunc() && c.mails.ShowMuxFuncKey() == dial) {
         // The indicator is shown: the step changes the function group.
         int group = 0;
         ZEKConfig::SwitchMultipleFunctions(name, app, dial, group, raw == 1);
-        Json::Value p(Json::objectValue);
-        p["UUID"] = ZStrCoding::QStringToUTF8(t.UUID());
-        p["appPath"] = ZStrCoding::QStringToUTF8(app);
-        p["mkeyNum"] = dial;
-        p["show"] = 1;
-        ZTabletObj::SendToCfgWnd(DrvMail::ShowSwitchMekMuxFunc, p);
+        c.mails.OnDialGroupStepped(app, dial);
         return;
     }
     sUIMKeyInfo k = DefaultDial();
     if (ZEKConfig::GetMKeyInfo(name, app, dial, k))
-        DoMKeyEvent(t, k, d);
+        DoMKeyEvent(c, k, d);
 }
 
-void ZTranslateTabletEvent::OnSliding(ZTabletObj& t, int value)
+void ZTranslateTabletEvent::OnSliding(ZTranslateContext& ctx, int value)
 {
-    const QString name = t.GetName().toUpper();
+    const QString name = ctx.name.toUpper();
     sMKeyCfg control;
     if (!ZEKConfig::IsEnableKey(name, ZEKConfig::HKeys) || !GetControl(name, 0, control))
         return;
@@ -153,11 +148,11 @@ void ZTranslateTabletEvent::OnSliding(ZTabletObj& t, int value)
     if (ZEKConfig::IsEnableKey(name, ZEKConfig::MKeys) == (control.MKeyType == 4))
         return;
     sUIMKeyInfo k = DefaultDial();
-    if (ZEKConfig::GetMKeyInfo(name, t.GetAppPathOfForegroundWindow(), 0, k))
-        DoMKeyEvent(t, k, d);
+    if (ZEKConfig::GetMKeyInfo(name, ctx.FrontApp(), 0, k))
+        DoMKeyEvent(ctx, k, d);
 }
 
-void ZTranslateTabletEvent::DoMKeyEvent(ZTabletObj&, sUIMKeyInfo& k, bool d)
+void ZTranslateTabletEvent::DoMKeyEvent(ZTranslateContext&, sUIMKeyInfo& k, bool d)
 {
     const sMuxFunc_Pellan* g = k.GetMuxFunc(k.CurGroupIndex);
     if (!g)

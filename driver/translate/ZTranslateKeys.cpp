@@ -12,7 +12,7 @@
 #include "driver/cfg/ZDevLayout.h"
 #include "driver/mail/DrvMailCmd.h"
 #include "driver/sys/AppConfig.h"
-#include "driver/tablet/ZTabletObj.h"
+#include "driver/translate/ZTranslateContext.h"
 #include "driver/translate/ITabletEvent.h"
 #include "driver/translate/ZAppStatu.h"
 #include "platform/events/ZPlatEvent.h"
@@ -54,9 +54,9 @@ void Launch(const QString& path, const QString& param, bool logFailure)
 }
 
 // The pen is not pressing.
-bool PenUp(ZTabletObj* t)
+bool PenUp(ZTranslateContext& c)
 {
-    PressureChannel_QT* channel = t ? t->PressureChannel() : nullptr;
+    PressureChannel_QT* channel = c.PressureChannel();
     unsigned pressure = 0, maximum = 0;
     if (channel && channel->ReadPressure(pressure, maximum))
         return pressure == 0;
@@ -73,19 +73,19 @@ void PostMedia(int multimedia)
 }
 
 // The kinds performed both for a key and for the configuration application.
-void DoClickKinds(ZTabletObj& t, const sEKInfo& e, emKeyOpt a)
+void DoClickKinds(ZTranslateContext& c, const sEKInfo& e, emKeyOpt a)
 {
     const uint32_t f = e.EKFunc;
     if (f & kKeyboard)
-        ZTranslateTabletEvent::DoKeyCode(e.CombKeyMask, e.Keys, a);
-    if ((f & kMouse) && PenUp(&t)) {
+        ZTranslateTabletEvent::DoKeyCode(e.CombKeyMask, e.KeyCodes(), a);
+    if ((f & kMouse) && PenUp(c)) {
         ZSysMac::TrustCheck();
         ZTranslateTabletEvent::DoMouseKeyCode(e.ModifyKeyForMouse, e.MouseKeyFun, a);
     }
     if (f & kTool)
-        ZTranslateTabletEvent::DoToolFunc(t, e, a);
+        ZTranslateTabletEvent::DoToolFunc(c, e, a);
     if (f & kShow)
-        ZTranslateTabletEvent::DoSHOWFunc(t, e);
+        ZTranslateTabletEvent::DoSHOWFunc(c, e);
     if (f & kMedia)
         PostMedia(e.Multimedia);
 }
@@ -100,15 +100,15 @@ void ZTranslateTabletEvent::SetLauncher(Launcher launcher)
     g_launcher = std::move(launcher);
 }
 
-void ZTranslateTabletEvent::DoKeyEvent(ZTabletObj& t, const sEKInfo& e, emKeyOpt a, bool penKey)
+void ZTranslateTabletEvent::DoKeyEvent(ZTranslateContext& c, const sEKInfo& e, emKeyOpt a, bool penKey)
 {
-    DoKeyEvent(t, e, a, penKey ? Slot_PenKey : Slot_HKey);
+    DoKeyEvent(c, e, a, penKey ? Slot_PenKey : Slot_HKey);
 }
 
-void ZTranslateTabletEvent::DoKeyEvent(ZTabletObj& t, const sEKInfo& e, emKeyOpt a, emKeySlot slotId)
+void ZTranslateTabletEvent::DoKeyEvent(ZTranslateContext& c, const sEKInfo& e, emKeyOpt a, emKeySlot slotId)
 {
-    sEKInfo& slot = t.KeyDownInfo(slotId);
-    bool& held = t.KeyHeld(slotId);
+    sEKInfo& slot = c.held.Info(slotId);
+    bool& held = c.held.Held(slotId);
     // A key reported down again while held starts no second program.
     bool repeat = false;
     if (a == KeyOpt_Down) {
@@ -117,7 +117,7 @@ void ZTranslateTabletEvent::DoKeyEvent(ZTabletObj& t, const sEKInfo& e, emKeyOpt
             // Another function takes the slot: the one held goes up first.
             const sEKInfo previous = slot;
             held = false;
-            DoKeyEvent(t, previous, KeyOpt_Up, slotId);
+            DoKeyEvent(c, previous, KeyOpt_Up, slotId);
         }
         slot = e;
         held = true;
@@ -131,34 +131,34 @@ void ZTranslateTabletEvent::DoKeyEvent(ZTabletObj& t, const sEKInfo& e, emKeyOpt
     if (a == KeyOpt_Up && !(f & (kKeyboard | kMouse | kTool | kScroll)))
         return;
 
-    DoClickKinds(t, e, a);
+    DoClickKinds(c, e, a);
     if (f & kSwitchMek)
-        DoSWITCH_MEK_FUNC(t, e);
+        DoSWITCH_MEK_FUNC(c, e);
     if ((f & kOpenApp) && !repeat)
         DoOpenApp(e.AppPath);
     if ((f & kPlugin) && !repeat)
         DoPluginCmd(e.PluginAppPath, e.PluginCmd);
     if (f & kPrecise)
-        t.OnPreciseMode(e.PreciseV);
+        c.mails.OnPreciseMode(e.PreciseV);
     if (f & kScroll) {
         if (a == KeyOpt_Down)
-            t.SetScroll(true, e.ScrollV);
+            c.modes.SetScroll(true, e.ScrollV);
         else if (a == KeyOpt_Up)
-            t.SetScroll(false, e.ScrollV);
+            c.modes.SetScroll(false, e.ScrollV);
     }
     if (f & kVKeyboard)
-        DoVKeyBoard(t, e);
+        DoVKeyBoard(c, e);
     if (f & kKeyGroup)
-        DoKeyGroup(t, e);
+        DoKeyGroup(c, e);
     if (f & kGroupNext)
-        DoKeyGroupIndexUpOrDown(t, true);
+        DoKeyGroupIndexUpOrDown(c, true);
     if (f & kGroupPrev)
-        DoKeyGroupIndexUpOrDown(t, false);
+        DoKeyGroupIndexUpOrDown(c, false);
 }
 
-void ZTranslateTabletEvent::DoEKeyCfg(ZTabletObj& t, const sEKInfo& e)
+void ZTranslateTabletEvent::DoEKeyCfg(ZTranslateContext& c, const sEKInfo& e)
 {
-    DoClickKinds(t, e, KeyOpt_Click);
+    DoClickKinds(c, e, KeyOpt_Click);
     if (e.EKFunc & kOpenApp)
         DoOpenApp(e.AppPath);
     if (e.EKFunc & kPlugin)
@@ -229,30 +229,30 @@ void ZTranslateTabletEvent::DoMouseKeyCode(uint16_t mask, int func, emKeyOpt a)
     }
 }
 
-void ZTranslateTabletEvent::DoToolFunc(ZTabletObj& t, const sEKInfo& e, emKeyOpt a)
+void ZTranslateTabletEvent::DoToolFunc(ZTranslateContext& c, const sEKInfo& e, emKeyOpt a)
 {
     if (!(e.EKFunc & kTool))
         return;
-    const QString name = t.GetName();
+    const QString& name = c.name;
     switch (e.ToolFun) {
     case 0:
         if (a != KeyOpt_Up && ZEKConfig::SwitchDisplay(name)) {
-            t.OnMonitorChanged();
+            c.host.ReloadSettings();
             Json::Value p(Json::objectValue);
             p["DevName"] = ZStrCoding::QStringToUTF8(name);
-            ZTabletObj::SendToCfgWnd(DrvMail::MonitorSwitched, p);
+            ZTabletMails::SendToCfgWnd(DrvMail::MonitorSwitched, p);
         }
         break;
     case 1:
         if (a != KeyOpt_Up) {
-            ZAppStatu::SwitchBrush(name, t.GetAppPathOfForegroundWindow());
-            t.m_bPenLeft = true;
+            ZAppStatu::SwitchBrush(name, c.FrontApp());
+            c.modes.penLeft = true;
             ITabletEvent::SendTabletProximity(false, false);
         }
         break;
     case 2:
-        ZAppStatu::SetEraser(name, t.GetAppPathOfForegroundWindow(), a == KeyOpt_Down);
-        t.m_bPenLeft = true;
+        ZAppStatu::SetEraser(name, c.FrontApp(), a == KeyOpt_Down);
+        c.modes.penLeft = true;
         ITabletEvent::SendTabletProximity(false, false);
         break;
     case 3:
@@ -273,41 +273,41 @@ void ZTranslateTabletEvent::DoToolFunc(ZTabletObj& t, const sEKInfo& e, emKeyOpt
     }
 }
 
-void ZTranslateTabletEvent::DoSHOWFunc(ZTabletObj& t, const sEKInfo& e)
+void ZTranslateTabletEvent::DoSHOWFunc(ZTranslateContext& c, const sEKInfo& e)
 {
     if (!Alone(e.EKFunc, kShow))
         return;
     if (e.ShowFunc == 0)
-        t.OnShowCfgWind();
+        c.mails.OnShowCfgWind();
     else if (e.ShowFunc == 2)
-        t.OnShowKeyValuePage(t.GetAppPathOfForegroundWindow());
+        c.mails.OnShowKeyValuePage(c.FrontApp());
 }
 
-void ZTranslateTabletEvent::DoSWITCH_MEK_FUNC(ZTabletObj& t, const sEKInfo& e)
+void ZTranslateTabletEvent::DoSWITCH_MEK_FUNC(ZTranslateContext& c, const sEKInfo& e)
 {
     if (!Alone(e.EKFunc, kSwitchMek))
         return;
-    sDevCfg cfg;
+    const sDocSettings& doc = c.Doc();
     sMKeyCfg dial;
-    if (IDevCfg::GetDevCfgInfo(t.GetName(), cfg) && cfg.GetComplexKeyCfg(e.mekIndex, dial))
-        t.OnSwitchMultipleFunctions(e.mekIndex);
+    if (doc.bInCatalogue && doc.catalogue.GetComplexKeyCfg(e.mekIndex, dial))
+        c.mails.OnSwitchMultipleFunctions(c.FrontApp(), e.mekIndex);
 }
 
-void ZTranslateTabletEvent::DoVKeyBoard(ZTabletObj& t, const sEKInfo& e)
+void ZTranslateTabletEvent::DoVKeyBoard(ZTranslateContext& c, const sEKInfo& e)
 {
     if (e.EKFunc & kVKeyboard)
-        t.OnShowVKeyBoard(t.GetAppPathOfForegroundWindow(), e.VKeyBoardNum);
+        c.mails.OnShowVKeyBoard(c.FrontApp(), e.VKeyBoardNum);
 }
 
-void ZTranslateTabletEvent::DoKeyGroup(ZTabletObj& t, const sEKInfo& e)
+void ZTranslateTabletEvent::DoKeyGroup(ZTranslateContext& c, const sEKInfo& e)
 {
     if (e.EKFunc & kKeyGroup)
-        t.OnSelectKeyGroup(t.GetAppPathOfForegroundWindow(), e.KeyGroupNum);
+        c.mails.OnSelectKeyGroup(c.FrontApp(), e.KeyGroupNum);
 }
 
-void ZTranslateTabletEvent::DoKeyGroupIndexUpOrDown(ZTabletObj& t, bool up)
+void ZTranslateTabletEvent::DoKeyGroupIndexUpOrDown(ZTranslateContext& c, bool up)
 {
-    t.OnKeyGroupIndexUpOrDown(t.GetAppPathOfForegroundWindow(), up);
+    c.mails.OnKeyGroupIndexUpOrDown(c.FrontApp(), up);
 }
 
 void ZTranslateTabletEvent::DoOpenApp(const QString& path)
@@ -325,41 +325,41 @@ void ZTranslateTabletEvent::DoPluginCmd(const QString& program, const QString& c
     Launch(program, text, true);
 }
 
-void ZTranslateTabletEvent::OnHKeyDown(ZTabletObj& t, int key, emKeyOpt a)
+void ZTranslateTabletEvent::OnHKeyDown(ZTranslateContext& c, int key, emKeyOpt a)
 {
-    const QString name = t.GetName();
-    sDevCfg cfg;
-    sEKInfo e;
-    if (IDevCfg::GetDevCfgInfo(name, cfg) && cfg.GetMultimediaFuncType(key, e) && ZEKConfig::IsEnableMultimedia(name)) {
-        DoKeyEvent(t, e, KeyOpt_Click, Slot_HKey);
-        return;
+    const sDocSettings& doc = c.Doc();
+    if (doc.bEnableMultimedia) {
+        auto media = doc.mediaKeys.find(key);
+        if (media != doc.mediaKeys.end()) {
+            DoKeyEvent(c, media->second, KeyOpt_Click, Slot_HKey);
+            return;
+        }
     }
-    e = sEKInfo();
-    ZEKConfig::GetKeyInfo(ZEKConfig::HKeys, name, t.GetAppPathOfForegroundWindow(), key, e);
+    const sEKInfo* found = c.App().HKey(key);
+    const sEKInfo e = found ? *found : sEKInfo();
     const uint32_t f = e.EKFunc;
-    if (!(ZEKConfig::IsEnableKey(name, ZEKConfig::HKeys) || Alone(f, kSwitchMek) || Alone(f, kKeyGroup)))
+    if (!(doc.bEnableHKeys || Alone(f, kSwitchMek) || Alone(f, kKeyGroup)))
         return;
-    if (!ZEKConfig::IsEnableKey(name, ZEKConfig::MKeys) && Alone(f, kSwitchMek))
+    if (!doc.bEnableMKeys && Alone(f, kSwitchMek))
         return;
-    DoKeyEvent(t, e, a, Slot_HKey);
-    if (a != KeyOpt_Up && t.Settings()->bEnablePressKeyView && !Alone(f, kKeyGroup) && !Alone(f, kNothing)
+    DoKeyEvent(c, e, a, Slot_HKey);
+    if (a != KeyOpt_Up && c.Cfg().bEnablePressKeyView && !Alone(f, kKeyGroup) && !Alone(f, kNothing)
         && !Alone(f, kSwitchMek))
-        t.PostMsgToUIWnd_HKeyDown(key);
+        c.mails.PostMsgToUIWnd_HKeyDown(c.FrontApp(), key);
 }
 
-void ZTranslateTabletEvent::OnHKeyDown(ZTabletObj& t, const std::vector<int>& keys, emKeyOpt a)
+void ZTranslateTabletEvent::OnHKeyDown(ZTranslateContext& c, const std::vector<int>& keys, emKeyOpt a)
 {
     if (keys.empty())
         return;
-    const QString name = t.GetName();
-    const sEKInfo e = MergeEKInfo(ZEKConfig::HKeys, name, t.GetAppPathOfForegroundWindow(), keys);
-    if (!(ZEKConfig::IsEnableKey(name, ZEKConfig::HKeys) || Alone(e.EKFunc, kKeyGroup)))
+    const sEKInfo e = MergeEKInfo(ZEKConfig::HKeys, c.name, c.FrontApp(), keys);
+    if (!(c.Doc().bEnableHKeys || Alone(e.EKFunc, kKeyGroup)))
         return;
-    DoKeyEvent(t, e, a, Slot_HKey);
+    DoKeyEvent(c, e, a, Slot_HKey);
     const uint32_t f = e.EKFunc;
-    if (a != KeyOpt_Up && t.Settings()->bEnablePressKeyView && !Alone(f, kKeyGroup) && !Alone(f, kNothing)
+    if (a != KeyOpt_Up && c.Cfg().bEnablePressKeyView && !Alone(f, kKeyGroup) && !Alone(f, kNothing)
         && !Alone(f, kSwitchMek))
-        t.PostMsgToUIWnd_HKeyDown(keys.front());
+        c.mails.PostMsgToUIWnd_HKeyDown(c.FrontApp(), keys.front());
 }
 
 sEKInfo MergeEKInfo(ZEKConfig::emKeyType type, const QString& dev, const QString& app, const std::vector<int>& keys)
@@ -371,7 +371,7 @@ sEKInfo MergeEKInfo(ZEKConfig::emKeyType type, const QString& dev, const QString
             continue;
         out.EKFunc = kKeyboard;
         out.CombKeyMask |= e.CombKeyMask;
-        for (uint8_t code : e.Keys) {
+        for (int code : e.Keys) {
             if (std::find(out.Keys.begin(), out.Keys.end(), code) == out.Keys.end())
                 out.Keys.push_back(code);
         }
@@ -381,24 +381,24 @@ sEKInfo MergeEKInfo(ZEKConfig::emKeyType type, const QString& dev, const QString
     return out;
 }
 
-bool ZTranslateTabletEvent::GetPenKeyInfo(ZTabletObj& t, int pen, int key, sEKInfo& info)
+bool ZTranslateTabletEvent::GetPenKeyInfo(ZTranslateContext& c, int pen, int key, sEKInfo& info)
 {
-    return ZEKConfig::GetDigitalPenKeyInfo(t.GetName(), pen, key, t.GetAppPathOfForegroundWindow(), info);
+    return ZEKConfig::GetDigitalPenKeyInfo(c.name, pen, key, c.FrontApp(), info);
 }
 
-void ZTranslateTabletEvent::OnPenKeyDown(ZTabletObj& t, int pen, int key, emKeyOpt a)
+void ZTranslateTabletEvent::OnPenKeyDown(ZTranslateContext& c, int pen, int key, emKeyOpt a)
 {
     sEKInfo e;
-    GetPenKeyInfo(t, pen, key, e);
-    DoKeyEvent(t, e, a, Slot_PenKey);
+    GetPenKeyInfo(c, pen, key, e);
+    DoKeyEvent(c, e, a, Slot_PenKey);
 }
 
-void ZTranslateTabletEvent::OnCombKeyDown(ZTabletObj& t, uint64_t mask, emKeyOpt a)
+void ZTranslateTabletEvent::OnCombKeyDown(ZTranslateContext& c, uint64_t mask, emKeyOpt a)
 {
-    const QString name = t.GetName();
-    if (!ZEKConfig::IsEnableKey(name, ZEKConfig::HKeys))
+    const QString& name = c.name;
+    if (!c.Doc().bEnableHKeys)
         return;
-    const QString app = t.GetAppPathOfForegroundWindow();
+    const QString app = c.FrontApp();
     std::set<unsigned char> codes;
     ZGlobal::UINT64ToSet(mask, codes);
     sEKInfo e;
@@ -416,10 +416,10 @@ void ZTranslateTabletEvent::OnCombKeyDown(ZTabletObj& t, uint64_t mask, emKeyOpt
     } else if (!codes.empty()) {
         ZEKConfig::GetCombKeyInfo(name, app, mask, e);
     }
-    DoKeyEvent(t, e, a, Slot_CombKey);
+    DoKeyEvent(c, e, a, Slot_CombKey);
 }
 
-void ZTranslateTabletEvent::OnTouchHKey(ZTabletObj& t, uint32_t mask)
+void ZTranslateTabletEvent::OnTouchHKey(ZTranslateContext& c, uint32_t mask)
 {
     int key = -1;
     for (int i = 0; i < 32; ++i) {
@@ -428,25 +428,25 @@ void ZTranslateTabletEvent::OnTouchHKey(ZTabletObj& t, uint32_t mask)
             break;
         }
     }
-    const QString name = t.GetName();
-    if (!ZEKConfig::IsEnableKey(name, ZEKConfig::HKeys) || !ZEKConfig::IsEnableHKeyTouch(name))
+    const sDocSettings& doc = c.Doc();
+    if (!doc.bEnableHKeys || !doc.bEnableHKeyTouch)
         return;
-    sEKInfo e;
-    ZEKConfig::GetKeyInfo(ZEKConfig::TouchHKeys, name, QString(), key, e);
+    const sEKInfo* found = c.App().TouchKey(key);
+    const sEKInfo e = found ? *found : sEKInfo();
     if (Alone(e.EKFunc, kSwitchMek)) {
-        t.OnSwitchMultipleFunctions(e.mekIndex);
+        c.mails.OnSwitchMultipleFunctions(c.FrontApp(), e.mekIndex);
     } else if (Alone(e.EKFunc, kShow)) {
         if (e.ShowFunc == 0)
-            t.OnShowCfgWind();
+            c.mails.OnShowCfgWind();
         else if (e.ShowFunc == 2)
-            t.OnShowKeyValuePage(t.GetAppPathOfForegroundWindow());
+            c.mails.OnShowKeyValuePage(c.FrontApp());
         else if (e.ShowFunc == 1)
-            t.OnShowHKeyValue(t.GetAppPathOfForegroundWindow(), key);
+            c.mails.OnShowHKeyValue(c.FrontApp(), key);
     } else {
-        DoKeyEvent(t, e, KeyOpt_Click, Slot_HKey);
+        DoKeyEvent(c, e, KeyOpt_Click, Slot_HKey);
     }
 }
 
-void ZTranslateTabletEvent::OnTouchHKeyUp(ZTabletObj& t) { t.OnTouchHKeyUp(); }
+void ZTranslateTabletEvent::OnTouchHKeyUp(ZTranslateContext& c) { c.mails.OnTouchHKeyUp(); }
 
 } // namespace Drv

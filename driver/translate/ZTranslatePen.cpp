@@ -6,7 +6,7 @@
 #include "common/sys/ZSys.h"
 #include "common/sys/ZSysMac.h"
 #include "driver/cfg/ZDevLayout.h"
-#include "driver/tablet/ZTabletObj.h"
+#include "driver/translate/ZTranslateContext.h"
 #include "driver/translate/ITabletEvent.h"
 #include "driver/translate/ZAppStatu.h"
 #include "platform/events/ZEventPost.h"
@@ -57,14 +57,14 @@ void ReleaseSpaceIfHeld()
 }
 
 // Posts the button's release when the last pointer event left it down.
-void LiftPen(ZTabletObj& t)
+void LiftPen(ZTranslateContext& c)
 {
-    sPenTrackState& st = t.PenTrack();
+    sPenTrackState& st = c.pen;
     if (st.contact) {
         st.contact = false;
-        if (PressureChannel_QT* channel = t.PressureChannel())
+        if (PressureChannel_QT* channel = c.PressureChannel())
             channel->WitePressure(0, 16383);
-        ITabletEvent::SendTabletPointerEx(st.postedX, st.postedY, 0, st.last.tiltX, st.last.tiltY, t.BaseInfo(),
+        ITabletEvent::SendTabletPointerEx(st.postedX, st.postedY, 0, st.last.tiltX, st.last.tiltY, c.info,
                                           EvLeftUp);
     }
     st.lastPressure = 0;
@@ -82,21 +82,21 @@ void ZTranslateTabletEvent::Reset()
     g_MouseKeyStatu = 0;
 }
 
-void ZTranslateTabletEvent::OnMove(ZTabletObj& t, sPtFromTablet& s)
+void ZTranslateTabletEvent::OnMove(ZTranslateContext& c, sPtFromTablet& s)
 {
-    if (t.IsCalibrating()) {
-        t.OnCalibrate(s.x, s.y, s.pressure);
+    if (c.mails.IsCalibrating()) {
+        c.mails.OnCalibrate(s.x, s.y, s.pressure);
         return;
     }
     const int raw = s.pressure;
     ZQX::POINT pt(s.x, s.y);
-    t.CalibratePoint(pt);
+    ZTabletSnapshot::CalibratePoint(c.Cfg(), c.info, pt);
     s.x = pt.x;
     s.y = pt.y;
-    sPenTrackState& st = t.PenTrack();
+    sPenTrackState& st = c.pen;
 
-    if (t.IsScroll()) {
-        if (OnMove_Scroll(t, s)) {
+    if (c.modes.scroll) {
+        if (OnMove_Scroll(c, s)) {
             st.last = s;
             return;
         }
@@ -118,47 +118,44 @@ void ZTranslateTabletEvent::OnMove(ZTabletObj& t, sPtFromTablet& s)
     }
     st.last = s;
 
-    const QString name = t.GetName();
-    if (ZEKConfig::IsEnableKey(name, ZEKConfig::SKeys) && OnSKey(t, s))
+    if (c.Doc().bEnableSKeys && OnSKey(c, s))
         return;
 
-    const QString app = t.GetAppPathOfForegroundWindow();
-    const std::shared_ptr<const sTabletSettings> cfg = t.Settings();
-    if (!cfg->bEnableDipAngle) {
+    const sAppSettings& app = c.App();
+    const sTabletSettings& cfg = c.Cfg();
+    if (!cfg.bEnableDipAngle) {
         s.tiltX = 90;
         s.tiltY = 90;
     }
-    if (cfg->bEnablePressure && !cfg->bDisablePenKey0 && !cfg->bGameModle)
-        s.pressure = int(t.PressConvert(app, raw));
+    if (cfg.bEnablePressure && !cfg.bDisablePenKey0 && !cfg.bGameModle)
+        s.pressure = int(c.PressConvert(raw));
     else
         s.pressure = 0;
 
-    const QString base = BaseName(app);
-    const int maxP = t.BaseInfo().nMaxP;
-    if (base.contains(QLatin1String("sketchbook"))) {
+    const int maxP = c.info.nMaxP;
+    if (app.bSketchbook) {
         if (maxP > 0) {
             const float f = std::log((float(s.pressure) / float(maxP) + 0.0625f) * 16.0f);
             s.pressure = int(f * float(maxP) / 2.8332133f);
         }
-    } else if (base.contains(QLatin1String("photoshop"))
-               && (ZEventPost::ModifierFlags() & kModifierMask) == EvFlagShift) {
+    } else if (app.bPhotoshop && (ZEventPost::ModifierFlags() & kModifierMask) == EvFlagShift) {
         // Shift held on the keyboard, as the system knows it now.
         if (s.pressure >= 6)
             s.pressure = maxP;
     }
 
     ZSysMac::TrustCheck();
-    OutPut_TabletEvent(t, s, app);
+    OutPut_TabletEvent(c, s, app.path);
 
-    if (st.lastRawPressure == 0 && raw > 0 && cfg->bGameModle)
+    if (st.lastRawPressure == 0 && raw > 0 && cfg.bGameModle)
         ITabletEvent::MouseEvent_LClick(0);
     st.lastRawPressure = raw;
     st.lastPressure = s.pressure;
 }
 
-void ZTranslateTabletEvent::OutPut_TabletEvent(ZTabletObj& t, sPtFromTablet& s, const QString& app)
+void ZTranslateTabletEvent::OutPut_TabletEvent(ZTranslateContext& c, sPtFromTablet& s, const QString& app)
 {
-    const int brush = ZAppStatu::GetBrush(t.GetName(), app);
+    const int brush = ZAppStatu::GetBrushOf(app, c.App().bOwnSettings);
     const bool pen = brush != ZAppStatu::kEraser;
     const qint64 now = ZGlobal::Time_GetTime();
     bool leave = false;
@@ -168,18 +165,18 @@ void ZTranslateTabletEvent::OutPut_TabletEvent(ZTabletObj& t, sPtFromTablet& s, 
         g_lastPenEventMs = now;
     }
     if (leave) {
-        t.m_bPenLeft = true;
+        c.modes.penLeft = true;
         ITabletEvent::SendTabletProximity(false, pen);
     }
-    sPenTrackState& st = t.PenTrack();
-    if (t.m_bPenLeft.exchange(false)) {
+    sPenTrackState& st = c.pen;
+    if (c.modes.penLeft.exchange(false)) {
         st.originX = s.x;
         st.originY = s.y;
         ITabletEvent::SendTabletProximity(true, pen);
     }
 
-    const QPointF f = GetMapPoint(t, s);
-    const ZQX::RECT r = t.GetRect_VScrWinInk();
+    const QPointF f = GetMapPoint(c, s);
+    const ZQX::RECT r = c.MapRect();
     const float x = float(r.right - r.left) * float(f.x()) + float(r.left);
     const float y = float(r.bottom - r.top) * float(f.y()) + float(r.top);
 
@@ -192,11 +189,11 @@ void ZTranslateTabletEvent::OutPut_TabletEvent(ZTabletObj& t, sPtFromTablet& s, 
         type = EvLeftUp;
     if (g_MouseKeyStatu & (2 | 4))
         s.pressure = 0;
-    if (PressureChannel_QT* channel = t.PressureChannel())
+    if (PressureChannel_QT* channel = c.PressureChannel())
         channel->WitePressure(unsigned(qMax(0, s.pressure)), 16383);
     qCDebug(lcDrvTranslate) << "pen" << type << x << y << s.pressure;
     ITabletEvent::SendTabletPointerEx(double(x), double(y), unsigned(qMax(0, s.pressure)), s.tiltX, s.tiltY,
-                                      t.BaseInfo(), type);
+                                      c.info, type);
     st.postedX = double(x);
     st.postedY = double(y);
     st.postedPen = pen;
@@ -213,39 +210,31 @@ void ZTranslateTabletEvent::OutPut_TabletEvent(ZTabletObj& t, sPtFromTablet& s, 
         QThread::msleep(kBrushChangePauseMs);
 }
 
-QPointF ZTranslateTabletEvent::GetMapPoint(ZTabletObj& t, sPtFromTablet& s)
+QPointF ZTranslateTabletEvent::GetMapPoint(ZTranslateContext& c, sPtFromTablet& s)
 {
-    const QString name = t.GetName();
-    const sTabletBaiseInfo& info = t.BaseInfo();
+    const sTabletBaiseInfo& info = c.info;
     const int maxX = info.nMaxX;
     const int maxY = info.nMaxY;
-    sRectF w;
-    ZEKConfig::GetWorkArea(name, w);
-    int minX = int(w.left * float(maxX));
-    int minY = int(w.top * float(maxY));
-    const int hiX = int(w.right * float(maxX));
-    const int hiY = int(w.bottom * float(maxY));
+    const sDocSettings& doc = c.Doc();
+    int minX = int(doc.workLeft * float(maxX));
+    int minY = int(doc.workTop * float(maxY));
+    const int hiX = int(doc.workRight * float(maxX));
+    const int hiY = int(doc.workBottom * float(maxY));
 
-    sDevLayout layout;
-    if (ZEKConfig::IsEnableKey(name, ZEKConfig::SKeys) && ZDevLayout::GetDevMarkInfo(name, layout)) {
-        int h = layout.WorkArea.bottom - layout.WorkArea.top;
-        if (h == 0)
-            h = 1;
-        const int64_t stripBottom = layout.SKeys.empty() ? 0 : layout.SKeys.front().Pos.bottom - layout.WorkArea.top;
-        minY = qMax<int64_t>(minY, stripBottom * maxY / h);
-    }
+    if (doc.bStripBand)
+        minY = qMax<int64_t>(minY, doc.stripBottom * maxY / doc.layoutHeight);
 
-    const std::shared_ptr<const sTabletSettings> cfg = t.Settings();
-    sPenTrackState& st = t.PenTrack();
+    const sTabletSettings& cfg = c.Cfg();
+    sPenTrackState& st = c.pen;
     int32_t px = s.x;
     int32_t py = s.y;
-    if (cfg->bMouseModle || cfg->bGameModle) {
+    if (cfg.bMouseModle || cfg.bGameModle) {
         const int dx = s.x - st.originX;
         const int dy = s.y - st.originY;
         st.originX = s.x;
         st.originY = s.y;
-        px = int32_t(cfg->fMouseSpeed * float(dx)) + st.mouseX;
-        py = int32_t(cfg->fMouseSpeed * float(dy)) + st.mouseY;
+        px = int32_t(cfg.fMouseSpeed * float(dx)) + st.mouseX;
+        py = int32_t(cfg.fMouseSpeed * float(dy)) + st.mouseY;
     }
     px = qBound(minX, px, qMax(minX, hiX));
     py = qBound(minY, py, qMax(minY, hiY));
@@ -256,7 +245,7 @@ QPointF ZTranslateTabletEvent::GetMapPoint(ZTabletObj& t, sPtFromTablet& s)
     const float fy = hiY > minY ? float(py - minY) / float(hiY - minY) : 0.0f;
     const int8_t tx = s.tiltX;
     const int8_t ty = s.tiltY;
-    switch (ZEKConfig::GetRotateAngle(name)) {
+    switch (doc.rotateAngle) {
     case 90:
         s.tiltX = ty;
         s.tiltY = int8_t(-tx);
@@ -274,9 +263,9 @@ QPointF ZTranslateTabletEvent::GetMapPoint(ZTabletObj& t, sPtFromTablet& s)
     }
 }
 
-bool ZTranslateTabletEvent::OnMove_Scroll(ZTabletObj& t, sPtFromTablet& s)
+bool ZTranslateTabletEvent::OnMove_Scroll(ZTranslateContext& c, sPtFromTablet& s)
 {
-    const sPenTrackState& st = t.PenTrack();
+    const sPenTrackState& st = c.pen;
     const int last = st.last.pressure;
     if (s.pressure > 0) {
         const bool space = IsNeedSendSpaceKey();
@@ -291,7 +280,7 @@ bool ZTranslateTabletEvent::OnMove_Scroll(ZTabletObj& t, sPtFromTablet& s)
         }
         if (space)
             return false;
-        const sTabletBaiseInfo& info = t.BaseInfo();
+        const sTabletBaiseInfo& info = c.info;
         const ZQX::RECT from(0, 0, info.nMaxX, info.nMaxY);
         const ZQX::RECT to(0, 0, 1000, 1000);
         const ZQX::POINT a = ZGlobal::PtInRectA_MapToRectB(ZQX::POINT(s.x, info.nMaxY - s.y), from, to);
@@ -300,7 +289,7 @@ bool ZTranslateTabletEvent::OnMove_Scroll(ZTabletObj& t, sPtFromTablet& s)
         if (a.x != b.x || a.y != b.y) {
             const int dx = a.x - b.x;
             const int dy = a.y - b.y;
-            const quint8 d = quint8(10 * t.ScrollSpeed());
+            const quint8 d = quint8(10 * c.modes.scrollSpeed);
             if (std::abs(dy) < std::abs(dx)) {
                 if (dx > 0)
                     ITabletEvent::MouseEvent_WheelForward(d, false, 0);
@@ -337,47 +326,48 @@ bool ZTranslateTabletEvent::IsNeedSendSpaceKey()
     return false;
 }
 
-bool ZTranslateTabletEvent::OnSKey(ZTabletObj& t, sPtFromTablet& s)
+bool ZTranslateTabletEvent::OnSKey(ZTranslateContext& c, sPtFromTablet& s)
 {
-    const sTabletBaiseInfo& info = t.BaseInfo();
-    const int key = ZDevLayout::SKeyHitTest(t.GetName(), s.x, s.y, info.nMaxX, info.nMaxY);
+    const sDocSettings& doc = c.Doc();
+    if (!doc.bLayout)
+        return false;
+    const int key = ZDevLayout::SKeyHitTest(doc.layout, s.x, s.y, c.info.nMaxX, c.info.nMaxY);
     if (key < 0)
         return false;
-    sPenTrackState& st = t.PenTrack();
+    sPenTrackState& st = c.pen;
     const bool press = st.lastPressure == 0 && s.pressure > 0;
     // A pen drawn into the band lifts there: the strip takes no drawing.
-    LiftPen(t);
+    LiftPen(c);
     if (press)
-        OnSKeyDown(t, key);
+        OnSKeyDown(c, key);
     st.lastPressure = s.pressure;
     return true;
 }
 
-void ZTranslateTabletEvent::OnSKeyDown(ZTabletObj& t, int key)
+void ZTranslateTabletEvent::OnSKeyDown(ZTranslateContext& c, int key)
 {
-    sEKInfo info;
-    ZEKConfig::GetKeyInfo(ZEKConfig::SKeys, t.GetName(), t.GetAppPathOfForegroundWindow(), key, info);
-    DoKeyEvent(t, info, KeyOpt_Click, Slot_HKey);
+    const sEKInfo* found = c.App().SKey(key);
+    DoKeyEvent(c, found ? *found : sEKInfo(), KeyOpt_Click, Slot_HKey);
 }
 
-void ZTranslateTabletEvent::OnPenLeavesTablet(ZTabletObj& t)
+void ZTranslateTabletEvent::OnPenLeavesTablet(ZTranslateContext& c)
 {
     // A pen that leaves while pressing (its lift report lost) lifts first.
-    LiftPen(t);
-    t.m_bPenLeft = true;
+    LiftPen(c);
+    c.modes.penLeft = true;
     ITabletEvent::SendTabletProximity(false, true);
 }
 
-void ZTranslateTabletEvent::ReleasePen(ZTabletObj& t)
+void ZTranslateTabletEvent::ReleasePen(ZTranslateContext& c)
 {
-    sPenTrackState& st = t.PenTrack();
+    sPenTrackState& st = c.pen;
     // Space pressed for panning when this pen went down.
     if (st.last.pressure > 0)
         ReleaseSpaceIfHeld();
-    LiftPen(t);
+    LiftPen(c);
     st.lastRawPressure = 0;
     st.last.pressure = 0;
-    if (!t.m_bPenLeft.exchange(true))
+    if (!c.modes.penLeft.exchange(true))
         ITabletEvent::SendTabletProximity(false, st.postedPen);
 }
 

@@ -3,8 +3,10 @@
 // mouse, tool, window, media, program and notification actions
 // (ZTranslateKeys.cpp), dial steps and strip positions into the functions
 // of their groups (ZTranslateDial.cpp). Everything runs on the read thread
-// of the tablet concerned, except DoEKeyCfg (mailbox thread); the
-// process-wide state is guarded.
+// of the tablet concerned, except DoEKeyCfg (mailbox thread, with a context
+// of its own); the process-wide state is guarded. The translators receive
+// the tablet's context: its settings snapshots, the state kept between
+// reports and its mails.
 #pragma once
 
 #include "driver/cfg/ZEKConfig.h"
@@ -26,7 +28,7 @@ struct sMuxFuncClass_Multimedia;
 
 namespace Drv {
 
-class ZTabletObj;
+class ZTranslateContext;
 struct sUIMKeyInfo;
 struct sMuxFuncClass_Mouse;
 struct sPtFromWheel;
@@ -44,38 +46,38 @@ public:
     ZTranslateTabletEvent() = delete;
 
     // Pen.
-    static void OnMove(ZTabletObj& t, sPtFromTablet& s);
-    static QPointF GetMapPoint(ZTabletObj& t, sPtFromTablet& s);
-    static void OutPut_TabletEvent(ZTabletObj& t, sPtFromTablet& s, const QString& app);
-    static bool OnMove_Scroll(ZTabletObj& t, sPtFromTablet& s);
+    static void OnMove(ZTranslateContext& c, sPtFromTablet& s);
+    static QPointF GetMapPoint(ZTranslateContext& c, sPtFromTablet& s);
+    static void OutPut_TabletEvent(ZTranslateContext& c, sPtFromTablet& s, const QString& app);
+    static bool OnMove_Scroll(ZTranslateContext& c, sPtFromTablet& s);
     static bool IsNeedSendSpaceKey();
-    static bool OnSKey(ZTabletObj& t, sPtFromTablet& s);
-    static void OnSKeyDown(ZTabletObj& t, int key);
-    static void OnPenLeavesTablet(ZTabletObj& t);
+    static bool OnSKey(ZTranslateContext& c, sPtFromTablet& s);
+    static void OnSKeyDown(ZTranslateContext& c, int key);
+    static void OnPenLeavesTablet(ZTranslateContext& c);
     // The tablet goes: a pen in contact lifts and a pen in proximity leaves.
-    static void ReleasePen(ZTabletObj& t);
+    static void ReleasePen(ZTranslateContext& c);
 
     // Keys.
     // Performs a key function; a press or release goes through the slot of
     // held functions (a press into an occupied slot releases what it held),
     // a click leaves the slot alone.
-    static void DoKeyEvent(ZTabletObj& t, const sEKInfo& info, emKeyOpt opt, emKeySlot slot);
-    static void DoKeyEvent(ZTabletObj& t, const sEKInfo& info, emKeyOpt opt, bool penKey);
-    static void DoEKeyCfg(ZTabletObj& t, const sEKInfo& info);
-    static void OnHKeyDown(ZTabletObj& t, int key, emKeyOpt opt);
-    static void OnHKeyDown(ZTabletObj& t, const std::vector<int>& keys, emKeyOpt opt);
-    static void OnPenKeyDown(ZTabletObj& t, int pen, int key, emKeyOpt opt);
-    static bool GetPenKeyInfo(ZTabletObj& t, int pen, int key, sEKInfo& info);
-    static void OnCombKeyDown(ZTabletObj& t, uint64_t mask, emKeyOpt opt);
-    static void OnTouchHKey(ZTabletObj& t, uint32_t mask);
-    static void OnTouchHKeyUp(ZTabletObj& t);
-    static void OnTouch(ZTabletObj&, uint16_t) {}
-    static void OnWheelData(ZTabletObj&, const sPtFromWheel&) {}
+    static void DoKeyEvent(ZTranslateContext& c, const sEKInfo& info, emKeyOpt opt, emKeySlot slot);
+    static void DoKeyEvent(ZTranslateContext& c, const sEKInfo& info, emKeyOpt opt, bool penKey);
+    static void DoEKeyCfg(ZTranslateContext& c, const sEKInfo& info);
+    static void OnHKeyDown(ZTranslateContext& c, int key, emKeyOpt opt);
+    static void OnHKeyDown(ZTranslateContext& c, const std::vector<int>& keys, emKeyOpt opt);
+    static void OnPenKeyDown(ZTranslateContext& c, int pen, int key, emKeyOpt opt);
+    static bool GetPenKeyInfo(ZTranslateContext& c, int pen, int key, sEKInfo& info);
+    static void OnCombKeyDown(ZTranslateContext& c, uint64_t mask, emKeyOpt opt);
+    static void OnTouchHKey(ZTranslateContext& c, uint32_t mask);
+    static void OnTouchHKeyUp(ZTranslateContext& c);
+    static void OnTouch(ZTranslateContext&, uint16_t) {}
+    static void OnWheelData(ZTranslateContext&, const sPtFromWheel&) {}
 
     // Dials and strips (ZTranslateDial.cpp).
-    static void OnRotate(ZTabletObj& t, int dial, int raw);
-    static void OnSliding(ZTabletObj& t, int value);
-    static void DoMKeyEvent(ZTabletObj& t, sUIMKeyInfo& info, bool d);
+    static void OnRotate(ZTranslateContext& c, int dial, int raw);
+    static void OnSliding(ZTranslateContext& ctx, int value);
+    static void DoMKeyEvent(ZTranslateContext& c, sUIMKeyInfo& info, bool d);
     static void DoMuxFunc_Default(const ::sMuxFuncClass_Default& f, bool d);
     static void DoMuxFunc_Mouse(const sMuxFuncClass_Mouse& f, bool d);
     static void DoMuxFunc_Multimedia(const ::sMuxFuncClass_Multimedia& f, bool d);
@@ -88,12 +90,12 @@ public:
 
     static void DoKeyCode(uint16_t mask, std::vector<uint8_t> keys, emKeyOpt opt);
     static void DoMouseKeyCode(uint16_t mask, int func, emKeyOpt opt);
-    static void DoToolFunc(ZTabletObj& t, const sEKInfo& info, emKeyOpt opt);
-    static void DoSHOWFunc(ZTabletObj& t, const sEKInfo& info);
-    static void DoSWITCH_MEK_FUNC(ZTabletObj& t, const sEKInfo& info);
-    static void DoVKeyBoard(ZTabletObj& t, const sEKInfo& info);
-    static void DoKeyGroup(ZTabletObj& t, const sEKInfo& info);
-    static void DoKeyGroupIndexUpOrDown(ZTabletObj& t, bool up);
+    static void DoToolFunc(ZTranslateContext& c, const sEKInfo& info, emKeyOpt opt);
+    static void DoSHOWFunc(ZTranslateContext& c, const sEKInfo& info);
+    static void DoSWITCH_MEK_FUNC(ZTranslateContext& c, const sEKInfo& info);
+    static void DoVKeyBoard(ZTranslateContext& c, const sEKInfo& info);
+    static void DoKeyGroup(ZTranslateContext& c, const sEKInfo& info);
+    static void DoKeyGroupIndexUpOrDown(ZTranslateContext& c, bool up);
     static void DoOpenApp(const QString& path);
     static void DoPluginCmd(const QString& program, const QString& cmd);
 

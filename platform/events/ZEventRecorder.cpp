@@ -53,7 +53,8 @@ Json::Value sPostedEvent::ToJson() const
     v["y"] = event.Location().y();
     v["flags"] = Json::UInt64(event.Flags());
     Json::Value fields(Json::objectValue);
-    for (auto it = event.Fields().constBegin(); it != event.Fields().constEnd(); ++it)
+    const QMap<emEvField, double> set = event.Fields();
+    for (auto it = set.constBegin(); it != set.constEnd(); ++it)
         fields[ZPlatEvent::FieldName(it.key())] = it.value();
     v["fields"] = fields;
     return v;

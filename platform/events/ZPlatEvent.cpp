@@ -24,6 +24,16 @@ const char* ZPlatEvent::FieldName(emEvField f)
     return i >= 0 && i < int(emEvField::Count) ? kFieldNames[i] : "";
 }
 
+QMap<emEvField, double> ZPlatEvent::Fields() const
+{
+    QMap<emEvField, double> fields;
+    for (int i = 0; i < int(emEvField::Count); ++i) {
+        if (m_present & Bit(emEvField(i)))
+            fields.insert(emEvField(i), m_values[i]);
+    }
+    return fields;
+}
+
 bool ZPlatEvent::FieldFromName(const QString& name, emEvField& f)
 {
     for (int i = 0; i < int(emEvField::Count); ++i) {

@@ -52,10 +52,17 @@ public:
     void SetLocation(const QPointF& p) { m_location = p; }
     quint64 Flags() const { return m_flags; }
     void SetFlags(quint64 flags) { m_flags = flags; }
-    void SetField(emEvField f, double v) { m_fields[f] = v; }
-    double Field(emEvField f, double def = 0) const { return m_fields.value(f, def); }
-    bool HasField(emEvField f) const { return m_fields.contains(f); }
-    const QMap<emEvField, double>& Fields() const { return m_fields; }
+    void SetField(emEvField f, double v)
+    {
+        if (!Valid(f))
+            return;
+        m_values[int(f)] = v;
+        m_present |= Bit(f);
+    }
+    double Field(emEvField f, double def = 0) const { return HasField(f) ? m_values[int(f)] : def; }
+    bool HasField(emEvField f) const { return Valid(f) && (m_present & Bit(f)) != 0; }
+    // The fields set, in field order.
+    QMap<emEvField, double> Fields() const;
 
     static const char* FieldName(emEvField f);
     static bool FieldFromName(const QString& name, emEvField& f);
@@ -64,5 +71,10 @@ private:
     int m_type = EvNull;
     QPointF m_location;
     quint64 m_flags = 0;
-    QMap<emEvField, double> m_fields;
+    // Fields in place: an event is built and recorded for every report.
+    static bool Valid(emEvField f) { return int(f) >= 0 && int(f) < int(emEvField::Count); }
+    static quint64 Bit(emEvField f) { return quint64(1) << int(f); }
+    quint64 m_present = 0;
+    double m_values[int(emEvField::Count)] = {};
 };
+static_assert(int(emEvField::Count) <= 64, "one presence bit per field");

@@ -96,6 +96,7 @@ struct ZSimWorld::Impl {
     int fd = -1;
     uchar* map = nullptr;
     quint64 seen = 0;         // change count of the copy
+    quint64 own = 0;          // changes of the copy made here; resets count too
 
     Header* Head() const { return reinterpret_cast<Header*>(map); }
     quint64 Changes() const { return __atomic_load_n(&Head()->changes, __ATOMIC_ACQUIRE); }
@@ -207,8 +208,11 @@ bool ZSimWorld::Change(const std::function<bool(State&)>& change)
 {
     QMutexLocker lock(&d->mutex);
     d->Open();
-    if (!d->map)
-        return change(d->state);
+    if (!d->map) {
+        const bool changed = change(d->state);
+        d->own += changed ? 1 : 0;
+        return changed;
+    }
     ::flock(d->fd, LOCK_EX);
     d->ReadLocked();
     State before = d->state;
@@ -221,6 +225,14 @@ bool ZSimWorld::Change(const std::function<bool(State&)>& change)
     return changed;
 }
 
+quint64 ZSimWorld::Changes()
+{
+    QMutexLocker lock(&d->mutex);
+    d->Open();
+    // The file's count and our own in separate halves: either moving moves the sum.
+    return (d->own << 40) + (d->map ? d->Changes() : 0);
+}
+
 void ZSimWorld::Reset()
 {
     Change([](State& s) {
@@ -230,6 +242,7 @@ void ZSimWorld::Reset()
     QMutexLocker lock(&d->mutex);
     d->Close();
     d->opened = false;
+    ++d->own;
 }
 
 QString ZSimWorld::FilePath()

@@ -33,6 +33,9 @@ public:
     // Empties the world, then lets it go: the next use finds its file again
     // where the temporary folder points then.
     void Reset();
+    // Moves with every change of the world, by any process sharing it (and
+    // with a reset); equal counts mean the same world.
+    quint64 Changes();
     // The world's file; empty while the world is this process's own.
     QString FilePath();
 

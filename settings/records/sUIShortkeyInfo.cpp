@@ -45,7 +45,7 @@ Json::Value sUIShortkeyInfo::ToJson() const
     return json;
 }
 
-bool sUIShortkeyInfo::InitWithJson(Json::Value& json)
+void sUIShortkeyInfo::ReadJson(const Json::Value& json)
 {
     Keys.clear();
     AppPath.clear();
@@ -75,6 +75,11 @@ bool sUIShortkeyInfo::InitWithJson(Json::Value& json)
     CustomName = ZJson::String(json, "CustomName");
     PluginAppPath = ZJson::String(json, "PluginAppPath");
     PluginCmd = ZJson::String(json, "PluginCmd");
+}
+
+bool sUIShortkeyInfo::InitWithJson(Json::Value& json)
+{
+    ReadJson(json);
 
     // Readers of the store expect every member present afterwards.
     if (json.isNull() || json.isObject()) {

@@ -60,6 +60,9 @@ struct sUIShortkeyInfo {
     // Fills the record; adds every absent member but "Keys" to `json` as null.
     // Wrong-typed members read as absent. Always true.
     bool InitWithJson(Json::Value& json);
+    // The same without adding anything to `json`: the reader both programs
+    // share. "Keys" are kept as stored; only the key table's codes are keys.
+    void ReadJson(const Json::Value& json);
 
     bool operator==(const sUIShortkeyInfo& o) const;
     bool operator!=(const sUIShortkeyInfo& o) const { return !(*this == o); }

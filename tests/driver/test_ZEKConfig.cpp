@@ -130,7 +130,7 @@ TEST_F(DriverSettings, KeyFunctionsPerApplication)
     }
     sEKInfo info;
     ASSERT_TRUE(ZEKConfig::GetKeyInfo(ZEKConfig::HKeys, dev, "", 0, info));
-    EXPECT_EQ(info.Keys, (std::vector<uint8_t>{55, 1}));
+    EXPECT_EQ(info.Keys, (std::vector<int>{55, 1}));
     EXPECT_FALSE(ZEKConfig::GetKeyInfo(ZEKConfig::HKeys, "NO_DEV", "", 0, info));
 
     EXPECT_EQ(Func(ZEKConfig::GetCombKeyInfo(dev, "", 5, info), info), 6);

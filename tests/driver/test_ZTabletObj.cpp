@@ -262,14 +262,15 @@ TEST_F(TabletObjTest, DialIndicatorAndNotifications)
 {
     CfgWndMails bus;
     ZTabletObj tablet(TabletItem(), "V633_9");
-    tablet.OnSwitchMultipleFunctions(0);   // show
-    tablet.OnSwitchMultipleFunctions(1);   // switch to dial 1
-    tablet.OnSwitchMultipleFunctions(1);   // hide
+    ZTabletMails& mails = tablet.Mails();
+    mails.OnSwitchMultipleFunctions("/A.app", 0);   // show
+    mails.OnSwitchMultipleFunctions("/A.app", 1);   // switch to dial 1
+    mails.OnSwitchMultipleFunctions("/A.app", 1);   // hide
     EXPECT_FALSE(tablet.IsShowMuxFunc());
-    tablet.OnShowCfgWind();
-    tablet.OnKeyGroupIndexUpOrDown("/A.app", true);
-    tablet.OnKeyGroupIndexUpOrDown("/A.app", false);
-    tablet.OnSelectKeyGroup("/A.app", 2);
+    mails.OnShowCfgWind();
+    mails.OnKeyGroupIndexUpOrDown("/A.app", true);
+    mails.OnKeyGroupIndexUpOrDown("/A.app", false);
+    mails.OnSelectKeyGroup("/A.app", 2);
     ASSERT_TRUE(MainWaitUntil([&] { return bus.mails.size() == 7; }));
     const int shows[] = {1, 1, 0};
     const int keys[] = {0, 1, 1};

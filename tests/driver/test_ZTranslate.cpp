@@ -53,7 +53,7 @@ protected:
         s.pressure = pressure;
         s.tiltX = int8_t(tiltX);
         s.tiltY = int8_t(tiltY);
-        ZTranslateTabletEvent::OnMove(*m_tablet, s);
+        ZTranslateTabletEvent::OnMove(m_tablet->Context(), s);
     }
 };
 
@@ -95,7 +95,7 @@ TEST_F(Translate, PenStrokeThroughWorkAreaAndScreen)
             EXPECT_NEAR(F(p, emEvField::TabletPressure), expected, 0.01) << i;
         }
     }
-    ZTranslateTabletEvent::OnPenLeavesTablet(*m_tablet);
+    ZTranslateTabletEvent::OnPenLeavesTablet(m_tablet->Context());
     EXPECT_EQ(TakeShort(), "24:out");
     Pen(800, 400, 0);
     EXPECT_EQ(TakeShort(), "24:in 5");
@@ -190,7 +190,7 @@ TEST_F(Translate, EraserWhileHeldSwitchesThePointer)
     Load(R"(, "DPens": {"PenID_0": {"DefaultSetting": {"Keys": {"key1": {"EKFunc": 4, "ToolFun": 2}}}}})");
     Pen(500, 400, 0);
     Take();
-    ZTranslateTabletEvent::OnPenKeyDown(*m_tablet, 0, 1, KeyOpt_Down);
+    ZTranslateTabletEvent::OnPenKeyDown(m_tablet->Context(), 0, 1, KeyOpt_Down);
     EXPECT_EQ(ZAppStatu::GetBrush(kDev, kEditor), ZAppStatu::kEraser);
     QVector<sPostedEvent> ev = Take();
     ASSERT_EQ(ev.size(), 1);
@@ -241,7 +241,7 @@ TEST_F(Translate, EveryFunctionKindOfAKey)
         ASSERT_TRUE(Json::Reader().parse(c.function, json)) << c.name;
         sEKInfo info;
         info.InitWithJson(json);
-        ZTranslateTabletEvent::DoKeyEvent(*m_tablet, info, c.opt, false);
+        ZTranslateTabletEvent::DoKeyEvent(m_tablet->Context(), info, c.opt, false);
         EXPECT_EQ(TakeShort(), c.events) << c.name;
     }
 }
@@ -271,7 +271,7 @@ TEST_F(Translate, KeysNotifyAndSwitchModes)
         sEKInfo info;
         info.InitWithJson(json);
         bus.mails.clear();
-        ZTranslateTabletEvent::DoKeyEvent(*m_tablet, info, c.opt, false);
+        ZTranslateTabletEvent::DoKeyEvent(m_tablet->Context(), info, c.opt, false);
         ZSimMainQueue::Drain();
         if (c.mail) {
             ASSERT_TRUE(MainWaitUntil([&] { return !bus.mails.empty(); })) << c.function;
@@ -284,7 +284,7 @@ TEST_F(Translate, KeysNotifyAndSwitchModes)
     sEKInfo pan;
     pan.EKFunc = 0x100;
     pan.ScrollV = 4;
-    ZTranslateTabletEvent::DoKeyEvent(*m_tablet, pan, KeyOpt_Down, false);
+    ZTranslateTabletEvent::DoKeyEvent(m_tablet->Context(), pan, KeyOpt_Down, false);
     EXPECT_TRUE(m_tablet->IsScroll());
     EXPECT_EQ(m_tablet->ScrollSpeed(), 4);
     m_tablet->ReleaseHKey();
@@ -297,13 +297,13 @@ TEST_F(Translate, ExpressKeyFollowsTheApplicationInFront)
         "KeyGroup": {"0": {"HKeys": {"key0": {"EKFunc": 1, "Keys": [9]}}}},
         "Apps": [{"AppPath": "/Applications/Krita.app",
                   "KeyGroup": {"0": {"HKeys": {"key0": {"EKFunc": 1, "Keys": [8]}}}}}])");
-    ZTranslateTabletEvent::OnHKeyDown(*m_tablet, 0, KeyOpt_Down);
+    ZTranslateTabletEvent::OnHKeyDown(m_tablet->Context(), 0, KeyOpt_Down);
     EXPECT_EQ(TakeShort(), "10:k9");
     m_tablet->ReleaseHKey();
     EXPECT_EQ(TakeShort(), "11:k9");
 
     Platform::Windows::SetFrontApplication(kKrita);
-    ZTranslateTabletEvent::OnHKeyDown(*m_tablet, 0, KeyOpt_Down);
+    ZTranslateTabletEvent::OnHKeyDown(m_tablet->Context(), 0, KeyOpt_Down);
     EXPECT_EQ(TakeShort(), "10:k8");
     // The release is the function pressed, whatever is in front now.
     Platform::Windows::SetFrontApplication(kEditor);
@@ -314,6 +314,33 @@ TEST_F(Translate, ExpressKeyFollowsTheApplicationInFront)
     EXPECT_EQ(TakeShort(), "");
 }
 
+TEST_F(Translate, StoredKeyValuesThatNameNoKeyPostNothingInTheirPlace)
+{
+    // Each function on express key 0, pressed and released through the
+    // tablet's report path.
+    const auto press = [&](const std::string& keys) {
+        Load(R"(, "TabFuncOpts": 1, "KeyCfgGroupNum": 0, "KeyGroup": {"0": {"HKeys": {"key0":
+            {"EKFunc": 1, "Keys": )" + keys + "}}}}");
+        const quint8 down[12] = {8, 0xE0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0};
+        const quint8 up[12] = {8, 0xE0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+        m_tablet->OnReport(down, 12);
+        m_tablet->OnReport(up, 12);
+        return TakeShort();
+    };
+    const std::string none = press("null");
+    const struct {
+        const char* keys;
+        std::string posted;
+    } cases[] = {
+        {"[8]", "10:k8 11:k8"},
+        {"[262, 8]", "10:k8 11:k8"},    // 262 is no key: not Z (6)
+        {"[-248, 8]", "10:k8 11:k8"},
+        {"[264]", none},                // as a function without keys
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(press(c.keys), c.posted) << c.keys;
+}
+
 TEST_F(Translate, ExpressKeysSwitchedOff)
 {
     // Express keys off, dial on: only the dial-group switch works.
@@ -321,9 +348,9 @@ TEST_F(Translate, ExpressKeysSwitchedOff)
         "KeyGroup": {"0": {"HKeys": {"key0": {"EKFunc": 1, "Keys": [9]},
                                      "key1": {"EKFunc": 536870912, "KeyGroupNum": 1}}}})");
     CfgWndMails bus;
-    ZTranslateTabletEvent::OnHKeyDown(*m_tablet, 0, KeyOpt_Click);
+    ZTranslateTabletEvent::OnHKeyDown(m_tablet->Context(), 0, KeyOpt_Click);
     EXPECT_EQ(TakeShort(), "");
-    ZTranslateTabletEvent::OnHKeyDown(*m_tablet, 1, KeyOpt_Click);
+    ZTranslateTabletEvent::OnHKeyDown(m_tablet->Context(), 1, KeyOpt_Click);
     ASSERT_TRUE(MainWaitUntil([&] { return !bus.mails.empty(); }));
     EXPECT_EQ(bus.mails.front()["cmd"].asInt(), DrvMail::SelectKeyGroup);
 }
@@ -337,10 +364,10 @@ TEST_F(Translate, KeysPressedTogetherMergeIntoOneCombination)
     const sEKInfo e = MergeEKInfo(ZEKConfig::HKeys, kDev, kEditor, {0, 1, 2});
     EXPECT_EQ(e.EKFunc, 1u);
     EXPECT_EQ(e.CombKeyMask, 8 | 2);
-    EXPECT_EQ(e.Keys, std::vector<uint8_t>{8});
+    EXPECT_EQ(e.Keys, std::vector<int>{8});
     const sEKInfo none = MergeEKInfo(ZEKConfig::HKeys, kDev, kEditor, {2, 7});
     EXPECT_EQ(none.EKFunc, 0u);
-    EXPECT_EQ(none.Keys, std::vector<uint8_t>{0});
+    EXPECT_EQ(none.Keys, std::vector<int>{0});
 }
 
 TEST_F(Translate, MouseButtonWaitsWhileThePenPresses)
@@ -352,10 +379,10 @@ TEST_F(Translate, MouseButtonWaitsWhileThePenPresses)
     sEKInfo left;
     left.EKFunc = 2;
     channel.WitePressure(500, 16383);
-    ZTranslateTabletEvent::DoKeyEvent(*m_tablet, left, KeyOpt_Click, false);
+    ZTranslateTabletEvent::DoKeyEvent(m_tablet->Context(), left, KeyOpt_Click, false);
     EXPECT_EQ(TakeShort(), "");
     channel.WitePressure(0, 16383);
-    ZTranslateTabletEvent::DoKeyEvent(*m_tablet, left, KeyOpt_Click, false);
+    ZTranslateTabletEvent::DoKeyEvent(m_tablet->Context(), left, KeyOpt_Click, false);
     EXPECT_EQ(TakeShort(), "1 2");
     m_tablet->SetPressureChannel(nullptr);
 }
@@ -364,7 +391,7 @@ TEST_F(Translate, TouchKeyPerformsTheLowestBit)
 {
     Load(R"(, "TabFuncOpts": 33, "TouchHKeys": {"key1": {"EKFunc": 1, "Keys": [7]},
                                                  "key3": {"EKFunc": 1, "Keys": [6]}})");
-    ZTranslateTabletEvent::OnTouchHKey(*m_tablet, 0b1010);
+    ZTranslateTabletEvent::OnTouchHKey(m_tablet->Context(), 0b1010);
     EXPECT_EQ(TakeShort(), "10:k7 11:k7");
 }
 
@@ -374,10 +401,10 @@ TEST_F(Translate, HeldProgramKeyStartsOnce)
     sEKInfo open;
     open.EKFunc = 0x8;
     open.AppPath = "/Applications/Calc.app; rm -rf ~";
-    ZTranslateTabletEvent::DoKeyEvent(*m_tablet, open, KeyOpt_Down, false);
-    ZTranslateTabletEvent::DoKeyEvent(*m_tablet, open, KeyOpt_Down, false);
+    ZTranslateTabletEvent::DoKeyEvent(m_tablet->Context(), open, KeyOpt_Down, false);
+    ZTranslateTabletEvent::DoKeyEvent(m_tablet->Context(), open, KeyOpt_Down, false);
     m_tablet->ReleaseHKey();
-    ZTranslateTabletEvent::DoKeyEvent(*m_tablet, open, KeyOpt_Click, false);
+    ZTranslateTabletEvent::DoKeyEvent(m_tablet->Context(), open, KeyOpt_Click, false);
     ASSERT_TRUE(DriverTest::WaitUntil([&] { return Launched().size() >= 2; }));
     QThreadPool::globalInstance()->waitForDone();
     // The path reaches the launcher whole, as one program path.
@@ -402,7 +429,7 @@ TEST_F(Translate, ConfigurationAppRunsOneFunction)
         ASSERT_TRUE(Json::Reader().parse(c.function, json));
         sEKInfo info;
         info.InitWithJson(json);
-        ZTranslateTabletEvent::DoEKeyCfg(*m_tablet, info);
+        ZTranslateTabletEvent::DoEKeyCfg(m_tablet->Context(), info);
         QThreadPool::globalInstance()->waitForDone();
         EXPECT_EQ(TakeShort(), c.events) << c.function;
         EXPECT_FALSE(m_tablet->IsScroll());
@@ -611,7 +638,7 @@ TEST_F(Translate, GameAndMouseModesMoveThePointerByTheDrag)
     };
     for (const auto& m : moves) {
         if (m.leaveFirst)
-            ZTranslateTabletEvent::OnPenLeavesTablet(*m_tablet);
+            ZTranslateTabletEvent::OnPenLeavesTablet(m_tablet->Context());
         Pen(m.s.x, m.s.y, m.s.pressure);
         const QVector<sPostedEvent> ev = Take();
         const sPostedEvent* p = LastPointer(ev);
@@ -631,7 +658,7 @@ TEST_F(Translate, ToolFunctionsSwitchTheScreenAndTheBrush)
     // Display 1, then all displays, then display 0; the pen follows at once.
     for (const double x : {1920.0, 960.0}) {
         bus.mails.clear();
-        ZTranslateTabletEvent::DoKeyEvent(*m_tablet, screen, KeyOpt_Click, Slot_HKey);
+        ZTranslateTabletEvent::DoKeyEvent(m_tablet->Context(), screen, KeyOpt_Click, Slot_HKey);
         ASSERT_TRUE(MainWaitUntil([&] { return !bus.mails.empty(); }));
         EXPECT_EQ(bus.mails.front()["cmd"].asInt(), DrvMail::MonitorSwitched);
         EXPECT_EQ(bus.mails.front()["param"]["DevName"].asString(), kDev);
@@ -647,7 +674,7 @@ TEST_F(Translate, ToolFunctionsSwitchTheScreenAndTheBrush)
     brush.EKFunc = 4;
     brush.ToolFun = 1;
     for (const int pointer : {3, 1}) {
-        ZTranslateTabletEvent::DoKeyEvent(*m_tablet, brush, KeyOpt_Click, Slot_HKey);
+        ZTranslateTabletEvent::DoKeyEvent(m_tablet->Context(), brush, KeyOpt_Click, Slot_HKey);
         EXPECT_EQ(TakeShort(), "24:out");
         Pen(500, 400, 0);
         const QVector<sPostedEvent> ev = Take();
@@ -668,7 +695,7 @@ TEST_F(Translate, AMiddleOrRightButtonHeldTakesThePressure)
         sEKInfo hold;
         hold.EKFunc = 2;
         hold.MouseKeyFun = c.button;
-        ZTranslateTabletEvent::DoKeyEvent(*m_tablet, hold, KeyOpt_Down, Slot_HKey);
+        ZTranslateTabletEvent::DoKeyEvent(m_tablet->Context(), hold, KeyOpt_Down, Slot_HKey);
         Pen(500, 400, 600);
         const QVector<sPostedEvent> ev = Take();
         const sPostedEvent* p = LastPointer(ev);
@@ -702,10 +729,10 @@ TEST_F(Translate, ClosingTheTabletReleasesWhatIsHeldOnce)
         for (const Sample& s : c.samples)
             Pen(s.x, s.y, s.pressure);
         if (std::string(c.what) == "pen away")
-            ZTranslateTabletEvent::OnPenLeavesTablet(*m_tablet);
+            ZTranslateTabletEvent::OnPenLeavesTablet(m_tablet->Context());
         if (c.keys) {
-            ZTranslateTabletEvent::OnHKeyDown(*m_tablet, 0, KeyOpt_Down);
-            ZTranslateTabletEvent::OnPenKeyDown(*m_tablet, 0, 1, KeyOpt_Down);
+            ZTranslateTabletEvent::OnHKeyDown(m_tablet->Context(), 0, KeyOpt_Down);
+            ZTranslateTabletEvent::OnPenKeyDown(m_tablet->Context(), 0, 1, KeyOpt_Down);
         }
         Take();
         m_tablet.reset();

@@ -69,12 +69,12 @@ protected:
     std::string Step(int raw, int dial = 0)
     {
         ZPlatClock::Advance(300);
-        ZTranslateTabletEvent::OnRotate(*m_tablet, dial, raw);
+        ZTranslateTabletEvent::OnRotate(m_tablet->Context(), dial, raw);
         return TakeShort();
     }
     std::string Strip(int value)
     {
-        ZTranslateTabletEvent::OnSliding(*m_tablet, value);
+        ZTranslateTabletEvent::OnSliding(m_tablet->Context(), value);
         return TakeShort();
     }
 };
@@ -116,13 +116,13 @@ TEST_F(Dial, PauseSensitivityAndReversal)
     EXPECT_EQ(Step(0), three);
     // Steps closer than 300 ms after the last accepted one are ignored.
     ZPlatClock::Advance(299);
-    ZTranslateTabletEvent::OnRotate(*m_tablet, 0, 0);
+    ZTranslateTabletEvent::OnRotate(m_tablet->Context(), 0, 0);
     EXPECT_EQ(TakeShort(), "");
     ZPlatClock::Advance(1);
-    ZTranslateTabletEvent::OnRotate(*m_tablet, 0, 0);
+    ZTranslateTabletEvent::OnRotate(m_tablet->Context(), 0, 0);
     EXPECT_EQ(TakeShort(), three);
     ZPlatClock::Advance(300);
-    ZTranslateTabletEvent::OnRotate(*m_tablet, 1, 1);
+    ZTranslateTabletEvent::OnRotate(m_tablet->Context(), 1, 1);
     // Reversed, sensitivity 0 counts as 1: raw direction 1 scrolls back.
     EXPECT_EQ(TakeShort(), "22:w-20");
 
@@ -191,7 +191,7 @@ TEST_F(Dial, IndicatorShownStepsTheGroupAndTellsTheApplication)
 {
     CfgWndMails bus;
     Load(Dials(DialJson(0, {1, 3}) + "," + DialJson(1, {1, 2})));
-    m_tablet->OnSwitchMultipleFunctions(0);   // the indicator of dial 0 is shown
+    m_tablet->Mails().OnSwitchMultipleFunctions(kEditor, 0);   // the indicator of dial 0 is shown
     ZSimMainQueue::Drain();
     bus.mails.clear();
     EXPECT_EQ(Step(0), "");                   // no function
