@@ -30,7 +30,7 @@ bool ReadTexts(const Json::Value& root, const char* key, Add add)
     for (const Json::Value& item : list) {
         if (!item.isString())
             return false;
-        add(QString::fromUtf8(item.asCString()));
+        add(ZJson::ToText(item));
     }
     return true;
 }
