@@ -7,15 +7,11 @@
 #include "common/text/ZStrCoding.h"
 #include "services/update/ZHttpRequest.h"
 
-#include <QMutex>
-#include <QMutexLocker>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QUrl>
 #include <memory>
-
-ZProtocol* ZProtocol::m_pInstance = nullptr;
 
 namespace {
 
@@ -42,19 +38,10 @@ bool IsOptional(const Json::Value& root, const char* key, bool (Json::Value::*is
 
 } // namespace
 
-ZProtocol* ZProtocol::GetInstance()
+ZProtocol& ZProtocol::Instance()
 {
-    static QMutex mutex;
-    QMutexLocker guard(&mutex);
-    if (!m_pInstance)
-        m_pInstance = new ZProtocol;
-    return m_pInstance;
-}
-
-void ZProtocol::ReleaseInstance()
-{
-    delete m_pInstance;
-    m_pInstance = nullptr;
+    static ZProtocol protocol;
+    return protocol;
 }
 
 QString ZProtocol::UpdateDescUrl()
