@@ -405,7 +405,7 @@ void MainWindow::OnAdministrators(const sCmdParam& param)
 {
     if (ZSys::IsAdmin())
         return;
-    if (param.vParam.isInt() && param.vParam.asInt() == 1)
+    if (ZJson::ToExactInt(param.vParam) == 1)
         DevInterface::RunAsAdmin();
     g_AppLock.UnLock();
     if (ZSys::RunAppAsAdmin(ZGlobal::GetAppFullPath(), QString(), 1, true)) {

@@ -68,7 +68,7 @@ void MainWindow::OnCmd(QString name, sCmdParam& param)
     } else if (name == ZMsg::ZAppListDlg_OK) {
         OnAppListDlgOK();
     } else if (name == ZMsg::ConfigIndexChanged) {
-        if (!(param.vParam.isString() && param.vParam.asString() == "AppSelect"))
+        if (ZJson::ToText(param.vParam) != QLatin1String("AppSelect"))
             InitAppList(m_pAppListBox);
     } else if (name == ZMsg::AddOneNewApp) {
         OnAddOneNewApp(param);

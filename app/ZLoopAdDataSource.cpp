@@ -84,5 +84,5 @@ QString AD_DefaultCfg::GetPicPath(int i)
     if (!list || list->empty())
         return QString();
     const Json::Value& e = (*list)[static_cast<Json::ArrayIndex>(std::min(std::max(i, 0), int(list->size()) - 1))];
-    return e.isString() ? QString::fromStdString(e.asString()) : QString();
+    return ZJson::ToText(e);
 }

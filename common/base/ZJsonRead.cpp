@@ -1,5 +1,6 @@
 #include "common/base/ZJsonRead.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -90,6 +91,31 @@ QString ToQString(const Json::Value& v, const QString& absent)
     if (v.isString() || v.isNumeric() || v.isBool())
         return QString::fromStdString(v.asString());
     return absent;
+}
+
+QString ToText(const Json::Value& v, const QString& absent)
+{
+    if (!v.isString())
+        return absent;
+    const char* begin = nullptr;
+    const char* end = nullptr;
+    v.getString(&begin, &end);
+    return QString::fromUtf8(begin, static_cast<int>(std::find(begin, end, '\0') - begin));
+}
+
+int64_t ToExactInt64(const Json::Value& v, int64_t absent)
+{
+    return v.isInt64() ? v.asInt64() : absent;
+}
+
+int ToExactInt(const Json::Value& v, int absent)
+{
+    return v.isInt() ? v.asInt() : absent;
+}
+
+unsigned ToExactUInt(const Json::Value& v, unsigned absent)
+{
+    return v.isUInt() ? v.asUInt() : absent;
 }
 
 } // namespace ZJson

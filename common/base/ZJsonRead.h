@@ -24,6 +24,14 @@ bool ToBool(const Json::Value& v, bool absent = false);
 QString ToQString(const Json::Value& v, const QString& absent = QString());
 std::string ToStdString(const Json::Value& v, const std::string& absent = std::string());
 
+// Strict reads for values that must have their own type. Text: strings only,
+// as UTF-8 up to their first zero byte. Exact integers: whole numbers that fit
+// the type (integral reals included); booleans and fractions are absent.
+QString ToText(const Json::Value& v, const QString& absent = QString());
+int64_t ToExactInt64(const Json::Value& v, int64_t absent = 0);
+int ToExactInt(const Json::Value& v, int absent = 0);
+unsigned ToExactUInt(const Json::Value& v, unsigned absent = 0);
+
 inline int64_t Int64(const Json::Value& obj, const char* key, int64_t absent = 0)
 {
     return ToInt64(Member(obj, key), absent);
@@ -47,6 +55,23 @@ inline bool Bool(const Json::Value& obj, const char* key, bool absent = false)
 inline QString String(const Json::Value& obj, const char* key, const QString& absent = QString())
 {
     return ToQString(Member(obj, key), absent);
+}
+
+inline QString Text(const Json::Value& obj, const char* key, const QString& absent = QString())
+{
+    return ToText(Member(obj, key), absent);
+}
+inline int64_t ExactInt64(const Json::Value& obj, const char* key, int64_t absent = 0)
+{
+    return ToExactInt64(Member(obj, key), absent);
+}
+inline int ExactInt(const Json::Value& obj, const char* key, int absent = 0)
+{
+    return ToExactInt(Member(obj, key), absent);
+}
+inline unsigned ExactUInt(const Json::Value& obj, const char* key, unsigned absent = 0)
+{
+    return ToExactUInt(Member(obj, key), absent);
 }
 
 } // namespace ZJson

@@ -1,5 +1,7 @@
 #include "common/bus/ZTaskManager.h"
 
+#include "common/base/ZJsonRead.h"
+
 #include <cstdint>
 
 std::atomic<long long> ZTaskManager::m_nTaskBaiseID{100};
@@ -10,12 +12,6 @@ const char kParam[] = "Param";
 const char kTaskId[] = "TaskID";
 const char kManager[] = "TaskManager";
 const char kFinished[] = "Finished";
-
-long long Int64Of(const Json::Value& task, const char* key)
-{
-    const Json::Value& v = task.isObject() ? task[key] : Json::Value::nullSingleton();
-    return v.isInt64() ? v.asInt64() : 0;
-}
 } // namespace
 
 Json::Value sMsg_TaskFinish::ToJson() const
@@ -27,7 +23,7 @@ Json::Value sMsg_TaskFinish::ToJson() const
 
 void sMsg_TaskFinish::FromJson(const Json::Value& value)
 {
-    nTaskID = Int64Of(value, "nTaskID");
+    nTaskID = ZJson::ExactInt64(value, "nTaskID");
 }
 
 ZTaskThread::ZTaskThread(ZTaskManager* manager) : m_pManager(manager) {}
@@ -58,7 +54,7 @@ void ZTaskThread::run()
         Json::Value task;
         if (m_pManager->WaitTask(task) == 2)
             break;
-        const auto func = reinterpret_cast<ZTaskManager::TaskFunc>(static_cast<intptr_t>(Int64Of(task, kFunc)));
+        const auto func = reinterpret_cast<ZTaskManager::TaskFunc>(static_cast<intptr_t>(ZJson::ExactInt64(task, kFunc)));
         if (!func)
             continue;  // woke to an empty queue
         Json::Value param = task[kParam];
@@ -66,7 +62,7 @@ void ZTaskThread::run()
         if (task.isMember(kFinished)) {
             task[kParam] = param;
             task[kFinished] = 1;
-            m_pManager->TaskFinish(Int64Of(task, kTaskId), task);
+            m_pManager->TaskFinish(ZJson::ExactInt64(task, kTaskId), task);
         }
     }
 }
@@ -123,7 +119,7 @@ void ZTaskManager::RemoveTask(long long taskId)
 {
     QMutexLocker lock(&m_QueueMutex);
     for (auto it = m_Tasks.begin(); it != m_Tasks.end(); ++it) {
-        if (Int64Of(*it, kTaskId) == taskId) {
+        if (ZJson::ExactInt64(*it, kTaskId) == taskId) {
             m_Tasks.erase(it);
             QMutexLocker finishLock(&m_FinishMutex);
             m_Finished.erase(taskId);
@@ -152,7 +148,7 @@ bool ZTaskManager::WaitTaskFinish(long long taskId, Json::Value& out, bool remov
         if (it == m_Finished.end())
             return false;
         out = it->second;
-        if (Int64Of(out, kFinished) == 1) {
+        if (ZJson::ExactInt64(out, kFinished) == 1) {
             if (remove)
                 m_Finished.erase(it);
             return true;

@@ -1,5 +1,6 @@
 #include "common/files/ZFileCopy.h"
 
+#include "common/base/ZJsonRead.h"
 #include "common/files/ZDirObj.h"
 #include "common/text/ZStrCoding.h"
 
@@ -18,11 +19,6 @@ const char kIgnoreFileType[] = "IgnoreFileType";
 const char kIgnoreFolder[] = "IgnoreFolder";
 
 const QString kBlockEnd = QStringLiteral("\n\n\n");
-
-QString Text(const Json::Value& v)
-{
-    return ZStrCoding::Utf8ToQString(v.asString());
-}
 
 bool IsStringArray(const Json::Value& v)
 {
@@ -104,15 +100,15 @@ QString ZFileCopy::ParseAndDoCfgItem(const Json::Value& command)
     if (!WellFormed(command))
         return QStringLiteral("命令格式错误:\n") + ZStrCoding::JsonToString(command) + kBlockEnd;
 
-    const QString toDir = StripTrailingSlash(Text(command[kToDir]).trimmed());
-    const QString fromDir = command.isMember(kFromDir) ? Text(command[kFromDir]).trimmed() : QString();
+    const QString toDir = StripTrailingSlash(ZJson::Text(command, kToDir).trimmed());
+    const QString fromDir = command.isMember(kFromDir) ? ZJson::Text(command, kFromDir).trimmed() : QString();
     QSet<QString> ignoreTypes;
     for (const Json::Value& e : command[kIgnoreFileType])
-        ignoreTypes.insert(Text(e));
+        ignoreTypes.insert(ZJson::ToText(e));
     // Whole folders: "cache" covers cache/... but not cache2/...
     QStringList ignoreFolders;
     for (const Json::Value& e : command[kIgnoreFolder]) {
-        const QString folder = Text(e);
+        const QString folder = ZJson::ToText(e);
         ignoreFolders << (folder.endsWith('/') ? folder : folder + '/');
     }
 
@@ -143,7 +139,7 @@ QString ZFileCopy::ParseAndDoCfgItem(const Json::Value& command)
     const Json::Value& srcFiles = command[kSrcFiles];
     if (srcFiles.isArray()) {
         for (const Json::Value& e : srcFiles) {
-            const QString source = Text(e);
+            const QString source = ZJson::ToText(e);
             report.Copy(source, toDir + '/' + ZDirObj::GetFileName(source));
         }
     }

@@ -1,7 +1,7 @@
 #include "common/res/ZTestCfg.h"
 
+#include "common/base/ZJsonRead.h"
 #include "common/sys/ZGlobal.h"
-#include "common/text/ZStrCoding.h"
 
 Json::Value ZTestCfg::m_vCfg;
 
@@ -10,15 +10,7 @@ namespace {
 // A boolean or a number; texts, arrays and objects read as false.
 bool Switch(const char* key)
 {
-    const Json::Value& cfg = ZTestCfg::m_vCfg;
-    if (!cfg.isObject() || !cfg.isMember(key))
-        return false;
-    const Json::Value& v = cfg[key];
-    if (v.isBool())
-        return v.asBool();
-    if (v.isNumeric())
-        return v.asDouble() != 0.0;
-    return false;
+    return ZJson::Bool(ZTestCfg::m_vCfg, key);
 }
 
 } // namespace
@@ -44,16 +36,10 @@ bool ZTestCfg::IsEnableAppUpdateTest()
 
 QString ZTestCfg::GetTestFileUrl()
 {
-    const Json::Value& cfg = m_vCfg;
-    if (!cfg.isObject() || !cfg["TestFileUrl"].isString())
-        return QString();
-    return ZStrCoding::Utf8ToQString(cfg["TestFileUrl"].asString());
+    return ZJson::Text(m_vCfg, "TestFileUrl");
 }
 
 QString ZTestCfg::GetUpdateDescUrl()
 {
-    const Json::Value& cfg = m_vCfg;
-    if (!cfg.isObject() || !cfg["UpdateDescUrl"].isString())
-        return QString();
-    return ZStrCoding::Utf8ToQString(cfg["UpdateDescUrl"].asString());
+    return ZJson::Text(m_vCfg, "UpdateDescUrl");
 }

@@ -1,32 +1,7 @@
 #include "common/res/ZZipMsg.h"
 
+#include "common/base/ZJsonRead.h"
 #include "common/text/ZStrCoding.h"
-
-namespace {
-
-// Wrong-typed or missing members read as empty or 0.
-QString TextOf(const Json::Value& obj, const char* key)
-{
-    if (!obj.isObject() || !obj[key].isString())
-        return QString();
-    return ZStrCoding::Utf8ToQString(obj[key].asString());
-}
-
-int IntOf(const Json::Value& obj, const char* key)
-{
-    if (!obj.isObject() || !obj[key].isInt())
-        return 0;
-    return obj[key].asInt();
-}
-
-unsigned int UIntOf(const Json::Value& obj, const char* key)
-{
-    if (!obj.isObject() || !obj[key].isUInt())
-        return 0;
-    return obj[key].asUInt();
-}
-
-} // namespace
 
 Json::Value sUnZipMsg::ToJson() const
 {
@@ -43,12 +18,12 @@ Json::Value sUnZipMsg::ToJson() const
 sUnZipMsg sUnZipMsg::FromJson(Json::Value value)
 {
     sUnZipMsg m;
-    m.strZipFile = TextOf(value, "strZipFile");
-    m.strUnZipToDir = TextOf(value, "strUnZipToDir");
-    m.strItemName = TextOf(value, "strItemName");
-    m.strErrMsg = TextOf(value, "strErrMsg");
-    m.nStatus = IntOf(value, "nStatus");
-    m.nCompleteRate = UIntOf(value, "nCompleteRate");
+    m.strZipFile = ZJson::Text(value, "strZipFile");
+    m.strUnZipToDir = ZJson::Text(value, "strUnZipToDir");
+    m.strItemName = ZJson::Text(value, "strItemName");
+    m.strErrMsg = ZJson::Text(value, "strErrMsg");
+    m.nStatus = ZJson::ExactInt(value, "nStatus");
+    m.nCompleteRate = ZJson::ExactUInt(value, "nCompleteRate");
     return m;
 }
 
@@ -67,11 +42,11 @@ Json::Value sZipMsg::ToJson() const
 sZipMsg sZipMsg::FromJson(Json::Value value)
 {
     sZipMsg m;
-    m.strZipDir = TextOf(value, "strZipDir");
-    m.strSaveAs = TextOf(value, "strSaveAs");
-    m.strItemName = TextOf(value, "strItemName");
-    m.strErrMsg = TextOf(value, "strErrMsg");
-    m.nStatus = IntOf(value, "nStatus");
-    m.nCompleteRate = IntOf(value, "nCompleteRate");
+    m.strZipDir = ZJson::Text(value, "strZipDir");
+    m.strSaveAs = ZJson::Text(value, "strSaveAs");
+    m.strItemName = ZJson::Text(value, "strItemName");
+    m.strErrMsg = ZJson::Text(value, "strErrMsg");
+    m.nStatus = ZJson::ExactInt(value, "nStatus");
+    m.nCompleteRate = ZJson::ExactInt(value, "nCompleteRate");
     return m;
 }

@@ -1,5 +1,6 @@
 #include "common/sys/AppConfig.h"
 
+#include "common/base/ZJsonRead.h"
 #include "common/files/ZDirObj.h"
 #include "common/res/ZResLoader.h"
 #include "common/sys/ZGlobal.h"
@@ -9,7 +10,6 @@
 
 #include <QMutex>
 #include <QMutexLocker>
-#include <cstring>
 
 Json::Value AppConfig::m_vParam;
 QString AppConfig::m_strDataPath;
@@ -23,31 +23,13 @@ namespace {
 // the driver link and the mailbox thread reach them too.
 QMutex g_lazyLock;
 
-const Json::Value* Member(const char* key)
-{
-    const Json::Value& cfg = AppConfig::m_vParam;
-    if (!cfg.isObject())
-        return nullptr;
-    return cfg.find(key, key + strlen(key));
-}
+const Json::Value& Member(const char* key) { return ZJson::Member(AppConfig::m_vParam, key); }
 
 // Text of a key; numbers and booleans as their JSON text; anything else absent.
-QString ReadText(const char* key)
-{
-    const Json::Value* v = Member(key);
-    if (!v || v->isNull() || v->isArray() || v->isObject())
-        return QStringLiteral("");
-    return ZStrCoding::Utf8ToQString(v->asString());
-}
+QString ReadText(const char* key) { return ZJson::ToQString(Member(key), QStringLiteral("")); }
 
 // Only a stored text counts; anything else gives a null text.
-QString ReadStrictText(const char* key)
-{
-    const Json::Value* v = Member(key);
-    if (!v || !v->isString())
-        return QString();
-    return ZStrCoding::Utf8ToQString(v->asString());
-}
+QString ReadStrictText(const char* key) { return ZJson::ToText(Member(key)); }
 
 QString ReadTextOr(const char* key, const char* fallback)
 {
@@ -59,18 +41,11 @@ QString ReadTextOr(const char* key, const char* fallback)
 
 QString ReadByLanguage(const char* key)
 {
-    const Json::Value* v = Member(key);
-    if (!v)
-        return QString();
-    if (v->isString())
-        return ZStrCoding::Utf8ToQString(v->asString());
-    if (!v->isObject())
-        return QString();
+    const Json::Value& v = Member(key);
+    if (v.isString())
+        return ZJson::ToText(v);
     const std::string lang = ZStrCoding::QStringToUTF8(ZTextConvert::GetCurLangName());
-    const Json::Value* text = v->find(lang.data(), lang.data() + lang.size());
-    if (!text || !text->isString())
-        return QString();
-    return ZStrCoding::Utf8ToQString(text->asString());
+    return ZJson::Text(v, lang.c_str());
 }
 
 QString NormalisedAppName(QString name)
@@ -87,7 +62,7 @@ bool IsListedApp(std::set<QString>& names, const char* listFile, const QString& 
         if (ZGlobal::JsonFromFile(ZGlobal::GetResPath() + "/" + listFile, list, 1) && list.isArray()) {
             for (const Json::Value& item : list) {
                 if (item.isString())
-                    names.insert(ZStrCoding::Utf8ToQString(item.asString()).trimmed().toLower());
+                    names.insert(ZJson::ToText(item).trimmed().toLower());
             }
         }
     }
@@ -159,20 +134,17 @@ QString AppConfig::GetUrl_UpdateDesc()
 
 Json::Value AppConfig::GetCustomerCode()
 {
-    const Json::Value* v = Member("CustomerCode");
-    return v ? *v : Json::Value();
+    return Member("CustomerCode");
 }
 
 void AppConfig::GetCustomerCode(std::vector<QString>& codes)
 {
     codes.clear();
-    const Json::Value* v = Member("CustomerCode");
-    if (!v || !v->isArray())
+    const Json::Value& v = Member("CustomerCode");
+    if (!v.isArray())
         return;
-    for (const Json::Value& item : *v) {
-        if (item.isArray() || item.isObject())
-            continue;
-        QString code = ZStrCoding::Utf8ToQString(item.asString()).toUpper().trimmed();
+    for (const Json::Value& item : v) {
+        const QString code = ZJson::ToQString(item).toUpper().trimmed();
         if (!code.isEmpty())
             codes.push_back(code);
     }
@@ -180,14 +152,7 @@ void AppConfig::GetCustomerCode(std::vector<QString>& codes)
 
 bool AppConfig::DisableAdPicLoop()
 {
-    const Json::Value* v = Member("DisableAdPicLoop");
-    if (!v)
-        return false;
-    if (v->isBool())
-        return v->asBool();
-    if (v->isNumeric())
-        return v->asDouble() != 0;
-    return false;
+    return ZJson::ToBool(Member("DisableAdPicLoop"));
 }
 
 bool AppConfig::IsEnablePlugin() { return !GetUrl_Plugin().trimmed().isEmpty(); }

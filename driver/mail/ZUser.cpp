@@ -25,15 +25,9 @@ std::string Utf8(const QString& text) { return ZStrCoding::QStringToUTF8(text); 
 
 const Json::Value& Param(const Json::Value& mail) { return ZJson::Member(mail, "param"); }
 
-QString Text(const Json::Value& obj, const char* key)
-{
-    const Json::Value& v = ZJson::Member(obj, key);
-    return v.isString() ? ZStrCoding::Utf8ToQString(v.asString()) : QString();
-}
-
-QString ParamUUID(const Json::Value& mail) { return Text(Param(mail), "UUID"); }
-QString TopUUID(const Json::Value& mail) { return Text(mail, "UUID"); }
-QString Sender(const Json::Value& mail) { return Text(mail, "SenderMailName").trimmed(); }
+QString ParamUUID(const Json::Value& mail) { return ZJson::Text(Param(mail), "UUID"); }
+QString TopUUID(const Json::Value& mail) { return ZJson::Text(mail, "UUID"); }
+QString Sender(const Json::Value& mail) { return ZJson::Text(mail, "SenderMailName").trimmed(); }
 
 } // namespace
 
@@ -150,7 +144,7 @@ void ZUser::OnJSReq(const Json::Value& mail)
     case DrvMail::QueryKeyGroupIndex: OnQueryCurKeyGroupIndex(mail); break;
     case DrvMail::DialSettingFinish: m_DevMng->OnDialSettingFinish(); break;
     case DrvMail::CurSelectedApp:
-        m_DevMng->SetCurSelectedApp(TopUUID(mail), Text(Param(mail), "CurAppPath"));
+        m_DevMng->SetCurSelectedApp(TopUUID(mail), ZJson::Text(Param(mail), "CurAppPath"));
         break;
     case DrvMail::R79ShowEKeyV: m_DevMng->R79_ShowEKeyV(TopUUID(mail), Param(mail)); break;
     default: break;
@@ -170,13 +164,13 @@ void ZUser::OnSetAppCfg(const Json::Value& mail, bool changed)
             g_Log.WriteLog(QStringLiteral("ZEKConfig::LoadConfig(strEKeyCfgFilePath) fail!  Path=%1").arg(path));
     }
     if (changed)
-        m_DevMng->OnConfigChanged(Text(param, "UUID"));
+        m_DevMng->OnConfigChanged(ZJson::Text(param, "UUID"));
 }
 
 void ZUser::OnGetTabletNum(const Json::Value& mail)
 {
     const QString own = AppConfig::GetBrandName().trimmed();
-    const QString brand = Text(Param(mail), "Brand").trimmed();
+    const QString brand = ZJson::Text(Param(mail), "Brand").trimmed();
     if (own.compare(brand, Qt::CaseInsensitive) != 0) {
         g_Log.WriteLog(QStringLiteral("Error Brand:Drvier=%1    %2").arg(own, brand));
         return;

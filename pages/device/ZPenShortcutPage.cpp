@@ -3,6 +3,7 @@
 #include "app/DevInterface.h"
 #include "app/ZPageParts.h"
 #include "app/ZShell.h"
+#include "common/base/ZJsonRead.h"
 #include "common/bus/ZMsgNames.h"
 #include "common/res/ZColorCfg.h"
 #include "common/res/ZDevImgMng.h"
@@ -190,7 +191,7 @@ void ZPenShortcutPage::OnSetKeyInfo(Json::Value&)
 void ZPenShortcutPage::OnPressureControlPointChanged(Json::Value& v)
 {
     const auto get = [&v](const char* key) {
-        return v.isObject() && v[key].isInt() ? v[key].asInt() : 0;
+        return ZJson::ExactInt(v, key);
     };
     ZShell::SetPressureControlPoint(get("Width"), get("Height"), get("PtX0"), get("PtY0"), get("PtX1"), get("PtY1"),
                                     get("PtX2"), get("PtY2"));

@@ -3,6 +3,7 @@
 #include "app/DevInterface.h"
 #include "app/ZPageParts.h"
 #include "app/ZShell.h"
+#include "common/base/ZJsonRead.h"
 #include "common/bus/ZMsgNames.h"
 #include "common/res/ZColorCfg.h"
 #include "common/text/ZTextConvert.h"
@@ -296,9 +297,7 @@ void ZPressurePage::OnCmd(QString name, sCmdParam& param)
             bar->SetValue(0);
         m_pTestUI->OnLButtonUp();
     } else if (name == ZMsg::CheckDevCfg) {
-        const QString id = QString::fromStdString(param.vParam.isObject() && param.vParam["UUID"].isString()
-                                                      ? param.vParam["UUID"].asString()
-                                                      : std::string());
+        const QString id = ZJson::Text(param.vParam, "UUID");
         sTabletInfo dev;
         if (!DevInterface::GetDevInfo(id, dev))
             return;

@@ -3,6 +3,7 @@
 #include "app/DevInterface.h"
 #include "app/ZPageParts.h"
 #include "app/ZShell.h"
+#include "common/base/ZJsonRead.h"
 #include "common/bus/ZCmd.h"
 #include "common/bus/ZMsgNames.h"
 #include "common/res/ZColorCfg.h"
@@ -218,7 +219,7 @@ QString ZKeyPadPage::SleepText(int value) { return ZDevSettingPage::DormantText(
 void ZKeyPadPage::OnPowerInfo(sCmdParam& param)
 {
     const Json::Value& v = param.vParam;
-    const int rate = v.isObject() && v["PowerRate"].isInt() ? v["PowerRate"].asInt() : 0;
+    const int rate = ZJson::ExactInt(v, "PowerRate");
     if (m_pBattery)
         m_pBattery->SetNormalImage(ZResLoader::GetImgP(BatteryImage(rate)));
 }
@@ -293,7 +294,7 @@ void ZKeyPadPage::OnCmd(QString name, sCmdParam& param)
 
 void ZKeyPadPage::OnDevCmd(sCmdParam& param)
 {
-    if (param.vParam.isString() && param.vParam.asString() == ZKeyButtons::kSelfTag)
+    if (ZJson::ToText(param.vParam) == QLatin1String(ZKeyButtons::kSelfTag))
         return;
     ZKeyButtons::RepairCurrentConfig();
     LoadDev();

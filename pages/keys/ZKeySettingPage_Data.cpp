@@ -2,6 +2,7 @@
 // panels back, the hand-back on the bus and the plugin choice.
 #include "pages/keys/ZKeySettingPage.h"
 
+#include "common/base/ZJsonRead.h"
 #include "common/bus/ZCmd.h"
 #include "common/bus/ZMsgNames.h"
 #include "pages/keys/KeyFuncOptions.h"
@@ -329,8 +330,8 @@ void ZKeySettingPage::ExpandOptPanel(ZOptionUI* header, bool bScroll, bool bAnim
     if (!header || !m_pBody)
         return;
     EndAnimation();
-    const QString panelName = QString::fromStdString(header->m_vUserData.get("Pannel", "").asString());
-    const QString bodyName = QString::fromStdString(header->m_vUserData.get("Body", "").asString());
+    const QString panelName = ZJson::Text(header->m_vUserData, "Pannel");
+    const QString bodyName = ZJson::Text(header->m_vUserData, "Body");
     auto* panel = m_pBody->findChild<ZVBoxUI*>(panelName);
     auto* body = m_pBody->findChild<ZVBoxUI*>(bodyName);
     if (!panel || !body)
@@ -342,12 +343,11 @@ void ZKeySettingPage::ExpandOptPanel(ZOptionUI* header, bool bScroll, bool bAnim
     for (ZOptionUI* other : ZOptionUIGroupMng::OptionUIList(GroupName("ZKeySettingPage:"))) {
         if (other == header)
             continue;
-        const QString otherBody = QString::fromStdString(other->m_vUserData.get("Body", "").asString());
+        const QString otherBody = ZJson::Text(other->m_vUserData, "Body");
         auto* ob = m_pBody->findChild<ZVBoxUI*>(otherBody);
         if (!ob || !ob->IsInnerVisible())
             continue;
-        auto* op = m_pBody->findChild<ZVBoxUI*>(
-            QString::fromStdString(other->m_vUserData.get("Pannel", "").asString()));
+        auto* op = m_pBody->findChild<ZVBoxUI*>(ZJson::Text(other->m_vUserData, "Pannel"));
         ob->hide();
         if (op && !closing && bAnimate)
             closing = op;
@@ -418,12 +418,8 @@ bool ZKeySettingPage::JsStrToPluginAppPathAndCmd(QString& js, QString& appPath, 
     std::string errors;
     if (!reader->parse(text.constData(), text.constData() + text.size(), &value, &errors))
         return false;
-    const auto read = [&value](const char* key) {
-        const Json::Value& v = value.isObject() ? value[key] : Json::Value::nullSingleton();
-        return v.isString() ? QString::fromUtf8(v.asCString()) : QString();
-    };
-    cmd = read("cmd");
-    appPath = read("PluginAppPath");
+    cmd = ZJson::Text(value, "cmd");
+    appPath = ZJson::Text(value, "PluginAppPath");
     return true;
 }
 

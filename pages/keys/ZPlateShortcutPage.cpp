@@ -2,6 +2,7 @@
 
 #include "app/DevInterface.h"
 #include "app/ZShell.h"
+#include "common/base/ZJsonRead.h"
 #include "common/bus/ZCmd.h"
 #include "common/bus/ZMsgNames.h"
 #include "common/res/ZDevImgMng.h"
@@ -259,7 +260,7 @@ void ZPlateShortcutPage::DeviceCommand(sCmdParam& param)
 {
     if (ZKeyPadTypes::IsKeyPad(DevInterface::GetCurTabletInfo().sDevType))
         return;
-    if (param.vParam.isString() && param.vParam.asString() == ZKeyButtons::kSelfTag)
+    if (ZJson::ToText(param.vParam) == QLatin1String(ZKeyButtons::kSelfTag))
         return;
     // A missing configuration is repaired for its own device type only.
     ZKeyButtons::RepairCurrentConfig();

@@ -2,6 +2,7 @@
 
 #include "app/DevInterface.h"
 #include "app/ZPageParts.h"
+#include "common/base/ZJsonRead.h"
 #include "common/bus/ZCmd.h"
 #include "common/bus/ZMsgNames.h"
 #include "common/files/ZDirObj.h"
@@ -209,7 +210,7 @@ void ZPlateShortcutPage_R79::StorePendingName()
 void ZPlateShortcutPage_R79::OnKeyGroupUpOrDown(sCmdParam& param, bool up)
 {
     const Json::Value& v = param.vParam;
-    const QString id = v.isObject() && v["UUID"].isString() ? QString::fromStdString(v["UUID"].asString()) : QString();
+    const QString id = ZJson::Text(v, "UUID");
     sTabletInfo info;
     DevInterface::GetDevInfo(id, info);
     const QString type = info.sDevType;

@@ -22,14 +22,6 @@ QString DefaultSaveDirectory()
     return ZGlobal::GetResPath() + "/NetImg";
 }
 
-ZNetImgDownLoadCenter* g_pCenter = nullptr;
-
-void StopCenter()
-{
-    if (g_pCenter)
-        g_pCenter->Stop();
-}
-
 } // namespace
 
 ZNetImgDownLoadCenter& ZNetImgUI::DownLoadCenter()
@@ -38,11 +30,12 @@ ZNetImgDownLoadCenter& ZNetImgUI::DownLoadCenter()
     // made first, it is destroyed last.
     ZHttpRequest::ReopenThread(nullptr);
     static ZNetImgDownLoadCenter center;
-    if (!g_pCenter) {
-        g_pCenter = &center;
-        // Its worker ends while the application object still exists.
-        qAddPostRoutine(StopCenter);
-    }
+    // Its worker ends while the application object still exists.
+    static const bool stopsWithTheApplication = [] {
+        qAddPostRoutine([] { center.Stop(); });
+        return true;
+    }();
+    Q_UNUSED(stopsWithTheApplication);
     return center;
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/DevInterface.h"
 #include "app/ZPageParts.h"
+#include "common/base/ZJsonRead.h"
 #include "common/bus/ZCmd.h"
 #include "common/res/ZColorCfg.h"
 #include "common/res/ZResLoader.h"
@@ -354,10 +355,7 @@ bool ProFeedBackPage::eventFilter(QObject* object, QEvent* event)
 
 void ProFeedBackPage::OnCmd(QString name, sCmdParam& param)
 {
-    const Json::Value& v = param.vParam;
-    const auto number = [&v](const char* key) {
-        return v.isObject() && v[key].isIntegral() ? v[key].asInt() : -1;
-    };
+    const auto number = [&param](const char* key) { return ZJson::ExactInt(param.vParam, key, -1); };
     if (name == QLatin1String("UpdateProfbPage_pEdit"))
         OnUpdataEdit(kPhone, number("flag"), number("nLen"));
     else if (name == QLatin1String("UpdateProfbPage_pREdit"))

@@ -3,6 +3,7 @@
 #include "app/DevInterface.h"
 #include "app/ZPageParts.h"
 #include "app/ZSystemSetting.h"
+#include "common/base/ZJsonRead.h"
 #include "common/bus/ZCmd.h"
 #include "common/res/ZColorCfg.h"
 #include "common/sys/AppConfig.h"
@@ -290,8 +291,8 @@ void ZSysSettingPage::OnCmd(QString name, sCmdParam& param)
     }
     const bool answer = name == QLatin1String("AppNotNeedUpdate") || name == QLatin1String("AppNeedUpdate");
     if (answer) {
-        const Json::Value& sender = param.vParam.isObject() ? param.vParam["SenderID"] : Json::Value::nullSingleton();
-        if (!sender.isIntegral() || sender.asInt64() != Identity())
+        // Identity() is an address, never the absent 0.
+        if (ZJson::ExactInt64(param.vParam, "SenderID") != Identity())
             return;
         if (name == QLatin1String("AppNeedUpdate")) {
             OnAppNeedUpdate(param.vParam);

@@ -7,6 +7,7 @@
 #include "app/ZPageParts.h"
 #include "app/ZSystemSetting.h"
 #include "app/shell/ZAppGlobals.h"
+#include "common/base/ZJsonRead.h"
 #include "common/res/ZColorCfg.h"
 #include "services/pages/ZFeedbackMail.h"
 #include "services/server/ITabletServer.h"
@@ -262,8 +263,7 @@ void ZSysSettingPage::OnSetSkin(const QString& name)
 
 void ZSysSettingPage::OnAppNeedUpdate(const Json::Value& answer)
 {
-    const Json::Value& url = answer["DownURL"];
-    const QString downUrl = url.isString() ? QString::fromStdString(url.asString()) : QString();
+    const QString downUrl = ZJson::Text(answer, "DownURL");
     ZMsgDlg dlg(this, ZMsgDlg::BtnCancel | ZMsgDlg::BtnOK);
     dlg.m_pTitle->SetText(QStringLiteral("有新版本可以更新"));
     dlg.m_pText->SetText(QStringLiteral("是否更新版本？"));

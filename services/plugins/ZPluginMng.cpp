@@ -1,5 +1,6 @@
 #include "services/plugins/ZPluginMng.h"
 
+#include "common/base/ZJsonRead.h"
 #include "common/files/ZDirObj.h"
 #include "common/res/ZLogFile.h"
 #include "common/res/ZUnZip.h"
@@ -20,14 +21,13 @@ namespace {
 const QString kDescripError = QStringLiteral("Descrip.js format error.");
 const QString kVersionError = QStringLiteral("Version.js format error.");
 
-// The member `key` as text: absent or null gives empty text, numbers and
-// booleans their written form; false for an array or an object.
+// The member `key` as text (see ZJson::String); false for an array or an object.
 bool ReadText(const Json::Value& obj, const char* key, QString& out)
 {
-    const Json::Value& v = obj.isObject() ? obj[key] : Json::Value::nullSingleton();
+    const Json::Value& v = ZJson::Member(obj, key);
     if (v.isArray() || v.isObject())
         return false;
-    out = v.isNull() ? QString() : QString::fromStdString(v.asString());
+    out = ZJson::ToQString(v);
     return true;
 }
 

@@ -7,15 +7,11 @@
 #include "common/text/ZStrCoding.h"
 #include "services/update/ZHttpRequest.h"
 
-#include <QMutex>
-#include <QMutexLocker>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QUrl>
 #include <memory>
-
-ZProtocol* ZProtocol::m_pInstance = nullptr;
 
 namespace {
 
@@ -30,7 +26,7 @@ bool ReadTexts(const Json::Value& root, const char* key, Add add)
     for (const Json::Value& item : list) {
         if (!item.isString())
             return false;
-        add(QString::fromUtf8(item.asCString()));
+        add(ZJson::ToText(item));
     }
     return true;
 }
@@ -42,19 +38,10 @@ bool IsOptional(const Json::Value& root, const char* key, bool (Json::Value::*is
 
 } // namespace
 
-ZProtocol* ZProtocol::GetInstance()
+ZProtocol& ZProtocol::Instance()
 {
-    static QMutex mutex;
-    QMutexLocker guard(&mutex);
-    if (!m_pInstance)
-        m_pInstance = new ZProtocol;
-    return m_pInstance;
-}
-
-void ZProtocol::ReleaseInstance()
-{
-    delete m_pInstance;
-    m_pInstance = nullptr;
+    static ZProtocol protocol;
+    return protocol;
 }
 
 QString ZProtocol::UpdateDescUrl()

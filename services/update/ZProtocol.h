@@ -12,8 +12,7 @@
 
 class ZProtocol {
 public:
-    static ZProtocol* GetInstance();
-    static void ReleaseInstance();
+    static ZProtocol& Instance();
 
     // Fetches and parses the description; true when `info` was filled.
     bool GetNewVersionInfo(sVersionInfo& info);
@@ -36,5 +35,4 @@ public:
 
 private:
     ZProtocol() = default;
-    static ZProtocol* m_pInstance;
 };

@@ -51,7 +51,7 @@ int ZUpdateObj::GetUpdateType(sVersionInfo& info, QString currentVersion)
 
 int ZUpdateObj::QueryUpdateType(sVersionInfo& info, QString& currentVersion)
 {
-    if (!ZProtocol::GetInstance()->GetNewVersionInfo(info))
+    if (!ZProtocol::Instance().GetNewVersionInfo(info))
         return UPDATE_TYPE_NOT_NEED;
     g_Log.WriteLog(QStringLiteral("获取当前版本：") + ZGlobal::GetAppFullPath());
     currentVersion = ZGlobal::GetModuleVersion(ZGlobal::GetAppFullPath(), false);

@@ -78,4 +78,43 @@ TEST(JsonRead, StringsAndBooleans)
     EXPECT_TRUE(ZJson::Bool(obj, "s", true));
 }
 
+// The strict readers: a value of another type, a fraction or a number out of
+// the type's range reads as absent where the lenient readers would convert it.
+struct StrictCase {
+    const char* json; // {"v": ...}
+    QString text;     // ZJson::Text with "-" absent
+    int exactInt;     // ZJson::ExactInt with -7 absent
+    unsigned exactUInt; // ZJson::ExactUInt with 7 absent
+    int64_t exactInt64; // ZJson::ExactInt64 with -7 absent
+};
+
+class JsonReadStrict : public ::testing::TestWithParam<StrictCase> {};
+
+TEST_P(JsonReadStrict, ReadsOnlyItsOwnType)
+{
+    const StrictCase& c = GetParam();
+    const Json::Value obj = Parse(c.json);
+    EXPECT_EQ(ZJson::Text(obj, "v", QStringLiteral("-")), c.text) << c.json;
+    EXPECT_EQ(ZJson::ExactInt(obj, "v", -7), c.exactInt) << c.json;
+    EXPECT_EQ(ZJson::ExactUInt(obj, "v", 7), c.exactUInt) << c.json;
+    EXPECT_EQ(ZJson::ExactInt64(obj, "v", -7), c.exactInt64) << c.json;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, JsonReadStrict, ::testing::Values(
+    StrictCase{ R"({"v": "abc"})", QStringLiteral("abc"), -7, 7, -7 },
+    StrictCase{ R"({"v": "a\u0000b"})", QStringLiteral("a"), -7, 7, -7 },
+    StrictCase{ R"({"v": ""})", QString(""), -7, 7, -7 },
+    StrictCase{ R"({"v": 12})", QStringLiteral("-"), 12, 12, 12 },
+    StrictCase{ R"({"v": -3})", QStringLiteral("-"), -3, 7, -3 },
+    StrictCase{ R"({"v": 4.0})", QStringLiteral("-"), 4, 4, 4 },
+    StrictCase{ R"({"v": 4.5})", QStringLiteral("-"), -7, 7, -7 },
+    StrictCase{ R"({"v": true})", QStringLiteral("-"), -7, 7, -7 },
+    StrictCase{ R"({"v": 4294967295})", QStringLiteral("-"), -7, 4294967295u, 4294967295LL },
+    StrictCase{ R"({"v": 18446744073709551615})", QStringLiteral("-"), -7, 7, -7 },
+    StrictCase{ R"({"v": null})", QStringLiteral("-"), -7, 7, -7 },
+    StrictCase{ R"({"v": [1]})", QStringLiteral("-"), -7, 7, -7 },
+    StrictCase{ R"({"v": {"a": 1}})", QStringLiteral("-"), -7, 7, -7 },
+    StrictCase{ R"(["v"])", QStringLiteral("-"), -7, 7, -7 }),
+    [](const ::testing::TestParamInfo<StrictCase>& info) { return std::to_string(info.index); });
+
 } // namespace

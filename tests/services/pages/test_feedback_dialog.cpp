@@ -2,6 +2,7 @@
 // through the file picker, the prepared mail and the dialog's placement.
 #include "tests/services/pages/SettingsPageFixture.h"
 
+#include "common/bus/ZCmd.h"
 #include "services/pages/ProFeedBackPage.h"
 #include "skin/ZEditUI.h"
 #include "skin/ZGDI.h"
@@ -189,6 +190,39 @@ TEST_F(FeedbackDialog, MailCarriesTheExactFields)
     EXPECT_EQ(query.queryItemValue("body", QUrl::FullyDecoded), expected);
     EXPECT_TRUE(Dlg().findChild<ZEditUI*>("ZProFeedBackPage_ZEditUI_Phone") != nullptr) << "the dialog keeps its contents";
     EXPECT_EQ(Content()->toPlainText(), description);
+}
+
+// Counter commands come over the command bus; a number that is no int there
+// reads as absent instead of stopping the application.
+TEST_F(FeedbackDialog, CounterCommandsWithNumbersOutOfRange)
+{
+    struct Case {
+        const char* note;
+        Json::Value flag;
+        Json::Value length;
+        const char* shown;  // counter text afterwards
+        bool recoloured;    // border set by the flag
+    };
+    const Case cases[] = {
+        { "plain", 0, 3, "3", true },
+        { "flag beyond int", Json::UInt64(4294967296ULL), 4, "4", false },
+        { "flag beyond every signed number", Json::UInt64(UINT64_MAX), 5, "5", false },
+        { "length beyond int", 1, Json::Int64(-4294967296LL), "-1", true },
+        { "fractional length", 1, 2.5, "-1", true },
+    };
+    auto* edit = Dlg().findChild<ZEditUI*>("ZProFeedBackPage_ZEditUI_Phone");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.note);
+        const QColor marker(1, 2, 3);
+        edit->m_clrBorder = marker;
+        Json::Value v(Json::objectValue);
+        v["flag"] = c.flag;
+        v["nLen"] = c.length;
+        ZCmd::PostCmd(QStringLiteral("UpdateProfbPage_pEdit"), sCmdParam(0, 0, v));
+        Deliver();
+        EXPECT_EQ(Label("ZProFeedBackPage_ZLabel_PhoneNum"), QString::fromLatin1(c.shown));
+        EXPECT_EQ(edit->m_clrBorder != marker, c.recoloured);
+    }
 }
 
 TEST_F(FeedbackDialog, PlacementOverItsParent)

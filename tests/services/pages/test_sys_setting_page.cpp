@@ -469,5 +469,48 @@ TEST_F(SysSettingPage, UpdateOfferAsksAndHandsTheDownloadToTheServer)
     ZTestCfg::m_vCfg = Json::Value();
 }
 
+// Answers name their requester; one whose sender is another page or no
+// signed number at all is not this page's, and reading it stops nothing.
+TEST_F(SysSettingPage, AnswersForOtherRequestersAreIgnored)
+{
+    int asked = 0;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* dlg = qobject_cast<ZMsgDlg*>(w);
+            if (dlg && dlg->isVisible()) {
+                ++asked;
+                dlg->OnClicked(dlg->m_pBtnCancel);
+            }
+        }
+    });
+    answer.start(20);
+    const auto post = [](const char* name, const Json::Value& sender) {
+        Json::Value v(Json::objectValue);
+        v["SenderID"] = sender;
+        v["DownURL"] = "http://h/other.pkg";
+        ZCmd::PostCmd(QString::fromLatin1(name), sCmdParam(0, 0, v));
+    };
+    const std::pair<const char*, Json::Value> senders[] = {
+        { "another page", Json::Int64(Page().Identity() + 1) },
+        { "beyond every signed number", Json::UInt64(UINT64_MAX) },
+        { "a whole real beyond every signed number", 1.8e19 },
+        { "a fraction", 0.5 },
+        { "the identity as text", std::to_string(Page().Identity()) },
+        { "none", Json::Value() },
+    };
+    for (const auto& [note, sender] : senders) {
+        SCOPED_TRACE(note);
+        post("AppNotNeedUpdate", sender);
+        post("AppNeedUpdate", sender);
+        Deliver();
+        EXPECT_EQ(asked, 0);
+    }
+    // The page's own answer still asks.
+    post("AppNeedUpdate", Json::Int64(Page().Identity()));
+    EXPECT_TRUE(TestHelper::WaitUntil([&] { return asked == 1; }));
+    answer.stop();
+}
+
 } // namespace
 
