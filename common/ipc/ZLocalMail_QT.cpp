@@ -27,6 +27,20 @@ const char* const ZLocalMail_QT::kSalt = "ftve4cpk96Rft0JdPJb6hhNNU6KcHAl";
 
 namespace {
 
+// Unset or out of range: the normal pause.
+int PauseFromEnvironment()
+{
+    bool ok = false;
+    const int ms = qEnvironmentVariableIntValue("PELLAN_MAIL_IDLE_MS", &ok);
+    return ok && ms > 0 && ms <= ZLocalMail_QT::kIdlePauseMs ? ms : ZLocalMail_QT::kIdlePauseMs;
+}
+
+std::atomic<int>& IdlePause()
+{
+    static std::atomic<int> pause {PauseFromEnvironment()};
+    return pause;
+}
+
 struct Header {
     quint8 full;
     qint32 type;
@@ -240,6 +254,16 @@ QString ZLocalMail_QT::RecvMail(int& type, ZMemery& data)
     return Text(MailText::Success);
 }
 
+int ZLocalMail_QT::IdlePauseMs()
+{
+    return IdlePause().load();
+}
+
+void ZLocalMail_QT::SetIdlePauseMs(int ms)
+{
+    IdlePause().store(ms > 0 ? ms : kIdlePauseMs);
+}
+
 void ZLocalMail_QT::Deliver(int type, ZMemery& data)
 {
     ILocalMail* receiver = m_pReceiver.load();
@@ -270,7 +294,7 @@ void ZLocalMail_QT::HandlePack(CReqPack& pack)
     int type = 0;
     ZMemery data;
     if (RecvMail(type, data) != QLatin1String(MailText::Success))
-        QThread::msleep(200);
+        QThread::msleep(static_cast<unsigned long>(IdlePauseMs()));
     else
         Deliver(type, data);
     m_recvThread.AddReqPack(pack);

@@ -32,6 +32,11 @@ public:
     static constexpr int kMaxPayload = kBoxSize - kHeaderSize;   // 10231
     static constexpr long kRecvRequest = 1024;
     static const char* const kSalt;                          // 31 letters and digits
+    // Pause of the receive loop while the box is empty. Tests shorten it for
+    // the whole process and the programs it starts with PELLAN_MAIL_IDLE_MS.
+    static constexpr int kIdlePauseMs = 200;
+    static int IdlePauseMs();
+    static void SetIdlePauseMs(int ms);
 
     ZLocalMail_QT();
     ~ZLocalMail_QT() override;
