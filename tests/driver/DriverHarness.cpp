@@ -5,6 +5,8 @@
 #include "common/res/CZipFile.h"
 #include "driver/mail/DrvMailCmd.h"
 #include "platform/events/ZEventRecorder.h"
+#include "platform/sim/ZSimClient.h"
+#include "platform/sim/ZSimCommandLine.h"
 #include "platform/sim/ZSimMainQueue.h"
 #include "tests/support/TestHelper.h"
 
@@ -281,16 +283,22 @@ bool DriverHarness::SendRaw(int type, const QByteArray& payload) const
 
 Json::Value DriverHarness::Sim(const QStringList& args) const
 {
-    QProcess sim;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("PELLAN_SIM_SOCKET", m_socket);
-    sim.setProcessEnvironment(env);
-    sim.start(QStringLiteral(PELLAN_BINARY_DIR "/tools/tabletsim/tabletsim"), args);
-    if (!sim.waitForFinished(20000) || sim.exitStatus() != QProcess::NormalExit || sim.exitCode() != 0)
+    QString wire, error;
+    Json::Value request;
+    if (!ZSimCommandLine::Parse(args, wire, request, error) || wire == QLatin1String("watch"))
         return Json::Value();
-    Json::Value out;
-    Json::Reader().parse(sim.readAllStandardOutput().split('\n').value(0).toStdString(), out);
-    return out;
+    if (!m_sim)
+        m_sim = std::make_unique<ZSimClient>();
+    // A driver started again listens on a new connection.
+    Json::Value reply;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (!m_sim->IsConnected() && !m_sim->Connect(m_socket))
+            return Json::Value();
+        reply = m_sim->Call(wire, request, 20000);
+        if (m_sim->IsConnected())
+            break;
+    }
+    return ZSimClient::IsOk(reply) ? ZSimCommandLine::Shown(reply) : Json::Value();
 }
 
 bool DriverHarness::UseSettings(const std::string& json)
