@@ -150,7 +150,6 @@ TEST_F(KeyEditor, RebuildKeepsAHiddenFloatingChildOfTheHub)
     Move(m_editor, QPoint(180, 8));
     Release(m_editor, QPoint(180, 8));
     const QPoint at = m_editor->pos();
-    const QString oldGroup = Opt("ZKeySettingPage_COptionUI_MouseKeyPage")->GetGroup();
 
     ZKeySettingPage::ReBuild();
     ZKeySettingPage* rebuilt = ZKeySettingPage::GetInstance();
@@ -162,7 +161,13 @@ TEST_F(KeyEditor, RebuildKeepsAHiddenFloatingChildOfTheHub)
     EXPECT_FALSE(rebuilt->isVisible());
     EXPECT_FALSE(rebuilt->isWindow());
     EXPECT_EQ(rebuilt->pos(), at);
-    EXPECT_NE(Opt("ZKeySettingPage_COptionUI_MouseKeyPage")->GetGroup(), oldGroup);
+    // The old editor's headers went with it (the new one may have its
+    // address and so its group's name): the group holds the new ones only.
+    const std::vector<ZOptionUI*> headers =
+        ZOptionUIGroupMng::OptionUIList(Opt("ZKeySettingPage_COptionUI_MouseKeyPage")->GetGroup());
+    EXPECT_FALSE(headers.empty());
+    for (ZOptionUI* header : headers)
+        EXPECT_TRUE(rebuilt->isAncestorOf(header)) << header->objectName().toStdString();
     // The open edit of the old editor was cancelled; the new one forgot the drag.
     Deliver();
     EXPECT_EQ(m_caller.cancels, 1);
