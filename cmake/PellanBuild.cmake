@@ -11,6 +11,14 @@ if(PELLAN_SANITIZE)
   add_link_options(-fsanitize=${PELLAN_SANITIZERS})
 endif()
 
+# lld links the large test programs many times faster than the default
+# linker, so a change to a library relinks them cheaply.
+include(CheckLinkerFlag)
+check_linker_flag(CXX "-fuse-ld=lld" PELLAN_HAVE_LLD)
+if(PELLAN_HAVE_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
 find_program(PELLAN_CCACHE ccache)
 if(PELLAN_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
   set(CMAKE_CXX_COMPILER_LAUNCHER ${PELLAN_CCACHE})
