@@ -97,9 +97,11 @@ protected:
     {
         const Json::Value plugged = m_h->Sim({"plug-usb", "--model", model});
         const QString dev = QString::fromStdString(plugged["device"].asString());
+        // Sent again until the driver reads the tablet; each mark has time to
+        // arrive, so that none comes after the next run's reports.
         const bool ready = WaitUntil([&] {
             m_h->Sim({"reports", dev, Keys(markType, 1), Keys(markType, 0)});
-            return Shorts().endsWith(kMark);
+            return WaitUntil([&] { return Shorts().endsWith(kMark); }, 500);
         });
         m_last = m_seen;
         EXPECT_TRUE(ready) << model;
