@@ -25,8 +25,9 @@ if(PELLAN_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
 endif()
 
 # Headers that almost every file includes, compiled once: the first library
-# built with pellan_glob_library compiles them and the others reuse its copy
-# (every target is built with the same flags).
+# built with pellan_glob_library compiles them and the other libraries reuse
+# its copy (every target is built with the same flags); the tests have one
+# of their own, with GoogleTest.
 set(PELLAN_PCH_HEADERS
   <QtCore/QString> <QtCore/QByteArray> <QtCore/QVector> <QtCore/QMap> <QtCore/QList>
   <QtCore/QObject> <QtCore/QFile> <QtCore/QDir> <QtCore/QMutex> <QtCore/QThread>
