@@ -51,6 +51,17 @@ failed_names() {
        /^<end of output>/ { if (running != "") print "  " running " (the program ended in it)"; running = "" }' "$1" | sort -u
 }
 
+# Tests passed and failed in a ctest log of whole programs ("P F"); a
+# program that died counts its running test as failed.
+counts() {
+  awk '/^\[  PASSED  \] [0-9]+ tests?\./ { p += $4 }
+       /^\[  FAILED  \] [0-9]+ tests?, listed below/ { f += $4 }
+       /^\[ RUN      \] / { running = 1 }
+       /^\[       OK \] |^\[  FAILED  \] [^ ,]+\.|^\[  SKIPPED \] / { running = 0 }
+       /^<end of output>/ { f += running; running = 0 }
+       END { printf "%d %d", p, f }' "$1"
+}
+
 configure() {
   case $1 in
     asan) cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
@@ -66,6 +77,8 @@ for b in $BUILDS; do
 done
 
 failed=0
+passed_tests=0
+failed_tests=0
 if [ $# -eq 0 ]; then
   export GTEST_RANDOM_SEED=${GTEST_RANDOM_SEED:-$((RANDOM % 99999 + 1))}
   echo "Test order: GTEST_RANDOM_SEED=$GTEST_RANDOM_SEED"
@@ -77,6 +90,9 @@ if [ $# -eq 0 ]; then
       echo "Failed in build/$b (GTEST_RANDOM_SEED=$GTEST_RANDOM_SEED):"
       failed_names "build/$b/Testing/Temporary/LastTest.log"
     fi
+    read -r p f < <(counts "build/$b/Testing/Temporary/LastTest.log")
+    passed_tests=$((passed_tests + p))
+    failed_tests=$((failed_tests + f))
   done
 else
   # The whole-program runs are left out unless a label is asked for.
@@ -91,4 +107,7 @@ fi
 
 echo "== Time taken (JOBS=$JOBS, $(nproc) cores)"
 printf '%s\n' "${timings[@]}"
+if [ $# -eq 0 ]; then
+  echo "tests: $passed_tests passed, $failed_tests failed"
+fi
 exit $failed
