@@ -62,18 +62,19 @@ counts() {
        END { printf "%d %d", p, f }' "$1"
 }
 
-configure() {
+build() {
+  local flags
   case $1 in
-    asan) cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-            -DPELLAN_SANITIZE=ON -DPELLAN_TESTS=ON -DPELLAN_BENCH=OFF >/dev/null ;;
-    opt) cmake -S . -B build/opt -G Ninja -DCMAKE_BUILD_TYPE=Release \
-            -DPELLAN_SANITIZE=OFF -DPELLAN_TESTS=ON -DPELLAN_BENCH=OFF >/dev/null ;;
+    asan) flags=(-DCMAKE_BUILD_TYPE=Debug -DPELLAN_SANITIZE=ON) ;;
+    opt) flags=(-DCMAKE_BUILD_TYPE=Release -DPELLAN_SANITIZE=OFF) ;;
     *) echo "unknown build '$1' (asan or opt)" >&2; return 2 ;;
   esac
+  cmake -S . -B "build/$1" -G Ninja "${flags[@]}" -DPELLAN_TESTS=ON -DPELLAN_BENCH=OFF >/dev/null || return
+  cmake --build "build/$1" -j "$JOBS"
 }
 
 for b in $BUILDS; do
-  timed "build $b" bash -c "$(declare -f configure); configure $b && cmake --build build/$b -j $JOBS"
+  timed "build $b" build "$b"
 done
 
 failed=0
