@@ -46,12 +46,6 @@ int HeartbeatFromEnvironment()
     return ok && ms > 0 && ms <= ZVirtualDevice::kHeartbeatMs ? ms : ZVirtualDevice::kHeartbeatMs;
 }
 
-std::atomic<int>& Heartbeat()
-{
-    static std::atomic<int> ms {HeartbeatFromEnvironment()};
-    return ms;
-}
-
 constexpr qint64 kBackoffMs = 10000;
 constexpr qint64 kMaxBackoffMs = 300000;
 
@@ -96,12 +90,8 @@ void ZVirtualDevice::StartWork()
 
 int ZVirtualDevice::HeartbeatMs()
 {
-    return Heartbeat().load();
-}
-
-void ZVirtualDevice::SetHeartbeatMs(int ms)
-{
-    Heartbeat().store(ms > 0 ? ms : kHeartbeatMs);
+    static const int ms = HeartbeatFromEnvironment();
+    return ms;
 }
 
 void ZVirtualDevice::Close()

@@ -23,10 +23,9 @@ class ZVirtualDevice : public QObject, public CPackHandle, public ICmdMsgHandler
 
 public:
     static constexpr int kHeartbeatMs = 2000;
-    // The interval in use: kHeartbeatMs unless PELLAN_HEARTBEAT_MS or a
-    // test shortened it (read when the timer starts).
+    // The interval in use: kHeartbeatMs unless PELLAN_HEARTBEAT_MS
+    // shortens it (tests do).
     static int HeartbeatMs();
-    static void SetHeartbeatMs(int ms);
     static constexpr long kHeartbeatType = 1;
     static const char* const kSimulatorMail;   // "Mail:PellanSimulator"
 

@@ -35,12 +35,6 @@ int PauseFromEnvironment()
     return ok && ms > 0 && ms <= ZLocalMail_QT::kIdlePauseMs ? ms : ZLocalMail_QT::kIdlePauseMs;
 }
 
-std::atomic<int>& IdlePause()
-{
-    static std::atomic<int> pause {PauseFromEnvironment()};
-    return pause;
-}
-
 struct Header {
     quint8 full;
     qint32 type;
@@ -256,12 +250,8 @@ QString ZLocalMail_QT::RecvMail(int& type, ZMemery& data)
 
 int ZLocalMail_QT::IdlePauseMs()
 {
-    return IdlePause().load();
-}
-
-void ZLocalMail_QT::SetIdlePauseMs(int ms)
-{
-    IdlePause().store(ms > 0 ? ms : kIdlePauseMs);
+    static const int ms = PauseFromEnvironment();
+    return ms;
 }
 
 void ZLocalMail_QT::Deliver(int type, ZMemery& data)

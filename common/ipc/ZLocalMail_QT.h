@@ -32,11 +32,10 @@ public:
     static constexpr int kMaxPayload = kBoxSize - kHeaderSize;   // 10231
     static constexpr long kRecvRequest = 1024;
     static const char* const kSalt;                          // 31 letters and digits
-    // Pause of the receive loop while the box is empty. Tests shorten it for
-    // the whole process and the programs it starts with PELLAN_MAIL_IDLE_MS.
+    // Pause of the receive loop while the box is empty: kIdlePauseMs unless
+    // PELLAN_MAIL_IDLE_MS shortens it (tests do, for the programs they start too).
     static constexpr int kIdlePauseMs = 200;
     static int IdlePauseMs();
-    static void SetIdlePauseMs(int ms);
 
     ZLocalMail_QT();
     ~ZLocalMail_QT() override;
