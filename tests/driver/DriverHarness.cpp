@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QTextStream>
+#include <algorithm>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 #include <unistd.h>
@@ -289,10 +290,19 @@ Json::Value DriverHarness::Sim(const QStringList& args) const
         return Json::Value();
     if (!m_sim)
         m_sim = std::make_unique<ZSimClient>();
-    // A driver started again listens on a new connection.
+    // The driver opens its channel a little after its mailbox, and one
+    // started again listens on a new connection.
+    const auto running = [this] {
+        return std::any_of(m_procs.begin(), m_procs.end(),
+                           [](const auto& p) { return p->state() != QProcess::NotRunning; });
+    };
+    const auto connected = [&] {
+        return m_sim->IsConnected()
+            || (WaitUntil([&] { return m_sim->Connect(m_socket, 1000) || !running(); }) && m_sim->IsConnected());
+    };
     Json::Value reply;
     for (int attempt = 0; attempt < 2; ++attempt) {
-        if (!m_sim->IsConnected() && !m_sim->Connect(m_socket))
+        if (!connected())
             return Json::Value();
         reply = m_sim->Call(wire, request, 20000);
         if (m_sim->IsConnected())
