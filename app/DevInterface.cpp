@@ -372,6 +372,7 @@ bool DevInterface::ResetCurDevEKeyCfg()
     Json::Value keyboards;
     if (ZGlobal::JsonFromMemory(FactoryEntry(QStringLiteral("vk.js")), keyboards, 1)) {
         ZVKeyboardMng::ResetDevVKeyboard(dev, ZJson::Member(keyboards, U8(dev).c_str()));
+        ZVKeyboardMng::Save();
         Announce(ZMsg::VKeyboardChanged);
     }
     return true;

@@ -26,6 +26,7 @@
 #include "services/pages/ZGuidPage.h"
 #include "services/pages/ZSysSettingPage.h"
 #include "services/server/ITabletServer.h"
+#include "services/update/ZUser.h"
 #include "skin/ZMenuBar.h"
 #include "skin/ZMsgDlg.h"
 #include "skin/ZButton.h"
@@ -164,7 +165,9 @@ void MainWindow::OnNewVersionDownFinished(QString filePath)
     }
     ZMsgDlg dlg(this, ZMsgDlg::BtnCancel | ZMsgDlg::BtnOK);
     dlg.setObjectName(QStringLiteral("MainWindow_UpdatePrompt"));
-    dlg.m_pTitle->SetText(QString::fromUtf8("有新版本可以更新"));
+    // A download the user asked for on the settings page is announced as done.
+    dlg.m_pTitle->SetText(g_User.m_nUpdateConfirmed ? QString::fromUtf8("新版本下载完毕")
+                                                     : QString::fromUtf8("有新版本可以更新"));
     dlg.m_pText->SetText(QString::fromUtf8("是否立即安装？"));
     dlg.m_pBtnCancel->SetText(QString::fromUtf8("取消"));
     dlg.m_pBtnOK->SetText(QString::fromUtf8("确定"));

@@ -234,10 +234,27 @@ void ZAppListDlg::OnDoubleClicked(ZButton* button)
         m_strAppPath = button->m_strUserData;
 }
 
+QString ZAppListDlg::BundleOf(QString path)
+{
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    if (path.endsWith(QLatin1String(".app")))
+        return path;
+    const int at = path.indexOf(QLatin1String(".app/"));
+    return at < 0 ? QString() : path.left(at + 4);
+}
+
 void ZAppListDlg::OnBrowse()
 {
-    m_strAppPath = QFileDialog::getOpenFileName(nullptr, QStringLiteral("应用"), QStringLiteral("/Applications"),
-                                                QStringLiteral("*.app*"));
+    // A bundle is a folder here, which a dialog for files only opens: the
+    // dialog chooses a folder (the files its filter finds show beside), and
+    // the bundle chosen or the one that holds the choice is taken.
+    QFileDialog dialog(nullptr, QStringLiteral("应用"), QStringLiteral("/Applications"), QStringLiteral("*.app*"));
+    dialog.setFileMode(QFileDialog::Directory);
+    m_strAppPath.clear();
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+        m_strAppPath = BundleOf(dialog.selectedFiles().constFirst());
     OnOK();
 }
 

@@ -26,6 +26,9 @@ public:
     void OnCmd(QString name, sCmdParam& param) override;
     // Bundle paths of the running windowed applications, own bundle left out.
     static std::set<QString> RunningBundles();
+    // The bundle that a path chosen in the file dialog names: the "X.app"
+    // folder itself or the one it lies in; empty for any other path.
+    static QString BundleOf(QString path);
     // Position of a w x h panel in a W x H main window.
     static QPoint PanelPos(QSize window, QSize panel);
     // On "ZAppListDlg_OK": the chosen application gets its configuration on

@@ -13,7 +13,7 @@ bool Load(const QString& path, Json::Value& value)
     if (!ZGlobal::ReadFile(path, bytes) || bytes.isEmpty())
         return false;
     Json::Value parsed;
-    if (ZGlobal::JsonFromMemory(bytes, parsed, 1) && parsed.isObject()) {
+    if (ZGlobal::JsonObjectFromMemory(bytes, parsed, 1)) {
         value = parsed;
         return true;
     }

@@ -8,8 +8,8 @@
 namespace ZJsonObjectFile {
 
 // Reads the object of `path` into `value`. A missing or empty file gives
-// false and leaves `value` as it was. A file that does not parse, or whose
-// top level is no object, is kept aside as "<path>.bad" (one copy), `value`
+// false and leaves `value` as it was. A file that is not exactly one object
+// (text after it included) is kept aside as "<path>.bad" (one copy), `value`
 // becomes null and the answer is false.
 bool Load(const QString& path, Json::Value& value);
 

@@ -1,9 +1,14 @@
 // The settings a pen report needs (work area, rotation, screen, screen area,
 // pen options, mouse speed) looked up from the driver's settings reader, as
-// every pen report does, alone and while another thread reloads the file.
+// every pen report does, alone and while another thread reloads the file;
+// and a tablet's reload of a file with thousands of application entries.
+#include "common/bus/ZCmd.h"
 #include "driver/cfg/ZEKConfig.h"
 #include "driver/sys/AppConfig.h"
+#include "driver/tablet/ZTabletObj.h"
+#include "platform/PlatformDisplays.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <atomic>
@@ -90,6 +95,56 @@ void BM_PenReportLookupsDuringReload(benchmark::State& state)
 }
 BENCHMARK(BM_PenReportLookupsDuringReload);
 
+// One tablet's reload (mail 4) of a file whose device has `range(0)`
+// application entries, each with a curve of its own among three.
+void BM_TabletReload_ApplicationEntries(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    Json::Value dev(Json::objectValue);
+    dev["ScreenNum"] = 0;
+    for (int a = 0; a < state.range(0); ++a) {
+        Json::Value app(Json::objectValue);
+        app["AppPath"] = "/Applications/App" + std::to_string(a) + ".app";
+        app["Ctr1X"] = 100 * (a % 3);
+        app["Ctr1Y"] = 50;
+        dev["Apps"].append(app);
+    }
+    Json::Value root(Json::objectValue);
+    root[kDev.toStdString()] = dev;
+    const QString path = dir.path() + "/EKeySetting.dt";
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(QByteArray::fromStdString(Json::FastWriter().write(root)));
+    f.close();
+    ZCmd::InitCmdObj();
+    Drv::AppConfig::SetEKeyCfgFilePath(path);
+    Drv::ZEKConfig::LoadConfig(path);
+    Platform::Displays::SetSimulated({{0, 0, 0, 1920, 1080, "A"}});
+    sDevItem item;
+    item.info.strCustomerCode = "CUS31";
+    item.info.strRDCode = "V633";
+    item.info.nMaxX = 50800;
+    item.info.nMaxY = 31750;
+    item.info.nMaxP = 16383;
+    {
+        Drv::ZTabletObj tablet(item, "V633_1");
+        for (auto _ : state)
+            tablet.OnConfigChanged();
+    }
+    Platform::Displays::ClearSimulated();
+    Drv::ZEKConfig::Clear();
+}
+BENCHMARK(BM_TabletReload_ApplicationEntries)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

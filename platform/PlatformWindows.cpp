@@ -1,26 +1,18 @@
 #include "platform/PlatformWindows.h"
 
-#include <QMutex>
-#include <QMutexLocker>
+#include "platform/sim/ZSimWorld.h"
+
 #include <algorithm>
-#include <map>
 
 namespace Platform {
 namespace Windows {
 namespace {
 
-struct State {
-    QMutex mutex;
-    std::map<qint32, QString> processes;
-    std::vector<SimWindow> windows;    // front to back
-    qint32 nextPid = kFirstSimulatedPid;
-    quint32 nextWindow = 1;
-};
+using State = ZSimWorld::State;
 
-State& S()
+ZSimWorld& World()
 {
-    static State s;
-    return s;
+    return ZSimWorld::Instance();
 }
 
 std::vector<SimWindow>::iterator FindWindow(State& s, quint32 id)
@@ -29,7 +21,7 @@ std::vector<SimWindow>::iterator FindWindow(State& s, quint32 id)
                         [id](const SimWindow& w) { return w.windowId == id; });
 }
 
-quint32 AddWindowLocked(State& s, qint32 pid, qint32 layer, bool onScreen)
+quint32 AddWindowTo(State& s, qint32 pid, qint32 layer, bool onScreen)
 {
     if (s.processes.find(pid) == s.processes.end())
         return 0;
@@ -42,7 +34,7 @@ quint32 AddWindowLocked(State& s, qint32 pid, qint32 layer, bool onScreen)
     return w.windowId;
 }
 
-void RemoveProcessLocked(State& s, qint32 pid)
+void RemoveProcessFrom(State& s, qint32 pid)
 {
     s.processes.erase(pid);
     s.windows.erase(std::remove_if(s.windows.begin(), s.windows.end(),
@@ -54,57 +46,75 @@ void RemoveProcessLocked(State& s, qint32 pid)
 
 std::vector<SimWindow> List(bool onScreenOnly)
 {
-    State& s = S();
-    QMutexLocker lock(&s.mutex);
-    if (!onScreenOnly)
-        return s.windows;
     std::vector<SimWindow> out;
-    for (const SimWindow& w : s.windows)
-        if (w.onScreen)
-            out.push_back(w);
+    World().Read([&](const State& s) {
+        for (const SimWindow& w : s.windows)
+            if (w.onScreen || !onScreenOnly)
+                out.push_back(w);
+    });
     return out;
+}
+
+std::vector<qint32> ProcessIds()
+{
+    std::vector<qint32> pids;
+    World().Read([&](const State& s) {
+        for (const auto& p : s.processes)
+            pids.push_back(p.first);
+    });
+    return pids;
 }
 
 QString SimulatedProcessPath(qint32 pid, bool* known)
 {
-    State& s = S();
-    QMutexLocker lock(&s.mutex);
-    auto it = s.processes.find(pid);
+    QString path;
+    bool found = false;
+    World().Read([&](const State& s) {
+        auto it = s.processes.find(pid);
+        found = it != s.processes.end();
+        if (found)
+            path = it->second;
+    });
     if (known)
-        *known = it != s.processes.end();
-    return it != s.processes.end() ? it->second : QString();
+        *known = found;
+    return path;
 }
 
 qint32 AddProcess(const QString& executablePath)
 {
-    State& s = S();
-    QMutexLocker lock(&s.mutex);
-    const qint32 pid = s.nextPid++;
-    s.processes[pid] = executablePath;
-    return pid;
+    qint32 pid = 0;
+    const bool added = World().Change([&](State& s) {
+        pid = s.nextPid++;
+        s.processes[pid] = executablePath;
+        return true;
+    });
+    return added ? pid : 0;
 }
 
 bool RemoveProcess(qint32 pid)
 {
-    State& s = S();
-    QMutexLocker lock(&s.mutex);
-    if (s.processes.find(pid) == s.processes.end())
-        return false;
-    RemoveProcessLocked(s, pid);
-    return true;
+    return World().Change([&](State& s) {
+        if (s.processes.find(pid) == s.processes.end())
+            return false;
+        RemoveProcessFrom(s, pid);
+        return true;
+    });
 }
 
 int RemoveProcessesMatching(const std::function<bool(const QString&)>& match)
 {
-    State& s = S();
-    QMutexLocker lock(&s.mutex);
-    std::vector<qint32> pids;
-    for (const auto& p : s.processes)
-        if (match(p.second))
-            pids.push_back(p.first);
-    for (qint32 pid : pids)
-        RemoveProcessLocked(s, pid);
-    return static_cast<int>(pids.size());
+    int removed = 0;
+    World().Change([&](State& s) {
+        std::vector<qint32> pids;
+        for (const auto& p : s.processes)
+            if (match(p.second))
+                pids.push_back(p.first);
+        for (qint32 pid : pids)
+            RemoveProcessFrom(s, pid);
+        removed = static_cast<int>(pids.size());
+        return removed > 0;
+    });
+    return removed;
 }
 
 int RemoveProcessesByPath(const QString& executablePath)
@@ -114,75 +124,77 @@ int RemoveProcessesByPath(const QString& executablePath)
 
 quint32 AddWindow(qint32 pid, qint32 layer, bool onScreen)
 {
-    State& s = S();
-    QMutexLocker lock(&s.mutex);
-    return AddWindowLocked(s, pid, layer, onScreen);
+    quint32 id = 0;
+    World().Change([&](State& s) {
+        id = AddWindowTo(s, pid, layer, onScreen);
+        return id != 0;
+    });
+    return id;
 }
 
 bool RemoveWindow(quint32 windowId)
 {
-    State& s = S();
-    QMutexLocker lock(&s.mutex);
-    auto it = FindWindow(s, windowId);
-    if (it == s.windows.end())
-        return false;
-    s.windows.erase(it);
-    return true;
+    return World().Change([&](State& s) {
+        auto it = FindWindow(s, windowId);
+        if (it == s.windows.end())
+            return false;
+        s.windows.erase(it);
+        return true;
+    });
 }
 
 bool RaiseWindow(quint32 windowId)
 {
-    State& s = S();
-    QMutexLocker lock(&s.mutex);
-    auto it = FindWindow(s, windowId);
-    if (it == s.windows.end())
-        return false;
-    std::rotate(s.windows.begin(), it, it + 1);
-    return true;
+    return World().Change([&](State& s) {
+        auto it = FindWindow(s, windowId);
+        if (it == s.windows.end())
+            return false;
+        std::rotate(s.windows.begin(), it, it + 1);
+        return true;
+    });
 }
 
 bool SetWindowOnScreen(quint32 windowId, bool onScreen)
 {
-    State& s = S();
-    QMutexLocker lock(&s.mutex);
-    auto it = FindWindow(s, windowId);
-    if (it == s.windows.end())
-        return false;
-    it->onScreen = onScreen;
-    return true;
+    return World().Change([&](State& s) {
+        auto it = FindWindow(s, windowId);
+        if (it == s.windows.end())
+            return false;
+        it->onScreen = onScreen;
+        return true;
+    });
 }
 
 qint32 SetFrontApplication(const QString& executablePath)
 {
-    State& s = S();
-    QMutexLocker lock(&s.mutex);
     qint32 pid = 0;
-    for (const auto& p : s.processes) {
-        if (p.second == executablePath) {
-            pid = p.first;
-            break;
+    const bool set = World().Change([&](State& s) {
+        pid = 0;
+        for (const auto& p : s.processes) {
+            if (p.second == executablePath) {
+                pid = p.first;
+                break;
+            }
         }
-    }
-    if (pid == 0) {
-        pid = s.nextPid++;
-        s.processes[pid] = executablePath;
-    }
-    auto it = std::find_if(s.windows.begin(), s.windows.end(), [pid](const SimWindow& w) {
-        return w.ownerPid == pid && w.layer == 0 && w.onScreen;
+        if (pid == 0) {
+            pid = s.nextPid++;
+            s.processes[pid] = executablePath;
+        }
+        auto it = std::find_if(s.windows.begin(), s.windows.end(), [pid](const SimWindow& w) {
+            return w.ownerPid == pid && w.layer == 0 && w.onScreen;
+        });
+        if (it == s.windows.end())
+            AddWindowTo(s, pid, 0, true);
+        else
+            std::rotate(s.windows.begin(), it, it + 1);
+        return true;
     });
-    if (it == s.windows.end())
-        AddWindowLocked(s, pid, 0, true);
-    else
-        std::rotate(s.windows.begin(), it, it + 1);
-    return pid;
+    return set ? pid : 0;
 }
 
 void Reset()
 {
-    State& s = S();
-    QMutexLocker lock(&s.mutex);
-    s.processes.clear();
-    s.windows.clear();
+    World().Reset();
 }
 
 } // namespace Windows

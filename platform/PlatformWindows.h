@@ -1,5 +1,7 @@
 // Simulated window server: running applications, their windows and the
-// application in front. Thread-safe; tests and the simulator set the state.
+// application in front. One world for the programs that share a temporary
+// folder (both programs, tabletsim through the driver, a test and the
+// programs it starts). Thread-safe; tests and the simulator set the state.
 #pragma once
 
 #include <QString>
@@ -25,10 +27,14 @@ constexpr qint32 kFirstSimulatedPid = 5000000;
 // Windows front to back; all of them, or only those on screen.
 std::vector<SimWindow> List(bool onScreenOnly);
 
+// Every simulated process, in the order of their pids.
+std::vector<qint32> ProcessIds();
+
 // Executable path of a simulated process; `known` tells whether the pid is one.
 QString SimulatedProcessPath(qint32 pid, bool* known = nullptr);
 
-// Setters. A new simulated process gets the next free simulated pid.
+// Setters. A new simulated process gets the next free simulated pid (0 when
+// the world has no room left).
 qint32 AddProcess(const QString& executablePath);
 bool RemoveProcess(qint32 pid);                 // also removes its windows
 // Removes every simulated process with exactly this path; returns how many.
@@ -44,7 +50,8 @@ bool SetWindowOnScreen(quint32 windowId, bool onScreen);
 // the simulated process with that path (or adds one) and raises a normal,
 // on-screen window of it (adding one when it has none). Returns its pid.
 qint32 SetFrontApplication(const QString& executablePath);
-// Forgets every simulated process and window.
+// Forgets every simulated process and window; the next call finds the world
+// of the temporary folder as it is set then.
 void Reset();
 
 } // namespace Windows

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QThread>
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -16,8 +18,18 @@ ZFileLock::~ZFileLock()
     Unlock();
 }
 
+namespace {
+
+QString SystemError(const char* what)
+{
+    return QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromLocal8Bit(std::strerror(errno)));
+}
+
+} // namespace
+
 bool ZFileLock::TryLock()
 {
+    m_error.clear();
     if (m_fd >= 0)
         return true;
     const QByteArray path = QFile::encodeName(m_path);
@@ -25,15 +37,24 @@ bool ZFileLock::TryLock()
     // more: whoever took the removed file's lock starts over.
     for (int tries = 0; tries < 8; ++tries) {
         const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (fd < 0)
-            return false;
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            ::close(fd);
+        if (fd < 0) {
+            if (errno != EINTR)
+                m_error = SystemError("cannot open the lock file");
             return false;
         }
         struct stat held {}, named {};
-        if (::fstat(fd, &held) == 0 && ::stat(path.constData(), &named) == 0 && held.st_dev == named.st_dev
-            && held.st_ino == named.st_ino) {
+        if (::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode) || held.st_uid != ::geteuid()) {
+            ::close(fd);
+            m_error = QStringLiteral("the lock file is not this user's");
+            return false;
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            if (errno != EWOULDBLOCK && errno != EINTR)
+                m_error = SystemError("cannot lock the lock file");
+            ::close(fd);
+            return false;
+        }
+        if (::stat(path.constData(), &named) == 0 && held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
             m_fd = fd;
             return true;
         }
@@ -49,6 +70,8 @@ bool ZFileLock::Lock(int timeoutMs)
     for (int round = 0;; ++round) {
         if (TryLock())
             return true;
+        if (!m_error.isEmpty())
+            return false;
         if (timeoutMs >= 0 && timer.elapsed() >= timeoutMs)
             return false;
         // Holders keep the lock for microseconds: poll quickly at first.

@@ -12,17 +12,24 @@ public:
     ZFileLock(const ZFileLock&) = delete;
     ZFileLock& operator=(const ZFileLock&) = delete;
 
-    // One attempt; creates the file (0600) when it is missing.
+    // One attempt; creates the file (0600) when it is missing. A file that
+    // cannot be opened, or that is no regular file of this user's, is
+    // refused: Error() then tells why.
     bool TryLock();
-    // Tries until `timeoutMs` have passed; a negative limit waits without end.
+    // Tries until `timeoutMs` have passed; a negative limit waits without
+    // end. A refusal ends the waiting at once.
     bool Lock(int timeoutMs);
     // Releases the lock. With `removeFile` the file is removed first; holders
     // waiting on it then start over on a new file.
     void Unlock(bool removeFile = false);
     bool IsHeld() const { return m_fd >= 0; }
     QString Path() const { return m_path; }
+    // Why the last attempt was refused; empty when it was free or only held
+    // by someone else.
+    QString Error() const { return m_error; }
 
 private:
     QString m_path;
+    QString m_error;
     int m_fd = -1;
 };

@@ -3,16 +3,53 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QtGlobal>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
+
+// A segment made by this user and open to nobody else.
+bool IsOwn(const shmid_ds& ds)
+{
+    const uid_t self = ::geteuid();
+    return ds.shm_perm.uid == self && ds.shm_perm.cuid == self && (ds.shm_perm.mode & 077) == 0;
+}
+
+// Whether some segment holds `key` that is not ours alone (one we may not
+// even look at included).
+bool IsForeign(key_t key)
+{
+    const int id = ::shmget(key, 0, 0);
+    shmid_ds ds {};
+    if (id == -1 || ::shmctl(id, IPC_STAT, &ds) != 0)
+        return errno == EACCES;
+    return !IsOwn(ds);
+}
+
+// A folder of this user's that nobody else may enter. With `make`, one that
+// is missing is made and wider rights are narrowed (it is ours to set up).
+bool IsPrivateFolder(const QByteArray& path, bool make)
+{
+    struct stat st {};
+    if (::lstat(path.constData(), &st) != 0) {
+        if (!make || errno != ENOENT || (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST))
+            return false;
+        if (::lstat(path.constData(), &st) != 0)
+            return false;
+    }
+    if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+        return false;
+    return (st.st_mode & 077) == 0 || (make && ::chmod(path.constData(), 0700) == 0);
+}
 
 // System V key of the segment: QSharedMemory uses ftok(nativeKey, 'Q').
 key_t KeyOfFile(const QString& nativeKey)
@@ -30,7 +67,7 @@ bool RemoveStaleSegment(key_t key)
 {
     const int id = ::shmget(key, 0, 0);
     shmid_ds ds {};
-    if (id == -1 || ::shmctl(id, IPC_STAT, &ds) == -1)
+    if (id == -1 || ::shmctl(id, IPC_STAT, &ds) == -1 || !IsOwn(ds))
         return false;
     if (ds.shm_nattch != 0 || ds.shm_atime == 0)
         return false;   // in use, or just made and not yet attached
@@ -84,12 +121,39 @@ QString ZShmSegment::NativeKeyOf(const QString& key)
 {
     if (key.isEmpty())
         return QString();
+    const QString folder = KeyFolder();
+    if (folder.isEmpty())
+        return QString();
     QString result = QStringLiteral("qipc_sharedmemory_");
-    for (const QChar ch : key)
-        if ((ch >= QLatin1Char('a') && ch <= QLatin1Char('z')) || (ch >= QLatin1Char('A') && ch <= QLatin1Char('Z')))
+    int letters = 0;
+    for (const QChar ch : key) {
+        const bool letter = (ch >= QLatin1Char('a') && ch <= QLatin1Char('z'))
+            || (ch >= QLatin1Char('A') && ch <= QLatin1Char('Z'));
+        if (letter && letters++ < kMaxKeyLetters)
             result += ch;
+    }
     result += QLatin1String(QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex());
-    return QDir::tempPath() + QLatin1Char('/') + result;
+    return folder + QLatin1Char('/') + result;
+}
+
+QString ZShmSegment::KeyFolder()
+{
+    QByteArray folder = qgetenv("PELLAN_IPC_DIR");
+    if (folder.isEmpty()) {
+        const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+        if (runtime.startsWith('/') && IsPrivateFolder(runtime, false))
+            folder = runtime + "/pellan";
+        else
+            folder = QFile::encodeName(QDir::tempPath()) + "/pellan-" + QByteArray::number(::geteuid());
+    }
+    folder = QFile::encodeName(QDir::cleanPath(QFile::decodeName(folder)));
+    if (IsPrivateFolder(folder, true))
+        return QFile::decodeName(folder);
+    static std::atomic<bool> told {false};
+    if (!told.exchange(true))
+        qWarning("Shared objects: %s is not a folder private to this user; none can be used",
+                 folder.constData());
+    return QString();
 }
 
 void ZShmSegment::SetNativeKey(const QString& nativeKey)
@@ -116,8 +180,13 @@ bool ZShmSegment::Create(int size)
     }
     const key_t key = KeyOfFile(m_nativeKey);
     int id = key == -1 ? -1 : ::shmget(key, size_t(size), 0600 | IPC_CREAT | IPC_EXCL);
-    if (id == -1 && errno == EEXIST && madeFile) {
-        if (RemoveStaleSegment(key))
+    // Another user's segment under the key is none of ours: it is not
+    // "already there", and our key file moves to a key of its own.
+    const bool taken = id == -1 && errno == EEXIST;
+    const bool foreign = taken && IsForeign(key);
+    errno = taken ? EEXIST : errno;
+    if (taken && (madeFile || foreign)) {
+        if (!foreign && RemoveStaleSegment(key))
             id = ::shmget(key, size_t(size), 0600 | IPC_CREAT | IPC_EXCL);
         else
             id = CreateUnderAnotherInode(path, size);
@@ -128,7 +197,7 @@ bool ZShmSegment::Create(int size)
         m_exists = errno == EEXIST;
         m_error = m_exists ? QStringLiteral("ZShmSegment::Create: already exists")
                            : SystemError("ZShmSegment::Create");
-        if (madeFile && !m_exists)
+        if ((madeFile || foreign) && !m_exists)
             QFile::remove(m_nativeKey);
         return false;
     }
@@ -161,6 +230,10 @@ bool ZShmSegment::Attach()
         m_error = SystemError("ZShmSegment::Attach: size");
         return false;
     }
+    if (!IsOwn(ds)) {
+        m_error = QStringLiteral("ZShmSegment::Attach: the segment belongs to another user");
+        return false;
+    }
     void* data = ::shmat(id, nullptr, 0);
     if (data == reinterpret_cast<void*>(-1)) {
         m_error = SystemError("ZShmSegment::Attach");
@@ -191,7 +264,9 @@ void ZShmSegment::Detach()
 bool ZShmSegment::Exists() const
 {
     const key_t key = KeyOfFile(m_nativeKey);
-    return key != -1 && ::shmget(key, 0, 0) != -1;
+    const int id = key == -1 ? -1 : ::shmget(key, 0, 0);
+    shmid_ds ds {};
+    return id != -1 && ::shmctl(id, IPC_STAT, &ds) == 0 && IsOwn(ds);
 }
 
 unsigned ZShmSegment::AttachCount() const

@@ -1,6 +1,9 @@
-// A shared-memory segment found by the same name QSharedMemory gives it, but
-// without the system semaphore QSharedMemory ties to it: callers serialise
-// with a lock of their own (for example a ZFileLock beside the segment).
+// A shared-memory segment found by the same file name QSharedMemory gives it,
+// but without the system semaphore QSharedMemory ties to it: callers
+// serialise with a lock of their own (for example a ZFileLock beside the
+// segment). Key files lie in a folder private to the user, and only segments
+// of this user that no other user may open count: one made by anybody else
+// under the same key is never attached.
 #pragma once
 
 #include <QString>
@@ -13,17 +16,29 @@ public:
     ZShmSegment(const ZShmSegment&) = delete;
     ZShmSegment& operator=(const ZShmSegment&) = delete;
 
-    // The native key QSharedMemory derives from `key` (its file in the
-    // temporary folder), so programs that use QSharedMemory meet us.
+    // The native key of `key`: a file in KeyFolder() named as QSharedMemory
+    // names it (at most kMaxKeyLetters of the key's letters, then the key's
+    // hash), so that the name of the file and of a guard beside it always
+    // fit. Empty when there is no usable folder.
     static QString NativeKeyOf(const QString& key);
+    // The folder of this user's key and guard files, mode 0700 and owned by
+    // the user, made when missing: the one named by PELLAN_IPC_DIR when that
+    // is set (tests, tools), else "pellan" in the user's runtime folder when
+    // that is private, else "pellan-<user id>" in the temporary folder.
+    // Empty, with a warning, when it exists but is not the user's own.
+    static QString KeyFolder();
+    static constexpr int kMaxKeyLetters = 64;
 
     void SetNativeKey(const QString& nativeKey);   // detaches first
     QString NativeKey() const { return m_nativeKey; }
 
     // Creates a zeroed segment private to this user (0600) and attaches it;
     // false when one exists already (AlreadyExists() then tells) or on error.
+    // A segment of another user under the key is left alone: ours is made
+    // under another key file.
     bool Create(int size);
-    bool Attach();   // read-write
+    // Read-write; false for a segment that is not this user's alone.
+    bool Attach();
     // Detaches; the last detach removes the segment and its key file.
     void Detach();
     // True while a segment of this key exists, attached or not.

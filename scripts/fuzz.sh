@@ -1,20 +1,31 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang (AddressSanitizer and
-# UndefinedBehaviorSanitizer) in a build of their own and runs the report
-# target on a copy of its seed corpus. RUNS (default 100000) bounds the run;
-# extra arguments go to libFuzzer (for example -max_total_time=600).
+# UndefinedBehaviorSanitizer; the libraries they reach carry the fuzzer's
+# counters too) in a build of their own and runs each target on a copy of
+# its seed corpus: the driver's report path and its mail path. RUNS (default
+# 100000) bounds each run; TARGETS (default both) picks targets; extra
+# arguments go to libFuzzer (for example -max_total_time=600).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build/fuzz}
+TARGETS=${TARGETS:-"driver_reports driver_mail"}
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/pellan-ccache}
 export CCACHE_BASEDIR=$PWD
 export CCACHE_NOHASHDIR=1
 export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 CC=clang CXX=clang++ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DPELLAN_SANITIZE=ON -DPELLAN_TESTS=OFF -DPELLAN_FUZZ=ON >/dev/null
-cmake --build "$BUILD_DIR" --target fuzz_driver_reports -j "${JOBS:-$(nproc)}"
-corpus="$BUILD_DIR/corpus/driver_reports"
-mkdir -p "$corpus"
-cp -n fuzz/corpus/driver_reports/* "$corpus/"
-QT_QPA_PLATFORM=offscreen "$BUILD_DIR/fuzz/fuzz_driver_reports" -runs="${RUNS:-100000}" -seed=1 \
-  -max_len=512 "$@" "$corpus"
+for t in $TARGETS; do
+  cmake --build "$BUILD_DIR" --target "fuzz_$t" -j "${JOBS:-$(nproc)}"
+done
+for t in $TARGETS; do
+  corpus="$BUILD_DIR/corpus/$t"
+  mkdir -p "$corpus"
+  cp -n "fuzz/corpus/$t"/* "$corpus/"
+  # A mail fills at most one box of 10240 bytes.
+  max_len=512
+  [ "$t" = driver_mail ] && max_len=10240
+  echo "== fuzz_$t"
+  QT_QPA_PLATFORM=offscreen "$BUILD_DIR/fuzz/fuzz_$t" -runs="${RUNS:-100000}" -seed=1 \
+    -max_len="$max_len" "$@" "$corpus"
+done

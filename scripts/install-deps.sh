@@ -4,13 +4,16 @@ set -euo pipefail
 
 # What the build and the tests use: compilers, linker and build tools, Qt, jsoncpp,
 # the test and benchmark frameworks, a virtual X server for tests that need a
-# display, and a font with Chinese glyphs for the interface texts.
+# display, the X tools by which the run command finds its window and saves
+# pictures of the screen, and a font with Chinese glyphs for the interface
+# texts.
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config lld
   qtbase5-dev qtbase5-private-dev
   libjsoncpp-dev zlib1g-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libx11-dev libxcb1-dev libxtst-dev xvfb
+  x11-utils x11-apps netpbm
   fonts-wqy-microhei
 )
 

@@ -1,53 +1,234 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the programs (Release) and starts
 # PellanTablet, which starts PellanDriver; plugs one simulated tablet unless
-# PELLAN_NO_SIM_TABLET=1, and starts Xvfb when there is no display.
+# PELLAN_NO_SIM_TABLET=1, shows the main window, and starts Xvfb when there is
+# no display. Ctrl+C (or SIGTERM) ends both programs.
+#
+# JOBS: parallel build jobs (default: all cores). BUILD_DIR: build folder
+# (default build/release). PELLAN_SKIP_BUILD=1 runs what BUILD_DIR holds,
+# installing and building nothing. PELLAN_XVFB_DISPLAY: display number of
+# the virtual display (default: the first free one).
+#
+# The per-user state of the run (login item, Qt message log, caches,
+# temporary and runtime files) stays in BUILD_DIR/demo.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-
-bash scripts/install-deps.sh
+ROOT=$PWD
 
 BUILD_DIR=${BUILD_DIR:-build/release}
-export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/pellan-ccache}
-export CCACHE_BASEDIR=$PWD
-# Hits in any clone or build folder: paths below the base folder are made
-# relative, and the working folder stays out of the hash despite debug info.
-export CCACHE_NOHASHDIR=1
-export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
-
-cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELLAN_TESTS=OFF >/dev/null
-cmake --build "$BUILD_DIR" -j "$(nproc)"
+JOBS=${JOBS:-$(nproc)}
+if [ "${PELLAN_SKIP_BUILD:-0}" != "1" ]; then
+  bash scripts/install-deps.sh
+  # The compiler cache stays in the clone unless CCACHE_DIR names a shared one.
+  export CCACHE_DIR=${CCACHE_DIR:-$PWD/build/ccache}
+  export CCACHE_BASEDIR=$PWD
+  # Hits in any clone or build folder: paths below the base folder are made
+  # relative, and the working folder stays out of the hash despite debug info.
+  export CCACHE_NOHASHDIR=1
+  export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+  cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELLAN_TESTS=OFF >/dev/null
+  cmake --build "$BUILD_DIR" -j "$JOBS"
+fi
+BUILD_DIR=$(cd "$BUILD_DIR" && pwd)
 
 APP="$BUILD_DIR/PellanTablet.app/Contents/MacOS/PellanTablet"
 SIM="$BUILD_DIR/tools/tabletsim/tabletsim"
-if [ ! -x "$APP" ]; then
-  echo "The libraries are built; PellanTablet is missing from $BUILD_DIR."
-  exit 1
-fi
+MAILTOOL="$BUILD_DIR/tools/mailtool/mailtool"
+DATA="$BUILD_DIR/PellanTablet.app/Contents/Resources/Pellan/data"
+for program in "$APP" "$MAILTOOL"; do
+  if [ ! -x "$program" ]; then
+    echo "$program is missing: the build in $BUILD_DIR is not complete."
+    exit 1
+  fi
+done
 
-# Without a display: a virtual one.
+# Names from the brand configuration the programs carry.
+brand_text() { sed -n "s/^ *\"$1\": *\"\\([^\"]*\\)\".*/\\1/p" resources/Res/cfg/AppCfg.json | head -n 1; }
+BOX_APP=$(brand_text Mail_CfgApp)
+BOX_DRIVER=$(brand_text Mail_Driver)
+TITLE=$(brand_text WndTitle)
+
+# Per-user state of this run, below the build folder.
+DEMO="$BUILD_DIR/demo"
+mkdir -p "$DEMO/home/.config" "$DEMO/home/.local/share" "$DEMO/home/.local/state" "$DEMO/home/.cache" "$DEMO/tmp"
+# The driver (started by PellanTablet) listens for simulated tablets on this
+# channel, a socket in the runtime folder; when the socket's path would not
+# fit a socket address, the runtime folder is a short one of the run's own.
+export PELLAN_SIM_SOCKET=${PELLAN_SIM_SOCKET:-tabletsim}
+RUNTIME="$DEMO/run"
+OWN_RUNTIME=""
+if [ $((${#RUNTIME} + ${#PELLAN_SIM_SOCKET} + 17)) -gt 107 ]; then
+  RUNTIME=$(mktemp -d /tmp/pellan-run.XXXXXX)
+  OWN_RUNTIME=$RUNTIME
+fi
+mkdir -p "$RUNTIME"
+chmod 700 "$RUNTIME"
+export HOME="$DEMO/home"
+export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share"
+export XDG_STATE_HOME="$HOME/.local/state" XDG_CACHE_HOME="$HOME/.cache"
+export XDG_RUNTIME_DIR="$RUNTIME" TMPDIR="$DEMO/tmp"
+
+XVFB=""
+APP_PID=""
+finish() {
+  # Left early: PellanTablet goes too.
+  if [ -n "$APP_PID" ] && kill -0 "$APP_PID" 2>/dev/null; then
+    "$MAILTOOL" send "$BOX_APP" '{"cmd": 760001}' >/dev/null 2>&1 || kill "$APP_PID" 2>/dev/null || true
+    wait "$APP_PID" 2>/dev/null || true
+  fi
+  if [ -n "$XVFB" ]; then
+    kill "$XVFB" 2>/dev/null || true
+    wait "$XVFB" 2>/dev/null || true
+  fi
+  if [ -n "$OWN_RUNTIME" ]; then rm -rf "$OWN_RUNTIME"; fi
+}
+trap finish EXIT
+# Ctrl+C and SIGTERM end the programs through the close mail below; the
+# programs, started in the background, do not get Ctrl+C themselves.
+STOP=0
+trap 'STOP=1' INT TERM HUP
+
+# Without a display: a virtual one. Xvfb writes its display number once it
+# takes connections.
 if [ -z "${DISPLAY:-}" ] && [ "${QT_QPA_PLATFORM:-}" != "offscreen" ]; then
-  export DISPLAY=:${PELLAN_XVFB_DISPLAY:-93}
-  Xvfb "$DISPLAY" -screen 0 1920x1080x24 >/dev/null 2>&1 &
+  rm -f "$DEMO/display"
+  XARGS=()
+  if [ -n "${PELLAN_XVFB_DISPLAY:-}" ]; then XARGS+=(":$PELLAN_XVFB_DISPLAY"); fi
+  # In a session of its own: Ctrl+C would end it before the programs.
+  setsid Xvfb "${XARGS[@]}" -displayfd 3 -screen 0 1920x1080x24 -br -nolisten tcp \
+    3>"$DEMO/display" >/dev/null 2>&1 </dev/null &
   XVFB=$!
-  trap 'kill $XVFB 2>/dev/null || true' EXIT
+  until grep -q '^[0-9][0-9]*$' "$DEMO/display" 2>/dev/null; do
+    if ! kill -0 "$XVFB" 2>/dev/null; then
+      echo "Xvfb did not start."
+      exit 1
+    fi
+    sleep 0.1
+  done
+  export DISPLAY=":$(cat "$DEMO/display")"
   echo "No display: started Xvfb on $DISPLAY."
 fi
 
-# The driver (started by PellanTablet) listens for simulated tablets on this channel.
-export PELLAN_SIM_SOCKET=${PELLAN_SIM_SOCKET:-tabletsim}
+# Runs a command in the environment of this run (for a second terminal).
+{
+  echo '#!/usr/bin/env bash'
+  echo '# Runs a command in the environment of the run of scripts/run.sh.'
+  for name in HOME XDG_CONFIG_HOME XDG_DATA_HOME XDG_STATE_HOME XDG_CACHE_HOME XDG_RUNTIME_DIR TMPDIR \
+              PELLAN_SIM_SOCKET DISPLAY; do
+    printf 'export %s=%q\n' "$name" "${!name:-}"
+  done
+  printf 'export PATH=%q:%q:"$PATH"\n' "$BUILD_DIR/tools/tabletsim" "$BUILD_DIR/tools/mailtool"
+  echo 'exec "$@"'
+} >"$DEMO/demo-env"
+chmod +x "$DEMO/demo-env"
+
+# Files PellanTablet writes after this one are of this run.
+touch "$DEMO/started"
 "$APP" &
 APP_PID=$!
-if [ "${PELLAN_NO_SIM_TABLET:-0}" != "1" ] && [ -x "$SIM" ]; then
-  # Plug one tablet of our family once the driver is up.
-  for _ in $(seq 1 60); do
-    if "$SIM" plug-usb --model CUS31_V633 >/dev/null 2>&1; then
-      echo "Plugged a simulated tablet (CUS31_V633). Drive it with:"
-      echo "  PELLAN_SIM_SOCKET=$PELLAN_SIM_SOCKET $SIM --help"
-      break
-    fi
-    sleep 1
+
+# Waits until the command succeeds, while PellanTablet runs and no stop was asked.
+wait_for() {
+  local tries=$1
+  shift
+  while [ "$tries" -gt 0 ] && [ "$STOP" = 0 ] && kill -0 "$APP_PID" 2>/dev/null; do
+    if "$@" >/dev/null 2>&1; then return 0; fi
+    sleep 0.2
+    tries=$((tries - 1))
   done
+  return 1
+}
+window_info() { xwininfo -display "$DISPLAY" -name "$TITLE" 2>/dev/null; }
+window_shown() { window_info | grep -q 'IsViewable'; }
+# PellanTablet has taken the tablet's description and stored its settings.
+device_known() { [ "$DATA/EKeySetting.dt" -nt "$DEMO/started" ] && grep -qs "CUS31_V633" "$DATA/EKeySetting.dt"; }
+
+DEVICE=""
+# The X display the window goes to, when there is one.
+SCREEN=""
+if [ -n "${DISPLAY:-}" ] && [ "${QT_QPA_PLATFORM:-}" != "offscreen" ]; then SCREEN=$DISPLAY; fi
+SHOWN="was asked to show its main window"
+if wait_for 300 "$MAILTOOL" exists "$BOX_APP"; then
+  if [ "${PELLAN_NO_SIM_TABLET:-0}" != "1" ] && [ -x "$SIM" ]; then
+    # Plug one tablet of our family once the driver is up.
+    plugged=""
+    plug() { plugged=$("$SIM" plug-usb --model CUS31_V633); }
+    if wait_for 300 plug; then
+      DEVICE=$(printf '%s' "$plugged" | grep -o '"device" *: *"[^"]*"' | head -n 1 | sed 's/.*"\([^"]*\)"$/\1/')
+      echo "Plugged a simulated tablet (CUS31_V633), device $DEVICE."
+      # Taken on PellanTablet's event loop: the start-up is through, and a
+      # window that was to go to the tray has gone there.
+      wait_for 300 device_known || true
+    fi
+  fi
+  # The request of a second start shows a hidden window and hides a shown
+  # one: it goes again when the window is not seen after it (a window that
+  # was still on its way to the tray).
+  if [ -n "$SCREEN" ] && command -v xwininfo >/dev/null; then
+    wait_for 300 window_info || true
+    for _ in 1 2 3; do
+      if window_shown || [ "$STOP" = 1 ]; then break; fi
+      "$MAILTOOL" send "$BOX_APP" '{"cmd": 760000}' >/dev/null || true
+      if wait_for 50 window_shown; then break; fi
+    done
+    if window_shown; then SHOWN="shows its main window on $DISPLAY"; else SHOWN="did not show its main window"; fi
+  else
+    "$MAILTOOL" send "$BOX_APP" '{"cmd": 760000}' >/dev/null || true
+  fi
 fi
-echo "PellanTablet runs (pid $APP_PID); its tray item 退出 or mail 760001 ends it."
-wait "$APP_PID"
+
+if [ "$STOP" = 0 ] && kill -0 "$APP_PID" 2>/dev/null; then
+  REL=${DEMO#"$ROOT"/}
+  cat <<EOF
+PellanTablet runs (pid $APP_PID) and $SHOWN.
+Per-user state of this run (login item, Qt message log, temporary files): $DEMO
+In another terminal, in $ROOT:
+EOF
+  if [ -n "$SCREEN" ]; then
+    cat <<EOF
+  save a picture of the screen:  xwd -display $SCREEN -root -silent | xwdtopnm -quiet | pnmtopng > $REL/screen.png
+  of the main window only:       xwd -display $SCREEN -name $(printf %q "$TITLE") -silent | xwdtopnm -quiet | pnmtopng > $REL/window.png
+EOF
+  fi
+  if [ -n "$DEVICE" ]; then
+    cat <<EOF
+  draw a pen line on the tablet: $REL/demo-env tabletsim stroke $DEVICE 10000 8000 40000 24000 --pressure 8000
+  see the events it posts:       $REL/demo-env tabletsim watch
+EOF
+  fi
+  cat <<EOF
+  end both programs:             $REL/demo-env mailtool send $BOX_APP '{"cmd": 760001}'
+Ctrl+C here ends them too.
+EOF
+fi
+
+# Until PellanTablet ends; a stop request sends it the close mail.
+CLOSE_SENT=0
+APP_CODE=""
+while [ -z "$APP_CODE" ]; do
+  if [ "$STOP" = 1 ] && [ "$CLOSE_SENT" = 0 ]; then
+    if "$MAILTOOL" send "$BOX_APP" '{"cmd": 760001}' >/dev/null 2>&1; then
+      CLOSE_SENT=1
+      echo "Ending PellanTablet and PellanDriver."
+    elif kill -0 "$APP_PID" 2>/dev/null; then
+      # Not taken yet: the program is still starting.
+      sleep 0.2
+      continue
+    fi
+  fi
+  if wait "$APP_PID"; then
+    APP_CODE=0
+  else
+    code=$?
+    # Above 128 also when a signal only interrupted the wait.
+    if ! kill -0 "$APP_PID" 2>/dev/null; then APP_CODE=$code; fi
+  fi
+done
+APP_PID=""
+# PellanTablet tells the driver to end on its way out.
+driver_gone() { ! "$MAILTOOL" exists "$BOX_DRIVER" >/dev/null; }
+tries=150
+until driver_gone || [ "$tries" -eq 0 ]; do sleep 0.2; tries=$((tries - 1)); done
+if ! driver_gone; then echo "PellanDriver still runs."; exit 1; fi
+echo "PellanTablet ended ($APP_CODE), and PellanDriver with it."
+exit "$APP_CODE"

@@ -21,6 +21,7 @@
 #include <QCursor>
 #include <QMouseEvent>
 #include <QVBoxLayout>
+#include <vector>
 
 std::map<QString, ZVKeyBoardWnd*> ZVKeyBoardWnd::m_mapVKeyBoardWnd;
 
@@ -95,11 +96,15 @@ bool ZVKeyBoardWnd::IsExistVisibleWnd()
 
 void ZVKeyBoardWnd::CloseAllWnd()
 {
-    std::map<QString, ZVKeyBoardWnd*> windows;
-    windows.swap(m_mapVKeyBoardWnd);
-    for (auto& entry : windows) {
-        entry.second->close();
-        delete entry.second;
+    // The map is empty before the first window closes.
+    std::vector<ZVKeyBoardWnd*> windows;
+    windows.reserve(m_mapVKeyBoardWnd.size());
+    for (const auto& entry : m_mapVKeyBoardWnd)
+        windows.push_back(entry.second);
+    m_mapVKeyBoardWnd.clear();
+    for (ZVKeyBoardWnd* wnd : windows) {
+        wnd->close();
+        delete wnd;
     }
 }
 
@@ -539,8 +544,10 @@ void ZVKeyBoardWnd::OnCmd(QString name, sCmdParam& param)
         if (sameKeyboard("DevRDCode"))
             HideWnd();
     } else if (name == ZMsg::UpdateVKeyWndPosition) {
-        // Keeps the window where it is now (also one never hidden or dragged),
-        // limited to the screens.
+        // Keeps the window where it is now, limited to the screens. Its last
+        // recorded place would do only for a window hidden or dragged before:
+        // one never hidden has none (the null rectangle) and would be thrown
+        // into the corner of the screens on every change of the displays.
         const sButtonLayoutInfo g = GetButtonLayoutInfo(m_strRD, m_strGUID);
         move(VKeyWndPlacement::KeepInside(pos(), QSize(g.WndWidth, g.WndHeight),
                                           ZDisplay::GetAllScreenExternalRect()));

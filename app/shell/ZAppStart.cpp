@@ -22,6 +22,7 @@
 #include "common/sys/ZSys.h"
 #include "common/text/ZLangMng.h"
 #include "common/text/ZTextConvert.h"
+#include "platform/PlatformTermination.h"
 #include "platform/ZShmSegment.h"
 #include "settings/catalog/IDevCfg.h"
 #include "settings/catalog/IDevLayout.h"
@@ -32,6 +33,7 @@
 #include "vkeyboard/store/ZVKeyboardMng.h"
 #include <QDateTime>
 #include <QMessageBox>
+#include <QPointer>
 #include <QScreen>
 #include <exception>
 #include <memory>
@@ -135,6 +137,13 @@ int ZAppStart::Run(int& argc, char** argv)
     auto window = std::make_unique<MainWindow>(nullptr);
     window->InitDlg();
     window->show();
+    // Ended by the system (SIGTERM, logout): the way out of the tray's quit,
+    // so that the driver is told to end too.
+    QPointer<MainWindow> quit(window.get());
+    Platform::Termination::OnRequest([quit] {
+        if (quit)
+            quit->CloseApp();
+    });
 
     int code = 0;
     try {

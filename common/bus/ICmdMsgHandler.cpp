@@ -14,6 +14,11 @@ ICmdMsgHandler::~ICmdMsgHandler()
     ZCmd::UnRegiste(this);
 }
 
+void ICmdMsgHandler::LeaveBus()
+{
+    ZCmd::UnRegiste(this);
+}
+
 void ICmdMsgHandler::CmdFunc(void* handler, QString name, sCmdParam& param)
 {
     static_cast<ICmdMsgHandler*>(handler)->OnCmd(name, param);

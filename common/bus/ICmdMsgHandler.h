@@ -19,4 +19,10 @@ public:
 
     // The callback every handler registers: calls handler->OnCmd.
     static void CmdFunc(void* handler, QString name, sCmdParam& param);
+
+protected:
+    // Unregisters now, waiting for a broadcast that runs on another thread.
+    // A handler that may be destroyed off the sending thread calls it first
+    // in its destructor, so no broadcast reaches it while its parts go.
+    void LeaveBus();
 };

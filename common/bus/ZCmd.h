@@ -16,6 +16,8 @@ public:
     static void InitCmdObj();
 
     static void Registe(void* handler, CmdHandlerFunc func);
+    // Waits while a broadcast runs on another thread; afterwards no
+    // broadcast calls `handler`.
     static void UnRegiste(void* handler);
 
     // Calls every registered handler now, on this thread, with the same `param`.

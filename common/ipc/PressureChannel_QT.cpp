@@ -1,58 +1,60 @@
 #include "common/ipc/PressureChannel_QT.h"
 
+#include "common/ipc/ZShmGuard.h"
+
 #include <QMutexLocker>
 #include <cstring>
 
 const char* const PressureChannel_QT::kDefaultKey = "PellanPressureChannel";
 
-PressureChannel_QT::PressureChannel_QT(const QString& key)
+PressureChannel_QT::PressureChannel_QT(const QString& key) : m_nativeKey(ZShmSegment::NativeKeyOf(key))
 {
-    m_shm.setKey(key);
     CreateMapFile();
 }
 
 PressureChannel_QT::~PressureChannel_QT()
 {
     QMutexLocker guard(&m_mutex);
-    if (m_shm.isAttached())
-        m_shm.detach();
-    m_pData = nullptr;
+    ZShmGuard::Detach(m_shm);
 }
 
 int PressureChannel_QT::CreateMapFile()
 {
-    QMutexLocker guard(&m_mutex);
-    if (m_shm.isAttached())
+    QMutexLocker lock(&m_mutex);
+    if (m_shm.IsAttached() || m_nativeKey.isEmpty())
         return 0;
-    if (m_shm.attach(QSharedMemory::ReadWrite))
+    ZShmGuard guard(m_nativeKey);
+    if (!guard.Lock())
         return 0;
-    if (m_shm.create(kSize, QSharedMemory::ReadWrite))
+    m_shm.SetNativeKey(m_nativeKey);
+    if (!m_shm.Attach() && !m_shm.Create(kSize))
         return 0;
-    // Another process created it between our attach and create.
-    if (m_shm.error() == QSharedMemory::AlreadyExists)
-        m_shm.attach(QSharedMemory::ReadWrite);
+    if (m_shm.Size() < kSize)
+        m_shm.Detach();
     return 0;
 }
 
 bool PressureChannel_QT::IsAttached() const
 {
-    return m_shm.isAttached();
+    QMutexLocker lock(&m_mutex);
+    return m_shm.IsAttached();
 }
 
 QString PressureChannel_QT::NativeKey() const
 {
-    return m_shm.nativeKey();
+    return m_nativeKey;
 }
 
 bool PressureChannel_QT::ReadPressure(unsigned& pressure, unsigned& maximum)
 {
-    QMutexLocker guard(&m_mutex);
-    m_pData = static_cast<unsigned char*>(m_shm.data());
-    if (!m_pData || m_shm.size() < kSize || !m_shm.lock())
+    QMutexLocker lock(&m_mutex);
+    if (!m_shm.IsAttached())
+        return false;
+    ZShmGuard guard(m_nativeKey);
+    if (!guard.Lock())
         return false;
     quint32 words[2];
-    std::memcpy(words, m_pData, sizeof(words));
-    m_shm.unlock();
+    std::memcpy(words, m_shm.Data(), sizeof(words));
     pressure = words[0];
     maximum = words[1];
     return true;
@@ -60,11 +62,12 @@ bool PressureChannel_QT::ReadPressure(unsigned& pressure, unsigned& maximum)
 
 void PressureChannel_QT::WitePressure(unsigned pressure, unsigned maximum)
 {
-    QMutexLocker guard(&m_mutex);
-    m_pData = static_cast<unsigned char*>(m_shm.data());
-    if (!m_pData || m_shm.size() < kSize || !m_shm.lock())
+    QMutexLocker lock(&m_mutex);
+    if (!m_shm.IsAttached())
+        return;
+    ZShmGuard guard(m_nativeKey);
+    if (!guard.Lock())
         return;
     const quint32 words[2] = {pressure, maximum};
-    std::memcpy(m_pData, words, sizeof(words));
-    m_shm.unlock();
+    std::memcpy(m_shm.Data(), words, sizeof(words));
 }

@@ -1,10 +1,13 @@
 // The pen-pressure channel: an 8-byte shared segment holding the current
 // pressure and its full-scale maximum, written by the driver and read by the
-// configuration application's pressure test.
+// configuration application's pressure test. Like every shared object of
+// ours it lies under the user's private key folder, is touched only under
+// its guard, and a segment of another user under its key is never used.
 #pragma once
 
+#include "platform/ZShmSegment.h"
+
 #include <QMutex>
-#include <QSharedMemory>
 #include <QString>
 
 class PressureChannel_QT {
@@ -32,7 +35,7 @@ public:
     QString NativeKey() const;
 
 private:
-    QSharedMemory m_shm;
-    QMutex m_mutex;   // one handle's lock() must not be shared between threads
-    unsigned char* m_pData = nullptr;
+    QString m_nativeKey;
+    ZShmSegment m_shm;
+    mutable QMutex m_mutex;   // guards m_shm across threads
 };

@@ -18,9 +18,11 @@ ZLocalMail::~ZLocalMail()
 {
     m_pTransport->StopRecv();
     Flush(kShutdownFlushMs);
+    WakeSender();
     m_sendThread.EndWork();
     delete m_pTransport;
     m_pTransport = nullptr;
+    QMutexLocker lock(&m_heldLock);
     m_held.clear();
 }
 
@@ -38,6 +40,7 @@ bool ZLocalMail::Flush(int timeoutMs)
     // Give up: every mail still queued gets one more attempt, and a box
     // that is still full loses its mails (noted in the log).
     m_dropAll = true;
+    WakeSender();
     total.restart();
     while (m_pending.load() > 0 && total.elapsed() < kStallMs)
         m_doneCond.wait(&m_doneMutex, 50);
@@ -92,10 +95,27 @@ QString ZLocalMail::PostMail(const QString& name, int type, ZMemery& data)
     CReqPack pack(kSendRequest, type, id, 0);
     pack.strParam = name;
     ++m_pending;
-    QMutexLocker guard(&m_postMutex);
-    m_sendThread.StartWork();
-    m_sendThread.AddReqPack(pack);
+    {
+        QMutexLocker guard(&m_postMutex);
+        m_sendThread.StartWork();
+        m_sendThread.AddReqPack(pack);
+    }
+    WakeSender();   // a pause for a full box does not hold this mail up
     return QString::fromLatin1(MailText::Success);
+}
+
+void ZLocalMail::WakeSender()
+{
+    QMutexLocker lock(&m_wakeMutex);
+    m_wake = true;
+    m_wakeCond.wakeAll();
+}
+
+int ZLocalMail::RetryPauseMs(const QString& name) const
+{
+    QMutexLocker lock(&m_heldLock);
+    auto held = m_held.find(name);
+    return held == m_held.end() ? 0 : held->second.pauseMs;
 }
 
 QString ZLocalMail::PostMail(const QString& name, const Json::Value& value)
@@ -156,19 +176,37 @@ void ZLocalMail::HandlePack(CReqPack& pack)
     auto held = m_held.find(pack.strParam);
     if (held != m_held.end()) {
         // Earlier mails to this box are waiting: keep the order.
-        held->second.mails.push_back({type, data});
+        Hold(pack.strParam, held->second, {type, data});
         return;
     }
     const QString answer = ZLocalMail_QT::PostMail(pack.strParam, type, *data);
     if (answer == QLatin1String(MailText::Full)) {
-        HeldBox& box = m_held[pack.strParam];
-        box.fullSince.start();
-        box.mails.push_back({type, data});
+        HeldBox* box = nullptr;
+        {
+            QMutexLocker lock(&m_heldLock);
+            box = &m_held[pack.strParam];
+        }
+        box->fullSince.start();
+        box->lastTry.start();
+        box->mails.push_back({type, data});
         QueueRetry(pack.strParam);
         return;
     }
     // Any other answer: delivered, or dropped.
     MailDone();
+}
+
+void ZLocalMail::Hold(const QString& name, HeldBox& box, const HeldMail& mail)
+{
+    if (box.mails.size() >= size_t(kMaxHeldMails)) {
+        box.mails.pop_front();
+        MailDone();
+        if (++box.dropped == 1)
+            g_Log.WriteLog(QStringLiteral("Mailbox %1 stays full: its oldest mails are dropped, the newest %2 kept")
+                               .arg(name)
+                               .arg(kMaxHeldMails));
+    }
+    box.mails.push_back(mail);
 }
 
 void ZLocalMail::RetryHeld(const QString& name)
@@ -177,9 +215,14 @@ void ZLocalMail::RetryHeld(const QString& name)
     if (held == m_held.end())
         return;
     HeldBox& box = held->second;
+    if (!m_dropAll && box.lastTry.elapsed() < box.pauseMs) {
+        QueueRetry(name);   // woken early: the pause is not over
+        return;
+    }
     while (!box.mails.empty()) {
         const HeldMail& mail = box.mails.front();
         const QString answer = ZLocalMail_QT::PostMail(name, mail.type, *mail.data);
+        box.lastTry.start();
         if (answer == QLatin1String(MailText::Full)) {
             if (m_dropAll) {
                 g_Log.WriteLog(QStringLiteral("Mailbox %1 stayed full: %2 mails to it dropped")
@@ -195,19 +238,41 @@ void ZLocalMail::RetryHeld(const QString& name)
                                    .arg(box.fullSince.elapsed())
                                    .arg(box.mails.size()));
             }
+            if (box.fullSince.elapsed() >= kBackOffAfterMs) {
+                QMutexLocker lock(&m_heldLock);
+                box.pauseMs = qMin(box.pauseMs * 2, int(kMaxRetryMs));
+            }
             QueueRetry(name);
             return;
         }
         box.mails.pop_front();
         box.fullSince.start();
+        {
+            QMutexLocker lock(&m_heldLock);
+            box.pauseMs = kRetryMs;
+        }
         MailDone();
     }
+    if (box.dropped > 0)
+        g_Log.WriteLog(QStringLiteral("Mailbox %1 takes mails again; %2 of its mails were dropped while it was full")
+                           .arg(name)
+                           .arg(box.dropped));
+    QMutexLocker lock(&m_heldLock);
     m_held.erase(held);
 }
 
 void ZLocalMail::QueueRetry(const QString& name)
 {
-    QThread::msleep(10);
+    // Sleeps out the box's pause, unless a new mail or a flush that gives up
+    // wakes the thread first; the retry then looks at the pause again.
+    auto held = m_held.find(name);
+    const qint64 rest = held == m_held.end() ? 0 : held->second.pauseMs - held->second.lastTry.elapsed();
+    {
+        QMutexLocker lock(&m_wakeMutex);
+        if (rest > 0 && !m_wake && !m_dropAll)
+            m_wakeCond.wait(&m_wakeMutex, ulong(rest));
+        m_wake = false;
+    }
     CReqPack pack(kRetryRequest, 0, 0, 0);
     pack.strParam = name;
     m_sendThread.AddReqPack(pack);

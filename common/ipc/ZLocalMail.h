@@ -1,7 +1,10 @@
 // Mailbox endpoint: owns the program's box and its receive loop, and sends
 // mails to other boxes from a send thread of its own, retrying every 10 ms
-// while a peer's box is full. Mails to one box leave in the order posted.
-// Destroying it first delivers what is still queued, for a bounded time.
+// while a peer's box is full; once it has stayed full for a second, the
+// pauses double up to kMaxRetryMs. Mails to one box leave in the
+// order posted; at most kMaxHeldMails wait for one box, the oldest going
+// first. Destroying it first delivers what is still queued, for a bounded
+// time.
 #pragma once
 
 #include "common/bus/ZSafeDic.h"
@@ -32,6 +35,11 @@ public:
     static constexpr int kShutdownFlushMs = 10000;
     // A box that stays full this long is noted in the log.
     static constexpr int kFullLogMs = 5000;
+    // Pauses between attempts at a full box, and the mails kept for it.
+    static constexpr int kRetryMs = 10;
+    static constexpr int kBackOffAfterMs = 1000;
+    static constexpr int kMaxRetryMs = 500;
+    static constexpr int kMaxHeldMails = 1000;
 
     ZLocalMail();
     ~ZLocalMail() override;
@@ -60,6 +68,9 @@ public:
     bool Flush(int timeoutMs = kShutdownFlushMs);
     // Mails posted and not yet delivered or dropped.
     int PendingMails() const { return m_pending.load(); }
+    // The pause before the next attempt at the full box `name`; 0 while no
+    // mail waits for it (tests).
+    int RetryPauseMs(const QString& name) const;
 
     // Sends on the caller's thread: one attempt, then another every 10 ms
     // while the box is full or its guard taken, until `timeoutMs` have
@@ -82,17 +93,28 @@ private:
         std::deque<HeldMail> mails;
         QElapsedTimer fullSince;
         bool logged = false;
+        QElapsedTimer lastTry;
+        int pauseMs = kRetryMs;
+        qint64 dropped = 0;   // oldest mails let go while it stayed full
     };
     void RetryHeld(const QString& name);
     void QueueRetry(const QString& name);
+    void Hold(const QString& name, HeldBox& box, const HeldMail& mail);
+    void WakeSender();
     void MailDone(int count = 1);
 
     ZLocalMail_QT* m_pTransport;
     ZWorkThread m_sendThread;
     ZSafeDic<std::shared_ptr<ZMemery>> m_dicData;
     QMutex m_postMutex;
-    // Mails that met a full box, per box, oldest first; send thread only.
+    // Mails that met a full box, per box, oldest first; send thread only,
+    // but for the pauses that m_heldLock lets tests read.
     std::map<QString, HeldBox> m_held;
+    mutable QMutex m_heldLock;
+    // Wakes the send thread from a pause when a mail is posted or a flush gives up.
+    QMutex m_wakeMutex;
+    QWaitCondition m_wakeCond;
+    bool m_wake = false;
     std::atomic<bool> m_dropAll {false};   // set when a flush gives up
 
     std::atomic<int> m_pending {0};

@@ -21,6 +21,7 @@ const char* const NoMail = "Not Have Mail";
 const char* const TooLong = "The mail is too long for a mailbox";
 const char* const Damaged = "The mail in the box was damaged and has been discarded";
 const char* const Busy = "The mailbox stayed locked; try again later";
+const char* const Unusable = "The mailbox cannot be used: its files are not private to this user";
 }
 
 const char* const ZLocalMail_QT::kSalt = "ftve4cpk96Rft0JdPJb6hhNNU6KcHAl";
@@ -53,6 +54,13 @@ Header ReadHeader(const unsigned char* box)
 QString Text(const char* text)
 {
     return QString::fromLatin1(text);
+}
+
+// Answer for a guard that could not be taken: one that only stayed taken may
+// be free later, one that was refused never will.
+QString GuardFailure(const ZShmGuard& guard)
+{
+    return Text(guard.Error().isEmpty() ? MailText::Busy : MailText::Unusable);
 }
 
 // Only a full-size segment private to our own user counts as a mailbox, and
@@ -129,7 +137,7 @@ QString ZLocalMail_QT::PostMail(const QString& name, int type, ZMemery& data)
     const QString key = NativeKeyOf(name);
     ZShmGuard guard(key);
     if (!guard.Lock())
-        return Text(MailText::Busy);
+        return GuardFailure(guard);
     ZShmSegment shm(key);
     // A box whose owner has ended takes no mail; detaching removes it.
     if (!shm.Attach() || !IsLiveBox(shm))
@@ -173,7 +181,7 @@ QString ZLocalMail_QT::CreateMail(const QString& name, ILocalMail* receiver)
 
     ZShmGuard guard(key);
     if (!guard.Lock())
-        return Text(MailText::Busy);
+        return GuardFailure(guard);
     if (ProbeBox(key))
         return Text(MailText::Existed);
     m_shm.SetNativeKey(key);
@@ -235,7 +243,7 @@ QString ZLocalMail_QT::RecvMail(int& type, ZMemery& data)
         return Text(MailText::NotExist);
     ZShmGuard guard(m_shm.NativeKey());
     if (!guard.Lock())
-        return Text(MailText::Busy);
+        return GuardFailure(guard);
 
     const Header h = ReadHeader(box);
     if (h.full == 0)
@@ -277,15 +285,21 @@ void ZLocalMail_QT::Deliver(int type, ZMemery& data)
     }
 }
 
+QString ZLocalMail_QT::ReceiveOne()
+{
+    int type = 0;
+    ZMemery data;
+    const QString answer = RecvMail(type, data);
+    if (answer == QLatin1String(MailText::Success))
+        Deliver(type, data);
+    return answer;
+}
+
 void ZLocalMail_QT::HandlePack(CReqPack& pack)
 {
     if (pack.nType != kRecvRequest)
         return;
-    int type = 0;
-    ZMemery data;
-    if (RecvMail(type, data) != QLatin1String(MailText::Success))
+    if (ReceiveOne() != QLatin1String(MailText::Success))
         QThread::msleep(static_cast<unsigned long>(IdlePauseMs()));
-    else
-        Deliver(type, data);
     m_recvThread.AddReqPack(pack);
 }

@@ -23,6 +23,7 @@ extern const char* const NoMail;         // "Not Have Mail"
 extern const char* const TooLong;        // payload does not fit a box
 extern const char* const Damaged;        // box recorded an impossible length
 extern const char* const Busy;           // the box's guard stayed taken
+extern const char* const Unusable;       // the box's files cannot be ours (see the log)
 }
 
 class ZLocalMail_QT : public CPackHandle {
@@ -59,6 +60,9 @@ public:
     // Stops receiving and gives the box up (the last user removes it).
     void CloseMail();
     QString RecvMail(int& type, ZMemery& data);
+    // Takes one mail out of the box and hands it to the receiver (what the
+    // receive loop does each round); the answer of RecvMail.
+    QString ReceiveOne();
 
     // Native key of the own box (empty before CreateMail succeeded).
     QString NativeKey() const;

@@ -111,7 +111,9 @@ bool ZLockObj::Lock(int limitMs)
         bool acquired = false;
         {
             ZShmGuard guard(m_mem.NativeKey());
-            if (guard.Lock()) {
+            if (!guard.Lock() && !guard.Error().isEmpty())
+                return false;   // a guard that is refused stays refused: no waiting helps
+            if (guard.IsHeld()) {
                 LockRecord* rec = Record(m_mem);
                 if (IsOwnProcess(*rec)) {
                     if (rec->ownerThread == ownThread) {

@@ -18,7 +18,8 @@ public:
     // fresh braced UUID). With `lockNow` also tries Lock(1) and returns that.
     bool CreateLock(const QString& name, bool lockNow);
     // True when the calling thread owns the lock afterwards; a negative limit
-    // waits without limit, 0 makes exactly one attempt.
+    // waits without limit, 0 makes exactly one attempt. False at once when
+    // the lock's guard cannot be used at all (ZShmGuard::Error).
     bool Lock(int limitMs);
     // Releases one level when the calling thread owns the lock.
     void UnLock();

@@ -26,10 +26,18 @@ void ZShmGuard::Detach(ZShmSegment& segment)
 
 bool ZShmGuard::Lock(int timeoutMs)
 {
-    if (m_nativeKey.isEmpty())
+    m_error.clear();
+    if (m_nativeKey.isEmpty()) {
+        m_error = QStringLiteral("no key (no folder private to this user)");
         return false;
+    }
     if (m_lock.Lock(timeoutMs))
         return true;
+    if (!m_lock.Error().isEmpty()) {
+        m_error = m_lock.Error();
+        g_Log.WriteLog(QStringLiteral("Shared memory %1: guard refused: %2").arg(m_nativeKey, m_error));
+        return false;
+    }
     g_Log.WriteLog(QStringLiteral("Shared memory %1: its guard stayed taken for %2 ms; giving up")
                        .arg(m_nativeKey)
                        .arg(timeoutMs));

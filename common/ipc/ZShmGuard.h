@@ -22,9 +22,13 @@ public:
     ZShmGuard(const ZShmGuard&) = delete;
     ZShmGuard& operator=(const ZShmGuard&) = delete;
 
-    // Takes the guard within `timeoutMs`; logs when it gives up.
+    // Takes the guard within `timeoutMs`; logs when it gives up. A guard
+    // that cannot be used at all (no key, a file that is not ours) fails at
+    // once, with Error() telling why.
     bool Lock(int timeoutMs = kWaitMs);
     void Unlock();
+    bool IsHeld() const { return m_lock.IsHeld(); }
+    QString Error() const { return m_error; }
 
     static QString GuardPath(const QString& nativeKey);
     // Detaches `segment` under its guard (after a logged timeout, all the same).
@@ -33,4 +37,5 @@ public:
 private:
     QString m_nativeKey;
     ZFileLock m_lock;
+    QString m_error;
 };

@@ -1,5 +1,6 @@
 #include "common/res/CZipFile.h"
 
+#include "common/base/ZMemery.h"
 #include "common/bus/ZCmd.h"
 #include "common/files/ZDirObj.h"
 
@@ -71,11 +72,17 @@ bool CZipFile::ZipDirTo(QString folder, QString zipFile, QString messageName)
     sZipMsg msg;
     msg.strZipDir = folder;
     msg.strSaveAs = zipFile;
-    QZipWriter writer(zipFile, QIODevice::WriteOnly | QIODevice::Truncate);
+    // Packed in memory and saved through a file beside the old one that is
+    // renamed over it: a write that fails half-way (a full disk) leaves the
+    // old archive whole, and is a failure, not a success.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QZipWriter writer(&buffer);
     Pack(writer, folder, msg, messageName, files);
     writer.close();
-    // A ZIP file that could not be written is a failure, not a success.
-    return writer.status() == QZipWriter::NoError;
+    return writer.status() == QZipWriter::NoError
+        && ZMemery::SaveData(reinterpret_cast<const unsigned char*>(bytes.constData()), bytes.size(), zipFile);
 }
 
 bool CZipFile::ZipDirToMem(QString folder, QByteArray& out, QString messageName)

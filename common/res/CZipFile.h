@@ -12,7 +12,8 @@ public:
     CZipFile() = default;
     ~CZipFile() = default;
 
-    // False when the ZIP file's folder cannot be made or the file not written.
+    // False when the ZIP file's folder cannot be made or the file not written;
+    // an existing file is replaced only by a completely written one.
     static bool ZipDirTo(QString folder, QString zipFile, QString messageName);
     // Always true; `out` is cleared first and stays empty for a folder without files.
     static bool ZipDirToMem(QString folder, QByteArray& out, QString messageName);

@@ -43,6 +43,22 @@ bool StaysInside(const QString& root, const QString& path)
     return !realRoot.isEmpty() && !realPath.isEmpty() && Inside(realPath, realRoot);
 }
 
+enum class EntryKind { File, Dir, Link };
+
+// Qt's reader tells the kind only of entries made on Unix or DOS-like
+// systems; one from any other maker (classic Mac OS, BeOS, OS X, ...) is a
+// folder when its name ends in "/" and a regular file otherwise.
+EntryKind KindOf(const QZipReader::FileInfo& info, const sZipEntry& entry)
+{
+    if (info.isSymLink)
+        return EntryKind::Link;
+    if (info.isDir)
+        return EntryKind::Dir;
+    if (info.isFile)
+        return EntryKind::File;
+    return entry.name.endsWith('/') ? EntryKind::Dir : EntryKind::File;
+}
+
 Json::Value ParseJson(const QByteArray& bytes)
 {
     if (bytes.isEmpty())
@@ -137,9 +153,12 @@ std::pair<qint64, qint64> ZUnZip::GetZipFileSizeInfo() const
     if (!m_pReader)
         return {0, 0};
     qint64 unpacked = 0;
-    for (const QZipReader::FileInfo& fi : m_pReader->fileInfoList()) {
-        if (fi.isFile)
-            unpacked += fi.size;
+    const QVector<QZipReader::FileInfo> infos = m_pReader->fileInfoList();
+    const QVector<sZipEntry>& entries = m_entries.List();
+    const bool listed = m_entriesOk && entries.size() == infos.size();
+    for (int i = 0; i < infos.size(); ++i) {
+        if (listed ? KindOf(infos[i], entries[i]) == EntryKind::File : infos[i].isFile)
+            unpacked += listed ? entries[i].size : infos[i].size;
     }
     QIODevice* dev = m_pReader->device();
     return {dev ? dev->size() : 0, unpacked};
@@ -242,11 +261,12 @@ bool ZUnZip::MayExtract(const QString& root, const QVector<QZipReader::FileInfo>
     for (int i = 0; i < infos.size(); ++i) {
         item = entries[i].name;
         const QString target = QDir::cleanPath(root + "/" + item);
-        if (infos[i].isSymLink || !IsSafeEntryName(item) || !Inside(target, root)) {
+        const EntryKind kind = KindOf(infos[i], entries[i]);
+        if (kind == EntryKind::Link || !IsSafeEntryName(item) || !Inside(target, root)) {
             err = QString("Unsafe entry!    strItem:%1").arg(item);
             return false;
         }
-        if (infos[i].isDir)
+        if (kind == EntryKind::Dir)
             continue;
         if (taken.contains(target)) {
             err = QString("Repeated entry!    strItem:%1").arg(item);
@@ -262,7 +282,8 @@ bool ZUnZip::MayExtract(const QString& root, const QVector<QZipReader::FileInfo>
     // A folder entry may share its place with files below it, not with a file.
     for (int i = 0; i < infos.size(); ++i) {
         item = entries[i].name;
-        if (infos[i].isDir && taken.contains(QDir::cleanPath(root + "/" + item))) {
+        const bool dir = KindOf(infos[i], entries[i]) == EntryKind::Dir;
+        if (dir && taken.contains(QDir::cleanPath(root + "/" + item))) {
             err = QString("Repeated entry!    strItem:%1").arg(item);
             return false;
         }
@@ -309,14 +330,13 @@ bool ZUnZip::UnZipFileToPath(QString folder, QString messageName)
     for (int i = 0; i < infos.size(); ++i) {
         const QString& name = entries[i].name;
         const QString target = folder + "/" + name;
-        if (!infos[i].isDir && !infos[i].isFile)
-            continue;
+        const EntryKind kind = KindOf(infos[i], entries[i]);
         // Links already on disk must not lead a write out of the folder.
         if (!StaysInside(root, target)) {
             post(2, name, QString("Unsafe target!    strFile:%1").arg(target), 0);
             return false;
         }
-        if (infos[i].isDir) {
+        if (kind == EntryKind::Dir) {
             undo.MakePath(target);
             continue;
         }

@@ -1,5 +1,6 @@
 #include "common/text/KBTable.h"
 
+#include <QKeyEvent>
 #include <QtCore/qnamespace.h>
 
 #include <mutex>
@@ -241,6 +242,14 @@ KBTable::sKeyPress KBTable::FromQtKey(int qtKey, unsigned int qtModifiers)
     const auto known = m_mapKeyCodeToKeyName.find(key.m_Key);
     if (known != m_mapKeyCodeToKeyName.end() && known->second == name)
         press.code = key.m_Key;
+    return press;
+}
+
+KBTable::sKeyPress KBTable::FromKeyEvent(const QKeyEvent& event)
+{
+    sKeyPress press = FromQtKey(event.key(), static_cast<unsigned int>(event.modifiers()));
+    if (event.nativeScanCode() == 0)
+        press.code = -1;
     return press;
 }
 

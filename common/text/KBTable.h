@@ -6,6 +6,8 @@
 #include <map>
 #include <vector>
 
+class QKeyEvent;
+
 namespace MAC {
 
 // Physical keys of the US (ANSI) keyboard as macOS numbers them.
@@ -81,6 +83,10 @@ public:
         bool command = false;
     };
     static sKeyPress FromQtKey(int qtKey, unsigned int qtModifiers);
+    // A key event from the keyboard as key functions, dial keys and hot keys
+    // all store it: FromQtKey of its key and modifiers, where an event
+    // without a native scan code names no physical key (code -1).
+    static sKeyPress FromKeyEvent(const QKeyEvent& event);
 
     static std::map<int, QString> m_mapKeyCodeToKeyName;
 };

@@ -11,6 +11,7 @@
 #include "driver/records/DialRecords.h"
 #include "driver/records/sEKInfo.h"
 #include "driver/sys/AppConfig.h"
+#include "settings/records/MapNumbers.h"
 
 #include <QMutex>
 #include <QMutexLocker>
@@ -37,6 +38,14 @@ QMutex g_writeLock;   // one load or writer at a time
 // The file, while it is read or written; made on first use, so it is gone
 // before the process's exit handlers run.
 ZLockObj& FileLock()
+{
+    static ZLockObj lock;
+    return lock;
+}
+
+// The configuration application's lock of the same file: a writer that
+// re-reads, changes and writes the file holds it throughout.
+ZLockObj& StoreLock()
 {
     static ZLockObj lock;
     return lock;
@@ -153,13 +162,21 @@ void ThreePoints(const Json::Value& node, std::vector<ZQX::POINT>& pts)
 
 float Clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
 
+// Keeps the text of a settings file that does not parse as "<path>.bad" (one
+// copy, the newest): a writer would replace it with the settings in force.
+void KeepAside(const QString& path, const QByteArray& bytes)
+{
+    const QString bad = path + QStringLiteral(".bad");
+    if (!ZMemery::SaveData(reinterpret_cast<const unsigned char*>(bytes.constData()), bytes.size(), bad))
+        g_Log.WriteLog(QStringLiteral("ZEKConfig: cannot keep the unreadable settings as %1").arg(bad));
+}
+
 } // namespace
 
 void ZEKConfig::Init()
 {
-    static bool created = false;
-    if (!created)
-        created = FileLock().CreateLock(QString::fromLatin1(kLockName), false);
+    FileLock().CreateLock(QString::fromLatin1(kLockName), false);
+    StoreLock().CreateLock(QString::fromLatin1(kStoreLockName), false);
 }
 
 bool ZEKConfig::LoadConfig(const QString& path)
@@ -169,7 +186,13 @@ bool ZEKConfig::LoadConfig(const QString& path)
     bool ok = false;
     if (!path.isEmpty()) {
         ZAutomLock lock(&FileLock());
-        ok = ZGlobal::JsonFromFile(path, doc->root, 1) && doc->root.isObject();
+        QString file = path;
+        file.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        QByteArray bytes;
+        const bool read = ZGlobal::ReadFile(file, bytes);
+        ok = read && ZGlobal::JsonObjectFromMemory(bytes, doc->root, 1);
+        if (read && !ok && !bytes.isEmpty())
+            KeepAside(file, bytes);
     }
     if (!ok) {
         if (!path.isEmpty())   // no path yet: nothing to tell
@@ -196,6 +219,26 @@ bool SaveRoot(const Json::Value& root)
     if (!ok)
         g_Log.WriteLog(QStringLiteral("ZEKConfig::Save fail!  Path=%1").arg(path));
     return ok;
+}
+
+// The settings file as it is now; false when it cannot be read as an object.
+bool ReadFileRoot(Json::Value& root)
+{
+    const QString path = AppConfig::GetEKeyCfgFilePath();
+    ZAutomLock lock(&FileLock());
+    return !path.isEmpty() && ZGlobal::JsonFromFile(path, root, 1) && root.isObject();
+}
+
+// The file's own content with one member changed goes back; a file that
+// cannot be read is left as it is (it may be another program's half).
+void SaveFileChange(const Json::Value* fileRoot, const char* what)
+{
+    if (fileRoot) {
+        SaveRoot(*fileRoot);
+        return;
+    }
+    g_Log.WriteLog(QStringLiteral("ZEKConfig: %1 kept in memory, the settings file is unreadable: %2")
+                       .arg(QLatin1String(what), AppConfig::GetEKeyCfgFilePath()));
 }
 
 } // namespace
@@ -345,8 +388,10 @@ bool ZEKConfig::GetCalibrateParam(const QString& dev, std::vector<int64_t>& valu
     const Json::Value& list = ZJson::Member(*node, "CalibrateParam");
     if (!list.isArray())
         return false;
-    for (const Json::Value& v : list)
-        values.push_back(ZJson::ToInt64(v));
+    if (!MapNumbers::ReadCalibration(list, values)) {
+        g_Log.WriteLog(QStringLiteral("Refused the calibration of %1: not whole numbers").arg(dev));
+        return false;
+    }
     return true;
 }
 
@@ -390,7 +435,13 @@ bool ZEKConfig::GetScreenArea(const QString& dev, sRectF& r)
         return false;
     auto number = [&](const char* key, float absent) {
         const Json::Value& v = ZJson::Member(*node, key);
-        return v.isNumeric() ? float(v.asDouble()) : absent;
+        if (!v.isNumeric())
+            return absent;
+        if (!MapNumbers::IsFraction(v.asDouble())) {
+            g_Log.WriteLog(QStringLiteral("Refused %1 of %2: no fraction of a display").arg(key, dev));
+            return absent;
+        }
+        return float(v.asDouble());
     };
     sRectF area;
     area.left = number("ScreenMapAreaLeft", 0.0f);
@@ -427,14 +478,76 @@ bool ZEKConfig::GetPressureControlPts(const QString& dev, int pen, const QString
 void ZEKConfig::GetPressTable(const QString& dev, int pen, const QString& app, unsigned maxP,
                               std::vector<uint32_t>& table)
 {
+    PressTableOfCurve(GetPressCurve(dev, pen, app, maxP), maxP, table);
+}
+
+namespace {
+
+int TopPressure(unsigned maxP) { return int(std::min<unsigned>(maxP, 0x7fffffff)); }
+
+// The points of a table: the pen's own curve, or for pen 0 the curve of the
+// application's node, ending at full pressure; else the three points of that
+// node's curve (an identity table); else the default curve.
+std::vector<ZQX::POINT> CurveOf(int pen, const Json::Value* penApp, const Json::Value* appNode, unsigned maxP)
+{
     std::vector<ZQX::POINT> pts;
-    const int top = int(std::min<unsigned>(maxP, 0x7fffffff));
-    if (GetPressureControlPts(dev, pen, app, pts)) {
+    const int top = TopPressure(maxP);
+    if (pen != 0 && penApp && !ZJson::Member(*penApp, "PCurve").isNull()) {
+        ThreePoints(ZJson::Member(*penApp, "PCurve"), pts);
         pts.push_back({top, top});
-    } else if (!GetPressureControlPts(dev, 0, app, pts)) {
+    } else if (appNode) {
+        ThreePoints(*appNode, pts);
+        if (pen == 0)
+            pts.push_back({top, top});
+    } else {
         const int f = top / 10;
         pts = {{0, 0}, {f, f}, {3 * f, 3 * f}, {8 * f, 8 * f}};
     }
+    return pts;
+}
+
+} // namespace
+
+std::vector<ZQX::POINT> ZEKConfig::GetPressCurve(const QString& dev, int pen, const QString& app, unsigned maxP)
+{
+    const DocPtr doc = Current();
+    const Json::Value* penApp = pen != 0 ? PenAppNode(doc->root, dev, pen, app) : nullptr;
+    return CurveOf(pen, penApp, AppNode(doc->root, dev, app), maxP);
+}
+
+std::map<QString, std::vector<ZQX::POINT>> ZEKConfig::GetAppPressCurves(const QString& dev, int pen, unsigned maxP)
+{
+    std::map<QString, std::vector<ZQX::POINT>> curves;
+    const DocPtr doc = Current();
+    const Json::Value* node = DevNode(doc->root, dev);
+    if (!node)
+        return curves;
+    const Json::Value& apps = ZJson::Member(*node, "Apps");
+    if (!apps.isArray())
+        return curves;
+    // An application's node is the first entry of its file name (any case).
+    std::map<QString, const Json::Value*> firstOfName;
+    for (const Json::Value& entry : apps) {
+        if (!entry.isObject())
+            continue;
+        const QString path = ZJson::String(entry, "AppPath", QStringLiteral("")).trimmed();
+        firstOfName.emplace(ZDirObj::GetFileNameWithoutExtension(path).toCaseFolded(), &entry);
+    }
+    for (const Json::Value& entry : apps) {
+        const QString path = ZJson::String(entry, "AppPath", QStringLiteral("")).trimmed();
+        if (path.isEmpty() || curves.count(path))
+            continue;
+        auto first = firstOfName.find(ZDirObj::GetFileNameWithoutExtension(path).toCaseFolded());
+        const Json::Value* appNode = first != firstOfName.end() ? first->second : node;
+        const Json::Value* penApp = pen != 0 ? PenAppNode(doc->root, dev, pen, path) : nullptr;
+        curves.emplace(path, CurveOf(pen, penApp, appNode, maxP));
+    }
+    return curves;
+}
+
+void ZEKConfig::PressTableOfCurve(std::vector<ZQX::POINT> pts, unsigned maxP, std::vector<uint32_t>& table)
+{
+    const int top = TopPressure(maxP);
     table.assign(size_t(top) + 1, 0);
     for (int i = 0; i <= top; ++i) {
         const float v = ZPublicFuncs::AdjustPressValue(pts, i);
@@ -487,16 +600,24 @@ bool ZEKConfig::SwitchMultipleFunctions(const QString& dev, const QString& app, 
                                         bool next)
 {
     QMutexLocker write(&g_writeLock);
+    // The file is read, changed and written under the configuration
+    // application's lock: what it saved meanwhile stays.
+    ZAutomLock store(&StoreLock());
     auto doc = std::make_shared<sDoc>();
     doc->root = Current()->root;
-    const Json::Value* node = AppNode(doc->root, dev, app);
-    if (!node)
+    // Entries of our own copies of the document and of the file.
+    auto entryIn = [&](Json::Value& root) -> Json::Value* {
+        const Json::Value* node = AppNode(root, dev, app);
+        auto* entry = node ? const_cast<Json::Value*>(&DialEntry(root, dev, *node, mkey)) : nullptr;
+        return entry && entry->isObject() ? entry : nullptr;
+    };
+    Json::Value* entry = entryIn(doc->root);
+    if (!entry)
         return false;
-    // The entry lies in our own copy of the document.
-    auto* entry = const_cast<Json::Value*>(&DialEntry(doc->root, dev, *node, mkey));
-    if (!entry->isObject())
-        return false;
-    int g = ZJson::Int(*entry, "CurGroupIndex") + (next ? 1 : -1);
+    Json::Value file;
+    Json::Value* fileEntry = ReadFileRoot(file) ? entryIn(file) : nullptr;
+    // Stepped from the group the file holds now.
+    int g = ZJson::Int(fileEntry ? *fileEntry : *entry, "CurGroupIndex") + (next ? 1 : -1);
     if (g < 0)
         g = 3;
     else if (g > 3)
@@ -504,7 +625,9 @@ bool ZEKConfig::SwitchMultipleFunctions(const QString& dev, const QString& app, 
     (*entry)["CurGroupIndex"] = g;
     newGroup = g;
     Replace(doc);
-    SaveRoot(doc->root);
+    if (fileEntry)
+        (*fileEntry)["CurGroupIndex"] = g;
+    SaveFileChange(fileEntry ? &file : nullptr, "dial group");
     return true;
 }
 
@@ -513,22 +636,29 @@ bool ZEKConfig::SwitchDisplay(const QString& dev) { return SwitchDisplay(dev, ZD
 bool ZEKConfig::SwitchDisplay(const QString& dev, int displayCount)
 {
     QMutexLocker write(&g_writeLock);
+    ZAutomLock store(&StoreLock());
     auto doc = std::make_shared<sDoc>();
     doc->root = Current()->root;
     auto* node = const_cast<Json::Value*>(DevNode(doc->root, dev));
     if (!node || displayCount < 2)
         return false;
-    const int n = ZJson::Int(*node, "ScreenNum");
+    Json::Value file;
+    auto* fileNode = ReadFileRoot(file) ? const_cast<Json::Value*>(DevNode(file, dev)) : nullptr;
+    const int n = ZJson::Int(fileNode ? *fileNode : *node, "ScreenNum");
     int next = n == -1 ? 0 : n + 1;
     if (next >= displayCount)
         next = dev.contains(QLatin1String("_M")) ? 0 : -1;
-    (*node)["ScreenNum"] = next;
-    (*node)["ScreenMapAreaLeft"] = 0;
-    (*node)["ScreenMapAreaTop"] = 0;
-    (*node)["ScreenMapAreaBottom"] = 1;
-    (*node)["ScreenMapAreaRight"] = 1;
+    for (Json::Value* target : {node, fileNode}) {
+        if (!target)
+            continue;
+        (*target)["ScreenNum"] = next;
+        (*target)["ScreenMapAreaLeft"] = 0;
+        (*target)["ScreenMapAreaTop"] = 0;
+        (*target)["ScreenMapAreaBottom"] = 1;
+        (*target)["ScreenMapAreaRight"] = 1;
+    }
     Replace(doc);
-    SaveRoot(doc->root);
+    SaveFileChange(fileNode ? &file : nullptr, "display switch");
     return true;
 }
 

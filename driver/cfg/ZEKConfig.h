@@ -2,7 +2,7 @@
 // every key, pen button, dial and key combination per device and application,
 // the option bits, the screen mapping, the work area, the pressure curves and
 // the calibration. Two writers change the file: the dial function-group step
-// and the display switch.
+// and the display switch, each only its own member of the file as it is.
 //
 // Threads: read threads look settings up while the mailbox thread reloads.
 // Every load builds a new document aside and swaps it in whole, so a lookup
@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <json/json.h>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -39,11 +40,14 @@ public:
     enum emKeyType { HKeys = 0, SKeys = 1, PenKeys = 2, MKeys = 3, TouchHKeys = 4 };
 
     static constexpr const char* kLockName = "DriverMac_ZEKConfig_Lock:20250129";
+    // The settings store's lock of the configuration application.
+    static constexpr const char* kStoreLockName = "LOCK_EKCONFG";
 
-    // Creates the file lock.
+    // Opens the file lock and the store's lock (again, on a later call).
     static void Init();
-    // Reads the file into a new document and takes it only when it parses as
-    // an object; otherwise logs and keeps the settings it had.
+    // Reads the file into a new document and takes it only when it is exactly
+    // one object; otherwise logs and keeps the settings it had. A file with
+    // text that does not parse so is copied to "<path>.bad" first.
     static bool LoadConfig(const QString& path);
     // The same for the brand configuration's path.
     static bool LoadConfig();
@@ -83,16 +87,27 @@ public:
     // maxP + 1 entries.
     static void GetPressTable(const QString& dev, int pen, const QString& app, unsigned maxP,
                               std::vector<uint32_t>& table);
+    // The points GetPressTable evaluates for one application.
+    static std::vector<ZQX::POINT> GetPressCurve(const QString& dev, int pen, const QString& app, unsigned maxP);
+    // The same for every path of GetAllAppPath, in one pass over the entries.
+    static std::map<QString, std::vector<ZQX::POINT>> GetAppPressCurves(const QString& dev, int pen, unsigned maxP);
+    // The table of curve points: maxP + 1 entries.
+    static void PressTableOfCurve(std::vector<ZQX::POINT> pts, unsigned maxP, std::vector<uint32_t>& table);
 
     static QStringList GetAllAppPath(const QString& dev);
     static QString GetAppPathByIndex(const QString& dev, int index);
     static bool GetCfg(const QString& dev, Json::Value& node);
     static int GetCurConfigIndexOfUIApp(const QString& dev);
 
-    // Steps a dial's function group (0 to 3, wrapping) and saves.
+    // The two writers change their member in memory and in the file: the file
+    // is re-read under the store's lock, only that member changes and it is
+    // written back atomically, so what the configuration application saved
+    // stays. An unreadable file is not written.
+    //
+    // Steps a dial's function group (0 to 3, wrapping) from the one the file holds.
     static bool SwitchMultipleFunctions(const QString& dev, const QString& app, int mkey, int& newGroup,
                                         bool next);
-    // Maps the device to the next display (or all displays) and saves.
+    // Maps the device to the next display (or all displays).
     static bool SwitchDisplay(const QString& dev);
     static bool SwitchDisplay(const QString& dev, int displayCount);
 

@@ -35,6 +35,7 @@ public:
     virtual void OnSetCurPen(const QString& id, int pen) = 0;
     virtual void SetCurSelectedApp(const QString& id, const QString& app) = 0;
     virtual void R79_ShowEKeyV(const QString& id, const Json::Value& param) = 0;
-    // Closes and destroys every tablet.
+    // Closes and destroys every tablet; asked off the main thread, the main
+    // thread does it next.
     virtual void CloseAllDev() = 0;
 };

@@ -8,11 +8,14 @@
 #include "driver/tablet/ZTabletObj.h"
 #include "driver/translate/ZTranslateTabletEvent.h"
 #include "driver/transport/ZBleFinder.h"
+#include "driver/transport/ZBleProbe.h"
 #include "driver/transport/ZBltObj.h"
 #include "driver/transport/ZDevDetector.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QMutexLocker>
+#include <QThread>
 
 namespace Drv {
 
@@ -37,7 +40,8 @@ ZDevMng::ZDevMng()
 ZDevMng::~ZDevMng()
 {
     m_ScanTimer.stop();
-    CloseAllDev();
+    m_probes.clear();
+    CloseAllNow();
     m_hHIDManager.reset();
 }
 
@@ -75,17 +79,16 @@ void ZDevMng::OnTimeout_ScanBle() { Ble_ReScan(); }
 
 void ZDevMng::AddTablet(const sDevItem& item, const QString& id)
 {
-    auto tablet = std::make_unique<ZTabletObj>(item, id);
+    const TabletPtr tablet = std::make_shared<ZTabletObj>(item, id);
     tablet->SetPressureChannel(&m_PressureChannel);
-    ZTabletObj* raw = tablet.get();
     {
         QMutexLocker lock(&m_Lock);
         if (m_mapTablet.count(id))
             return;
-        m_mapTablet[id] = std::move(tablet);
+        m_mapTablet[id] = tablet;
     }
-    raw->StartReadData();
-    g_Log.WriteLog(QString::fromUtf8("检测到设备接入:") + raw->GetName());
+    tablet->StartReadData();
+    g_Log.WriteLog(QString::fromUtf8("检测到设备接入:") + tablet->GetName());
 }
 
 void ZDevMng::OnDeviceMatching(HidDeviceRef device)
@@ -114,7 +117,7 @@ void ZDevMng::OnDeviceMatching(HidDeviceRef device)
 
 void ZDevMng::RemoveTabletObjWithHIDLocationID(quint32 location)
 {
-    std::unique_ptr<ZTabletObj> gone;
+    TabletPtr gone;
     {
         QMutexLocker lock(&m_Lock);
         for (auto it = m_mapTablet.begin(); it != m_mapTablet.end(); ++it) {
@@ -125,6 +128,8 @@ void ZDevMng::RemoveTabletObjWithHIDLocationID(quint32 location)
             }
         }
     }
+    if (gone)
+        gone->Close();
 }
 
 void ZDevMng::OnBleDevMatching(const QString& id)
@@ -135,24 +140,36 @@ void ZDevMng::OnBleDevMatching(const QString& id)
             if (t.second->Item().strBleUUID == id)
                 return;
     }
-    sDevItem item;
-    {
-        ZBltObj probe(false);
-        if (!probe.ConnectBluetooth(id))
-            return;
-        if (!probe.GetTabletInfoEx(item.info)) {
-            Ble_Remove(id);
-            return;
-        }
-        item.info.strCustomerCode = item.info.strCustomerCode.toUpper();
-        item.info.strRDCode = item.info.strRDCode.toUpper();
-        if (!AppConfig::IsValidCustomerCode(item.info.strCustomerCode))
-            return;
-        if (!probe.GetTabletInfo(item.info)) {
-            Ble_Remove(id);
-            return;
-        }
+    // A peripheral reported again while it is being identified waits for
+    // the probe under way.
+    if (m_probes.count(id))
+        return;
+    auto probe = std::make_unique<ZBleProbe>(
+        id, [](const QString& customer) { return AppConfig::IsValidCustomerCode(customer); },
+        [this, id](ZBleProbe::emOutcome outcome, const sTabletBaiseInfo& info) { OnProbeDone(id, outcome, info); });
+    ZBleProbe* raw = probe.get();
+    m_probes[id] = std::move(probe);
+    if (!raw->Start())
+        m_probes.erase(id);
+}
+
+void ZDevMng::OnProbeDone(const QString& id, int outcome, const sTabletBaiseInfo& info)
+{
+    auto it = m_probes.find(id);
+    if (it == m_probes.end())
+        return;
+    // The probe is still on the stack: it goes once the event loop has it back.
+    m_finishedProbes.push_back(std::move(it->second));
+    m_probes.erase(it);
+    QMetaObject::invokeMethod(this, [this] { m_finishedProbes.clear(); }, Qt::QueuedConnection);
+    if (outcome == ZBleProbe::Failed) {
+        Ble_Remove(id);   // the next rescan tries it again
+        return;
     }
+    if (outcome != ZBleProbe::Identified)
+        return;
+    sDevItem item;
+    item.info = info;
     item.info.bBluetooth = true;
     item.strBleUUID = id;
     AddTablet(item, MakeDevUUID_Ble(item.info.strRDCode, id));
@@ -160,7 +177,9 @@ void ZDevMng::OnBleDevMatching(const QString& id)
 
 void ZDevMng::RemoveTabletObjWithBleUUID(const QString& id)
 {
-    std::unique_ptr<ZTabletObj> gone;
+    // A probe of a peripheral that has gone ends here, without a word to the finder.
+    m_probes.erase(id);
+    TabletPtr gone;
     {
         QMutexLocker lock(&m_Lock);
         for (auto it = m_mapTablet.begin(); it != m_mapTablet.end(); ++it) {
@@ -177,12 +196,25 @@ void ZDevMng::RemoveTabletObjWithBleUUID(const QString& id)
 
 bool ZDevMng::WithTablet(const QString& id, const std::function<void(ZTabletObj&)>& fn)
 {
-    QMutexLocker lock(&m_Lock);
-    auto it = m_mapTablet.find(id);
-    if (it == m_mapTablet.end())
-        return false;
-    fn(*it->second);
+    TabletPtr tablet;
+    {
+        QMutexLocker lock(&m_Lock);
+        auto it = m_mapTablet.find(id);
+        if (it == m_mapTablet.end())
+            return false;
+        tablet = it->second;
+    }
+    fn(*tablet);
     return true;
+}
+
+std::vector<ZDevMng::TabletPtr> ZDevMng::AllTablets()
+{
+    std::vector<TabletPtr> all;
+    QMutexLocker lock(&m_Lock);
+    for (const auto& t : m_mapTablet)
+        all.push_back(t.second);
+    return all;
 }
 
 void ZDevMng::GetTabletNum(std::vector<sDevType_UUID>& list)
@@ -240,23 +272,20 @@ void ZDevMng::OnOptionMsg(int cmd, const Json::Value& param)
 
 void ZDevMng::OnConfigChanged(const QString&)
 {
-    QMutexLocker lock(&m_Lock);
-    for (auto& t : m_mapTablet)
-        t.second->OnConfigChanged();
+    for (const TabletPtr& t : AllTablets())
+        t->OnConfigChanged();
 }
 
 void ZDevMng::OnMonitorChanged()
 {
-    QMutexLocker lock(&m_Lock);
-    for (auto& t : m_mapTablet)
-        t.second->OnMonitorChanged();
+    for (const TabletPtr& t : AllTablets())
+        t->OnMonitorChanged();
 }
 
 void ZDevMng::OnDialSettingFinish()
 {
-    QMutexLocker lock(&m_Lock);
-    for (auto& t : m_mapTablet)
-        t.second->DialSettingFinish();
+    for (const TabletPtr& t : AllTablets())
+        t->DialSettingFinish();
 }
 
 void ZDevMng::StartCalibrate(const QString& id, const QString& mailbox)
@@ -297,13 +326,26 @@ void ZDevMng::R79_ShowEKeyV(const QString& id, const Json::Value& param)
 
 void ZDevMng::CloseAllDev()
 {
-    std::map<QString, std::unique_ptr<ZTabletObj>> all;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() != app->thread()) {
+        // Asked by a mail: the main thread closes, before what the mail posts next.
+        QMetaObject::invokeMethod(this, [this] { CloseAllNow(); }, Qt::QueuedConnection);
+        return;
+    }
+    CloseAllNow();
+}
+
+void ZDevMng::CloseAllNow()
+{
+    std::map<QString, TabletPtr> all;
     {
         QMutexLocker lock(&m_Lock);
         all.swap(m_mapTablet);
     }
     // Each transport unregisters its report callback (waiting for one that
-    // runs) before it is deleted, so no report reaches a deleted tablet.
+    // runs) as it closes, so no report reaches a closed tablet.
+    for (auto& t : all)
+        t.second->Close();
     all.clear();
 }
 

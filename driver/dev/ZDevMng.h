@@ -2,9 +2,11 @@
 // keeps one tablet object per device in a map keyed by the device
 // identifier, and carries the mail commands to them.
 //
-// Threads: HID and Bluetooth arrivals and removals on the main thread, mail
-// commands on the mailbox thread; one lock private to the process guards
-// the map.
+// Threads: tablets are created, closed and destroyed on the main thread (HID
+// and Bluetooth arrivals and removals; a close of all that a mail asks for
+// is handed to it); mail commands run on the mailbox thread. One lock
+// guards the map and is held only to look up: a command keeps a shared
+// reference to its tablet while it waits for the device.
 #pragma once
 
 #include "common/bus/ICmdMsgHandler.h"
@@ -19,6 +21,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
+
+class ZBleProbe;
 
 namespace Drv {
 
@@ -64,12 +69,19 @@ public slots:
     void OnTimeout_ScanBle();
 
 private:
-    // Runs `fn` on the tablet of that identifier under the map's lock.
+    using TabletPtr = std::shared_ptr<ZTabletObj>;
+    // Runs `fn` on the tablet of that identifier, without the map's lock.
     bool WithTablet(const QString& id, const std::function<void(ZTabletObj&)>& fn);
+    std::vector<TabletPtr> AllTablets();
     void AddTablet(const sDevItem& item, const QString& id);
+    void CloseAllNow();
+    void OnProbeDone(const QString& id, int outcome, const sTabletBaiseInfo& info);
 
     QRecursiveMutex m_Lock;
-    std::map<QString, std::unique_ptr<ZTabletObj>> m_mapTablet;
+    std::map<QString, TabletPtr> m_mapTablet;
+    // Bluetooth peripherals being identified, one probe each; main thread.
+    std::map<QString, std::unique_ptr<ZBleProbe>> m_probes;
+    std::vector<std::unique_ptr<ZBleProbe>> m_finishedProbes;
     std::unique_ptr<ZHidManager> m_hHIDManager;
     QTimer m_ScanTimer;
     PressureChannel_QT m_PressureChannel;

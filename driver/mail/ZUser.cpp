@@ -126,10 +126,13 @@ void ZUser::OnJSReq(const Json::Value& mail)
     case DrvMail::EndCalibrate: m_DevMng->EndCalibrate(ParamUUID(mail)); break;
     case DrvMail::QueryBattery: OnQueryBattery(mail); break;
     case DrvMail::Exit:
+        // The main thread closes the tablets first, then leaves its loop once
+        // what the closing posted there has been delivered.
         m_DevMng->CloseAllDev();
-        // Leaves the loop on the main thread.
         if (QCoreApplication* app = QCoreApplication::instance())
-            QMetaObject::invokeMethod(app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(app, [app] {
+                QMetaObject::invokeMethod(app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+            }, Qt::QueuedConnection);
         break;
     case DrvMail::MultimediaOff:
     case DrvMail::MultimediaOn:
@@ -157,10 +160,15 @@ void ZUser::OnJSReq(const Json::Value& mail)
 void ZUser::OnSetAppCfg(const Json::Value& mail, bool changed)
 {
     const Json::Value& param = Param(mail);
+    const QString previous = AppConfig::GetEKeyCfgFilePath();
     AppConfig::Reset(param);
     const QString path = AppConfig::GetEKeyCfgFilePath();
-    if (!ZEKConfig::LoadConfig(path) && changed)
-        g_Log.WriteLog(QStringLiteral("ZEKConfig::LoadConfig(strEKeyCfgFilePath) fail!  Path=%1").arg(path));
+    if (!ZEKConfig::LoadConfig(path)) {
+        // The settings in force came from the previous file: writes go there.
+        AppConfig::SetEKeyCfgFilePath(previous);
+        if (changed)
+            g_Log.WriteLog(QStringLiteral("ZEKConfig::LoadConfig(strEKeyCfgFilePath) fail!  Path=%1").arg(path));
+    }
     if (changed)
         m_DevMng->OnConfigChanged(Text(param, "UUID"));
 }
@@ -245,6 +253,11 @@ void ZUser::OnRunPreciseMode(const Json::Value& mail)
 {
     sPreciseModeCfg cfg;
     const bool on = cfg.InitWithJson(Param(mail));
+    if (on && !cfg.IsValidArea()) {
+        g_Log.WriteLog(QStringLiteral("Driver refused precise mode for %1: the area is no fraction of a display")
+                           .arg(TopUUID(mail)));
+        return;
+    }
     m_DevMng->OnRunPreciseMode(TopUUID(mail), on, cfg);
 }
 

@@ -54,3 +54,12 @@ Json::Value sEKInfo::ToJson() const
     v["PluginCmd"] = ZStrCoding::QStringToUTF8(PluginCmd);
     return v;
 }
+
+bool sEKInfo::operator==(const sEKInfo& o) const
+{
+    return EKFunc == o.EKFunc && ModifyKeyForMouse == o.ModifyKeyForMouse && MouseKeyFun == o.MouseKeyFun
+        && ToolFun == o.ToolFun && Multimedia == o.Multimedia && ShowFunc == o.ShowFunc && PreciseV == o.PreciseV
+        && ScrollV == o.ScrollV && KeyGroupNum == o.KeyGroupNum && VKeyBoardNum == o.VKeyBoardNum
+        && mekIndex == o.mekIndex && CombKeyMask == o.CombKeyMask && Keys == o.Keys && AppPath == o.AppPath
+        && PluginAppPath == o.PluginAppPath && PluginCmd == o.PluginCmd;
+}

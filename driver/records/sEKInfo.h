@@ -10,6 +10,10 @@
 // Action passed with a key function.
 enum emKeyOpt { KeyOpt_Click = 0, KeyOpt_Down = 1, KeyOpt_Up = 2 };
 
+// Where a tablet keeps the function it holds down: express keys, pen keys,
+// key-pad combinations.
+enum emKeySlot { Slot_HKey = 0, Slot_PenKey = 1, Slot_CombKey = 2 };
+
 struct sEKInfo {
     uint32_t EKFunc = 0;              // kind bits; 0: no function
     uint16_t ModifyKeyForMouse = 0;
@@ -31,4 +35,7 @@ struct sEKInfo {
     // Absent or wrong-typed members read as 0 or empty; always true.
     bool InitWithJson(const Json::Value& json);
     Json::Value ToJson() const;
+
+    bool operator==(const sEKInfo& o) const;
+    bool operator!=(const sEKInfo& o) const { return !(*this == o); }
 };

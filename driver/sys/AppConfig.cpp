@@ -128,13 +128,41 @@ void AppConfig::EnableInject(bool on)
     m_bEnableInject = on;
 }
 
-bool AppConfig::IsAcceptableSettingsPath(const QString& path)
+QString AppConfig::GetDataPath()
+{
+    const QString res = ZGlobal::GetAppPath();
+    QString base = res.trimmed();
+    if (!QFileInfo(base).isDir()) {
+        base = ZGlobal::GetMyDocPath();
+        if (!QFileInfo(base).isDir())
+            base = res;
+    }
+    return base + "/" + GetBrandName() + "/data";
+}
+
+namespace {
+
+// The resolved path of the data folder's settings file; empty when `path`
+// is anything else.
+QString ResolvedSettingsPath(const QString& path)
 {
     if (path.isEmpty() || !QFileInfo(path).isAbsolute())
-        return false;
+        return QString();
     const QFileInfo info(path);
-    return info.fileName() == QLatin1String(kSettingsFileName) && info.isFile();
+    // A link is refused even when it points at the right file: a later write
+    // would go wherever it points then.
+    if (info.fileName() != QLatin1String(AppConfig::kSettingsFileName) || info.isSymLink() || !info.isFile())
+        return QString();
+    const QString folder = QFileInfo(AppConfig::GetDataPath()).canonicalFilePath();
+    const QString file = info.canonicalFilePath();
+    if (folder.isEmpty() || file != folder + "/" + QLatin1String(AppConfig::kSettingsFileName))
+        return QString();
+    return file;
 }
+
+} // namespace
+
+bool AppConfig::IsAcceptableSettingsPath(const QString& path) { return !ResolvedSettingsPath(path).isEmpty(); }
 
 void AppConfig::Reset(const Json::Value& param)
 {
@@ -145,8 +173,9 @@ void AppConfig::Reset(const Json::Value& param)
         m_vCfg = Json::Value(Json::objectValue);
     m_vCfg["UIAppPath"] = ZJson::Member(param, "UIAppPath");
     m_vCfg["LangName"] = ZJson::Member(param, "LangName");
-    if (IsAcceptableSettingsPath(path))
-        m_strEKeyCfgFilePath = path;
+    const QString resolved = ResolvedSettingsPath(path);
+    if (!resolved.isEmpty())
+        m_strEKeyCfgFilePath = resolved;
     else
         g_Log.WriteLog(QStringLiteral("Refused settings path: %1").arg(path));
 }

@@ -42,9 +42,15 @@ public:
     static bool IsEnableInject();
     static void EnableInject(bool on);
 
+    // The configuration application's data folder, as it finds it: below the
+    // resource folder that holds the driver's bundle (else the documents
+    // folder), "<brand>/data".
+    static QString GetDataPath();
+
     // Values of mails 1 and 4. The settings-file path is taken only when it
-    // names an existing regular file "EKeySetting.dt" by an absolute path;
-    // otherwise it is logged and the previous path stays.
+    // is the data folder's own "EKeySetting.dt", a regular file and not a
+    // link, and is kept in its resolved form; otherwise it is logged and the
+    // previous path stays.
     static void Reset(const Json::Value& param);
     static bool IsAcceptableSettingsPath(const QString& path);
 

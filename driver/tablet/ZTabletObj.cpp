@@ -13,17 +13,22 @@
 #include "driver/translate/ZTranslateTabletEvent.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QMutexLocker>
 #include <QThread>
 #include <QTimer>
 #include <QScreen>
+#include <cmath>
+#include <limits>
 
 namespace Drv {
 
 namespace {
 
 std::atomic<int> g_reconnectPauseMs{1000};
+std::atomic<int> g_groupNamePauseMs{1000};
+std::atomic<int> g_keyNamePauseMs{200};
 constexpr int kIdleWaitMs = 5000;   // a pass while nothing happens
 constexpr int kRedoDelayMs = 500;
 QMutex g_mailerLock;
@@ -57,11 +62,22 @@ ZQX::RECT AllScreens()
     return r;
 }
 
+// `from` plus `fraction` of `length`, truncated toward zero and held within
+// the int range.
+int Offset(int from, float fraction, float length)
+{
+    const double v = std::trunc(double(fraction * length));
+    if (std::isnan(v))
+        return from;
+    const double limit = double(std::numeric_limits<int>::max());
+    return int(qBound(-limit, double(from) + v, limit));
+}
+
 ZQX::RECT Part(const ZQX::RECT& base, float l, float t, float r, float b)
 {
-    const float w = float(base.right - base.left);
-    const float h = float(base.bottom - base.top);
-    return ZQX::RECT(base.left + int(l * w), base.top + int(t * h), base.left + int(r * w), base.top + int(b * h));
+    const float w = float(double(base.right) - double(base.left));
+    const float h = float(double(base.bottom) - double(base.top));
+    return ZQX::RECT(Offset(base.left, l, w), Offset(base.top, t, h), Offset(base.left, r, w), Offset(base.top, b, h));
 }
 
 // Request 101 still queued with an older "Time" goes.
@@ -86,17 +102,23 @@ ZTabletObj::ZTabletObj(const sDevItem& item, const QString& uuid)
     m_AgentThread.setObjectName(QStringLiteral("AgentThread"));
 }
 
-ZTabletObj::~ZTabletObj() { Close(false); }
+ZTabletObj::~ZTabletObj()
+{
+    // Off the bus before anything else goes: a broadcast on another thread
+    // finishes first.
+    LeaveBus();
+    DoClose(false);
+}
 
 QString ZTabletObj::GetName() const
 {
     return m_DevItem.info.strCustomerCode + "_" + m_DevItem.info.strRDCode;
 }
 
-ZTabletConnectObj* ZTabletObj::Transport() const
+std::shared_ptr<ZTabletConnectObj> ZTabletObj::Transport() const
 {
     QMutexLocker lock(&m_transportLock);
-    return m_pConnectObj.get();
+    return m_pConnectObj;
 }
 
 void ZTabletObj::SetReportHandler(std::function<void(ZTabletObj&, const quint8*, int)> handler)
@@ -121,7 +143,7 @@ void ZTabletObj::HandlePack(CReqPack& pack)
 void ZTabletObj::OnReadTabletData()
 {
     quint8 buffer[64] = {};
-    ZTabletConnectObj* conn = Transport();
+    const std::shared_ptr<ZTabletConnectObj> conn = Transport();
     while (!m_bStopRead && conn) {
         if (!conn->IsConnect()) {
             // Sleeps in short steps so that a close does not wait a whole pause.
@@ -154,19 +176,28 @@ void ZTabletObj::OnReadTabletData()
     }
 }
 
-void ZTabletObj::OnDisconnected() { Close(true); }
+void ZTabletObj::Close() { DoClose(false); }
 
-void ZTabletObj::Close(bool deviceGone)
+void ZTabletObj::OnDisconnected() { DoClose(true); }
+
+void ZTabletObj::DoClose(bool deviceGone)
 {
+    {
+        QMutexLocker lock(&m_closeLock);
+        m_bClosed = true;
+        m_closing.wakeAll();
+    }
     m_bStopRead = true;
-    if (ZTabletConnectObj* conn = Transport())
+    if (const std::shared_ptr<ZTabletConnectObj> conn = Transport())
         conn->Wake();
     m_ReadThread.EndWork();
     m_AgentThread.EndWork();
     // The read thread has ended: nothing else touches the held keys now.
     ReleasePenKey();
     ReleaseHKey();
-    std::unique_ptr<ZTabletConnectObj> conn;
+    ReleaseCombKey();
+    ZTranslateTabletEvent::ReleasePen(*this);
+    std::shared_ptr<ZTabletConnectObj> conn;
     {
         QMutexLocker lock(&m_transportLock);
         conn.swap(m_pConnectObj);
@@ -177,8 +208,9 @@ void ZTabletObj::Close(bool deviceGone)
         conn->OnDisconnected();
     } else {
         const int close = m_DevItem.info.strCustomerCode.compare("CUS58", Qt::CaseInsensitive) == 0 ? 193 : 185;
-        QByteArray answer;
-        conn->GetIndexedString(close, answer);
+        conn->SendCloseCmd(close);
+        // Input stops now, even while a mail's command still holds the transport.
+        conn->DisConnect();
     }
 }
 
@@ -195,9 +227,23 @@ std::shared_ptr<sTabletSettings> ZTabletObj::BuildSettings(bool& mapped) const
     const int pen = m_nPenID;
     const unsigned maxP = unsigned(qMax(0, m_DevItem.info.nMaxP));
     auto& tables = s->mapPressTable[pen];
-    ZEKConfig::GetPressTable(name, pen, QStringLiteral("AllApp"), maxP, tables[QStringLiteral("AllApp")]);
-    for (const QString& path : ZEKConfig::GetAllAppPath(name))
-        ZEKConfig::GetPressTable(name, pen, path, maxP, tables[path]);
+    // One table per distinct curve: thousands of applications mostly share a few.
+    std::map<std::vector<std::pair<int, int>>, std::shared_ptr<const std::vector<uint32_t>>> built;
+    auto tableOf = [&](const std::vector<ZQX::POINT>& pts) {
+        std::vector<std::pair<int, int>> key;
+        for (const ZQX::POINT& p : pts)
+            key.emplace_back(p.x, p.y);
+        auto& table = built[key];
+        if (!table) {
+            auto fresh = std::make_shared<std::vector<uint32_t>>();
+            ZEKConfig::PressTableOfCurve(pts, maxP, *fresh);
+            table = std::move(fresh);
+        }
+        return table;
+    };
+    tables[QStringLiteral("AllApp")] = tableOf(ZEKConfig::GetPressCurve(name, pen, QStringLiteral("AllApp"), maxP));
+    for (const auto& curve : ZEKConfig::GetAppPressCurves(name, pen, maxP))
+        tables[curve.first] = tableOf(curve.second);
     ZEKConfig::GetCalibrateParam(name, s->vCalibrateParam);
     s->bEnablePressure = ZEKConfig::IsEnablePressure(name);
     s->bEnableDipAngle = ZEKConfig::IsEnableDipAngle(name);
@@ -249,7 +295,7 @@ void ZTabletObj::OnCmd(QString name, sCmdParam& param)
         const auto& i = m_DevItem.info;
         if (i.strCustomerCode.compare("CUS47", Qt::CaseInsensitive) == 0
             && (i.strRDCode == "V627" || i.strRDCode == "W530")) {
-            if (ZTabletConnectObj* conn = Transport()) {
+            if (const std::shared_ptr<ZTabletConnectObj> conn = Transport()) {
                 QByteArray answer;
                 conn->GetIndexedString(180, answer);
             }
@@ -290,7 +336,7 @@ void ZTabletObj::SetScroll(bool on, int speed)
 
 void ZTabletObj::EnableFuncOption(emFuncOption option, bool on)
 {
-    ZTabletConnectObj* conn = Transport();
+    const std::shared_ptr<ZTabletConnectObj> conn = Transport();
     if (!conn)
         return;
     sDevCfg cfg;
@@ -298,7 +344,7 @@ void ZTabletObj::EnableFuncOption(emFuncOption option, bool on)
     QElapsedTimer waited;
     waited.start();
     while (!conn->IsConnect()) {
-        if (waited.elapsed() > 4999)
+        if (waited.elapsed() > 4999 || m_bStopRead)
             return;
         QThread::msleep(10);
     }
@@ -320,33 +366,46 @@ void ZTabletObj::EnableFuncOption(emFuncOption option, bool on)
 
 int ZTabletObj::QueryBattery()
 {
-    ZTabletConnectObj* conn = Transport();
+    const std::shared_ptr<ZTabletConnectObj> conn = Transport();
     return conn ? conn->QueryBattery() : 100;
 }
 
 int ZTabletObj::QueryCurKeyGroupIndex()
 {
-    ZTabletConnectObj* conn = Transport();
+    const std::shared_ptr<ZTabletConnectObj> conn = Transport();
     return conn ? conn->QueryCurKeyGroupIndex() : -1;
 }
 
 void ZTabletObj::SetBrightness(int level)
 {
-    if (ZTabletConnectObj* conn = Transport())
+    if (const std::shared_ptr<ZTabletConnectObj> conn = Transport())
         conn->SetBrightness(level);
 }
 
 void ZTabletObj::SetDormantTime(int level)
 {
-    if (ZTabletConnectObj* conn = Transport())
+    if (const std::shared_ptr<ZTabletConnectObj> conn = Transport())
         conn->SetDormantTime(level);
 }
 
 void ZTabletObj::R79_ShowEKeyV(const Json::Value& request)
 {
+    // A closed tablet starts no agent again.
+    QMutexLocker lock(&m_closeLock);
+    if (m_bClosed)
+        return;
     m_AgentThread.StartWork();
     CReqPack pack(kReqR79, request);
     m_AgentThread.AddReqPack_Remove(pack, &NeedRemoveOldReq);
+}
+
+bool ZTabletObj::PauseUnlessClosing(int ms)
+{
+    QDeadlineTimer deadline(qMax(0, ms));
+    QMutexLocker lock(&m_closeLock);
+    while (!m_bClosed && m_closing.wait(&m_closeLock, deadline)) {
+    }
+    return !m_bClosed;
 }
 
 void ZTabletObj::DoR79ShowEKeyV(const Json::Value& request)
@@ -361,13 +420,15 @@ void ZTabletObj::DoR79ShowEKeyV(const Json::Value& request)
     if (!request.isMember("GroupNum") || !request.isMember("GroupName") || !request.isMember("KeyText"))
         return;
     const int type = ZJson::Int(request, "Type");
-    const int group = ZJson::Int(request, "GroupNum");
-    ZTabletConnectObj* conn = Transport();
+    // The record carries the group as one byte, counted from 1.
+    const int group = qBound(0, ZJson::Int(request, "GroupNum"), 254);
+    const std::shared_ptr<ZTabletConnectObj> conn = Transport();
     if (!conn)
         return;
     if (type == 0 || type == 1) {
         conn->R79_SetGroupName(group, ZJson::String(request, "GroupName", QStringLiteral("")));
-        QThread::msleep(1000);
+        if (!PauseUnlessClosing(g_groupNamePauseMs))
+            return;
     }
     if (type == 0 || type == 2) {
         const Json::Value& texts = ZJson::Member(request, "KeyText");
@@ -378,8 +439,27 @@ void ZTabletObj::DoR79ShowEKeyV(const Json::Value& request)
             if (m_bStopRead)
                 return;
             conn->R79_SetEKeyName(group, i++, ZJson::ToQString(text, QStringLiteral("")));
-            QThread::msleep(200);
+            if (!PauseUnlessClosing(g_keyNamePauseMs))
+                return;
         }
+    }
+}
+
+sEKInfo& ZTabletObj::KeyDownInfo(emKeySlot slot)
+{
+    switch (slot) {
+    case Slot_PenKey: return m_PenKeyDownInfo;
+    case Slot_CombKey: return m_CombKeyDownInfo;
+    default: return m_HKeyDownInfo;
+    }
+}
+
+bool& ZTabletObj::KeyHeld(emKeySlot slot)
+{
+    switch (slot) {
+    case Slot_PenKey: return m_bPenKeyHeld;
+    case Slot_CombKey: return m_bCombKeyHeld;
+    default: return m_bHKeyHeld;
     }
 }
 
@@ -387,7 +467,7 @@ void ZTabletObj::ReleaseHKey()
 {
     if (m_bHKeyHeld) {
         const sEKInfo held = m_HKeyDownInfo;
-        ZTranslateTabletEvent::DoKeyEvent(*this, held, KeyOpt_Up, false);
+        ZTranslateTabletEvent::DoKeyEvent(*this, held, KeyOpt_Up, Slot_HKey);
     }
     m_nCurHKey = -1;
 }
@@ -397,7 +477,7 @@ bool ZTabletObj::ReleasePenKey()
     bool held = false;
     if (m_bPenKeyHeld) {
         const sEKInfo info = m_PenKeyDownInfo;
-        ZTranslateTabletEvent::DoKeyEvent(*this, info, KeyOpt_Up, true);
+        ZTranslateTabletEvent::DoKeyEvent(*this, info, KeyOpt_Up, Slot_PenKey);
         m_nPenID = 0;
         m_bEraserToolOn = false;
         held = true;
@@ -585,9 +665,9 @@ unsigned ZTabletObj::PressConvert(const QString& appPath, int pressure) const
     }
     if (table == pen->second.end())
         table = pen->second.find(QStringLiteral("AllApp"));
-    if (table == pen->second.end() || size_t(pressure) >= table->second.size())
+    if (table == pen->second.end() || !table->second || size_t(pressure) >= table->second->size())
         return unsigned(pressure);
-    return table->second[size_t(pressure)];
+    return (*table->second)[size_t(pressure)];
 }
 
 void ZTabletObj::CalibratePoint(ZQX::POINT& pt) const
@@ -596,9 +676,17 @@ void ZTabletObj::CalibratePoint(ZQX::POINT& pt) const
     const std::vector<int64_t>& a = s->vCalibrateParam;
     if (a.size() != 7 || !m_DevItem.info.strRDCode.startsWith('M', Qt::CaseInsensitive) || a[6] == 0)
         return;
-    const int64_t x = pt.x, y = pt.y, h = a[6] / 2;
-    int64_t nx = (a[0] * x + a[1] * y + a[2] + h) / a[6];
-    int64_t ny = (a[3] * x + a[4] * y + a[5] + h) / a[6];
+    // Stored numbers reach the 64-bit range: products and sums in 128 bits,
+    // the result held where differences of two points still fit an int.
+    using Wide = __int128;
+    const Wide x = pt.x, y = pt.y, h = a[6] / 2;
+    const Wide limit = Wide(1) << 30;
+    const auto coordinate = [&](int64_t c0, int64_t c1, int64_t c2) {
+        const Wide v = (Wide(c0) * x + Wide(c1) * y + Wide(c2) + h) / Wide(a[6]);
+        return v > limit ? limit : (v < -limit ? -limit : v);
+    };
+    Wide nx = coordinate(a[0], a[1], a[2]);
+    Wide ny = coordinate(a[3], a[4], a[5]);
     if (x == m_DevItem.info.nMaxX)
         nx = x;
     if (y == m_DevItem.info.nMaxY)
@@ -661,5 +749,11 @@ void ZTabletObj::SetCalibrateMailer(std::function<void(const QString&, const Jso
 }
 
 void ZTabletObj::SetReconnectPause(int ms) { g_reconnectPauseMs = ms; }
+
+void ZTabletObj::SetKeyPadPauses(int groupMs, int keyMs)
+{
+    g_groupNamePauseMs = groupMs;
+    g_keyNamePauseMs = keyMs;
+}
 
 } // namespace Drv

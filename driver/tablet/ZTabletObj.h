@@ -16,6 +16,7 @@
 
 #include <QMutex>
 #include <QString>
+#include <QWaitCondition>
 #include <atomic>
 #include <functional>
 #include <map>
@@ -33,7 +34,9 @@ struct sTabletSettings {
     ZQX::RECT rcMapArea;
     ZQX::RECT rcScreen;
     ZQX::RECT rcAllScreen;
-    std::map<int, std::map<QString, std::vector<uint32_t>>> mapPressTable;
+    // Per pen, per application path (and "AllApp"); applications with the
+    // same curve share one table.
+    std::map<int, std::map<QString, std::shared_ptr<const std::vector<uint32_t>>>> mapPressTable;
     std::vector<int64_t> vCalibrateParam;
     bool bEnablePressure = true;
     bool bEnableDipAngle = true;
@@ -76,6 +79,10 @@ public:
     void StartReadData();
     void HandlePack(CReqPack& pack) override;
     void OnReadTabletData();
+    // Ends the threads, lets go of what is held and sends the device its
+    // close command; the object stays usable (its commands do nothing) until
+    // it is destroyed. The device manager closes on the main thread.
+    void Close();
     // The device went away (Bluetooth): close without the close command.
     void OnDisconnected();
     // Each report the read loop takes goes to the handler when one is set
@@ -110,10 +117,10 @@ public:
     void SetDormantTime(int level);
     void R79_ShowEKeyV(const Json::Value& request);
 
-    // Held functions: the slot of the last performed function (express keys
-    // or pen keys) and whether it is held down. Read thread only.
-    sEKInfo& KeyDownInfo(bool penKey) { return penKey ? m_PenKeyDownInfo : m_HKeyDownInfo; }
-    bool& KeyHeld(bool penKey) { return penKey ? m_bPenKeyHeld : m_bHKeyHeld; }
+    // Held functions: the function a slot holds down and whether it does.
+    // Read thread only (and the close, once that thread has ended).
+    sEKInfo& KeyDownInfo(emKeySlot slot);
+    bool& KeyHeld(emKeySlot slot);
     void ReleaseHKey();
     bool ReleasePenKey();
 
@@ -158,6 +165,9 @@ public:
     static void SetCalibrateMailer(std::function<void(const QString& box, const Json::Value& mail)> mailer);
     // Pause between reconnection attempts (tests shorten it).
     static void SetReconnectPause(int ms);
+    // Pauses of a key-pad display request after its group name and after
+    // each key name (tests change them).
+    static void SetKeyPadPauses(int groupMs, int keyMs);
 
     // Dial indicator state (tests).
     bool IsShowMuxFunc() const { return m_bShowMuxFunc; }
@@ -176,20 +186,26 @@ private:
     void Parse_FF(const sTabletReport& r, const quint8* report, int length);
     void PressHKey(int key);
 
-    void Close(bool deviceGone);
+    void DoClose(bool deviceGone);
     void DoR79ShowEKeyV(const Json::Value& request);
+    // Waits `ms` unless closing; false when closing ended the wait.
+    bool PauseUnlessClosing(int ms);
     std::shared_ptr<sTabletSettings> BuildSettings(bool& mapped) const;
     void PostRedo();
 
-    ZTabletConnectObj* Transport() const;
+    // The transport, kept alive for the caller while a close lets go of it.
+    std::shared_ptr<ZTabletConnectObj> Transport() const;
 
     QString m_strUUID;
     sDevItem m_DevItem;
     mutable QMutex m_transportLock;
-    std::unique_ptr<ZTabletConnectObj> m_pConnectObj;
+    std::shared_ptr<ZTabletConnectObj> m_pConnectObj;
     ZWorkThread m_ReadThread;
     std::atomic<bool> m_bStopRead{false};
     ZWorkThread m_AgentThread;
+    QMutex m_closeLock;             // m_bClosed and starting the agent
+    bool m_bClosed = false;
+    QWaitCondition m_closing;       // ends the agent's pauses; waits on m_closeLock
     int64_t m_nLastEKeyVTime = 0;
     PressureChannel_QT* m_pPressureChannel = nullptr;
     std::function<void(ZTabletObj&, const quint8*, int)> m_reportHandler;
@@ -202,8 +218,10 @@ private:
 
     sEKInfo m_HKeyDownInfo;
     sEKInfo m_PenKeyDownInfo;
+    sEKInfo m_CombKeyDownInfo;
     bool m_bHKeyHeld = false;
     bool m_bPenKeyHeld = false;
+    bool m_bCombKeyHeld = false;
     sPenTrackState m_penTrack;
     bool m_bEraserToolOn = false;
     std::atomic<bool> m_bPreciseMode{false};

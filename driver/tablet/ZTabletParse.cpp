@@ -53,7 +53,10 @@ void ZTabletObj::CheckPenIsChanged(const quint8* report, int length)
 
 void ZTabletObj::Parse(const quint8* report, int length)
 {
-    const sTabletReport r = DecodeReport(report, length);
+    sTabletReport r = DecodeReport(report, length);
+    // A pressure above the device's maximum is taken as the maximum.
+    if (m_DevItem.info.nMaxP > 0 && r.pt.pressure > m_DevItem.info.nMaxP)
+        r.pt.pressure = m_DevItem.info.nMaxP;
     switch (r.kind) {
     case emReportKind::Dropped:
         return;
@@ -168,7 +171,7 @@ void ZTabletObj::Parse_A0_A1(const sTabletReport& r)
     if (r.type == 0xA1 && ps.prevEraserType == 0xA0) {
         // First contact.
         if (lookUp() && !IsEraserTool(ps.eraserFunc) && !IsPlainMouse(ps.eraserFunc))
-            ZTranslateTabletEvent::DoKeyEvent(*this, ps.eraserFunc, KeyOpt_Down, true);
+            ZTranslateTabletEvent::DoKeyEvent(*this, ps.eraserFunc, KeyOpt_Down, Slot_PenKey);
         m_nCurPenKey = key;
         m_nPenID = pen;
     } else if (r.type == 0xA0 && ps.prevEraserType == 0xA1) {
@@ -179,7 +182,7 @@ void ZTabletObj::Parse_A0_A1(const sTabletReport& r)
         // Hovering: the eraser tool goes on once; this report moves nothing.
         lookUp();
         if (!m_bEraserToolOn && (key != m_nCurPenKey || pen != m_nPenID) && IsEraserTool(ps.eraserFunc)) {
-            ZTranslateTabletEvent::DoKeyEvent(*this, ps.eraserFunc, KeyOpt_Down, true);
+            ZTranslateTabletEvent::DoKeyEvent(*this, ps.eraserFunc, KeyOpt_Down, Slot_PenKey);
             m_nCurPenKey = key;
             m_nPenID = pen;
             m_bEraserToolOn = true;
@@ -212,7 +215,7 @@ void ZTabletObj::Parse_E0(uint32_t bits)
         const int group = ZEKConfig::GetMKeyGroupNum(name, app, dial);
         sEKInfo e;
         if (ZEKConfig::GetMKeyInfo(name, app, dial, group, key, e))
-            ZTranslateTabletEvent::DoKeyEvent(*this, e, KeyOpt_Click, false);
+            ZTranslateTabletEvent::DoKeyEvent(*this, e, KeyOpt_Click, Slot_HKey);
         return;
     }
     PressHKey(k);
@@ -269,10 +272,8 @@ void ZTabletObj::Parse_E4(const sTabletReport& r)
     const uint64_t mask = ps.combParts[0];
     ps.combCount = 0;   // the next message starts with its own first part
     if (mask != 0) {
-        if (m_nCombKeyMask != 0 && m_nCombKeyMask != mask) {
-            ZTranslateTabletEvent::OnCombKeyDown(*this, m_nCombKeyMask, KeyOpt_Up);
-            m_nCombKeyMask = 0;
-        }
+        if (m_nCombKeyMask != 0 && m_nCombKeyMask != mask)
+            ReleaseCombKey();
         ZTranslateTabletEvent::OnCombKeyDown(*this, mask, KeyOpt_Down);
         m_nCombKeyMask = mask;
     } else {
@@ -282,11 +283,12 @@ void ZTabletObj::Parse_E4(const sTabletReport& r)
 
 void ZTabletObj::ReleaseCombKey()
 {
-    if (m_nCombKeyMask == 0)
-        return;
-    const uint64_t mask = m_nCombKeyMask;
     m_nCombKeyMask = 0;
-    ZTranslateTabletEvent::OnCombKeyDown(*this, mask, KeyOpt_Up);
+    // The combination pressed is released, whatever its keys mean by now.
+    if (m_bCombKeyHeld) {
+        const sEKInfo held = m_CombKeyDownInfo;
+        ZTranslateTabletEvent::DoKeyEvent(*this, held, KeyOpt_Up, Slot_CombKey);
+    }
 }
 
 void ZTabletObj::Parse_FF(const sTabletReport& r, const quint8* report, int length)

@@ -102,13 +102,30 @@ void ZTranslateTabletEvent::SetLauncher(Launcher launcher)
 
 void ZTranslateTabletEvent::DoKeyEvent(ZTabletObj& t, const sEKInfo& e, emKeyOpt a, bool penKey)
 {
-    sEKInfo& slot = t.KeyDownInfo(penKey);
-    bool& held = t.KeyHeld(penKey);
+    DoKeyEvent(t, e, a, penKey ? Slot_PenKey : Slot_HKey);
+}
+
+void ZTranslateTabletEvent::DoKeyEvent(ZTabletObj& t, const sEKInfo& e, emKeyOpt a, emKeySlot slotId)
+{
+    sEKInfo& slot = t.KeyDownInfo(slotId);
+    bool& held = t.KeyHeld(slotId);
     // A key reported down again while held starts no second program.
-    const bool repeat = a == KeyOpt_Down && held && slot.EKFunc == e.EKFunc && slot.AppPath == e.AppPath
-        && slot.PluginAppPath == e.PluginAppPath && slot.PluginCmd == e.PluginCmd;
-    slot = e;
-    held = a == KeyOpt_Down;
+    bool repeat = false;
+    if (a == KeyOpt_Down) {
+        repeat = held && slot == e;
+        if (held && !repeat) {
+            // Another function takes the slot: the one held goes up first.
+            const sEKInfo previous = slot;
+            held = false;
+            DoKeyEvent(t, previous, KeyOpt_Up, slotId);
+        }
+        slot = e;
+        held = true;
+    } else if (a == KeyOpt_Up) {
+        slot = e;
+        held = false;
+    }
+    // A click holds nothing: the slot keeps what is held down.
     qCDebug(lcDrvTranslate) << "----ekInfo.m_EKFunc " << e.EKFunc;
     const uint32_t f = e.EKFunc;
     if (a == KeyOpt_Up && !(f & (kKeyboard | kMouse | kTool | kScroll)))
@@ -314,7 +331,7 @@ void ZTranslateTabletEvent::OnHKeyDown(ZTabletObj& t, int key, emKeyOpt a)
     sDevCfg cfg;
     sEKInfo e;
     if (IDevCfg::GetDevCfgInfo(name, cfg) && cfg.GetMultimediaFuncType(key, e) && ZEKConfig::IsEnableMultimedia(name)) {
-        DoKeyEvent(t, e, KeyOpt_Click, false);
+        DoKeyEvent(t, e, KeyOpt_Click, Slot_HKey);
         return;
     }
     e = sEKInfo();
@@ -324,7 +341,7 @@ void ZTranslateTabletEvent::OnHKeyDown(ZTabletObj& t, int key, emKeyOpt a)
         return;
     if (!ZEKConfig::IsEnableKey(name, ZEKConfig::MKeys) && Alone(f, kSwitchMek))
         return;
-    DoKeyEvent(t, e, a, false);
+    DoKeyEvent(t, e, a, Slot_HKey);
     if (a != KeyOpt_Up && t.Settings()->bEnablePressKeyView && !Alone(f, kKeyGroup) && !Alone(f, kNothing)
         && !Alone(f, kSwitchMek))
         t.PostMsgToUIWnd_HKeyDown(key);
@@ -338,7 +355,7 @@ void ZTranslateTabletEvent::OnHKeyDown(ZTabletObj& t, const std::vector<int>& ke
     const sEKInfo e = MergeEKInfo(ZEKConfig::HKeys, name, t.GetAppPathOfForegroundWindow(), keys);
     if (!(ZEKConfig::IsEnableKey(name, ZEKConfig::HKeys) || Alone(e.EKFunc, kKeyGroup)))
         return;
-    DoKeyEvent(t, e, a, false);
+    DoKeyEvent(t, e, a, Slot_HKey);
     const uint32_t f = e.EKFunc;
     if (a != KeyOpt_Up && t.Settings()->bEnablePressKeyView && !Alone(f, kKeyGroup) && !Alone(f, kNothing)
         && !Alone(f, kSwitchMek))
@@ -373,7 +390,7 @@ void ZTranslateTabletEvent::OnPenKeyDown(ZTabletObj& t, int pen, int key, emKeyO
 {
     sEKInfo e;
     GetPenKeyInfo(t, pen, key, e);
-    DoKeyEvent(t, e, a, true);
+    DoKeyEvent(t, e, a, Slot_PenKey);
 }
 
 void ZTranslateTabletEvent::OnCombKeyDown(ZTabletObj& t, uint64_t mask, emKeyOpt a)
@@ -399,7 +416,7 @@ void ZTranslateTabletEvent::OnCombKeyDown(ZTabletObj& t, uint64_t mask, emKeyOpt
     } else if (!codes.empty()) {
         ZEKConfig::GetCombKeyInfo(name, app, mask, e);
     }
-    DoKeyEvent(t, e, a, false);
+    DoKeyEvent(t, e, a, Slot_CombKey);
 }
 
 void ZTranslateTabletEvent::OnTouchHKey(ZTabletObj& t, uint32_t mask)
@@ -426,7 +443,7 @@ void ZTranslateTabletEvent::OnTouchHKey(ZTabletObj& t, uint32_t mask)
         else if (e.ShowFunc == 1)
             t.OnShowHKeyValue(t.GetAppPathOfForegroundWindow(), key);
     } else {
-        DoKeyEvent(t, e, KeyOpt_Click, false);
+        DoKeyEvent(t, e, KeyOpt_Click, Slot_HKey);
     }
 }
 

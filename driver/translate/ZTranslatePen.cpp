@@ -9,6 +9,7 @@
 #include "driver/tablet/ZTabletObj.h"
 #include "driver/translate/ITabletEvent.h"
 #include "driver/translate/ZAppStatu.h"
+#include "platform/events/ZEventPost.h"
 #include "platform/events/ZPlatEvent.h"
 
 #include <QFileInfo>
@@ -53,6 +54,20 @@ void ReleaseSpaceIfHeld()
     }
     ZSysMac::TrustCheck();
     ITabletEvent::keyboardUp(0, kSpace);
+}
+
+// Posts the button's release when the last pointer event left it down.
+void LiftPen(ZTabletObj& t)
+{
+    sPenTrackState& st = t.PenTrack();
+    if (st.contact) {
+        st.contact = false;
+        if (PressureChannel_QT* channel = t.PressureChannel())
+            channel->WitePressure(0, 16383);
+        ITabletEvent::SendTabletPointerEx(st.postedX, st.postedY, 0, st.last.tiltX, st.last.tiltY, t.BaseInfo(),
+                                          EvLeftUp);
+    }
+    st.lastPressure = 0;
 }
 
 } // namespace
@@ -126,7 +141,8 @@ void ZTranslateTabletEvent::OnMove(ZTabletObj& t, sPtFromTablet& s)
             s.pressure = int(f * float(maxP) / 2.8332133f);
         }
     } else if (base.contains(QLatin1String("photoshop"))
-               && (quint64(TlKeyboard::ModifierFlags()) & kModifierMask) == EvFlagShift) {
+               && (ZEventPost::ModifierFlags() & kModifierMask) == EvFlagShift) {
+        // Shift held on the keyboard, as the system knows it now.
         if (s.pressure >= 6)
             s.pressure = maxP;
     }
@@ -181,6 +197,10 @@ void ZTranslateTabletEvent::OutPut_TabletEvent(ZTabletObj& t, sPtFromTablet& s, 
     qCDebug(lcDrvTranslate) << "pen" << type << x << y << s.pressure;
     ITabletEvent::SendTabletPointerEx(double(x), double(y), unsigned(qMax(0, s.pressure)), s.tiltX, s.tiltY,
                                       t.BaseInfo(), type);
+    st.postedX = double(x);
+    st.postedY = double(y);
+    st.postedPen = pen;
+    st.contact = type == EvLeftDown || type == EvLeftDragged;
 
     bool changed = false;
     {
@@ -324,7 +344,10 @@ bool ZTranslateTabletEvent::OnSKey(ZTabletObj& t, sPtFromTablet& s)
     if (key < 0)
         return false;
     sPenTrackState& st = t.PenTrack();
-    if (st.lastPressure == 0 && s.pressure > 0)
+    const bool press = st.lastPressure == 0 && s.pressure > 0;
+    // A pen drawn into the band lifts there: the strip takes no drawing.
+    LiftPen(t);
+    if (press)
         OnSKeyDown(t, key);
     st.lastPressure = s.pressure;
     return true;
@@ -334,13 +357,28 @@ void ZTranslateTabletEvent::OnSKeyDown(ZTabletObj& t, int key)
 {
     sEKInfo info;
     ZEKConfig::GetKeyInfo(ZEKConfig::SKeys, t.GetName(), t.GetAppPathOfForegroundWindow(), key, info);
-    DoKeyEvent(t, info, KeyOpt_Click, false);
+    DoKeyEvent(t, info, KeyOpt_Click, Slot_HKey);
 }
 
 void ZTranslateTabletEvent::OnPenLeavesTablet(ZTabletObj& t)
 {
+    // A pen that leaves while pressing (its lift report lost) lifts first.
+    LiftPen(t);
     t.m_bPenLeft = true;
     ITabletEvent::SendTabletProximity(false, true);
+}
+
+void ZTranslateTabletEvent::ReleasePen(ZTabletObj& t)
+{
+    sPenTrackState& st = t.PenTrack();
+    // Space pressed for panning when this pen went down.
+    if (st.last.pressure > 0)
+        ReleaseSpaceIfHeld();
+    LiftPen(t);
+    st.lastRawPressure = 0;
+    st.last.pressure = 0;
+    if (!t.m_bPenLeft.exchange(true))
+        ITabletEvent::SendTabletProximity(false, st.postedPen);
 }
 
 } // namespace Drv

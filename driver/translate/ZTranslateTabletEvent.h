@@ -52,8 +52,14 @@ public:
     static bool OnSKey(ZTabletObj& t, sPtFromTablet& s);
     static void OnSKeyDown(ZTabletObj& t, int key);
     static void OnPenLeavesTablet(ZTabletObj& t);
+    // The tablet goes: a pen in contact lifts and a pen in proximity leaves.
+    static void ReleasePen(ZTabletObj& t);
 
     // Keys.
+    // Performs a key function; a press or release goes through the slot of
+    // held functions (a press into an occupied slot releases what it held),
+    // a click leaves the slot alone.
+    static void DoKeyEvent(ZTabletObj& t, const sEKInfo& info, emKeyOpt opt, emKeySlot slot);
     static void DoKeyEvent(ZTabletObj& t, const sEKInfo& info, emKeyOpt opt, bool penKey);
     static void DoEKeyCfg(ZTabletObj& t, const sEKInfo& info);
     static void OnHKeyDown(ZTabletObj& t, int key, emKeyOpt opt);

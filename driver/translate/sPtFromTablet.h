@@ -23,4 +23,10 @@ struct sPenTrackState {
     int32_t originY = 0;
     int32_t mouseX = 0;           // mouse mode: the last mapped position
     int32_t mouseY = 0;
+    // The last pointer event: where it went, as pen or eraser, and whether
+    // it left the button down.
+    double postedX = 0.0;
+    double postedY = 0.0;
+    bool postedPen = true;
+    bool contact = false;
 };

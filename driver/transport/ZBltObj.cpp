@@ -58,6 +58,8 @@ void CBluToothDataBuffer::RemoveAllData()
 
 void ZBltObj::SetAnswerTimeout(int ms) { g_timeoutMs = ms; }
 
+int ZBltObj::AnswerTimeout() { return g_timeoutMs; }
+
 ZBltObj::ZBltObj(bool sendCloseCmd) : m_bSendCloseCmd(sendCloseCmd) {}
 
 ZBltObj::~ZBltObj()
@@ -160,6 +162,28 @@ bool ZBltObj::RequestInfo(int index, unsigned char* dst, int size, int& length)
     return ok;
 }
 
+bool ZBltObj::Ask(int index)
+{
+    m_CmdAnswers.Remove(index);
+    return SendCmd(index);
+}
+
+bool ZBltObj::Answer(int index, QByteArray& out)
+{
+    unsigned char buf[128] = {};
+    int length = 0;
+    if (!m_CmdAnswers.GetData(index, buf, int(sizeof(buf)), length, false))
+        return false;
+    out = QByteArray(reinterpret_cast<const char*>(buf), length);
+    return true;
+}
+
+void ZBltObj::SetAnswerNotify(std::function<void(int index)> notify)
+{
+    QMutexLocker lock(&m_stateLock);
+    m_answerNotify = std::move(notify);
+}
+
 int ZBltObj::ReadData(unsigned char* dst, int size, unsigned& length)
 {
     QMutexLocker lock(&m_PenDataMutex);
@@ -230,13 +254,19 @@ void ZBltObj::CallBack_ReceiveBleCommandData(const unsigned char* data, int leng
         return;
     const int key = data[1];
     self->m_CmdAnswers.AddData(key, data, length);
-    QMutexLocker lock(&self->m_stateLock);
-    if (key != self->m_waiting)
-        return;
-    self->m_answered = true;
-    self->m_answer.wakeAll();
-    if (self->m_pEventLoop)
-        self->m_pEventLoop->quit();
+    std::function<void(int)> notify;
+    {
+        QMutexLocker lock(&self->m_stateLock);
+        notify = self->m_answerNotify;
+        if (key == self->m_waiting) {
+            self->m_answered = true;
+            self->m_answer.wakeAll();
+            if (self->m_pEventLoop)
+                self->m_pEventLoop->quit();
+        }
+    }
+    if (notify)
+        notify(key);
 }
 
 void ZBltObj::CallBack_ReceiveBlePenData(const unsigned char* data, int length, void* user)

@@ -46,6 +46,15 @@ public:
     // One command and its answer (header included). An answer must arrive
     // after the command was sent: a time-out is a failure.
     bool RequestInfo(int index, unsigned char* dst, int size, int& length);
+    // The same without waiting: forgets the stored answer of `index` and
+    // sends the command; the answer notify tells when one arrives.
+    bool Ask(int index);
+    // The answer stored for `index` (header included); false when none.
+    bool Answer(int index, QByteArray& out);
+    // Called (main thread, inside the answer callback) with the index of
+    // every answer stored.
+    void SetAnswerNotify(std::function<void(int index)> notify);
+    static int AnswerTimeout();
     // 0 when a pen packet was taken, 2 when none is queued.
     int ReadData(unsigned char* dst, int size, unsigned& length);
     bool GetTabletInfo(sTabletBaiseInfo& info);
@@ -74,6 +83,7 @@ private:
     QMutex m_requestLock;             // one request at a time
     std::deque<QByteArray> m_PenDataQueue;
     std::function<void()> m_penNotify;
+    std::function<void(int)> m_answerNotify;   // guarded by m_stateLock
     QMutex m_PenDataMutex;
     CBluToothDataBuffer m_CmdAnswers;
 };

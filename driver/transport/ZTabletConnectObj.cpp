@@ -160,6 +160,18 @@ bool ZTabletConnectObj::GetIndexedString(int index, QByteArray& answer, int size
     return true;
 }
 
+void ZTabletConnectObj::SendCloseCmd(int index)
+{
+    if (IsBle()) {
+        QMutexLocker lock(&m_connLock);
+        if (m_pBltObj && m_pBltObj->HasOpenedBLE())
+            m_pBltObj->SendCmd(index);
+        return;
+    }
+    QByteArray answer;
+    GetIndexedString(index, answer);
+}
+
 quint8 ZTabletConnectObj::Byte(int index, int at)
 {
     QByteArray answer;
@@ -189,11 +201,18 @@ void ZTabletConnectObj::OpenWindowsWheel(bool on)
 int ZTabletConnectObj::QueryBattery()
 {
     QByteArray answer;
-    GetIndexedString(IdxBattery, answer);
+    if (!GetIndexedString(IdxBattery, answer))
+        return 0;   // unknown, not a level
     return BatteryLevel(quint8(answer[0]), quint8(answer[1]));
 }
 
-int ZTabletConnectObj::QueryCurKeyGroupIndex() { return Byte(IdxKeyGroup, 0); }
+int ZTabletConnectObj::QueryCurKeyGroupIndex()
+{
+    QByteArray answer;
+    if (!GetIndexedString(IdxKeyGroup, answer))
+        return -1;   // unknown
+    return quint8(answer[0]);
+}
 
 int ZTabletConnectObj::QueryBrightness() { return BrightnessLevel(Byte(IdxBrightState, 0)); }
 

@@ -32,12 +32,15 @@ public:
     bool ReadData(quint8* dst, int size, int& length);
     // One command; `answer` is its payload (zero bytes when it failed).
     bool GetIndexedString(int index, QByteArray& answer, int size = 128);
+    // A command whose answer nobody reads (the close command): over
+    // Bluetooth it is sent without waiting for the answer.
+    void SendCloseCmd(int index);
 
     void EnableTouchMonitor(bool on);
     void EnableMultimedia(bool on);
     void OpenWindowsWheel(bool on);
-    int QueryBattery();
-    int QueryCurKeyGroupIndex();
+    int QueryBattery();                 // 0 when the tablet does not answer
+    int QueryCurKeyGroupIndex();        // -1 when the tablet does not answer
     int QueryBrightness();
     int QueryDormantTime();
     void SetBrightness(int level);

@@ -19,6 +19,7 @@
 #include "pages/device/ZShowTouchStatusDlg.h"
 #include "pages/device/ZWorkAreaPage.h"
 #include "pages/keys/ZDialSettingPage.h"
+#include "pages/keys/ZKeyButtons.h"
 #include "pages/keys/ZKeySettingPage.h"
 #include "pages/keys/ZKeyViewWnd.h"
 #include "pages/keys/ZModWnd.h"
@@ -84,6 +85,8 @@ ZDevDetailPage::ZDevDetailPage(QWidget* parent) : QWidget(parent)
 ZDevDetailPage::~ZDevDetailPage()
 {
     WatchApplication(false);
+    if (m_pExpressPage)
+        m_pExpressPage->removeEventFilter(this);
     // Children dying below must not reach a page that is half gone.
     for (QObject* child : findChildren<QObject*>())
         child->disconnect(this);
@@ -224,7 +227,9 @@ ZControlUI* ZDevDetailPage::BuildLeftPanel()
 void ZDevDetailPage::BuildPages()
 {
     QTabWidget* tabs = m_pTabCtrl->m_pTabWidget;
-    tabs->addTab(new ZPlateShortcutPage(nullptr), Text("数位板"));
+    m_pExpressPage = new ZPlateShortcutPage(nullptr);
+    m_pExpressPage->installEventFilter(this);   // the key-group query follows it
+    tabs->addTab(m_pExpressPage, Text("数位板"));
     tabs->addTab(new ZWorkAreaPage(nullptr), Text("工作区域"));
     tabs->addTab(new ZDigitalPenPage(nullptr), Text("数位笔"));
     tabs->addTab(new ZVKeyBoardMngPage(nullptr), Text("虚拟键盘"));
@@ -492,9 +497,12 @@ void ZDevDetailPage::OnConnected(sCmdParam&)
     sDevCfg_ForClient caps;
     if (IDevCfg::GetDevCfgInfo(info.sDevType, caps) && caps.EnableKeyGroup) {
         g_Respond_QueryKeyGroupIndex = 0;
-        m_pKeyGroupTimer->start(500);
         DevInterface::QueryKeyGroupIndex();
     }
+    if (KeyGroupQueryServes())
+        m_pKeyGroupTimer->start(500);
+    else
+        m_pKeyGroupTimer->stop();
 }
 
 void ZDevDetailPage::OnShowEKeysValue(const sCmdParam& param)
@@ -539,18 +547,40 @@ void ZDevDetailPage::OnTimeOut_PowerQuery()
     DevInterface::QueryCurDevPower();
 }
 
+bool ZDevDetailPage::KeyGroupQueryServes() const
+{
+    if (g_Respond_QueryKeyGroupIndex == 1 || !m_pExpressPage || !m_pExpressPage->isVisible())
+        return false;
+    sDevCfg_ForClient caps;
+    if (!IDevCfg::GetDevCfgInfo(DevInterface::GetCurTabletInfo().sDevType, caps) || !caps.EnableKeyGroup)
+        return false;
+    sUITabletConfig config;
+    if (!DevInterface::GetTabletConfig(config))
+        return false;
+    for (const auto& key : config.HKeys)
+        if (ZKeyButtons::IsKeyGroupKey(key.second.EKFunc))
+            return true;
+    return false;
+}
+
 void ZDevDetailPage::OnTimeOut_QueryKeyGroupIndex()
 {
-    if (g_Respond_QueryKeyGroupIndex == 1)
-        m_pKeyGroupTimer->stop();
-    else
+    if (KeyGroupQueryServes())
         DevInterface::QueryKeyGroupIndex();
+    else
+        m_pKeyGroupTimer->stop();
 }
 
 bool ZDevDetailPage::eventFilter(QObject* object, QEvent* event)
 {
     if (object->objectName().startsWith(QLatin1String("Opt_PenItem")))
         return PenOptionFilter(object, event);
+    if (object == m_pExpressPage && event->type() == QEvent::Hide) {
+        m_pKeyGroupTimer->stop();
+    } else if (object == m_pExpressPage && event->type() == QEvent::Show) {
+        if (!m_pKeyGroupTimer->isActive() && KeyGroupQueryServes())
+            m_pKeyGroupTimer->start(500);
+    }
     if (event->type() == QEvent::MouseButtonPress && m_pConnectTip && m_pConnectTip->isVisible()) {
         const QPoint global = static_cast<QMouseEvent*>(event)->globalPos();
         if (!m_pConnectTip->rect().contains(m_pConnectTip->mapFromGlobal(global))) {

@@ -18,11 +18,12 @@ class ZControlUI;
 class ZHBoxUI;
 class ZLabelUI;
 class ZOptionUI;
+class ZPlateShortcutPage;
 class ZTabCtrl;
 class ZVBoxUI;
 
-// Set by the express-key page once the driver's key group is shown; the
-// hub clears it before it starts asking.
+// Set by the express-key page once the driver has answered for the current
+// device's key group; the hub clears it before it starts asking.
 extern unsigned char g_Respond_QueryKeyGroupIndex;
 
 class ZDevDetailPage : public QWidget, public ICmdMsgHandler {
@@ -97,8 +98,12 @@ private:
     void EnableOptions();
     bool PenOptionFilter(QObject* object, QEvent* event);
     void WatchApplication(bool on);
+    // Asking for the key group serves a purpose: no answer yet, the express-key
+    // page is shown and has a key-group key of a device with key groups.
+    bool KeyGroupQueryServes() const;
 
     ZTabCtrl* m_pTabCtrl = nullptr;
+    ZPlateShortcutPage* m_pExpressPage = nullptr;
     ZCombUI* m_pDevComb = nullptr;
     ZVBoxUI* m_pLeftBar = nullptr;
     ZVBoxUI* m_pLeftPanel = nullptr;

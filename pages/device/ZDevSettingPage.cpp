@@ -15,6 +15,7 @@
 #include "common/sys/ZSys.h"
 #include "common/text/ZStrCoding.h"
 #include "common/text/ZTextConvert.h"
+#include "pages/device/ZKeyPadTypes.h"
 #include "pages/device/ZScreenCalibrateDlg.h"
 #include "settings/catalog/IDevCfg.h"
 #include "skin/ZBoxUI.h"
@@ -458,8 +459,7 @@ void ZDevSettingPage::UpdataUIStatus()
     }
 
     if (auto* pressure = Find<QWidget>(N("ZBoxUI_Pressure")))
-        pressure->setVisible(info.sDevType != QLatin1String("Pellan_V612")
-                             && info.sDevType != QLatin1String("Pellan_V618"));
+        pressure->setVisible(!ZKeyPadTypes::IsKeyPad(info.sDevType));
 
     auto* body = Find<ZVBoxUI>(N("ZBoxUI_PreferenceBody"));
     auto* panel = Find<ZVBoxUI>(N("ZBoxUI_Preference"));

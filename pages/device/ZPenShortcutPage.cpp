@@ -109,6 +109,7 @@ void ZPenShortcutPage::CreateKeys(sDevLayout& layout)
     sUIPenConfig config;
     DevInterface::GetPenConfig(config);
 
+    // The first key of a pen layout is its tip; the others are its buttons.
     for (size_t i = 1; i < layout.HKeys.size(); ++i) {
         const sDevKey& key = layout.HKeys[i];
         sUIShortkeyInfo info;
@@ -181,7 +182,9 @@ void ZPenShortcutPage::OnSetKeyInfo(Json::Value&)
         ZShell::SetPKeyInfo(keyName, info);
     if (m_pNoKey)
         m_pNoKey->Selected(true, true);
-    LoadDev();
+    // The editor commits on a press outside it, which may be a press on one
+    // of the key buttons: they are rebuilt once that press has been handled.
+    QMetaObject::invokeMethod(this, [this] { LoadDev(); }, Qt::QueuedConnection);
 }
 
 void ZPenShortcutPage::OnPressureControlPointChanged(Json::Value& v)

@@ -183,9 +183,10 @@ void ZPressureTestUI::DrawSinLine()
                 d = 0;
             const double t = EquationBesseP(config.Ctr0X, config.Ctr1X, config.Ctr2X, maxP, d);
             int32_t w = EquationBesseInt(float(config.Ctr0Y), float(config.Ctr1Y), float(config.Ctr2Y), float(maxP), t);
-            if (w < 0)
+            // A device without a maximum pressure gets no width.
+            if (w < 0 || maxP <= 0)
                 w = 0;
-            if (w >= maxP)
+            else if (w >= maxP)
                 w = maxP - 1;
             width = w / kUnitsPerPixel;
         }

@@ -385,6 +385,7 @@ void ZDialSettingPage::ShowModal(bool hideMousePanel)
         mouse->setVisible(!hideMousePanel);
     show();
     raise();
+    m_bEditing = true;
     if (!m_bFiltering) {
         qApp->installEventFilter(this);
         m_bFiltering = true;
@@ -576,15 +577,22 @@ void ZDialSettingPage::UpdateDataToKeyInfo()
 
 void ZDialSettingPage::OnOK()
 {
+    if (!m_bEditing)
+        return;
+    m_bEditing = false;
     StopFilter();
     UpdateDataToKeyInfo();
     sCmdParam param(0, 0, Json::Value());
     ZCmd::SendCmd(kOK, param);
+    // A closed editor hands nothing back to a later, stray commit.
+    m_strCallerTag.clear();
     hide();
 }
 
 void ZDialSettingPage::Cancel()
 {
+    m_bEditing = false;
+    m_strCallerTag.clear();
     StopFilter();
     hide();
     ZCmd::PostCmd(kCancel, sCmdParam(0, 0, Json::Value()), false);

@@ -74,9 +74,9 @@ public:
     void UpdateData_Mouse(sMuxFunc_Pellan& g);
     void UpdateData_Multimedia(sMuxFunc_Pellan& g);
     void UpdateData_App(sMuxFunc_Pellan& g, QString app);
-    // One captured key of a direction: modifier flags of the event and a
-    // macOS key code (255: modifiers only).
-    void AddKeyCode(bool clockwise, bool shift, bool meta, bool alt, bool control, unsigned char key);
+    // One captured key of a direction: the modifiers as stored (Control 1,
+    // Shift 2, Option 4, Command 8) and a macOS key code (255: modifiers only).
+    void AddKeyCode(bool clockwise, bool shift, bool ctrl, bool alt, bool command, unsigned char key);
     void OnClearKeys(bool clockwise);
 
     // Name of the quick-function item of an application.
@@ -146,6 +146,7 @@ private:
     QPoint m_ptRemembered{-9999, -9999};
 
     QString m_strHeaderGroup;
+    bool m_bEditing = false;   // between ShowModal and OnOK / Cancel
     bool m_bFiltering = false;
     bool m_bLoadingGroups = false;
 

@@ -4,8 +4,8 @@
 
 #include "app/ZPageParts.h"
 #include "common/res/ZColorCfg.h"
+#include "common/text/KBTable.h"
 #include "common/text/ZStrCoding.h"
-#include "platform/PlatformHotKeys.h"
 #include "skin/ZBoxUI.h"
 #include "skin/ZButton.h"
 #include "skin/ZEditUI.h"
@@ -330,7 +330,7 @@ void ZDialSettingPage::UpdateData_App(sMuxFunc_Pellan& g, QString app)
 
 // --- Custom keys ------------------------------------------------------------
 
-void ZDialSettingPage::AddKeyCode(bool clockwise, bool shift, bool meta, bool alt, bool control, unsigned char key)
+void ZDialSettingPage::AddKeyCode(bool clockwise, bool shift, bool ctrl, bool alt, bool command, unsigned char key)
 {
     sMuxFunc_Pellan* g = m_KeyInfo.GetMuxFunc(m_KeyInfo.CurGroupIndex);
     if (!g)
@@ -339,7 +339,7 @@ void ZDialSettingPage::AddKeyCode(bool clockwise, bool shift, bool meta, bool al
     if (k.Keys.size() < kMaxKeys) {
         if (key != kNoKey)
             k.Keys.push_back(key);
-        k.ModifyKey |= (shift ? 2u : 0u) | (meta ? 1u : 0u) | (alt ? 4u : 0u) | (control ? 8u : 0u);
+        k.ModifyKey |= (shift ? 2u : 0u) | (ctrl ? 1u : 0u) | (alt ? 4u : 0u) | (command ? 8u : 0u);
     }
     if (ZEditUI* edit = KeyEdit(clockwise))
         edit->SetText(k.GetKeyText(), false);
@@ -361,13 +361,11 @@ bool ZDialSettingPage::CaptureKey(QObject* watched, QEvent* event)
 {
     auto* key = static_cast<QKeyEvent*>(event);
     const bool clockwise = m_pEditKeysR && watched == m_pEditKeysR->GetEdit();
-    const Qt::KeyboardModifiers mods = key->modifiers();
-    unsigned char code = kNoKey;
-    if (mods == Qt::NoModifier) {
-        const int mac = Platform::HotKeys::KeysymToMacKey(key->nativeVirtualKey());
-        code = mac < 0 ? kNoKey : static_cast<unsigned char>(mac & 0xFF);
-    }
-    AddKeyCode(clockwise, mods & Qt::ShiftModifier, mods & Qt::MetaModifier, mods & Qt::AltModifier,
-               mods & Qt::ControlModifier, code);
+    // The same key as the key functions store; a key pressed with a
+    // modifier held adds only the modifiers.
+    const MAC::KBTable::sKeyPress press = MAC::KBTable::FromKeyEvent(*key);
+    const bool alone = key->modifiers() == Qt::NoModifier && press.code >= 0;
+    AddKeyCode(clockwise, press.shift, press.ctrl, press.alt, press.command,
+               alone ? static_cast<unsigned char>(press.code) : kNoKey);
     return true;
 }

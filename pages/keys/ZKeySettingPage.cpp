@@ -6,6 +6,7 @@
 #include "app/shell/ZAppGlobals.h"
 #include "common/bus/ZCmd.h"
 #include "common/res/ZColorCfg.h"
+#include "pages/device/ZKeyPadTypes.h"
 #include "skin/ZBoxUI.h"
 #include "skin/ZButton.h"
 #include "skin/ZEditUI.h"
@@ -33,11 +34,6 @@ const char* const kKeyPadHidden[] = {"VKeyboard", "FixedPress", "PreciseMode", "
 
 QString Box(const char* word) { return QStringLiteral("ZKeySettingPage_ZVBox_") + QLatin1String(word); }
 QString Space(const char* word) { return QStringLiteral("ZControlUI_Space_") + QLatin1String(word); }
-
-bool IsKeyPad(const QString& devType)
-{
-    return devType == QLatin1String("Pellan_V612") || devType == QLatin1String("Pellan_V618");
-}
 
 // The container whose content widget holds `w`, or null.
 ZContainerUI* HostOf(QWidget* w)
@@ -249,7 +245,7 @@ void ZKeySettingPage::ShowModal(const sUIShortkeyInfo& record, emSettingType typ
     }
     ShowOrHidNoHKeyDevFunctions(dev.hbtnNum != 0);
 
-    const bool keyPad = IsKeyPad(dev.sDevType);
+    const bool keyPad = ZKeyPadTypes::IsKeyPad(dev.sDevType);
     SetShown(QStringLiteral("ZKeySettingPage_ToolItem_SwitchScreen"), !keyPad);
     SetShown(QStringLiteral("ZKeySettingPage_ToolItem_SwitchBrush"), !keyPad && type != Setting_Eraser);
     SetShown(QStringLiteral("ZKeySettingPage_ToolItem_Eraser"), !keyPad && type == Setting_Eraser);

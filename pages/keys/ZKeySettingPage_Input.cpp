@@ -76,11 +76,8 @@ void ZKeySettingPage::OnKeyBoardHookEvent_Mac(QKeyEvent* e)
 {
     if (!e)
         return;
-    const MAC::KBTable::sKeyPress press =
-        MAC::KBTable::FromQtKey(e->key(), static_cast<unsigned int>(e->modifiers()));
-    // Without a native scan code the event names no physical key.
-    const int key = e->nativeScanCode() != 0 && press.code >= 0 ? press.code : kNoKey;
-    AddKeyCode(press.shift, press.ctrl, press.alt, press.command, key);
+    const MAC::KBTable::sKeyPress press = MAC::KBTable::FromKeyEvent(*e);
+    AddKeyCode(press.shift, press.ctrl, press.alt, press.command, press.code >= 0 ? press.code : kNoKey);
 }
 
 void ZKeySettingPage::OnKeyBoardHookEvent_Win(QKeyEvent*) {}

@@ -76,7 +76,7 @@ void ZModWnd::OnCmd(QString name, sCmdParam&)
     if (name == ZMsg::DevConnected || name == ZMsg::ConfigIndexChanged || name == ZMsg::DevConfigChanged) {
         // The key pads have pages of their own. A configuration that cannot
         // be read is left to the express-key page: this window only loads.
-        if (ZKeyPadTypes::Is(info.sDevType, ZKeyPadTypes::R73) || ZKeyPadTypes::Is(info.sDevType, ZKeyPadTypes::R79))
+        if (ZKeyPadTypes::IsKeyPad(info.sDevType))
             return;
         LoadDev();
     } else if (name == ZMsg::MsgType_Exit) {

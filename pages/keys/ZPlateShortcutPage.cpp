@@ -5,6 +5,7 @@
 #include "common/bus/ZCmd.h"
 #include "common/bus/ZMsgNames.h"
 #include "common/res/ZDevImgMng.h"
+#include "pages/device/ZKeyPadTypes.h"
 #include "pages/keys/ZKeySettingPage.h"
 #include "settings/catalog/IDevCfg.h"
 #include "settings/catalog/sDevLayout.h"
@@ -22,8 +23,6 @@
 namespace {
 
 const QString kHideTip = QStringLiteral("Hide_LabAndComb");
-
-bool IsKeyPad(const QString& type) { return type == "Pellan_V612" || type == "Pellan_V618"; }
 
 bool IsKeyButtonName(const QString& name)
 {
@@ -258,7 +257,7 @@ void ZPlateShortcutPage::SelectEmpty()
 
 void ZPlateShortcutPage::DeviceCommand(sCmdParam& param)
 {
-    if (IsKeyPad(DevInterface::GetCurTabletInfo().sDevType))
+    if (ZKeyPadTypes::IsKeyPad(DevInterface::GetCurTabletInfo().sDevType))
         return;
     if (param.vParam.isString() && param.vParam.asString() == ZKeyButtons::kSelfTag)
         return;

@@ -342,14 +342,19 @@ void ZPlateShortcutPage::OnCurKeyGroupIndex(sCmdParam& param)
     DevInterface::GetDevInfo(ZJson::String(param.vParam, "UUID"), reported);
     if (reported.sDevType != DevInterface::GetCurTabletInfo().sDevType)
         return;
-    const int group = ZJson::Int(param.vParam, "Index") - 1;
+    // The driver has answered for this device: asking again tells nothing new.
+    g_Respond_QueryKeyGroupIndex = 1;
+    // The driver counts the groups from 1; below that the device named none.
+    const int index = ZJson::Int(param.vParam, "Index");
+    if (index < 1)
+        return;
+    const int group = index - 1;
     ZOptionUI* key = FindOpt_GroupKey(group);
     if (!key)
         return;
     key->Selected(true, false);
     g_Log.WriteLog(QStringLiteral("ZPlateShortcutPage::OnCurKeyGroupIndex:") +
                    QString::fromStdString(param.vParam.toStyledString()));
-    g_Respond_QueryKeyGroupIndex = 1;
     DevInterface::SelectKeyGroup(group);
 }
 

@@ -26,6 +26,7 @@ const char* const kUsage =
     "  state DEVICE                         tablet state and the requests it received\n"
     "  ble-power on|off\n"
     "  front-app PATH                       make the application with this executable path the front one\n"
+    "  apps                                 the running applications: pid, path, windows, front\n"
     "  displays [SPEC | --clear]            \"x,y,width,height[,name];...\" or back to the real screens\n"
     "  cursor [X Y]\n"
     "  notify NAME [JSON-OBJECT]            a distributed notification into the program\n"
@@ -160,6 +161,8 @@ bool Parse(QStringList args, QString& wire, Json::Value& req, QString& error)
     } else if (cmd == "front-app" && needs(1)) {
         wire = "front_app";
         req["path"] = args[0].toStdString();
+    } else if (cmd == "apps" && needs(0)) {
+        wire = "apps";
     } else if (cmd == "displays" && args.size() <= 1) {
         wire = "displays";
         if (args.value(0) == "--clear")

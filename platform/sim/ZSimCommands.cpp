@@ -307,6 +307,39 @@ Json::Value CmdFrontApp(Args a)
     return v;
 }
 
+// The simulated applications: pid, executable path, windows (on screen
+// and all) and whether one of them is the application in front.
+Json::Value CmdApps(Args)
+{
+    namespace W = Platform::Windows;
+    const std::vector<Platform::SimWindow> windows = W::List(false);
+    qint32 front = 0;
+    for (const Platform::SimWindow& w : windows) {
+        if (w.onScreen && w.layer == 0) {
+            front = w.ownerPid;
+            break;
+        }
+    }
+    Json::Value list(Json::arrayValue);
+    for (qint32 pid : W::ProcessIds()) {
+        Json::Value one(Json::objectValue);
+        one["pid"] = pid;
+        one["path"] = W::SimulatedProcessPath(pid).toStdString();
+        int all = 0, shown = 0;
+        for (const Platform::SimWindow& w : windows) {
+            all += w.ownerPid == pid;
+            shown += w.ownerPid == pid && w.onScreen;
+        }
+        one["windows"] = all;
+        one["on_screen"] = shown;
+        one["front"] = pid == front;
+        list.append(one);
+    }
+    Json::Value v = Ok();
+    v["apps"] = list;
+    return v;
+}
+
 Json::Value CmdDisplays(Args a)
 {
     namespace D = Platform::Displays;
@@ -414,6 +447,7 @@ const std::map<std::string, std::function<Json::Value(Args)>>& Table()
         {"hello", CmdHello}, {"list", CmdList}, {"plug_usb", CmdPlugUsb}, {"plug_ble", CmdPlugBle},
         {"unplug", CmdUnplug}, {"report", CmdReport}, {"stroke", CmdStroke}, {"key", CmdKey},
         {"set", CmdSet}, {"state", CmdState}, {"ble_power", CmdBlePower}, {"front_app", CmdFrontApp},
+        {"apps", CmdApps},
         {"displays", CmdDisplays}, {"cursor", CmdCursor}, {"events", CmdEvents}, {"notify", CmdNotify},
         {"reset", CmdReset}, {"clock", CmdClock},
     };

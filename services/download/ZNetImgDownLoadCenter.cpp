@@ -71,6 +71,9 @@ void ZNetImgDownLoadCenter::HandlePack(CReqPack& pack)
                 QFile::remove(finalPath);
             QFile::rename(tempPath, finalPath);
             info.strFileFullName = finalPath;
+            // Announced by the address that was asked for, also when the
+            // server redirected the transfer elsewhere.
+            info.strURL = url;
             ZCmd::PostCmd(QString::fromLatin1(MSG_ImgDownFinshed), sCmdParam(0, 0, info.ToJson()));
         } else {
             g_Log.WriteLog(QStringLiteral("Down Finish. Url=%1  errCode=%2").arg(url).arg(info.nStatus));

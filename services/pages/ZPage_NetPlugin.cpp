@@ -159,7 +159,12 @@ void ZPluginCell::OnCmd(QString name, sCmdParam& param)
 bool ZPluginCell::IsMine(sCmdParam& param, DownFileInfo& info) const
 {
     info.FromJson(param.vParam);
-    return info.strURL == m_Info.PluginURL;
+    if (info.strURL == m_Info.PluginURL)
+        return true;
+    // A redirected transfer reports the address it was sent to: the sender,
+    // the task of our address, tells.
+    const ZDownItem* task = DownLoader().FindItemByUrl(m_Info.PluginURL);
+    return task && param.nParam1 == qint64(reinterpret_cast<quintptr>(task));
 }
 
 void ZPluginCell::OnDownProgress(sCmdParam& param)

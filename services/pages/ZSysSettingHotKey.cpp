@@ -8,7 +8,6 @@
 #include "app/shell/ZHotKeyMng.h"
 #include "common/res/ZColorCfg.h"
 #include "common/text/KBTable.h"
-#include "platform/PlatformHotKeys.h"
 #include "skin/ZBoxUI.h"
 #include "skin/ZButton.h"
 #include "skin/ZEditUI.h"
@@ -118,22 +117,15 @@ void ZSysSettingPage::OnKeyBoardHookEvent_Mac(QKeyEvent* event, QObject* watched
 {
     if (!event || event->type() != QEvent::KeyPress)
         return;
-    // The native key is an X11 keysym; the tables speak macOS key codes.
-    const quint32 native = event->nativeVirtualKey();
-    int key = -1;
-    if (native != 0)
-        key = Platform::HotKeys::KeysymToMacKey(native);
-    else if (event->nativeModifiers() == 0)
-        key = 0xFF;
-    if (key < 0 || key > 0xFF)
+    // The same key as the key functions store: Ctrl is Ctrl, Win the Super key.
+    const MAC::KBTable::sKeyPress press = MAC::KBTable::FromKeyEvent(*event);
+    if (press.code < 0 || press.code > 0xFF)
         return;
-    const auto code = static_cast<MAC::Keys>(key);
-    const Qt::KeyboardModifiers m = event->modifiers();
-    const bool shift = m & Qt::ShiftModifier, ctrl = m & Qt::MetaModifier, alt = m & Qt::AltModifier,
-               win = m & Qt::ControlModifier;
-    if (!MAC::KBTable::isLegalKey(code) || MAC::KBTable::isControls(code) || !(shift || ctrl || alt || win))
+    const auto code = static_cast<MAC::Keys>(press.code);
+    if (!MAC::KBTable::isLegalKey(code) || MAC::KBTable::isControls(code)
+        || !(press.shift || press.ctrl || press.alt || press.command))
         return;
-    SetHotKey(shift, ctrl, alt, win, static_cast<unsigned char>(key), watched);
+    SetHotKey(press.shift, press.ctrl, press.alt, press.command, static_cast<unsigned char>(press.code), watched);
 }
 
 void ZSysSettingPage::SetHotKey(bool shift, bool ctrl, bool alt, bool win, unsigned char key, QObject* watched)

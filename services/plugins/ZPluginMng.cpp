@@ -124,6 +124,8 @@ void ZPluginMng::InitPluginMng()
     std::set<QString> seen;
     for (const QString& name : names) {
         // "Tool" and "Tool.beta" both name the folder "Tool": list it once.
+        // Listed twice, the one plugin would show as two rows, each of whose
+        // removal takes the folder of both.
         if (!seen.insert(name).second)
             continue;
         const QString exe = root + QLatin1Char('/') + name + QLatin1Char('/') + name + QStringLiteral(".exe");

@@ -18,10 +18,12 @@ struct Registry {
     std::set<QThread*> closed;
 };
 
+// Never destroyed: the program's global worker ends its requests from its
+// own destructor, which runs after those of statics made during the run.
 Registry& Reg()
 {
-    static Registry registry;
-    return registry;
+    static Registry* const registry = new Registry;
+    return *registry;
 }
 
 } // namespace

@@ -16,4 +16,6 @@ struct sPreciseModeCfg {
     // False, record unchanged, unless all five members are present; a
     // wrong-typed value reads as 0 or an empty name.
     bool InitWithJson(const Json::Value& json);
+    // All four fractions lie within 0 to 1.
+    bool IsValidArea() const;
 };

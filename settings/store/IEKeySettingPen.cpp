@@ -9,6 +9,7 @@
 #include "common/text/KBTable.h"
 #include "common/text/ZStrCoding.h"
 #include "settings/catalog/IDevLayout.h"
+#include "settings/records/MapNumbers.h"
 
 #include <string>
 
@@ -225,10 +226,15 @@ bool IEKeySetting::GetAreaConfig(QString dev, sUIAreaConfig& area)
         return false;
     area.ScreenNum = ZJson::Int(*d, "ScreenNum");
     area.RotateAngle = ZJson::Int(*d, "RotateAngle");
-    area.ScreenMapAreaLeft = static_cast<float>(ZJson::Double(*d, "ScreenMapAreaLeft", 0.0));
-    area.ScreenMapAreaTop = static_cast<float>(ZJson::Double(*d, "ScreenMapAreaTop", 0.0));
-    area.ScreenMapAreaRight = static_cast<float>(ZJson::Double(*d, "ScreenMapAreaRight", 1.0));
-    area.ScreenMapAreaBottom = static_cast<float>(ZJson::Double(*d, "ScreenMapAreaBottom", 1.0));
+    // A screen fraction outside 0 to 1 is refused: the default takes its place.
+    auto fraction = [&](const char* key, double absent) {
+        const double v = ZJson::Double(*d, key, absent);
+        return static_cast<float>(MapNumbers::IsFraction(v) ? v : absent);
+    };
+    area.ScreenMapAreaLeft = fraction("ScreenMapAreaLeft", 0.0);
+    area.ScreenMapAreaTop = fraction("ScreenMapAreaTop", 0.0);
+    area.ScreenMapAreaRight = fraction("ScreenMapAreaRight", 1.0);
+    area.ScreenMapAreaBottom = fraction("ScreenMapAreaBottom", 1.0);
     auto real = [&](const char* key, float absent) {
         const Json::Value& v = ZJson::Member(*d, key);
         return v.isDouble() ? static_cast<float>(v.asDouble()) : absent;

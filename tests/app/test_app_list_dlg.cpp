@@ -1,13 +1,71 @@
 #include "tests/app/PageFixture.h"
 
 #include "app/ZAppListDlg.h"
+#include "common/sys/ZGlobal.h"
 #include "platform/PlatformWindows.h"
 #include "skin/ZBoxUI.h"
 #include "skin/ZButton.h"
 
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QProcess>
 #include <QTest>
+#include <QTimer>
 
 namespace {
+
+const QString kBuiltDriver =
+    QStringLiteral(PELLAN_BINARY_DIR "/PellanTablet.app/Contents/Resources/PellanDriver.app/Contents/MacOS/PellanDriver");
+const QString kTabletSim = QStringLiteral(PELLAN_BINARY_DIR "/tools/tabletsim/tabletsim");
+
+// The real driver on a simulation channel of this test, in a home of its
+// own and in this test's temporary folder; told to end when it goes.
+class RealDriver {
+public:
+    RealDriver() : m_socket(QStringLiteral("picker-%1").arg(QCoreApplication::applicationPid()))
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", m_home.path());
+        env.insert("XDG_CONFIG_HOME", m_home.path() + "/.config");
+        env.insert("XDG_DATA_HOME", m_home.path() + "/.local/share");
+        env.insert("XDG_STATE_HOME", m_home.path() + "/.local/state");
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("PELLAN_SIM_SOCKET", m_socket);
+        env.remove("DISPLAY");
+        m_proc.setProcessEnvironment(env);
+        m_proc.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_proc.start(kBuiltDriver, QStringList());
+    }
+    ~RealDriver()
+    {
+        Json::Value exit;
+        exit["cmd"] = 21;
+        ZLocalMail::SendMail(QStringLiteral("Mail_PellanDriver"), exit, 5000);
+        if (!m_proc.waitForFinished(30000)) {
+            m_proc.kill();
+            m_proc.waitForFinished(10000);
+        }
+    }
+    // Runs tabletsim on the driver's channel; true when it succeeded.
+    bool Sim(const QStringList& args, QByteArray* out = nullptr)
+    {
+        QProcess sim;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("PELLAN_SIM_SOCKET", m_socket);
+        sim.setProcessEnvironment(env);
+        sim.start(kTabletSim, args);
+        const bool ok = sim.waitForFinished(20000) && sim.exitStatus() == QProcess::NormalExit && sim.exitCode() == 0;
+        if (out)
+            *out = sim.readAllStandardOutput();
+        return ok;
+    }
+
+private:
+    QTemporaryDir m_home;
+    QString m_socket;
+    QProcess m_proc;
+};
 
 class AppListDlg : public PageFixture {
 protected:
@@ -72,6 +130,72 @@ TEST_F(AppListDlg, RowsAreTheRunningWindowedBundles)
     EXPECT_TRUE(m_dlg->m_strAppPath.isEmpty());
     Shot(m_window, QStringLiteral("app_list"), QStringLiteral("connected.png"));
     m_dlg->OnOK();
+}
+
+// One world of running applications for the programs: an application that
+// tabletsim brings to the front through the real driver is a row of the
+// picker, and tabletsim lists it as the driver sees it.
+TEST_F(AppListDlg, RowsAreWhatRunsInTheWorldOfTheDriver)
+{
+    const QString paint = Bundle("Paint.app") + "/Contents/MacOS/Paint";
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(paint).path()));
+    RealDriver driver;
+    ASSERT_TRUE(DriverStandIn::WaitUntil([&] { return driver.Sim({"front-app", paint}); }, 60000));
+    QByteArray listed;
+    ASSERT_TRUE(driver.Sim({"apps"}, &listed));
+    Json::Value apps;
+    ASSERT_TRUE(ZGlobal::JsonFromMemory(listed, apps, 1)) << listed.toStdString();
+    ASSERT_EQ(apps["apps"].size(), 1u) << listed.toStdString();
+    EXPECT_EQ(apps["apps"][0]["path"].asString(), paint.toStdString());
+    EXPECT_TRUE(apps["apps"][0]["front"].asBool());
+
+    m_dlg->ShowDlg();
+    EXPECT_EQ(RowNames(), QStringList{"Paint|" + Bundle("Paint.app")});
+    m_dlg->OnOK();
+}
+
+// "其他应用程序": the dialog takes a bundle, a folder here, as the choice.
+TEST_F(AppListDlg, OtherApplicationDialogChoosesABundle)
+{
+    struct Case {
+        const char* what;
+        QString typed;
+        QString chosen;
+    } cases[] = {
+        {"the bundle", Bundle("Paint.app"), Bundle("Paint.app")},
+        {"a folder in the bundle", Bundle("Paint.app") + "/Contents/MacOS", Bundle("Paint.app")},
+        {"no bundle", m_apps.path(), QString()},
+    };
+    ASSERT_TRUE(QDir().mkpath(Bundle("Paint.app") + "/Contents/MacOS"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_dlg->ShowDlg();
+        // The user types the path and presses Return; a dialog that is still
+        // open afterwards took it for a folder to open, and is closed.
+        bool typed = false;
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            if (typed) {
+                dialog->reject();
+                return;
+            }
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            name->setText(c.typed);
+            QTest::keyClick(name, Qt::Key_Return);
+            typed = true;
+        });
+        answer.start(20);
+        BusLog bus;
+        QTest::mouseClick(m_dlg->findChild<ZButton*>(QStringLiteral("ButtonUI_Browse")), Qt::LeftButton);
+        EXPECT_TRUE(typed);
+        EXPECT_EQ(m_dlg->m_strAppPath, c.chosen);
+        EXPECT_EQ(bus.Count(QStringLiteral("ZAppListDlg_OK")), 1);
+        EXPECT_FALSE(m_dlg->isVisible());
+    }
 }
 
 TEST_F(AppListDlg, ChoosingARowSendsTheBundlePath)

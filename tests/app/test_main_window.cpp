@@ -8,6 +8,10 @@
 #include "app/ZAppListDlg.h"
 #include "common/base/ZMemery.h"
 #include "common/files/ZDirObj.h"
+#include "common/res/ZTestCfg.h"
+#include "common/res/ZUnZip.h"
+#include "common/sys/ZGlobal.h"
+#include "common/text/ZTextConvert.h"
 #include "pages/device/ZDevSettingPage.h"
 #include "pages/device/ZDigitalPenPage.h"
 #include "pages/device/ZSeniorSettingPage.h"
@@ -21,16 +25,23 @@
 #include "pages/keys/ZShowEKeyValueDlg.h"
 #include "services/pages/ZGuidPage.h"
 #include "services/pages/ZSysSettingPage.h"
+#include "services/update/ZUser.h"
 #include "skin/ZBoxUI.h"
 #include "skin/ZButton.h"
 #include "skin/ZMenuBar.h"
 #include "skin/ZMsgDlg.h"
+#include "tests/support/LocalHttpServer.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
+#include <QMessageBox>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <csignal>
+#include <random>
+#include <sys/resource.h>
 
 namespace {
 
@@ -444,6 +455,131 @@ TEST_F(MainWin, MailsFromTheServerProgram)
     junk.SetData(reinterpret_cast<const unsigned char*>("{no"), 4);
     Window().HandleMail(666, junk);
     Window().HandleMail(1, junk);
+}
+
+// The prompt to install a finished download: one that the user asked for
+// on the settings page says so; one that came by itself offers the update.
+TEST_F(MainWin, InstallPromptTellsADownloadTheUserAskedFor)
+{
+    LocalHttpServer http;
+    http.SetAnswer("/update.json", LocalHttpServer::Json(R"({"Version": "99", "SetupPackURL": "http://h/new.pkg"})"));
+    ZTestCfg::m_vCfg["UpdateDescUrl"] = http.Url("/update.json").toStdString();
+    DriverStandIn server(AppConfig::GetMail_Server());
+    ASSERT_TRUE(server.IsValid());
+    QDir().mkpath(MainWindow::DownloadFolder());
+    Json::Value done;
+    done["cmd"] = 762002;
+    done["data"]["FileSavePath"] = (MainWindow::DownloadFolder() + "/Setup.pkg").toStdString();
+    done["data"]["statu"] = 1;
+    {
+        QFile file(MainWindow::DownloadFolder() + "/Setup.pkg");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    // The offer is taken, the installation put off; the titles are kept.
+    QStringList titles;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&titles] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* dlg = qobject_cast<ZMsgDlg*>(w); dlg && dlg->isVisible()) {
+                titles << dlg->m_pTitle->m_strText;
+                const bool install = dlg->m_pText->m_strText == ZTextConvert::Text(QStringLiteral("是否立即安装？"));
+                QTest::mouseClick(install ? dlg->m_pBtnCancel : dlg->m_pBtnOK, Qt::LeftButton);
+            }
+    });
+    answer.start(10);
+    g_User.m_nUpdateConfirmed = 0;
+    const QString offer = ZTextConvert::Text(QStringLiteral("有新版本可以更新"));
+
+    Mail(done);
+    EXPECT_EQ(titles, QStringList{offer});
+
+    // The settings page builds no button for a check; its handler is all there is.
+    Window().SettingPage()->OnCheckUpdate();
+    ASSERT_TRUE(DriverStandIn::WaitUntil([&] { return !server.MailsOf(761321).empty(); }));
+    Mail(done);
+    EXPECT_EQ(titles, QStringList({offer, offer, ZTextConvert::Text(QStringLiteral("新版本下载完毕"))}));
+    g_User.m_nUpdateConfirmed = 0;
+    ZTestCfg::m_vCfg = Json::Value();
+}
+
+// Writes of files past `bytes` fail while it lives, as on a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        m_handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_handler);
+    }
+
+private:
+    rlimit m_old{};
+    void (*m_handler)(int) = SIG_DFL;
+};
+
+// The factory archive is made again from the current settings; an export
+// that cannot be written whole leaves the shipped archive as it was.
+TEST_F(MainWin, ExportRebuildsTheFactoryArchiveOrLeavesItWhole)
+{
+    // Pictures that do not compress: the archive outgrows each of its files.
+    std::mt19937 random(63);
+    QByteArray picture(48 * 1024, '\0');
+    for (char& c : picture)
+        c = char(random());
+    WriteDataRs({{"EKeySetting.dt", kFactory}, {"DevImg/a.png", picture}, {"DevImg/b.png", picture + "b"}});
+    const QString archive = ZGlobal::GetResPath() + "/data.rs";
+    QFile shipped(archive);
+    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+    const QByteArray before = shipped.readAll();
+    shipped.close();
+    Window();
+    IEKeySetting::Root()["CUS_A"]["TabFuncOpts"] = 7;
+
+    QStringList boxes;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&boxes] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                boxes << box->text();
+                box->button(QMessageBox::Ok)->click();
+            }
+    });
+    answer.start(10);
+    struct Case {
+        const char* what;
+        rlim_t limit;
+        QStringList boxes;
+    } cases[] = {
+        {"disk full", 64 * 1024, {}},
+        {"written", RLIM_INFINITY, {ZTextConvert::Text(QStringLiteral("导出成功"))}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        boxes.clear();
+        {
+            FileSizeLimit limit(c.limit);
+            Window().OnExportEKeyCfg();
+        }
+        EXPECT_EQ(boxes, c.boxes);
+        ZUnZip zip;
+        ASSERT_TRUE(zip.OpenZip(archive));
+        EXPECT_EQ(zip.GetZipItemData("DevImg/a.png"), picture);
+        Json::Value factory;
+        ASSERT_TRUE(ZGlobal::JsonFromMemory(zip.GetZipItemData("EKeySetting.dt"), factory, 1));
+        EXPECT_EQ(ZJson::Int(factory["CUS_A"], "TabFuncOpts"), c.boxes.isEmpty() ? 1 : 7);
+        if (c.boxes.isEmpty()) {
+            QFile after(archive);
+            ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+            EXPECT_EQ(after.readAll(), before);
+        }
+    }
 }
 
 TEST_F(MainWin, UpdateAnswersCountOnlyForThisWindow)

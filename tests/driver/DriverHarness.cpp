@@ -173,7 +173,7 @@ namespace {
 // any more go, with their key files (the test's own are still attached).
 void RemoveOrphanSegments()
 {
-    const QDir tmp(QDir::tempPath());
+    const QDir tmp(ZShmSegment::KeyFolder());
     for (const QString& name : tmp.entryList({"qipc_sharedmemory_*"}, QDir::Files)) {
         if (name.endsWith(".guard"))
             continue;
@@ -364,6 +364,26 @@ bool SimWatch::WaitFor(const std::function<bool(const Json::Value&)>& match, int
                 return true;
         if (timer.elapsed() > timeoutMs || m_proc.state() == QProcess::NotRunning)
             return false;
+        m_proc.waitForReadyRead(50);
+    }
+}
+
+std::vector<Json::Value> SimWatch::TakeUntil(const std::function<bool(const Json::Value&)>& match, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    size_t seen = m_taken;
+    for (;;) {
+        ReadLines();
+        for (; seen < m_lines.size(); ++seen) {
+            if (match(m_lines[seen])) {
+                std::vector<Json::Value> out(m_lines.begin() + long(m_taken), m_lines.begin() + long(seen) + 1);
+                m_taken = seen + 1;
+                return out;
+            }
+        }
+        if (timer.elapsed() > timeoutMs || m_proc.state() == QProcess::NotRunning)
+            return {};
         m_proc.waitForReadyRead(50);
     }
 }

@@ -63,6 +63,10 @@ public:
     ~SimWatch();
     // Waits for a line that satisfies `match`.
     bool WaitFor(const std::function<bool(const Json::Value&)>& match, int timeoutMs = 10000);
+    // The lines after those taken before, up to the first that satisfies
+    // `match` (included); empty when none came in time (nothing is taken).
+    std::vector<Json::Value> TakeUntil(const std::function<bool(const Json::Value&)>& match,
+                                       int timeoutMs = 10000);
     // Waits until the driver closed the channel; every line received.
     std::vector<Json::Value> Finish(int timeoutMs = 20000);
 
@@ -71,6 +75,7 @@ private:
     QProcess m_proc;
     QByteArray m_pending;
     std::vector<Json::Value> m_lines;
+    size_t m_taken = 0;
 };
 
 // A posted event in short: "<type>" plus ":k<key code>", ":d<media data>",
@@ -101,7 +106,8 @@ public:
     // Writes the settings file and hands its path to the driver (command 1);
     // true once the driver has read it.
     bool UseSettings(const std::string& json);
-    QString SettingsPath() const { return m_root.path() + "/data/EKeySetting.dt"; }
+    // The settings file of the configuration application's data folder.
+    QString SettingsPath() const { return m_appDir + "/" + m_brand + "/data/EKeySetting.dt"; }
 
     // Starts one driver process (a harness may start several).
     QProcess* Start();

@@ -1,9 +1,11 @@
 // The driver's brand configuration: defaults, trimming, customer codes, the
 // configuration application's path and the values of mails 1 and 4.
 #include "driver/sys/AppConfig.h"
+#include "tests/support/BundleFixture.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -112,29 +114,51 @@ TEST_F(DriverAppConfig, ConfigurationApplicationPath)
     EXPECT_EQ(AppConfig::GetLangName(), "English");
 }
 
-TEST_F(DriverAppConfig, SettingsPathOfAMailMustNameTheSettingsFile)
+TEST_F(DriverAppConfig, SettingsPathOfAMailMustBeTheDataFoldersOwnFile)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString good = dir.path() + "/EKeySetting.dt";
-    const QString other = dir.path() + "/Other.dt";
-    for (const QString& path : {good, other}) {
+    // The driver in its bundle: the data folder is the configuration
+    // application's, below the resource folder holding the driver.
+    BundleFixture bundle(BundleFixture::Driver);
+    ASSERT_TRUE(bundle.IsValid());
+    const QString data = bundle.TabletRes() + "/PELLAN/data";
+    EXPECT_EQ(AppConfig::GetDataPath(), data);
+    QTemporaryDir other;
+    ASSERT_TRUE(other.isValid());
+    const QString good = data + "/EKeySetting.dt";
+    const QString elsewhere = other.path() + "/EKeySetting.dt";
+    for (const QString& path : {good, elsewhere, data + "/Other.dt"}) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
-    QDir().mkpath(dir.path() + "/sub/EKeySetting.dt");   // a folder of that name
+    QDir().mkpath(other.path() + "/sub/EKeySetting.dt");   // a folder of that name
+    // A folder link that leads into the data folder, and a file link named
+    // like the settings that leads out of it.
+    ASSERT_TRUE(QFile::link(data, other.path() + "/via"));
+    QDir().mkpath(other.path() + "/linked");
+    ASSERT_TRUE(QFile::link(elsewhere, other.path() + "/linked/EKeySetting.dt"));
 
     Json::Value param(Json::objectValue);
     param["EKeyCfgFilePath"] = good.toStdString();
     param["EnableInject"] = true;
     AppConfig::Reset(param);
-    EXPECT_EQ(AppConfig::GetEKeyCfgFilePath(), good);
+    const QString resolved = QFileInfo(good).canonicalFilePath();
+    EXPECT_EQ(AppConfig::GetEKeyCfgFilePath(), resolved);
     EXPECT_TRUE(AppConfig::IsEnableInject());
 
+    // Reached through a folder link: taken, in its resolved form.
+    param["EKeyCfgFilePath"] = (other.path() + "/via/EKeySetting.dt").toStdString();
+    AppConfig::Clear();
+    AppConfig::Reset(param);
+    EXPECT_EQ(AppConfig::GetEKeyCfgFilePath(), resolved);
+
     const QString refused[] = {
-        other,
-        dir.path() + "/missing/EKeySetting.dt",
-        dir.path() + "/sub/EKeySetting.dt",
+        elsewhere,
+        data + "/Other.dt",
+        other.path() + "/missing/EKeySetting.dt",
+        other.path() + "/sub/EKeySetting.dt",
+        other.path() + "/linked/EKeySetting.dt",
+        data + "/../data/../../PELLAN/data/../../x/EKeySetting.dt",
         "EKeySetting.dt",
         "../EKeySetting.dt",
         "",
@@ -142,10 +166,16 @@ TEST_F(DriverAppConfig, SettingsPathOfAMailMustNameTheSettingsFile)
     for (const QString& path : refused) {
         param["EKeyCfgFilePath"] = path.toStdString();
         AppConfig::Reset(param);
-        EXPECT_EQ(AppConfig::GetEKeyCfgFilePath(), good) << path.toStdString();
+        EXPECT_EQ(AppConfig::GetEKeyCfgFilePath(), resolved) << path.toStdString();
     }
-    param.removeMember("EKeyCfgFilePath");
+    // The data folder's own file turned into a link: refused too.
+    ASSERT_TRUE(QFile::remove(good));
+    ASSERT_TRUE(QFile::link(elsewhere, good));
+    param["EKeyCfgFilePath"] = good.toStdString();
+    AppConfig::Clear();
+    AppConfig::Reset(param);
+    EXPECT_EQ(AppConfig::GetEKeyCfgFilePath(), "");
     param["EKeyCfgFilePath"] = 12;
     AppConfig::Reset(param);
-    EXPECT_EQ(AppConfig::GetEKeyCfgFilePath(), good);
+    EXPECT_EQ(AppConfig::GetEKeyCfgFilePath(), "");
 }

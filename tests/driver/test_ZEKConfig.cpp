@@ -3,12 +3,17 @@
 #include "driver/records/DialRecords.h"
 #include "driver/records/sEKInfo.h"
 #include "driver/sys/AppConfig.h"
+#include "settings/store/IEKeySetting.h"
 
+#include "common/ipc/ZLockObj.h"
 #include "common/sys/ZPublicFuncs.h"
+#include "tests/support/LogCapture.h"
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <atomic>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace Drv;
 
@@ -357,6 +362,37 @@ TEST_F(DriverSettings, DisplaySwitchSequences)
     EXPECT_FALSE(ZEKConfig::SwitchDisplay("NO_DEV", 2));
 }
 
+TEST_F(DriverSettings, MappingNumbersNoArithmeticCanUseAreRefused)
+{
+    LogCapture log;
+    ASSERT_TRUE(log.IsOpen());
+    ASSERT_TRUE(Write(R"({
+      "WIDE": {"ScreenMapAreaLeft": -0.5, "ScreenMapAreaTop": 0.25, "ScreenMapAreaRight": 1e12,
+               "ScreenMapAreaBottom": 1.5},
+      "HUGE": {"CalibrateParam": [1, 0, 0, 0, 1, 0, 1e30]},
+      "TEXT": {"CalibrateParam": [1, 0, 0, 0, 1, 0, "NaN"]},
+      "BIG": {"CalibrateParam": [100000000000000000, 0, 0, 0, 100000000000000000, 0, 100000000000000000]}
+    })"));
+    ASSERT_TRUE(ZEKConfig::LoadConfig(m_path));
+    sRectF r;
+    ASSERT_TRUE(ZEKConfig::GetScreenArea("WIDE", r));
+    EXPECT_FLOAT_EQ(r.left, 0.0f);     // refused: the defaults
+    EXPECT_FLOAT_EQ(r.top, 0.25f);
+    EXPECT_FLOAT_EQ(r.right, 1.0f);
+    EXPECT_FLOAT_EQ(r.bottom, 1.0f);
+    std::vector<int64_t> cal = {5};
+    EXPECT_FALSE(ZEKConfig::GetCalibrateParam("HUGE", cal));
+    EXPECT_TRUE(cal.empty());
+    EXPECT_FALSE(ZEKConfig::GetCalibrateParam("TEXT", cal));
+    EXPECT_TRUE(cal.empty());
+    // Large whole numbers are what the application may store: they stay.
+    ASSERT_TRUE(ZEKConfig::GetCalibrateParam("BIG", cal));
+    EXPECT_EQ(cal.size(), 7u);
+    const QStringList lines = log.Lines();
+    EXPECT_EQ(lines.filter("Refused ScreenMapArea").size(), 3) << lines.join('\n').toStdString();
+    EXPECT_EQ(lines.filter("Refused the calibration of").size(), 2) << lines.join('\n').toStdString();
+}
+
 TEST_F(DriverSettings, AnUnreadableFileKeepsTheLastGoodSettings)
 {
     const QByteArray bad[] = {
@@ -384,4 +420,54 @@ TEST_F(DriverSettings, AFailedSaveKeepsTheChangeInMemory)
     ASSERT_TRUE(ZEKConfig::SwitchMultipleFunctions("CUS31_V633", "", 0, group, true));
     EXPECT_EQ(ZEKConfig::GetMKeyGroupNum("CUS31_V633", "", 0), 1);
     EXPECT_EQ(FileJson()["CUS31_V633"]["KeyGroup"]["1"]["MKeys"]["MKey0"]["CurGroupIndex"].asInt(), 0);
+}
+
+TEST_F(DriverSettings, BothProgramsWritingTheFileKeepEachOthersChanges)
+{
+    // The configuration application's store on the same file, saving a
+    // member of its own over and over: re-read and written under its lock.
+    IEKeySetting::SetDataFolder(m_dir.path());
+    ZLockObj appLock;
+    ASSERT_TRUE(appLock.CreateLock(QString::fromLatin1(ZEKConfig::kStoreLockName), false));
+    constexpr int kSaves = 40;
+    std::atomic<int> undone{0};
+    std::atomic<bool> failed{false};
+    std::thread app([&] {
+        for (int i = 1; i <= kSaves; ++i) {
+            ZAutomLock lock(&appLock);
+            if (!IEKeySetting::LoadConfig(m_path)) {
+                failed = true;
+                return;
+            }
+            {
+                IEKeySetting::TreeGuard guard(IEKeySetting::TreeMutex());
+                Json::Value& node = IEKeySetting::Root()["CUS31_V633"];
+                if (node["Brightness"].asInt() != i - 1)
+                    ++undone;   // the previous save is gone
+                node["Brightness"] = i;
+            }
+            failed = failed || !IEKeySetting::Save();
+        }
+    });
+    // Meanwhile the driver steps a dial and switches displays.
+    constexpr int kSteps = 41;
+    for (int i = 0; i < kSteps; ++i) {
+        int group = -1;
+        EXPECT_TRUE(ZEKConfig::SwitchMultipleFunctions("CUS31_V633", "", 0, group, true));
+        EXPECT_TRUE(ZEKConfig::SwitchDisplay("CUS31_V633", 3));
+    }
+    app.join();
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(undone, 0);
+    const Json::Value node = FileJson()["CUS31_V633"];
+    EXPECT_EQ(node["Brightness"].asInt(), kSaves);
+    EXPECT_EQ(node["KeyGroup"]["1"]["MKeys"]["MKey0"]["CurGroupIndex"].asInt(), kSteps % 4);
+    EXPECT_EQ(node["ScreenNum"].asInt(), 2);   // 1, then 2, -1, 0, 1, ... 41 times
+    EXPECT_EQ(node["TabFuncOpts"].asInt(), 17);
+    EXPECT_EQ(ZEKConfig::GetScreenNum("CUS31_V633"), 2);
+    {
+        IEKeySetting::TreeGuard guard(IEKeySetting::TreeMutex());
+        IEKeySetting::Root() = Json::Value();
+    }
+    IEKeySetting::SetDataFolder(QString());
 }

@@ -19,7 +19,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <atomic>
+#include <climits>
+#include <set>
 #include <gtest/gtest.h>
+#include <limits>
 #include <thread>
 
 using namespace Drv;
@@ -48,6 +51,7 @@ protected:
         AppConfig::Clear();
         Platform::Displays::ClearSimulated();
         ZTabletObj::SetReconnectPause(1000);
+        ZTabletObj::SetKeyPadPauses(1000, 200);
         ZSimHub::Instance().Reset();
         ZSimMainQueue::Drain();
     }
@@ -138,6 +142,43 @@ TEST_F(TabletObjTest, PressureTablesPerApplication)
     EXPECT_EQ(tablet.PressConvert("", 50), 50u);
 }
 
+TEST_F(TabletObjTest, ThousandsOfApplicationsShareTheTablesOfTheirCurves)
+{
+    // 20000 entries with three curves between them; two copies of one
+    // program take the first entry's curve.
+    const char* const curves[] = {
+        R"("Ctr0X": 0, "Ctr0Y": 500, "Ctr1X": 10, "Ctr1Y": 900, "Ctr2X": 20, "Ctr2Y": 1000)",
+        R"("Ctr0X": 100, "Ctr0Y": 0, "Ctr1X": 200, "Ctr1Y": 0, "Ctr2X": 300, "Ctr2Y": 0)",
+        R"("Ctr0X": 0, "Ctr0Y": 0, "Ctr1X": 341, "Ctr1Y": 341, "Ctr2X": 682, "Ctr2Y": 682)",
+    };
+    constexpr int kApps = 20000;
+    std::string apps;
+    for (int i = 0; i < kApps; ++i)
+        apps += std::string(i ? "," : "") + R"({"AppPath": "/Applications/P)" + std::to_string(i) + R"(.app", )"
+            + curves[i % 3] + "}";
+    apps += R"(, {"AppPath": "/Other/P1.app", )" + std::string(curves[0]) + "}";
+    Load(R"({"CUS31_V633": {"ScreenNum": -1, "Apps": [)" + apps + "]}}");
+    ZTabletObj tablet(TabletItem(), "V633_1");
+    tablet.OnConfigChanged();
+    const auto s = tablet.Settings();
+    ASSERT_TRUE(s->bValid);
+    const auto& tables = s->mapPressTable.at(0);
+    EXPECT_EQ(tables.size(), size_t(kApps) + 2);
+    std::set<const std::vector<uint32_t>*> distinct;
+    for (const auto& t : tables)
+        distinct.insert(t.second.get());
+    EXPECT_EQ(distinct.size(), 4u);   // three curves and the device's own
+    // Every application converts by its own curve.
+    const unsigned lifted = tablet.PressConvert("/Applications/P0.app", 50);
+    const unsigned flat = tablet.PressConvert("/Applications/P1.app", 500);
+    EXPECT_GT(lifted, 500u);
+    EXPECT_LT(flat, 500u);
+    EXPECT_EQ(tablet.PressConvert("/Applications/P19998.app", 50), lifted);
+    EXPECT_EQ(tablet.PressConvert("/Applications/P19999.app", 500), flat);
+    EXPECT_NEAR(double(tablet.PressConvert("/Applications/P2.app", 500)), 500.0, 1.0);
+    EXPECT_EQ(tablet.PressConvert("/Other/P1.app", 500), flat);   // the first P1's curve
+}
+
 TEST_F(TabletObjTest, Calibration)
 {
     const struct {
@@ -152,6 +193,11 @@ TEST_F(TabletObjTest, Calibration)
         {"[1, 0, 10, 0, 1, 10, 1]", "V633", 100, 50, 100, 50},       // not a pen display
         {"[1, 0, 10, 0, 1, 10]", "M160", 100, 50, 100, 50},          // six numbers
         {"[1, 0, 10, 0, 1, 10, 0]", "M160", 100, 50, 100, 50},       // zero divisor
+        // Numbers of the 64-bit range, as the application may store them.
+        {"[100000000000000000, 0, 0, 0, 100000000000000000, 0, 100000000000000000]", "M160", 100, 50, 100, 50},
+        {"[9223372036854775807, 0, 0, 0, -9223372036854775807, 0, 1]", "M160", 100, 50, 1 << 30, -(1 << 30)},
+        {"[-9223372036854775807, 9223372036854775807, 0, 0, 0, 0, -1]", "M160", 100, 50, 1 << 30, 0},
+        {"[1, 0, 0, 0, 1, 0, 1e30]", "M160", 100, 50, 100, 50},       // refused
     };
     for (const auto& c : cases) {
         const std::string dev = std::string("CUS31_") + c.rd;
@@ -162,6 +208,33 @@ TEST_F(TabletObjTest, Calibration)
         tablet.CalibratePoint(pt);
         EXPECT_EQ(pt.x, c.ex) << c.params << " " << c.rd;
         EXPECT_EQ(pt.y, c.ey) << c.params << " " << c.rd;
+    }
+}
+
+TEST_F(TabletObjTest, RectanglesStayWithinTheIntRange)
+{
+    // Fractions refused where they enter map the default area.
+    Load(Node(1, 0, 0, 1e12, 1));
+    ZQX::RECT screen, all;
+    EXPECT_TRUE(SameRect(ZTabletObj::GetVScr_WinInk("CUS31_V633", screen, all), {1920, 0, 3840, 1080}));
+    // What reaches the arithmetic all the same is held at the ends of the range.
+    const struct {
+        float l, t, r, b;
+        ZQX::RECT expected;
+    } cases[] = {
+        {0, 0, 1e12f, 1, {1920, 0, INT_MAX, 1080}},
+        {-1e30f, 0, 1, 1e30f, {-INT_MAX, 0, 3840, INT_MAX}},
+        {std::numeric_limits<float>::infinity(), 0, 1, 1, {INT_MAX, 0, 3840, 1080}},
+        {std::numeric_limits<float>::quiet_NaN(), 0, 1, 1, {1920, 0, 3840, 1080}},
+    };
+    for (const auto& c : cases) {
+        sPreciseModeCfg cfg;
+        cfg.fScreenMapAreaLeft = c.l;
+        cfg.fScreenMapAreaTop = c.t;
+        cfg.fScreenMapAreaRight = c.r;
+        cfg.fScreenMapAreaBottom = c.b;
+        const ZQX::RECT r = ZTabletObj::GetVScr_WinInk_PreciseMode("CUS31_V633", cfg);
+        EXPECT_TRUE(SameRect(r, c.expected)) << c.l << " " << r.left << "," << r.top << "," << r.right << "," << r.bottom;
     }
 }
 
@@ -252,7 +325,7 @@ TEST_F(TabletObjTest, ReadLoopReloadWhileReportsFlowAndCloseCommand)
         tablet.SetReportHandler([&](ZTabletObj& t, const quint8*, int) {
             const auto s = t.Settings();
             // Each snapshot is whole: a valid one has its tables and rectangle.
-            if (s->bValid && (s->mapPressTable.at(0).at("AllApp").size() != 1024 || s->rcMapArea.right <= 0))
+            if (s->bValid && (s->mapPressTable.at(0).at("AllApp")->size() != 1024 || s->rcMapArea.right <= 0))
                 ++torn;
             ++reports;
         });
@@ -311,6 +384,74 @@ TEST_F(TabletObjTest, KeyPadDisplayRequestsSupersedeOlderOnes)
     EXPECT_EQ(reqs[1].data, TabletProtocol::R79_KeyNameRecord(0, 0, "A"));   // seven: key texts only
     EXPECT_EQ(reqs[2].data, TabletProtocol::R79_KeyNameRecord(0, 1, "B"));
     EXPECT_EQ(reqs[3].data, TabletProtocol::R79_GroupNameRecord(0, "eight"));
+}
+
+TEST_F(TabletObjTest, KeyPadGroupNumbersAreHeldToTheRecordsByte)
+{
+    const QString key = ZSimHub::Instance().PlugUsb(sSimTabletSpec());
+    sSimDevice dev;
+    ASSERT_TRUE(ZSimHub::Instance().Find(key, dev));
+    sDevItem item = TabletItem("V604", "PELLAN");
+    item.nLocationID = dev.location;
+    auto tablet = ZSimHub::Instance().Tablet(key);
+    ZTabletObj::SetKeyPadPauses(0, 0);
+    ZTabletObj obj(item, "V604_1");
+    const struct {
+        Json::Value group;
+        int written;
+    } cases[] = {
+        {INT_MAX, 254}, {INT_MIN, 0}, {-1, 0}, {254, 254}, {3, 3},
+        {"7", 0}, {1e30, 0},   // a text, or a real beyond int, reads as 0
+    };
+    int time = 0;
+    for (const auto& c : cases) {
+        tablet->ClearRequests();
+        Json::Value r;
+        r["Time"] = ++time;
+        r["Type"] = 1;
+        r["GroupNum"] = c.group;
+        r["GroupName"] = "G";
+        r["KeyText"] = Json::Value(Json::arrayValue);
+        obj.R79_ShowEKeyV(r);
+        ASSERT_TRUE(DriverTest::WaitUntil([&] { return !tablet->Requests().isEmpty(); })) << c.group;
+        EXPECT_EQ(tablet->Requests().first().data, TabletProtocol::R79_GroupNameRecord(c.written, "G")) << c.group;
+    }
+}
+
+TEST_F(TabletObjTest, ClosingDoesNotWaitForTheKeyPadsPause)
+{
+    const QString key = ZSimHub::Instance().PlugUsb(sSimTabletSpec());
+    sSimDevice dev;
+    ASSERT_TRUE(ZSimHub::Instance().Find(key, dev));
+    sDevItem item = TabletItem("V604", "PELLAN");
+    item.nLocationID = dev.location;
+    auto tablet = ZSimHub::Instance().Tablet(key);
+    ZTabletObj::SetKeyPadPauses(60000, 60000);
+    for (int type : {1, 2}) {   // the pause after the group name, and after a key name
+        tablet->ClearRequests();
+        auto obj = std::make_unique<ZTabletObj>(item, "V604_1");
+        Json::Value r;
+        r["Time"] = 1;
+        r["Type"] = type;
+        r["GroupNum"] = 0;
+        r["GroupName"] = "G";
+        r["KeyText"].append("A");
+        r["KeyText"].append("B");
+        obj->R79_ShowEKeyV(r);
+        ASSERT_TRUE(DriverTest::WaitUntil([&] { return !tablet->Requests().isEmpty(); })) << type;
+        // The agent now pauses: closing ends the pause instead of waiting for it.
+        std::atomic<bool> closed{false};
+        std::thread closer([&] {
+            obj.reset();
+            closed = true;
+        });
+        EXPECT_TRUE(DriverTest::WaitUntil([&] { return closed.load(); })) << type;
+        closer.join();
+        const QVector<sSimRequest> reqs = tablet->Requests();
+        ASSERT_FALSE(reqs.isEmpty());
+        EXPECT_EQ(reqs.size(), 2) << type;   // the first record and the close command
+        EXPECT_EQ(reqs.last().index, 185) << type;
+    }
 }
 
 namespace {

@@ -132,6 +132,24 @@ TEST_F(Parse, FramingAndPenIdentifier)
     EXPECT_EQ(mails[0]["param"]["PenID"].asInt(), 0);
 }
 
+TEST_F(Parse, PressureAboveTheMaximumIsTheMaximum)
+{
+    Load("");
+    const double top = m_tablet->PressConvert(kEditor, 1023) / 1023.0;   // the curve's end
+    int x = 100;
+    for (int raw : {1023, 1024, 0x8000, 0xFFFF}) {
+        x += 200;   // apart, so that no two presses make a double click
+        m_tablet->OnReport(reinterpret_cast<const quint8*>(Pen(0x81, x, 400, raw).constData()), 12);
+        double pressure = -1;
+        for (const sPostedEvent& e : Take())
+            if (e.event.HasField(emEvField::TabletPressure))
+                pressure = qMax(pressure, e.event.Field(emEvField::TabletPressure));
+        EXPECT_DOUBLE_EQ(pressure, top) << raw;
+        m_tablet->OnReport(reinterpret_cast<const quint8*>(Pen(0x80, x, 400).constData()), 12);
+        Take();
+    }
+}
+
 TEST_F(Parse, PenButtonsPressDragAndRelease)
 {
     Load(R"(, "DPens": {"PenID_0": {"DefaultSetting": {"Keys": {"key1": {"EKFunc": 1, "Keys": [8]},
@@ -147,7 +165,7 @@ TEST_F(Parse, PenButtonsPressDragAndRelease)
         {Pen(0x88, 0, 0), ""},                   // an empty report is dropped
         {Pen(0x88, 530, 400), "10:k11"},
         {Pen(0x89, 540, 400, 200), "1"},
-        {Rep(0x00), "11:k11 24:out"},            // leaving releases it
+        {Rep(0x00), "11:k11 2 24:out"},          // leaving releases it and lifts the pen
     });
 }
 

@@ -21,6 +21,10 @@
 #include "tests/driver/TranslateFixture.h"
 
 #include "common/ipc/PressureChannel_QT.h"
+#include "common/res/ZUnZip.h"
+#include "driver/cfg/IDevCfg.h"
+#include "driver/cfg/ZDevLayout.h"
+#include "platform/events/ZDistNotify.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -407,4 +411,304 @@ TEST_F(Translate, ConfigurationAppRunsOneFunction)
     ASSERT_EQ(launched.size(), 1);
     EXPECT_TRUE(launched[0].startsWith("/P/Plug ")) << launched[0].toStdString();
     EXPECT_TRUE(launched[0].contains("go")) << launched[0].toStdString();
+}
+
+namespace {
+
+constexpr const char* kPhotoshop = "/Applications/Photoshop.app/Contents/MacOS/Photoshop";
+constexpr const char* kSketchBook = "/Applications/SketchBook.app/Contents/MacOS/SketchBook";
+
+struct Sample {
+    int x, y, pressure;
+};
+
+// Posted events in short, with the axis of a scroll: "22:w<vertical>" or
+// "22:h<horizontal>".
+std::string Shorts(const QVector<sPostedEvent>& events)
+{
+    QStringList parts;
+    for (const sPostedEvent& r : events) {
+        QString s = Short(r);
+        if (r.event.Type() == EvScroll && r.event.Field(emEvField::ScrollDelta1) == 0)
+            s = "22:h" + QString::number(int(r.event.Field(emEvField::ScrollDelta2)));
+        if (!s.isEmpty())
+            parts << s;
+    }
+    return parts.join(' ').toStdString();
+}
+
+// The last tablet pointer event of a run.
+const sPostedEvent* LastPointer(const QVector<sPostedEvent>& events)
+{
+    for (int i = events.size() - 1; i >= 0; --i) {
+        if (events[i].event.Type() != EvTabletProximity && events[i].event.HasField(emEvField::TabletPressure))
+            return &events[i];
+    }
+    return nullptr;
+}
+
+// Our catalogues of "data.rs" in the driver's readers while it lives.
+class RealCatalogues {
+public:
+    RealCatalogues()
+    {
+        ZUnZip zip(QStringLiteral(PELLAN_BUNDLE_RESOURCES "/data.rs"));
+        m_ok = IDevCfg::LoadFromMemory(zip.GetZipItemData("TabletCfg.dt"))
+            && ZDevLayout::LoadFromMemory(zip.GetZipItemData("TabletLayout.dt"));
+    }
+    ~RealCatalogues()
+    {
+        ZDevLayout::LoadFromMemory(QByteArray());
+        IDevCfg::LoadFromMemory(QByteArray());
+    }
+    bool IsValid() const { return m_ok; }
+
+private:
+    bool m_ok = false;
+};
+
+} // namespace
+
+TEST_F(Translate, PanModeHoldsSpaceForPaintersAndScrollsElsewhere)
+{
+    const struct {
+        const char* app;
+        std::vector<Sample> samples;
+        const char* events;
+    } cases[] = {
+        // A painter pans with Space and a drag: the pen drags as usual.
+        {kPhotoshop, {{500, 400, 600}, {600, 400, 600}, {600, 400, 0}}, "10:k49 24:in 1 6 11:k49 2"},
+        // Elsewhere the drag scrolls (speed 3: 30 a step), across or down.
+        {kEditor, {{500, 400, 600}, {600, 400, 600}, {600, 300, 600}, {600, 500, 600}, {600, 500, 0}},
+         "24:in 1 22:h30 22:w-30 22:w30 2"},
+    };
+    for (const auto& c : cases) {
+        Load("");
+        ITabletEvent::Reset();   // no double click of the presses before
+        Platform::Windows::SetFrontApplication(c.app);
+        m_tablet->SetScroll(true, 3);
+        for (const Sample& s : c.samples)
+            Pen(s.x, s.y, s.pressure);
+        EXPECT_EQ(Shorts(Take()), c.events) << c.app;
+    }
+    // Pan switched off while Space is held: the next sample lets it go.
+    Load("");
+    ITabletEvent::Reset();
+    Platform::Windows::SetFrontApplication(kPhotoshop);
+    m_tablet->SetScroll(true, 3);
+    Pen(500, 400, 600);
+    m_tablet->SetScroll(false, 3);
+    Pen(510, 400, 600);
+    EXPECT_EQ(Shorts(Take()), "10:k49 24:in 1 11:k49 6");
+}
+
+TEST_F(Translate, SoftKeysOfOurTabletTakeTheTopBand)
+{
+    RealCatalogues catalogues;
+    ASSERT_TRUE(catalogues.IsValid());
+    // Our V633: four soft keys across the top sixteenth of the 1000 x 800 tablet.
+    const std::string keys = R"(, "KeyCfgGroupNum": 0, "KeyGroup": {"0": {"SKeys": {
+        "key0": {"EKFunc": 1, "Keys": [12]}, "key3": {"EKFunc": 1, "Keys": [14]}}}})";
+    const struct {
+        const char* what;
+        int options;
+        std::vector<Sample> samples;
+        const char* events;
+    } cases[] = {
+        {"a tap on the first", 3, {{100, 20, 0}, {100, 20, 500}, {100, 20, 0}}, "10:k12 11:k12"},
+        {"a tap on the last", 3, {{900, 20, 0}, {900, 20, 500}, {900, 20, 0}}, "10:k14 11:k14"},
+        {"a key without a function", 3, {{300, 20, 500}, {300, 20, 0}}, ""},
+        {"held and moved along: one press", 3, {{100, 20, 500}, {120, 30, 500}, {140, 40, 0}}, "10:k12 11:k12"},
+        {"drawn into the band: the pen lifts, no key", 3, {{500, 400, 500}, {500, 20, 500}, {500, 20, 0}},
+         "24:in 1 2"},
+        {"below the band the pen draws", 3, {{500, 60, 500}, {500, 60, 0}}, "24:in 1 2"},
+        {"soft keys off: the band draws", 1, {{100, 20, 500}, {100, 20, 0}}, "24:in 1 2"},
+    };
+    for (const auto& c : cases) {
+        Load(", \"TabFuncOpts\": " + std::to_string(c.options) + keys);
+        ITabletEvent::Reset();
+        for (const Sample& s : c.samples)
+            Pen(s.x, s.y, s.pressure);
+        EXPECT_EQ(Shorts(Take()), c.events) << c.what;
+    }
+    // The pen's area starts below the band: its top edge maps to the screen's.
+    Load(R"(, "TabFuncOpts": 3)");
+    Pen(500, 53, 0);
+    const QVector<sPostedEvent> ev = Take();
+    ASSERT_NE(LastPointer(ev), nullptr);
+    EXPECT_NEAR(LastPointer(ev)->event.Location().y(), 0.0, 5.0);
+}
+
+TEST_F(Translate, PressureRulesOfPaintingPrograms)
+{
+    // A straight curve: the table gives the raw pressure back.
+    Load(R"(, "Ctr0X": 0, "Ctr0Y": 0, "Ctr1X": 341, "Ctr1Y": 341, "Ctr2X": 682, "Ctr2Y": 682)");
+    ASSERT_NEAR(double(m_tablet->PressConvert(kEditor, 511)), 511.0, 1.0);
+    const quint64 shift = EvFlagShift;
+    const struct {
+        const char* what;
+        const char* app;
+        quint64 keyboard;   // modifiers held on the keyboard
+        int raw;
+        int pressure;       // posted, of 1023
+    } cases[] = {
+        {"SketchBook lifts light pressure", kSketchBook, 0, 511, 793},
+        {"SketchBook keeps full pressure", kSketchBook, 0, 1023, 1023},
+        {"Photoshop with Shift: full pressure", kPhotoshop, shift, 300, 1023},
+        {"Photoshop with Shift: a touch below 6 stays", kPhotoshop, shift, 5, 5},
+        {"Photoshop with Shift and Command", kPhotoshop, shift | EvFlagCommand, 300, 300},
+        {"Photoshop without Shift", kPhotoshop, 0, 300, 300},
+        {"another program with Shift", kEditor, shift, 300, 300},
+    };
+    for (const auto& c : cases) {
+        ITabletEvent::Reset();
+        Platform::Windows::SetFrontApplication(c.app);
+        ZEventPost::SetModifierFlags(c.keyboard);
+        Pen(500, 400, c.raw);
+        const QVector<sPostedEvent> ev = Take();
+        ASSERT_NE(LastPointer(ev), nullptr) << c.what;
+        EXPECT_NEAR(F(*LastPointer(ev), emEvField::TabletPressure) * 1023.0, c.pressure, 1.5) << c.what;
+        Pen(500, 400, 0);
+        Take();
+    }
+    // Shift the driver itself remembers is not the keyboard's.
+    ZEventPost::SetModifierFlags(0);
+    ITabletEvent::Reset();
+    ZDistNotify::Post(QStringLiteral("FlagChanged"), [] {
+        Json::Value info(Json::objectValue);
+        info["eventFlags"] = Json::Int64(EvFlagShift);
+        return info;
+    }());
+    ASSERT_TRUE(MainWaitUntil([] { return quint64(TlKeyboard::ModifierFlags()) == EvFlagShift; }));
+    Platform::Windows::SetFrontApplication(kPhotoshop);
+    Pen(500, 400, 300);
+    const QVector<sPostedEvent> ev = Take();
+    ASSERT_NE(LastPointer(ev), nullptr);
+    EXPECT_NEAR(F(*LastPointer(ev), emEvField::TabletPressure) * 1023.0, 300, 1.5);
+}
+
+TEST_F(Translate, GameAndMouseModesMoveThePointerByTheDrag)
+{
+    // Game mode: no pressure, a click when the pen touches.
+    Load(R"(, "PenFuncOpt": 19, "MouseSpeed": 0.5)");
+    for (const Sample& s : std::vector<Sample>{{500, 400, 0}, {500, 400, 600}, {520, 400, 600}, {520, 400, 0}})
+        Pen(s.x, s.y, s.pressure);
+    EXPECT_EQ(TakeShort(), "24:in 5 5 1 2 5 5");
+
+    // Mouse mode at speed 1 (0.5 in the settings): the pointer follows the
+    // pen's movement from where it was, not the pen's place.
+    Load(R"(, "PenFuncOpt": 11, "MouseSpeed": 0.5)");
+    const struct {
+        Sample s;
+        bool leaveFirst;
+        double sx, sy;   // on display 1 (1920 x 1080 at 1920, 0)
+    } moves[] = {
+        {{500, 400, 0}, false, 1920, 0},
+        {{600, 480, 0}, false, 1920 + 192, 108},
+        {{300, 480, 0}, false, 1920, 108},               // stops at the left edge
+        {{900, 100, 0}, true, 1920, 108},                // back in proximity: no jump
+        {{950, 180, 600}, false, 1920 + 96, 216},
+    };
+    for (const auto& m : moves) {
+        if (m.leaveFirst)
+            ZTranslateTabletEvent::OnPenLeavesTablet(*m_tablet);
+        Pen(m.s.x, m.s.y, m.s.pressure);
+        const QVector<sPostedEvent> ev = Take();
+        const sPostedEvent* p = LastPointer(ev);
+        ASSERT_NE(p, nullptr);
+        EXPECT_NEAR(p->event.Location().x(), m.sx, 1.0) << m.s.x << "," << m.s.y;
+        EXPECT_NEAR(p->event.Location().y(), m.sy, 1.0) << m.s.x << "," << m.s.y;
+    }
+}
+
+TEST_F(Translate, ToolFunctionsSwitchTheScreenAndTheBrush)
+{
+    CfgWndMails bus;
+    Load("");
+    sEKInfo screen;
+    screen.EKFunc = 4;
+    screen.ToolFun = 0;
+    // Display 1, then all displays, then display 0; the pen follows at once.
+    for (const double x : {1920.0, 960.0}) {
+        bus.mails.clear();
+        ZTranslateTabletEvent::DoKeyEvent(*m_tablet, screen, KeyOpt_Click, Slot_HKey);
+        ASSERT_TRUE(MainWaitUntil([&] { return !bus.mails.empty(); }));
+        EXPECT_EQ(bus.mails.front()["cmd"].asInt(), DrvMail::MonitorSwitched);
+        EXPECT_EQ(bus.mails.front()["param"]["DevName"].asString(), kDev);
+        Pen(500, 400, 0);
+        const QVector<sPostedEvent> ev = Take();
+        ASSERT_NE(LastPointer(ev), nullptr);
+        EXPECT_NEAR(LastPointer(ev)->event.Location().x(), x, 1.0);
+    }
+    EXPECT_EQ(ZEKConfig::GetScreenNum(kDev), 0);
+
+    // Brush switch: the pen leaves and comes back as the eraser, and back.
+    sEKInfo brush;
+    brush.EKFunc = 4;
+    brush.ToolFun = 1;
+    for (const int pointer : {3, 1}) {
+        ZTranslateTabletEvent::DoKeyEvent(*m_tablet, brush, KeyOpt_Click, Slot_HKey);
+        EXPECT_EQ(TakeShort(), "24:out");
+        Pen(500, 400, 0);
+        const QVector<sPostedEvent> ev = Take();
+        ASSERT_EQ(Shorts(ev), "24:in 5");
+        EXPECT_EQ(F(ev[0], emEvField::PointerType), pointer);
+    }
+}
+
+TEST_F(Translate, AMiddleOrRightButtonHeldTakesThePressure)
+{
+    const struct {
+        int button;   // mouse function held
+        bool pressure;
+    } cases[] = {{1, false}, {2, false}, {0, true}};
+    for (const auto& c : cases) {
+        Load("");
+        ITabletEvent::Reset();
+        sEKInfo hold;
+        hold.EKFunc = 2;
+        hold.MouseKeyFun = c.button;
+        ZTranslateTabletEvent::DoKeyEvent(*m_tablet, hold, KeyOpt_Down, Slot_HKey);
+        Pen(500, 400, 600);
+        const QVector<sPostedEvent> ev = Take();
+        const sPostedEvent* p = LastPointer(ev);
+        ASSERT_NE(p, nullptr) << c.button;
+        EXPECT_EQ(p->event.Type(), EvLeftDown) << c.button;
+        EXPECT_EQ(F(*p, emEvField::TabletPressure) > 0, c.pressure) << c.button;
+        m_tablet->ReleaseHKey();
+        Pen(500, 400, 0);
+        Take();
+    }
+}
+
+TEST_F(Translate, ClosingTheTabletReleasesWhatIsHeldOnce)
+{
+    const std::string keys = R"(, "TabFuncOpts": 1, "KeyCfgGroupNum": 0,
+        "KeyGroup": {"0": {"HKeys": {"key0": {"EKFunc": 1, "CombKeyMask": 2, "Keys": [8]}}}},
+        "DPens": {"PenID_0": {"DefaultSetting": {"Keys": {"key1": {"EKFunc": 1, "Keys": [9]}}}}})";
+    const struct {
+        const char* what;
+        std::vector<Sample> samples;
+        bool keys;   // express key 0 and pen button 1 held too
+        const char* events;
+    } cases[] = {
+        {"pen pressing", {{500, 400, 0}, {500, 400, 600}}, false, "2 24:out"},
+        {"pen hovering", {{500, 400, 0}}, false, "24:out"},
+        {"pen away", {{500, 400, 0}, {500, 400, 600}, {500, 400, 0}}, false, ""},
+        {"pen pressing with keys held", {{500, 400, 0}, {500, 400, 600}}, true, "11:k9 11:k8 11:k56 2 24:out"},
+    };
+    for (const auto& c : cases) {
+        Load(keys);
+        for (const Sample& s : c.samples)
+            Pen(s.x, s.y, s.pressure);
+        if (std::string(c.what) == "pen away")
+            ZTranslateTabletEvent::OnPenLeavesTablet(*m_tablet);
+        if (c.keys) {
+            ZTranslateTabletEvent::OnHKeyDown(*m_tablet, 0, KeyOpt_Down);
+            ZTranslateTabletEvent::OnPenKeyDown(*m_tablet, 0, 1, KeyOpt_Down);
+        }
+        Take();
+        m_tablet.reset();
+        EXPECT_EQ(TakeShort(), c.events) << c.what;
+    }
 }

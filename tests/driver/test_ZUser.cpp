@@ -2,15 +2,21 @@
 #include "common/base/ZMemery.h"
 #include "common/bus/ZCmd.h"
 #include "driver/cfg/IDevCfg.h"
+#include "driver/cfg/ZEKConfig.h"
 #include "driver/mail/DrvMailCmd.h"
 #include "driver/mail/ZUser.h"
 #include "driver/records/sEKInfo.h"
 #include "driver/sys/AppConfig.h"
 #include "tests/driver/DriverHarness.h"
+#include "tests/support/BundleFixture.h"
 #include "tests/support/TestHelper.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -296,4 +302,38 @@ TEST_F(EndpointTest, ForeignBrandNeitherAnsweredNorRemembered)
     Json::Value reply;
     ASSERT_TRUE(client->WaitFor(DrvMail::TabletNum, reply));
     EXPECT_TRUE(client->NoneWithin(DrvMail::TabletNum, 0));
+}
+
+TEST_F(EndpointTest, ASettingsFileThatDoesNotLoadLeavesThePathInForce)
+{
+    BundleFixture bundle(BundleFixture::Driver);
+    ASSERT_TRUE(bundle.IsValid());
+    const QString data = bundle.TabletRes() + "/Acme/data";
+    const QString file = data + "/EKeySetting.dt";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // The settings in force came from an earlier file.
+    const QString earlier = dir.path() + "/EKeySetting.dt";
+    auto write = [](const QString& path, const QByteArray& text) {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(text) == text.size();
+    };
+    ASSERT_TRUE(write(earlier, R"({"CUS31_V633": {"ScreenNum": 1}})"));
+    Drv::AppConfig::SetEKeyCfgFilePath(earlier);
+    ASSERT_TRUE(Drv::ZEKConfig::LoadConfig(earlier));
+
+    const std::string mail = "{\"EKeyCfgFilePath\": \"" + file.toStdString() + "\"}";
+    ASSERT_TRUE(write(file, "{\"CUS31_V633\": "));   // torn
+    for (int cmd : {DrvMail::SetAppCfg, DrvMail::ConfigChanged}) {
+        Deliver(Mail(cmd, mail.c_str()));
+        EXPECT_EQ(Drv::AppConfig::GetEKeyCfgFilePath(), earlier) << cmd;
+        EXPECT_EQ(Drv::ZEKConfig::GetScreenNum("CUS31_V633"), 1) << cmd;
+    }
+    // Whole again: taken.
+    ASSERT_TRUE(write(file, R"({"CUS31_V633": {"ScreenNum": 0}})"));
+    Deliver(Mail(DrvMail::ConfigChanged, mail.c_str()));
+    EXPECT_EQ(Drv::AppConfig::GetEKeyCfgFilePath(), QFileInfo(file).canonicalFilePath());
+    EXPECT_EQ(Drv::ZEKConfig::GetScreenNum("CUS31_V633"), 0);
+    Drv::ZEKConfig::Clear();
 }

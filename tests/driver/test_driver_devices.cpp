@@ -1,9 +1,11 @@
 // The real PellanDriver with simulated tablets: found, listed, described,
-// driven by option mails, removed, and closed by command 21.
+// driven by option mails, removed, and closed by command 21; every command
+// with extreme numbers leaves it answering.
 #include "driver/mail/DrvMailCmd.h"
 #include "tests/driver/DriverHarness.h"
 
 #include <gtest/gtest.h>
+#include <map>
 
 using namespace DriverTest;
 
@@ -151,3 +153,285 @@ TEST(DriverDevices, Command21WithAKeyHeldReleasesItClosesTheTabletAndEnds)
     EXPECT_TRUE(WaitForDevices(h, 0, devs));   // the simulated world went with the first driver
     EXPECT_EQ(h.Exit(1), 0);
 }
+
+TEST(DriverDevices, APenPressingWhenItsTabletGoesLiftsAndLeavesOnce)
+{
+    const struct {
+        const char* what;
+        bool bluetooth;
+        bool exit;   // command 21 instead of the removal
+    } cases[] = {
+        {"USB tablet removed", false, false},
+        {"Bluetooth tablet gone", true, false},
+        {"command 21", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DriverHarness h(Brand());
+        ASSERT_TRUE(h.IsValid());
+        ASSERT_TRUE(h.StartAndWait());
+        ASSERT_TRUE(h.UseSettings(R"({"CUS31_V633": {"TabFuncOpts": 1, "ScreenNum": 0}})"));
+        const QStringList plug = c.bluetooth ? QStringList{"plug-ble", "--model", "CUS31_V633", "--peripheral", "P-1"}
+                                             : QStringList{"plug-usb", "--model", "CUS31_V633"};
+        const QString key = QString::fromStdString(h.Sim(plug)["device"].asString());
+        ASSERT_FALSE(key.isEmpty());
+        SimWatch watch(h.SimSocket());
+        // The pen touches (sent again until the tablet reads) and stays down.
+        ASSERT_TRUE(WaitUntil([&] {
+            h.Sim({"report", key, "0881a8611c3e840300000000"});
+            return watch.WaitFor([](const Json::Value& l) { return ShortEvent(l) == "1"; }, 500);
+        }));
+        std::vector<Json::Value> lines;
+        if (c.exit) {
+            EXPECT_EQ(h.Exit(0), 0);
+            lines = watch.Finish();
+        } else {
+            h.Sim({"unplug", key});
+            EXPECT_TRUE(watch.WaitFor([](const Json::Value& l) { return ShortEvent(l) == "24:out"; }));
+            Json::Value devs;
+            ASSERT_TRUE(WaitForDevices(h, 0, devs));
+            EXPECT_EQ(h.Exit(0), 0);
+            lines = watch.Finish();
+        }
+        // After the last contact: one lift, then the pen leaves.
+        QStringList after;
+        for (const Json::Value& l : lines) {
+            const QString s = ShortEvent(l);
+            if (s == "1" || s == "6")
+                after.clear();
+            else if (!s.isEmpty())
+                after << s;
+        }
+        EXPECT_EQ(after.join(' ').toStdString(), "2 24:out");
+    }
+}
+
+TEST(DriverDevices, WheelAndTouchMailsReachTheModelsThatHaveThem)
+{
+    Json::Value cfg(Json::objectValue);
+    for (const char* code : {"CUS31", "PELLAN", "HB602"})
+        cfg["CustomerCode"].append(code);
+    DriverHarness h(cfg);
+    ASSERT_TRUE(h.IsValid());
+    ASSERT_TRUE(h.StartAndWait());
+    // A dial that is a wheel, a touch screen, and a ring that is neither.
+    std::map<std::string, std::pair<QString, std::string>> tablets;   // model: device, identifier
+    for (const char* model : {"CUS31_V633", "PELLAN_M160", "HB602_V641"}) {
+        const Json::Value plugged = h.Sim({"plug-usb", "--model", model});
+        ASSERT_TRUE(plugged.isObject()) << model;
+        ASSERT_TRUE(h.Sim({"set", QString::fromStdString(plugged["device"].asString()), "wheel=false", "touch=false"})
+                        .isObject());
+        tablets[model] = {QString::fromStdString(plugged["device"].asString()),
+                          QString(model).section('_', 1).toStdString() + "_"
+                              + std::to_string(plugged["info"]["location"].asUInt())};
+    }
+    Json::Value devs;
+    ASSERT_TRUE(WaitForDevices(h, 3, devs));
+    auto state = [&](const char* model) {
+        return h.Sim({"state", tablets[model].first})["info"]["state"];
+    };
+    int brightness = 1;
+    const struct {
+        int cmd;
+        const char* model;
+        const char* member;
+        bool expected;
+    } cases[] = {
+        {DrvMail::WheelOn, "CUS31_V633", "wheel", true},
+        {DrvMail::WheelOff, "CUS31_V633", "wheel", false},
+        {DrvMail::WheelOn, "HB602_V641", "wheel", false},
+        {DrvMail::TouchOn, "PELLAN_M160", "touch", true},
+        {DrvMail::TouchOn, "CUS31_V633", "touch", false},
+        {DrvMail::TouchOff, "PELLAN_M160", "touch", false},
+        {DrvMail::TouchOff, "PELLAN_M160", "touch", false},   // already off: stays off
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.cmd) + " " + c.model);
+        Json::Value mail(Json::objectValue);
+        mail["cmd"] = c.cmd;
+        mail["param"]["UUID"] = tablets[c.model].second;
+        ASSERT_TRUE(h.Send(mail));
+        // Mails are handled in order: a brightness after it marks its end.
+        brightness = brightness % 5 + 1;
+        mail["cmd"] = DrvMail::Brightness;
+        mail["param"]["Brightness"] = brightness;
+        ASSERT_TRUE(h.Send(mail));
+        ASSERT_TRUE(WaitUntil([&] { return state(c.model)["brightness"].asInt() == brightness; }));
+        EXPECT_EQ(state(c.model)[c.member].asBool(), c.expected);
+    }
+    EXPECT_EQ(h.Exit(0), 0);
+}
+
+namespace {
+
+// Whether the simulated device `key` has received command `index`.
+bool Requested(DriverHarness& h, const QString& key, int index)
+{
+    const Json::Value state = h.Sim({"state", key});
+    for (const Json::Value& r : state["requests"])
+        if (r["index"].isInt() && r["index"].asInt() == index)
+            return true;
+    return false;
+}
+
+// Plugs a Bluetooth tablet with the radio off, so that its knobs are set
+// before the driver first sees it.
+QString PlugBleWith(DriverHarness& h, const QString& peripheral, const QStringList& knobs)
+{
+    if (!h.Sim({"ble-power", "off"}).isObject())
+        return QString();
+    const QString key = QString::fromStdString(
+        h.Sim({"plug-ble", "--model", "CUS31_V633", "--peripheral", peripheral})["device"].asString());
+    if (key.isEmpty() || !h.Sim(QStringList{"set", key} + knobs).isObject() || !h.Sim({"ble-power", "on"}).isObject())
+        return QString();
+    return key;
+}
+
+} // namespace
+
+TEST(DriverDevices, Command21WhileABluetoothTabletIsProbedClosesTheTabletsAndEnds)
+{
+    DriverHarness h(Brand());
+    ASSERT_TRUE(h.IsValid());
+    ASSERT_TRUE(h.StartAndWait());
+    const QString usb = QString::fromStdString(h.Sim({"plug-usb", "--model", "CUS31_V633"})["device"].asString());
+    Json::Value devs;
+    ASSERT_TRUE(WaitForDevices(h, 1, devs));
+    // The identity request of this one is never answered: its probe waits.
+    const QString ble = PlugBleWith(h, "CC-21", {"silent=181,"});
+    ASSERT_FALSE(ble.isEmpty());
+    ASSERT_TRUE(WaitUntil([&] { return Requested(h, ble, 181); }));
+    SimWatch watch(h.SimSocket());
+    auto request = [&](const Json::Value& line, int index) {
+        return line["request"]["device"].asString() == usb.toStdString() && line["request"]["index"].asInt() == index;
+    };
+    Json::Value param(Json::objectValue);
+    param["UUID"] = devs[0]["UUID"];
+    ASSERT_TRUE(WaitUntil([&] {   // the watch is live once it sees a battery query
+        h.Send(h.ParamMail(DrvMail::QueryBattery, param));
+        return watch.WaitFor([&](const Json::Value& l) { return request(l, 189); }, 500);
+    }));
+    EXPECT_EQ(h.Exit(0), 0);
+    bool closed = false;
+    for (const Json::Value& line : watch.Finish())
+        closed = closed || request(line, 185);
+    EXPECT_TRUE(closed);
+}
+
+TEST(DriverDevices, UnansweredBatteryQueryIsUnknown)
+{
+    DriverHarness h(Brand());
+    ASSERT_TRUE(h.IsValid());
+    ASSERT_TRUE(h.StartAndWait());
+    const Json::Value plugged = h.Sim({"plug-usb", "--model", "CUS31_V633"});
+    const QString key = QString::fromStdString(plugged["device"].asString());
+    Json::Value devs;
+    ASSERT_TRUE(WaitForDevices(h, 1, devs));
+    Json::Value param(Json::objectValue), reply;
+    param["UUID"] = devs[0]["UUID"];
+    ASSERT_TRUE(h.Send(h.ParamMail(DrvMail::QueryBattery, param)));
+    ASSERT_TRUE(h.Client().WaitFor(DrvMail::PowerInfo, reply));
+    EXPECT_EQ(reply["param"]["PowerRate"].asInt(), 80);
+    ASSERT_TRUE(h.Sim({"set", key, "silent=189,"}).isObject());
+    ASSERT_TRUE(h.Send(h.ParamMail(DrvMail::QueryBattery, param)));
+    ASSERT_TRUE(h.Client().WaitFor(DrvMail::PowerInfo, reply));
+    EXPECT_EQ(reply["param"]["PowerRate"].asInt(), 0);
+    EXPECT_EQ(reply["param"]["UUID"], devs[0]["UUID"]);
+    EXPECT_EQ(h.Exit(0), 0);
+}
+
+namespace {
+
+// One mail per row: "@" in the command or the body takes the extreme value,
+// "$TABLET" and "$KEYPAD" the identifiers of the plugged tablet and key pad.
+const struct {
+    const char* cmd;
+    const char* body;
+} kExtremeMails[] = {
+    {"1", R"("param": {"EKeyCfgFilePath": @, "EnableInject": @, "UIAppPath": @, "LangName": @})"},
+    {"2", R"("param": {"Brand": @})"},
+    {"3", R"("param": {"UUID": @})"},
+    {"4", R"("param": {"EKeyCfgFilePath": @, "UUID": @})"},
+    {"5", R"("param": {"UUID": @})"},
+    {"6", R"("param": {"UUID": @})"},
+    {"6", R"("param": {"UUID": "$TABLET"}, "SenderMailName": @)"},
+    {"7", R"("param": {"UUID": "$TABLET"})"},
+    {"8", R"("param": {"UUID": @})"},
+    {"17", R"("param": {"UUID": @})"},
+    {"22", R"("param": @)"},
+    {"24", R"("param": {"UUID": @})"},
+    {"25", R"("param": {"UUID": @})"},
+    {"26", R"("param": {"UUID": @})"},
+    {"27", R"("param": {"UUID": @})"},
+    {"28", R"("param": {"UUID": @})"},
+    {"29", R"("param": {"UUID": @})"},
+    {"30", R"("param": @)"},
+    {"31", R"("param": @)"},
+    {"32", R"("UUID": "$TABLET", "param": {"EKFunc": @, "ModifyKeyForMouse": @, "MouseKeyFun": @, "ToolFun": @,
+        "Multimedia": @, "ShowFunc": @, "PreciseV": @, "ScrollV": @, "KeyGroupNum": @, "VKeyBoardNum": @,
+        "mekIndex": @, "CombKeyMask": @, "Keys": [@, @], "AppPath": @, "PluginAppPath": @, "PluginCmd": @})"},
+    {"32", R"("UUID": "$TABLET", "param": {"EKFunc": 2147483647, "ModifyKeyForMouse": @, "MouseKeyFun": @,
+        "ToolFun": @, "Multimedia": @, "ShowFunc": @, "PreciseV": @, "ScrollV": @, "KeyGroupNum": @,
+        "VKeyBoardNum": @, "mekIndex": @, "CombKeyMask": @, "Keys": [@]})"},
+    {"33", R"("UUID": "$TABLET", "param": {"fScreenMapAreaLeft": @, "fScreenMapAreaRight": @,
+        "fScreenMapAreaTop": @, "fScreenMapAreaBottom": @, "ScreenName": @})"},
+    {"33", R"("UUID": "$TABLET", "param": {"fScreenMapAreaLeft": 0, "fScreenMapAreaRight": @,
+        "fScreenMapAreaTop": 0, "fScreenMapAreaBottom": 1, "ScreenName": "0"})"},
+    {"34", R"("UUID": "$TABLET", "param": {"PenID": @})"},
+    {"34", R"("UUID": @, "param": {"PenID": 1})"},
+    {"35", R"("param": {"UUID": @})"},
+    {"36", R"("param": {"UUID": "$TABLET", "Brightness": @})"},
+    {"37", R"("param": {"UUID": "$TABLET", "DormantTime": @})"},
+    {"38", R"("param": @)"},
+    {"39", R"("UUID": "$TABLET", "param": {"CurAppPath": @})"},
+    {"40", R"("UUID": "$KEYPAD", "param": {"Time": 1000, "Type": 0, "GroupNum": @, "GroupName": @,
+        "KeyText": [@, @]})"},
+    {"40", R"("UUID": "$KEYPAD", "param": {"Time": @, "Type": @, "GroupNum": 0, "GroupName": "G",
+        "KeyText": ["A"]})"},
+    {"41", R"("param": @)"},
+    {"@", R"("param": {"UUID": "$TABLET"})"},
+};
+
+class DriverExtremeNumbers : public ::testing::TestWithParam<const char*> {};
+
+} // namespace
+
+TEST_P(DriverExtremeNumbers, EveryCommandLeavesTheDriverAnswering)
+{
+    Json::Value cfg = Brand();
+    cfg["CustomerCode"].append("PELLAN");
+    DriverHarness h(cfg);
+    ASSERT_TRUE(h.IsValid());
+    ASSERT_TRUE(h.StartAndWait());
+    const QString usb = QString::fromStdString(h.Sim({"plug-usb", "--model", "CUS31_V633"})["device"].asString());
+    ASSERT_FALSE(usb.isEmpty());
+    ASSERT_TRUE(h.Sim({"plug-usb", "--model", "PELLAN_V604"}).isObject());
+    Json::Value devs;
+    ASSERT_TRUE(WaitForDevices(h, 2, devs));
+    QString tablet, keypad;
+    for (const Json::Value& d : devs)
+        (d["sDevType"].asString() == "PELLAN_V604" ? keypad : tablet) = QString::fromStdString(d["UUID"].asString());
+
+    const QString value = QString::fromLatin1(GetParam());
+    for (const auto& row : kExtremeMails) {
+        QString body = QString::fromLatin1(row.body);
+        body.replace("$TABLET", tablet).replace("$KEYPAD", keypad).replace("@", value);
+        const QString cmd = QString::fromLatin1(row.cmd).replace("@", value);
+        const QString mail = QStringLiteral("{\"cmd\": %1, \"SenderMailName\": \"%2\", %3}")
+                                 .arg(cmd, h.Client().Name(), body);
+        ASSERT_TRUE(h.SendRaw(666, mail.toUtf8())) << mail.toStdString();
+    }
+    // Pen input goes through whatever the mails left in force.
+    ASSERT_TRUE(h.Sim({"stroke", usb, "1000", "1000", "40000", "30000", "--steps", "5"}).isObject());
+    ASSERT_TRUE(WaitForDevices(h, 2, devs));
+    EXPECT_TRUE(h.IsRunning());
+    EXPECT_EQ(h.Exit(0), 0);
+    // A precise-mode area that is no fraction of a display was refused aloud
+    // (a text reads as 0; 1e999 is no number the mail reader takes).
+    const bool fraction = value == "0" || value == "\"NaN\"" || value == "1e999";
+    EXPECT_EQ(h.LogLines().filter("refused precise mode").isEmpty(), fraction);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, DriverExtremeNumbers,
+                         ::testing::Values("0", "-1", "-2147483648", "2147483647", "9223372036854775807", "1e30",
+                                           "1e999", "\"NaN\""));

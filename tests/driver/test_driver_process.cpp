@@ -1,10 +1,16 @@
 // The real PellanDriver: how it starts and ends, and how it answers mails.
 #include "common/ipc/ZLocalMail.h"
+#include "common/ipc/ZLocalMail_QT.h"
+#include "common/ipc/ZLockObj.h"
 #include "driver/DriverExit.h"
+#include "driver/cfg/ZEKConfig.h"
 #include "driver/mail/DrvMailCmd.h"
+#include "platform/ProcessIdentity.h"
 #include "tests/driver/DriverHarness.h"
+#include "tests/support/OtherUser.h"
 #include "tests/support/TestHelper.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QProcessEnvironment>
 
@@ -83,6 +89,35 @@ TEST(DriverProcess, TakenMailboxEndsWithAnErrorAndLogLines)
     const QStringList lines = h.LogLines();
     EXPECT_TRUE(HasLine(lines, "m_Mail.CreateMail fail!  err=The Mail have existed"));
     EXPECT_TRUE(HasLine(lines, "g_User.Init() fail!"));
+}
+
+// Another user made segments under the keys of the driver's instance marker,
+// its mailbox and its settings lock (recording a live owner): the driver
+// starts, takes the settings and ends as always.
+TEST(DriverProcess, SegmentsOfAnotherUserUnderItsKeysDoNotStopIt)
+{
+    DriverHarness h;
+    ASSERT_TRUE(h.IsValid());
+    struct {
+        qint64 pid;
+        quint64 thread;
+        qint64 count;
+        quint64 start;
+    } owner {QCoreApplication::applicationPid(), 1, 1, Platform::ProcessStartTime(QCoreApplication::applicationPid())};
+    TestHelper::ForeignSegment marker(ZShmSegment::NativeKeyOf(h.Brand() + "_Diver@Instance"), 1);
+    TestHelper::ForeignSegment box(ZLocalMail_QT::NativeKeyOf(h.DriverBox()), ZLocalMail_QT::kBoxSize);
+    TestHelper::ForeignSegment lock(ZLockObj::NativeKeyOf(QString::fromLatin1(Drv::ZEKConfig::kLockName)), 100,
+                                    QByteArray(reinterpret_cast<const char*>(&owner), sizeof owner));
+    for (TestHelper::ForeignSegment* theirs : {&marker, &box, &lock}) {
+        if (theirs->Result() != 0) {
+            ASSERT_EQ(theirs->Result(), TestHelper::OtherUser::kNoUser);
+            GTEST_SKIP() << theirs->Why();
+        }
+    }
+    ASSERT_TRUE(h.StartAndWait());
+    EXPECT_TRUE(h.UseSettings(R"({"CUS31_V633": {"ScreenNum": 0}})"));
+    EXPECT_TRUE(Heartbeat(h));
+    EXPECT_EQ(h.Exit(0), 0);
 }
 
 TEST(DriverProcess, DeviceListOnlyForItsOwnBrand)

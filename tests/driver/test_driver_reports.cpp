@@ -46,10 +46,19 @@ std::string Settings()
                       R"(, "TouchHKeys": {"key1": {"EKFunc": 1, "Keys": [5]}},
                  "CombKeys": {"5": {"EKFunc": 1, "Keys": [4]}},
                  "DPens": {"PenID_0": {"DefaultSetting": {"Keys": {"key1": {"EKFunc": 1, "Keys": [8]}}}},
-                           "PenID_5": {"DefaultSetting": {"Keys": {"key1": {"EKFunc": 1, "Keys": [14]}}}}})")
+                           "PenID_5": {"DefaultSetting": {"Keys": {"key3": {"EKFunc": 1, "Keys": [14]}}}}})")
         + "," + Node("HB602_V641", "") + "," + Node("CUS47_V627", "")
         + "," + Node("PELLAN_V65D", R"(, "key2": {"EKFunc": 1, "Keys": [8]}, "key5": {"EKFunc": 1, "Keys": [9]})")
-        + "," + Node("PELLAN_V604", R"(, "key1": {"EKFunc": 1, "Keys": [2]})") + "}";
+        + "," + Node("PELLAN_V604", R"(, "key1": {"EKFunc": 1, "Keys": [2]})")
+        // Express key 1 types Shift+C; the V65C's first dial direction, the
+        // V650's first soft key and touch key 0 type keys of their own.
+        + R"(, "09CUS_V65C": {"ScreenNum": 1, "TabFuncOpts": 37, "KeyCfgGroupNum": 0, "KeyGroup": {"0": {
+                 "HKeys": {)" + kMarkKey + R"(, "key1": {"EKFunc": 1, "CombKeyMask": 2, "Keys": [8]}},
+                 "MKeys": {"MKey0": {"CurGroupIndex": 0, "group0": {"key0": {"EKFunc": 1, "Keys": [11]}}}}}}},
+             "CUS58_V650": {"ScreenNum": 1, "TabFuncOpts": 3, "KeyCfgGroupNum": 0, "KeyGroup": {"0": {
+                 "HKeys": {)" + kMarkKey + R"(, "key1": {"EKFunc": 1, "CombKeyMask": 2, "Keys": [8]}},
+                 "SKeys": {"key0": {"EKFunc": 1, "Keys": [12]}}}}})"
+        + "}";
 }
 
 QString Hex(std::initializer_list<int> bytes)
@@ -80,7 +89,7 @@ protected:
     void SetUp() override
     {
         Json::Value cfg(Json::objectValue);
-        for (const char* c : {"CUS31", "HB602", "CUS47", "PELLAN"})
+        for (const char* c : {"CUS31", "HB602", "CUS47", "PELLAN", "09CUS", "CUS58"})
             cfg["CustomerCode"].append(c);
         m_h = std::make_unique<DriverHarness>(cfg);
         ASSERT_TRUE(m_h->IsValid());
@@ -233,4 +242,61 @@ TEST_F(DriverReports, DialGroupSteppedOnTheDeviceIsStoredAndAnnounced)
     ASSERT_TRUE(m_h->Client().WaitFor(DrvMail::TabletNum, mail));
     Advance(300);
     EXPECT_EQ(Run(dev, {Dial(1, 1)}), "10:k56 10:k23 11:k23 11:k56 10:k56 10:k18 11:k18 11:k56");
+}
+
+TEST_F(DriverReports, AHeldKeyIsReleasedOnceWhateverHappensMeanwhile)
+{
+    const QString v633 = Plug("CUS31_V633");
+    const QString v65c = Plug("09CUS_V65C");
+    const QString v650 = Plug("CUS58_V650");
+    const char* const shiftC = "10:k56 10:k8";
+    const struct {
+        const char* what;
+        QString dev;
+        QStringList reports;
+        std::string events;
+    } cases[] = {
+        {"a touch key", v633, {Keys(0xE0, 2), Keys(0xE2, 1 << 1), Keys(0xE2, 0), Keys(0xE0, 0)},
+         "10:k2 10:k5 11:k5 11:k2"},
+        {"a dial key of the V65C", v65c, {Keys(0xE0, 2), Keys(0xE0, 8), Keys(0xE0, 0)},
+         std::string(shiftC) + " 10:k11 11:k11 11:k8 11:k56"},
+        {"a soft key", v650, {Keys(0xE0, 2), Pen(0x81, 2000, 300, 900), Pen(0x80, 2000, 300), Keys(0xE0, 0)},
+         std::string(shiftC) + " 10:k12 11:k12 11:k8 11:k56"},
+        {"a combination", v633, {Keys(0xE0, 2), Hex({8, 0xE4, 1, 1, 5, 0, 0, 0, 0, 0, 0, 0}),
+                                 Hex({8, 0xE4, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0}), Keys(0xE0, 0)},
+         "10:k2 10:k4 11:k4 11:k2"},
+        {"a combination replaced by another", v633, {Hex({8, 0xE4, 1, 1, 5, 0, 0, 0, 0, 0, 0, 0}),
+                                                     Hex({8, 0xE4, 1, 1, 2, 0, 0, 0, 0, 0, 0, 0}),
+                                                     Hex({8, 0xE4, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0})},
+         "10:k4 11:k4 10:k2 11:k2"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Run(c.dev, c.reports), c.events) << c.what;
+}
+
+TEST_F(DriverReports, ADamagedSettingsFileIsKeptAsideBeforeTheDriverWritesOverIt)
+{
+    const QString dev = Plug("CUS31_V633");
+    // Cut short: the driver keeps what it had and must not lose the text.
+    const std::string all = Settings();
+    const std::string damaged = all.substr(0, all.size() / 2);
+    ASSERT_TRUE(m_h->UseSettings(damaged));
+    const QString bad = m_h->SettingsPath() + ".bad";
+    auto read = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string();
+    };
+    EXPECT_EQ(read(bad), damaged);
+
+    // A dial group step writes the settings file.
+    Json::Value mail;
+    ASSERT_TRUE(m_h->Send(m_h->ParamMail(DrvMail::GetTabletNum)));
+    ASSERT_TRUE(m_h->Client().WaitFor(DrvMail::TabletNum, mail));
+    EXPECT_EQ(Run(dev, {Keys(0xE0, 8), Keys(0xE0, 0)}), "");
+    ASSERT_TRUE(m_h->Client().WaitFor(DrvMail::ShowSwitchMekMuxFunc, mail));
+    Advance(300);
+    EXPECT_EQ(Run(dev, {Dial(1, 1)}), "");
+    ASSERT_TRUE(m_h->Client().WaitFor(DrvMail::ShowSwitchMekMuxFunc, mail));
+    EXPECT_EQ(mail["param"]["mkeyNum"].asInt(), 0);
+    EXPECT_EQ(read(bad), damaged);
 }

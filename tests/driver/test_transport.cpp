@@ -198,7 +198,8 @@ TEST_F(SimTablets, UsbIdentificationAndCommands)
     EXPECT_EQ(conn.QueryCurKeyGroupIndex(), 2);
     Commands(key);
     ZSimHub::Instance().Unplug(key);
-    EXPECT_EQ(conn.QueryBattery(), 20);   // no device: zero answer
+    EXPECT_EQ(conn.QueryBattery(), 0);    // no answer: unknown, not a level
+    EXPECT_EQ(conn.QueryCurKeyGroupIndex(), -1);
 }
 
 TEST_F(SimTablets, BrightnessAndSleepStepping)

@@ -4,16 +4,21 @@
 #include "platform/ProcessIdentity.h"
 #include "platform/ZFileLock.h"
 #include "platform/ZShmSegment.h"
+#include "tests/support/OtherUser.h"
 #include "tests/support/TestHelper.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSharedMemory>
 #include <QTemporaryDir>
 #include <atomic>
 #include <gtest/gtest.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
 #include <vector>
@@ -54,12 +59,196 @@ TEST(FileLock, RemovingTheFileNeverLetsTwoHoldersIn)
     EXPECT_FALSE(overlap);
 }
 
+// A lock file that is not ours is refused at once, and so is one that
+// cannot be made at all: waiting would never end in either case.
+TEST(FileLock, FilesItCannotUseAreRefusedAtOnce)
+{
+    // Where another user can reach it: the test's own folders are private.
+    QTemporaryDir dir(QStringLiteral("/tmp/pellan-lock-test-XXXXXX"));
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0711), 0);
+    const QString shared = dir.filePath("shared");   // like the system's temporary folder
+    ASSERT_TRUE(QDir().mkpath(shared));
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+    const QByteArray theirs = QFile::encodeName(shared + "/their.guard");
+    TestHelper::OtherUser other([path = theirs.constData()] {
+        const int fd = ::open(path, O_RDWR | O_CREAT | O_EXCL, 0600);
+        return fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : 1;   // held until the end
+    });
+    struct Case { const char* label; QString path; bool needsOtherUser; };
+    const Case cases[] = {
+        {"another user's, held", shared + "/their.guard", true},
+        {"name too long", dir.filePath(QString(300, 'g') + ".guard"), false},
+        {"folder missing", dir.filePath("none/x.guard"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        if (c.needsOtherUser && other.Result() != 0) {
+            ASSERT_EQ(other.Result(), TestHelper::OtherUser::kNoUser) << "the other user's lock was not made";
+            std::printf("skipped: %s\n", other.Why().c_str());
+            continue;
+        }
+        ZFileLock lock(c.path);
+        EXPECT_FALSE(lock.Lock(60000));
+        EXPECT_FALSE(lock.Error().isEmpty());
+        EXPECT_FALSE(lock.IsHeld());
+    }
+}
+
+namespace {
+
+// Sets or unsets environment variables for one scope.
+class EnvScope {
+public:
+    ~EnvScope()
+    {
+        for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it) {
+            if (it->wasSet)
+                qputenv(it->name, it->value);
+            else
+                qunsetenv(it->name);
+        }
+    }
+    void Set(const char* name, const QByteArray& value)
+    {
+        m_saved.push_back({name, qEnvironmentVariableIsSet(name), qgetenv(name)});
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    }
+
+private:
+    struct Saved { const char* name; bool wasSet; QByteArray value; };
+    std::vector<Saved> m_saved;
+};
+
+unsigned ModeOf(const QString& path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+} // namespace
+
+TEST(KeyFolder, PrivateToTheUserAndChosenInOrder)
+{
+    QTemporaryDir dir;
+    const QString base = dir.path();
+    const QString runtime = base + "/run";
+    const QString openRuntime = base + "/open-run";
+    const QString wide = base + "/wide";
+    ASSERT_TRUE(QDir().mkpath(runtime) && QDir().mkpath(openRuntime) && QDir().mkpath(wide));
+    ASSERT_EQ(::chmod(QFile::encodeName(runtime).constData(), 0700), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(openRuntime).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(wide).constData(), 0777), 0);
+    ASSERT_EQ(::symlink(QFile::encodeName(runtime).constData(), QFile::encodeName(base + "/link").constData()), 0);
+    const QString uid = QString::number(::geteuid());
+    struct Case { const char* label; QByteArray given; QByteArray xdgRuntime; QString folder; };
+    const Case cases[] = {
+        {"given, made", QFile::encodeName(base + "/given"), QByteArray(), base + "/given"},
+        {"given, narrowed", QFile::encodeName(wide), QByteArray(), wide},
+        {"given, a link", QFile::encodeName(base + "/link"), QByteArray(), QString()},
+        {"runtime folder", QByteArray(), QFile::encodeName(runtime), runtime + "/pellan"},
+        {"runtime folder open to others", QByteArray(), QFile::encodeName(openRuntime),
+         QDir::tempPath() + "/pellan-" + uid},
+        {"no runtime folder", QByteArray(), QByteArray(), QDir::tempPath() + "/pellan-" + uid},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        EnvScope env;
+        env.Set("PELLAN_IPC_DIR", c.given);
+        env.Set("XDG_RUNTIME_DIR", c.xdgRuntime);
+        EXPECT_EQ(ZShmSegment::KeyFolder(), c.folder);
+        if (c.folder.isEmpty()) {
+            EXPECT_TRUE(ZShmSegment::NativeKeyOf("x").isEmpty());
+            continue;
+        }
+        EXPECT_EQ(ModeOf(c.folder), 0700u);
+        EXPECT_EQ(QFileInfo(ZShmSegment::NativeKeyOf("x")).path(), c.folder);
+    }
+    QDir(QDir::tempPath() + "/pellan-" + uid).removeRecursively();
+}
+
+TEST(KeyFolder, NoneWhenItIsAnotherUsersAndNoneForAnotherUser)
+{
+    TestHelper::OtherUser probe([] { return 0; });
+    if (probe.Result() != 0)
+        GTEST_SKIP() << probe.Why();
+    // Another user's folder is never used.
+    QTemporaryDir dir;
+    const QString theirs = dir.filePath("theirs");
+    ASSERT_TRUE(QDir().mkpath(theirs));
+    ASSERT_EQ(::chown(QFile::encodeName(theirs).constData(), probe.Uid(), gid_t(-1)), 0);
+    {
+        EnvScope env;
+        env.Set("PELLAN_IPC_DIR", QFile::encodeName(theirs));
+        EXPECT_TRUE(ZShmSegment::KeyFolder().isEmpty());
+        ZShmSegment segment(ZShmSegment::NativeKeyOf("x"));
+        EXPECT_FALSE(segment.Create(8));
+    }
+    // Another user can neither make nor open a file in ours.
+    const QByteArray guard = QFile::encodeName(ZShmSegment::KeyFolder() + "/theirs.guard");
+    QFile(QFile::decodeName(guard)).open(QIODevice::WriteOnly);
+    const QByteArray fresh = QFile::encodeName(ZShmSegment::KeyFolder() + "/fresh.guard");
+    TestHelper::OtherUser other([g = guard.constData(), f = fresh.constData()] {
+        const bool opened = ::open(g, O_RDWR) >= 0;
+        const bool made = ::open(f, O_RDWR | O_CREAT, 0600) >= 0;
+        return opened || made ? 1 : 0;
+    });
+    EXPECT_EQ(other.Result(), 0) << "the other user got into the folder";
+    QFile::remove(QFile::decodeName(guard));
+}
+
+// A segment made by another user under the key of one of ours (a guessed key:
+// ftok keeps only part of the key file's inode) is never attached; ours is
+// made beside it under a key of its own, and peers find ours.
+TEST(ShmSegment, ASegmentOfAnotherUserUnderOurKeyIsNeverUsed)
+{
+    const QString nativeKey = ZShmSegment::NativeKeyOf(TestHelper::UniqueName("Theirs"));
+    TestHelper::ForeignSegment theirs(nativeKey, 64, "theirs");
+    if (theirs.Result() != 0) {
+        ASSERT_EQ(theirs.Result(), TestHelper::OtherUser::kNoUser);
+        GTEST_SKIP() << theirs.Why();
+    }
+    ZShmSegment probe(nativeKey);
+    EXPECT_FALSE(probe.Attach());
+    EXPECT_FALSE(probe.Exists());
+
+    ZShmSegment ours(nativeKey);
+    ASSERT_TRUE(ours.Create(64)) << ours.ErrorString().toStdString();
+    EXPECT_FALSE(ours.AlreadyExists());
+    ours.Data()[0] = 7;
+    ZShmSegment peer(nativeKey);
+    ASSERT_TRUE(peer.Attach());
+    EXPECT_EQ(peer.Data()[0], 7);
+    EXPECT_EQ(peer.AttachCount(), 2u);
+    EXPECT_EQ(theirs.Bytes(6), QByteArray("theirs"));
+    peer.Detach();
+    ours.Detach();
+    EXPECT_FALSE(QFile::exists(nativeKey));
+}
+
+TEST(ShmSegment, NamesOfLongKeysFitAndStayApart)
+{
+    const QString a = QString(1000, 'a');
+    const QString b = QString(999, 'a') + 'b';
+    const QString nativeA = ZShmSegment::NativeKeyOf(a);
+    EXPECT_NE(nativeA, ZShmSegment::NativeKeyOf(b));
+    EXPECT_LE(QFileInfo(nativeA + ".guard").fileName().size(), 128);
+    ZShmSegment segment(nativeA);
+    ASSERT_TRUE(segment.Create(8)) << segment.ErrorString().toStdString();
+    segment.Detach();
+}
+
 TEST(ShmSegment, MeetsQSharedMemoryUnderTheSameKey)
 {
     const QString key = TestHelper::UniqueName("Segment");
     QSharedMemory qt(key);
     const QString nativeKey = ZShmSegment::NativeKeyOf(key);
-    EXPECT_EQ(nativeKey, qt.nativeKey());
+    // Qt's file name, in the user's private folder.
+    EXPECT_EQ(QFileInfo(nativeKey).fileName(), QFileInfo(qt.nativeKey()).fileName());
+    EXPECT_EQ(QFileInfo(nativeKey).path(), ZShmSegment::KeyFolder());
 
     ZShmSegment made(nativeKey);
     ASSERT_TRUE(made.Create(64));

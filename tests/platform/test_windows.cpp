@@ -1,4 +1,5 @@
 #include "platform/PlatformWindows.h"
+#include "tests/support/TestHelper.h"
 
 #include <QThread>
 #include <gtest/gtest.h>
@@ -99,4 +100,30 @@ TEST_F(PlatformWindowsTest, SettersAndReadersOnDifferentThreads)
     }
     ASSERT_TRUE(worker->wait(10000));
     EXPECT_LE(W::List(false).size(), 7u);
+}
+
+// Processes that share a temporary folder share one world, as the two
+// programs and tabletsim (through the driver) do: what one brings to the
+// front the other sees there, either way round.
+TEST_F(PlatformWindowsTest, WorldIsSharedWithTheProcessesOfTheTemporaryFolder)
+{
+    const QString paint = "/Applications/Paint.app/Contents/MacOS/Paint";
+    TestHelper::Process setter("windows_front", {paint});
+    ASSERT_TRUE(setter.Started());
+    ASSERT_EQ(setter.WaitExit(), 0);
+    const QStringList seenThere = setter.Lines().value(0).split(' ');
+    ASSERT_EQ(seenThere.size(), 2);
+    const qint32 pid = seenThere[0].toInt();
+    EXPECT_EQ(seenThere[1], paint);
+    ASSERT_FALSE(W::List(true).empty());
+    EXPECT_EQ(W::List(true).front().ownerPid, pid);
+    EXPECT_EQ(W::SimulatedProcessPath(pid), paint);
+    EXPECT_EQ(W::ProcessIds(), std::vector<qint32>{pid});
+
+    const QString sketch = "/Applications/Sketch.app/Contents/MacOS/Sketch";
+    const qint32 front = W::SetFrontApplication(sketch);
+    EXPECT_NE(front, pid);
+    TestHelper::Process reader("windows_front", {});
+    ASSERT_EQ(reader.WaitExit(), 0);
+    EXPECT_EQ(reader.Lines().value(0), QStringLiteral("%1 %2").arg(front).arg(sketch));
 }

@@ -3,8 +3,8 @@
 // prefers to the driver's), records every mail it receives and answers
 // commands with scripted mails to the request's "SenderMailName".
 //
-// Mailbox names are keyed by files in TMPDIR, which the test runner makes
-// fresh for every test, so each test has boxes of its own.
+// Mailbox names are keyed by files in PELLAN_IPC_DIR, which the test runner
+// makes fresh for every test, so each test has boxes of its own.
 #pragma once
 
 #include "common/base/ZMemery.h"

@@ -103,6 +103,7 @@ void CheckIpcLeaksAtExit()
     }
     g_folder = pattern;
     qputenv("TMPDIR", QByteArray::fromStdString(g_folder));
+    qputenv("PELLAN_IPC_DIR", QByteArray::fromStdString(g_folder));
 }
 
 
@@ -115,8 +116,10 @@ void UseFreshTempFolder(const std::string& name)
     for (const char c : name)
         safe += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
     const std::string folder = g_folder + "/" + std::to_string(++count) + "_" + safe.substr(0, 80);
-    if (mkdir(folder.c_str(), 0700) == 0)
+    if (mkdir(folder.c_str(), 0700) == 0) {
         qputenv("TMPDIR", QByteArray::fromStdString(folder));
+        qputenv("PELLAN_IPC_DIR", QByteArray::fromStdString(folder));
+    }
 }
 
 } // namespace TestHelper

@@ -1,5 +1,6 @@
 // Gives a test program (and the processes it starts) a temporary folder of
-// its own, where the key files of shared-memory segments and semaphores lie.
+// its own, which is also the folder of the key files of shared-memory
+// segments and semaphores (PELLAN_IPC_DIR).
 // Whatever of them is left when the program ends was leaked by a test: the
 // check removes the objects and the folder, names them and fails the program.
 #pragma once
@@ -11,9 +12,10 @@ namespace TestHelper {
 // Call first thing in main, before any object that can create such keys.
 void CheckIpcLeaksAtExit();
 
-// Points TMPDIR at a new sub-folder of the program's folder, so each test has
-// mailboxes, locks and segments of its own: a process that an earlier test
-// started and that has not ended yet cannot take them.
+// Points TMPDIR and PELLAN_IPC_DIR at a new private sub-folder of the
+// program's folder, so each test has mailboxes, locks and segments of its
+// own: a process that an earlier test started and that has not ended yet
+// cannot take them.
 void UseFreshTempFolder(const std::string& name);
 
 } // namespace TestHelper

@@ -37,14 +37,15 @@ bool KeepAside(const QString& path)
     return QFile::rename(path, bad);
 }
 
-// True when the file holds something other than the text null: user data
-// that a default must not silently replace.
+// True when the file holds something other than the text null (what an
+// empty store saves): user data that a default must not silently replace.
 bool HoldsUserData(const QString& path)
 {
-    if (QFileInfo(path).size() <= 0)
+    QByteArray bytes;
+    if (!ZGlobal::ReadFile(path, bytes) || bytes.isEmpty())
         return false;
-    Json::Value value;
-    return !ZGlobal::JsonFromFile(path, value, 1) || !value.isNull();
+    const int zero = bytes.indexOf('\0');
+    return (zero < 0 ? bytes : bytes.left(zero)).trimmed() != "null";
 }
 
 } // namespace
@@ -65,7 +66,7 @@ QString ZVKeyboardMng::FilePath()
 bool ZVKeyboardMng::LoadCfg(QString path)
 {
     Json::Value root;
-    if (!ZGlobal::JsonFromFile(path, root, 1) || !root.isObject())
+    if (!ZGlobal::JsonObjectFromFile(path, root, 1))
         return false;
     Guard guard(StoreLock());
     for (const std::string& name : root.getMemberNames()) {
@@ -87,6 +88,9 @@ bool ZVKeyboardMng::Load()
     const QString path = FilePath();
     if (LoadCfg(path))
         return true;
+    // What did not load must not be saved over, default or not.
+    if (HoldsUserData(path) && !KeepAside(path))
+        return false;
     ZUnZip zip;
     if (!zip.OpenZip(ZGlobal::GetResPath() + QStringLiteral("/data.rs")))
         return false;
@@ -96,8 +100,6 @@ bool ZVKeyboardMng::Load()
     const QString folder = QFileInfo(path).path();
     if (!ZDirObj::CreateDir(folder) && !ZDirObj::DirectoryExists(folder))
         return false;
-    if (HoldsUserData(path) && !KeepAside(path))
-        return false; // never replace a damaged file that could not be kept
     ZMemery::SaveData(reinterpret_cast<const unsigned char*>(bytes.constData()), bytes.size(), path);
     return LoadCfg(path);
 }

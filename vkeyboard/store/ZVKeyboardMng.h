@@ -17,10 +17,11 @@
 class ZVKeyboardMng {
 public:
     // Reads "vk.js"; when it is missing or unreadable, the default "vk.js"
-    // of "data.rs" takes its place (an unreadable file is kept as "vk.js.bad").
+    // of "data.rs" takes its place. A file that does not load is kept as
+    // "vk.js.bad" first, whether a default comes or not.
     static bool Load();
     // Reads one file into the store; false, store unchanged, when the file
-    // cannot be read or its root is no object.
+    // cannot be read or is not exactly one object.
     static bool LoadCfg(QString path);
     // Writes the whole store to "vk.js" (atomically); true when written.
     static bool Save();

@@ -134,6 +134,22 @@ TEST_F(TabletProcess, StartsMeetsTheDriverAndEndsOnCloseMail)
     EXPECT_TRUE(logDir.entryList(QDir::Files).isEmpty());
 }
 
+// Ended by the system (SIGTERM) instead of from the tray: the program still
+// tells the driver to end, and ends as after its own quit.
+TEST_F(TabletProcess, TerminationSignalEndsTheDriverToo)
+{
+    InstallRes();
+    DriverStandIn driver;
+    ASSERT_TRUE(driver.IsValid());
+    QProcess* proc = Start();
+    ASSERT_TRUE(DriverStandIn::WaitUntil([&] { return AppBoxExists() && !driver.MailsOf(2).empty(); }, 60000));
+    proc->terminate();
+    EXPECT_EQ(WaitExit(proc), 0);
+    EXPECT_TRUE(DriverStandIn::WaitUntil([&] { return !driver.MailsOf(21).empty(); }));
+    EXPECT_EQ(driver.MailsOf(21).size(), 1u);
+    EXPECT_FALSE(AppBoxExists());
+}
+
 TEST_F(TabletProcess, SecondStartWakesTheFirstAndEndsWithZero)
 {
     InstallRes();

@@ -1,9 +1,13 @@
 #include "common/ipc/ZLockObj.h"
 #include "common/ipc/ZShmGuard.h"
+#include "platform/ProcessIdentity.h"
 #include "tests/common/ipc/IpcCleanup.h"
+#include "tests/support/OtherUser.h"
 #include "tests/support/TestHelper.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QSemaphore>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -224,6 +228,48 @@ TEST(NamedLockProcesses, SegmentLeftByKilledOwnerStartsFresh)
     }
     ZLockObj lock;
     ASSERT_TRUE(lock.CreateLock(name, false));
+    EXPECT_FALSE(lock.IsLocked());
+}
+
+// A guard that can never be taken (here a folder stands where its file
+// belongs) makes even an endless wait give up at once.
+TEST(NamedLockBasics, UnusableGuardFailsInsteadOfWaitingForEver)
+{
+    const QString name = TestHelper::UniqueName("lock");
+    ZLockObj lock;
+    ASSERT_TRUE(lock.CreateLock(name, false));
+    const QString guard = ZShmGuard::GuardPath(ZLockObj::NativeKeyOf(name));
+    QFile::remove(guard);
+    ASSERT_TRUE(QDir().mkpath(guard));
+    EXPECT_FALSE(lock.Lock(-1));
+    EXPECT_FALSE(lock.IsLocked());
+    ASSERT_TRUE(QDir().rmdir(guard));
+    EXPECT_TRUE(lock.Lock(-1));
+    lock.UnLock();
+}
+
+// Another user made the segment under our lock's key with a live owner in
+// its record: it must neither hold up our lock nor count as one.
+TEST(NamedLockProcesses, LockOfAnotherUserUnderOurKeyIsNeverUsed)
+{
+    const QString name = TestHelper::UniqueName("lock");
+    struct {
+        qint64 pid;
+        quint64 thread;
+        qint64 count;
+        quint64 start;
+    } record {QCoreApplication::applicationPid(), 1, 1, Platform::ProcessStartTime(QCoreApplication::applicationPid())};
+    TestHelper::ForeignSegment theirs(ZLockObj::NativeKeyOf(name), 100,
+                                      QByteArray(reinterpret_cast<const char*>(&record), sizeof record));
+    if (theirs.Result() != 0) {
+        ASSERT_EQ(theirs.Result(), TestHelper::OtherUser::kNoUser);
+        GTEST_SKIP() << theirs.Why();
+    }
+    EXPECT_FALSE(ZLockObj::IsExistLock(name));
+    ZLockObj lock;
+    ASSERT_TRUE(lock.CreateLock(name, true));
+    EXPECT_TRUE(lock.IsLocked());
+    lock.UnLock();
     EXPECT_FALSE(lock.IsLocked());
 }
 

@@ -3,6 +3,7 @@
 #include "common/ipc/ZLocalMail_QT.h"
 #include "tests/common/ipc/IpcCleanup.h"
 #include "tests/common/ipc/MailCollector.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TestHelper.h"
 #include "tests/support/WaitUntil.h"
 
@@ -224,4 +225,35 @@ TEST(MailEndpoint, FlushGivesUpOnABoxThatStaysFullAndDeliversTheRest)
 
     mail.PostMail(stuck, Seq(4));   // the endpoint goes on working
     EXPECT_EQ(NextMail(stuckBox), "MAIL 666 seq=4");
+}
+
+TEST(MailEndpoint, ABoxNobodyEmptiesKeepsTheNewestMailsAndIsTriedLessAndLessOften)
+{
+    LogCapture log;
+    ASSERT_TRUE(log.IsOpen());
+    const QString stuck = TestHelper::UniqueName("EndpointNobody");
+    ZLocalMail_QT stuckBox;
+    ASSERT_EQ(stuckBox.CreateMail(stuck, nullptr), "Success");
+    ASSERT_EQ(ZLocalMail::SendMail(stuck, Seq(0)), "Success");   // nobody takes it
+
+    ZLocalMail mail;
+    const int posted = ZLocalMail::kMaxHeldMails + 50;
+    for (int i = 1; i <= posted; ++i)
+        ASSERT_EQ(mail.PostMail(stuck, Seq(i)), "Success");
+    // No more than the bound waits; the oldest went, noted once.
+    ASSERT_TRUE(TestHelper::WaitUntil([&] { return mail.PendingMails() == ZLocalMail::kMaxHeldMails; }));
+    EXPECT_EQ(log.Lines().filter("oldest mails are dropped").size(), 1);
+    // While the box stays full, the pause between attempts grows to its longest.
+    EXPECT_TRUE(TestHelper::WaitUntil([&] { return mail.RetryPauseMs(stuck) == ZLocalMail::kMaxRetryMs; }));
+    // Its owner takes mails again: the newest ones come, in order.
+    EXPECT_EQ(NextMail(stuckBox), "MAIL 666 seq=0");
+    const int first = posted - ZLocalMail::kMaxHeldMails + 1;
+    for (int i = first; i < first + 5; ++i)
+        EXPECT_EQ(NextMail(stuckBox), QString("MAIL 666 seq=%1").arg(i));
+    // A mail to another box is not held up by the pauses.
+    const QString open = TestHelper::UniqueName("EndpointMeanwhile");
+    ZLocalMail_QT openBox;
+    ASSERT_EQ(openBox.CreateMail(open, nullptr), "Success");
+    mail.PostMail(open, Seq(7));
+    EXPECT_EQ(NextMail(openBox), "MAIL 666 seq=7");
 }

@@ -5,6 +5,7 @@
 #include "platform/ZShmAccess.h"
 #include "platform/ZShmSegment.h"
 #include "tests/common/ipc/MailCollector.h"
+#include "tests/support/OtherUser.h"
 #include "tests/support/TestHelper.h"
 
 #include <QThread>
@@ -94,7 +95,7 @@ TEST(MailTransport, PostToMissingBoxIsRefused)
         EXPECT_EQ(ZLocalMail_QT::PostMail(name, 7, mail), "The Mail is not exist");
         EXPECT_FALSE(ZLocalMail_QT::IsExistMail(name));
     }
-    EXPECT_TRUE(QDir(QDir::tempPath()).entryList({"qipc_*"}, QDir::Files).isEmpty());
+    EXPECT_TRUE(QDir(ZShmSegment::KeyFolder()).entryList({"qipc_*"}, QDir::Files).isEmpty());
 }
 
 TEST(MailTransport, PayloadsUpToTheBoxSizeArriveWholeAndLongerOnesAreRefused)
@@ -182,6 +183,52 @@ TEST(MailTransport, BoxIsPrivateToItsUser)
     ASSERT_TRUE(ZShmAccess::Query(own.NativeKey(), info));
     EXPECT_EQ(info.ownerUid, ZShmAccess::CurrentUser());
     EXPECT_EQ(info.mode, 0600u);
+}
+
+// Another user who made a segment under our box's key (ready to take a
+// mail) neither stops us from making the box nor gets our mail.
+TEST(MailTransport, BoxOfAnotherUserUnderOurKeyIsNeverUsed)
+{
+    const QString box = TestHelper::UniqueName("MailTheirs");
+    TestHelper::ForeignSegment theirs(ZLocalMail_QT::NativeKeyOf(box), ZLocalMail_QT::kBoxSize);
+    if (theirs.Result() != 0) {
+        ASSERT_EQ(theirs.Result(), TestHelper::OtherUser::kNoUser);
+        GTEST_SKIP() << theirs.Why();
+    }
+    ZMemery mail;
+    MailFixtures::Pattern(4, mail);
+    EXPECT_FALSE(ZLocalMail_QT::IsExistMail(box));
+    EXPECT_EQ(ZLocalMail_QT::PostMail(box, 7, mail), "The Mail is not exist");
+
+    ZLocalMail_QT own;
+    ASSERT_EQ(own.CreateMail(box, nullptr), "Success");
+    EXPECT_TRUE(ZLocalMail_QT::IsExistMail(box));
+    ASSERT_EQ(ZLocalMail_QT::PostMail(box, 7, mail), "Success");
+    int type = 0;
+    ZMemery data;
+    ASSERT_EQ(own.RecvMail(type, data), "Success");
+    EXPECT_EQ(data.GetLength(), 4u);
+    EXPECT_EQ(theirs.Bytes(ZLocalMail_QT::kHeaderSize + 4), QByteArray(ZLocalMail_QT::kHeaderSize + 4, '\0'));
+}
+
+// Names of any length get boxes that work; names that only differ past
+// what a file name keeps stay apart.
+TEST(MailTransport, LongNamesWorkLikeShortOnes)
+{
+    ZMemery mail;
+    MailFixtures::Pattern(3, mail);
+    for (const int length : {165, 300, 2000}) {
+        SCOPED_TRACE(length);
+        const QString box = TestHelper::UniqueName("MailLong") + QString(length, 'n');
+        ZLocalMail_QT own;
+        ASSERT_EQ(own.CreateMail(box, nullptr), "Success");
+        EXPECT_EQ(ZLocalMail_QT::PostMail(box + "x", 7, mail), "The Mail is not exist");
+        ASSERT_EQ(ZLocalMail_QT::PostMail(box, 7, mail), "Success");
+        int type = 0;
+        ZMemery data;
+        ASSERT_EQ(own.RecvMail(type, data), "Success");
+        EXPECT_EQ(data.GetLength(), 3u);
+    }
 }
 
 TEST(MailTransport, RestartedReceiverDeliversAgain)

@@ -1,5 +1,6 @@
 #include "common/ipc/ZNameObj.h"
 #include "tests/common/ipc/IpcCleanup.h"
+#include "tests/support/OtherUser.h"
 #include "tests/support/TestHelper.h"
 
 #include <gtest/gtest.h>
@@ -49,6 +50,23 @@ TEST(NameObj, KilledOwnerReadsAsAbsentAndCanBeRecreated)
     ZNameObj fresh;
     ASSERT_TRUE(fresh.Create(name));
     EXPECT_TRUE(ZNameObj::IsExist(name));
+}
+
+// Another user's segment under the marker's key: no live creator of ours.
+TEST(NameObj, MarkerOfAnotherUserUnderOurKeyIsNeverUsed)
+{
+    const QString name = TestHelper::UniqueName("nobj");
+    TestHelper::ForeignSegment theirs(ZShmSegment::NativeKeyOf(name), 1);
+    if (theirs.Result() != 0) {
+        ASSERT_EQ(theirs.Result(), TestHelper::OtherUser::kNoUser);
+        GTEST_SKIP() << theirs.Why();
+    }
+    EXPECT_FALSE(ZNameObj::IsExist(name));
+    ZNameObj obj;
+    ASSERT_TRUE(obj.Create(name));
+    EXPECT_TRUE(ZNameObj::IsExist(name));
+    obj.Destroy();
+    EXPECT_FALSE(ZNameObj::IsExist(name));
 }
 
 } // namespace

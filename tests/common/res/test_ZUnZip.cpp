@@ -193,6 +193,33 @@ TEST(ZUnZip, ExtractsWithReportsInArchiveOrder)
     }
 }
 
+TEST(ZUnZip, ExtractsEntriesOfEveryMakerAsFilesAndFolders)
+{
+    // ZIP "version made by" host codes Qt's reader does not classify.
+    struct Host { const char* label; quint32 code; };
+    const Host hosts[] = {{"classic Mac OS", 7}, {"BeOS", 16}, {"OS X", 19}};
+    enum { kVersionMadeHost = 5, kExternalAttributes = 38 };
+    QTemporaryDir tmp;
+    for (const Host& h : hosts) {
+        SCOPED_TRACE(h.label);
+        QByteArray data = Zip({{"Descrip.js", "{}"}, {"res", "", Entry::Dir}, {"res/a.png", "A"}, {"b.txt", "B"}});
+        for (int entry = 0; entry < 4; ++entry) {
+            PatchCentral(data, entry, kVersionMadeHost, h.code, 1);
+            PatchCentral(data, entry, kExternalAttributes, 0);
+        }
+        ZUnZip zip;
+        ASSERT_TRUE(zip.Load(data.data(), data.size()));
+        const Outcome o = Extract(zip, tmp.path() + "/" + QString::number(h.code));
+        EXPECT_TRUE(o.ok) << qPrintable(o.failure.strErrMsg);
+        const QString out = tmp.path() + "/" + QString::number(h.code) + "/out";
+        EXPECT_EQ(ReadFile(out + "/Descrip.js"), "{}");
+        EXPECT_TRUE(QFileInfo(out + "/res").isDir());
+        EXPECT_EQ(ReadFile(out + "/res/a.png"), "A");
+        EXPECT_EQ(ReadFile(out + "/b.txt"), "B");
+        EXPECT_EQ(zip.GetZipFileSizeInfo().second, 4);
+    }
+}
+
 TEST(ZUnZip, ExtractsFromFileWithoutReports)
 {
     QTemporaryDir tmp;

@@ -5,6 +5,7 @@
 #include "tests/app/ProxyFixture.h"
 
 #include "app/ZPenList.h"
+#include "app/ZShell.h"
 #include "common/sys/ZGlobal.h"
 #include "pages/device/ZDevSettingPage.h"
 #include "pages/device/ZDigitalPenPage.h"
@@ -16,7 +17,11 @@
 #include "pages/keys/ZDialSettingPage.h"
 #include "pages/keys/ZKeySettingPage.h"
 #include "pages/keys/ZKeyViewWnd.h"
+#include "pages/keys/ZModWnd.h"
 #include "pages/keys/ZMuxFuncIndexWnd.h"
+#include "pages/keys/ZPlateShortcutPage.h"
+#include "pages/keys/ZPlateShortcutPage_R73.h"
+#include "pages/keys/ZPlateShortcutPage_R79.h"
 #include "pages/keys/ZShowEKeyValueDlg.h"
 #include "services/pages/ZGuidPage.h"
 #include "services/pages/ZSysSettingPage.h"
@@ -29,12 +34,15 @@
 #include "skin/ZFontMng.h"
 #include "skin/ZListUI.h"
 #include "skin/ZMenuBar.h"
+#include "tests/support/OurModels.h"
 
 #include <QApplication>
 #include <QMouseEvent>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+
+#include <climits>
 
 namespace {
 
@@ -235,6 +243,9 @@ TEST_F(Hub, OptionBarShowsItsPagesAndTellsThem)
 
 TEST_F(Hub, KeyGroupIsAskedEveryHalfSecondUntilThePageHasIt)
 {
+    // A key-group key to mark.
+    ASSERT_TRUE(ZGlobal::JsonFromMemory(R"({"KeyCfgGroupNum":0,"TabFuncOpts":1,
+        "HKeys":{"key0":{"EKFunc":536870912,"KeyGroupNum":1}}})", IEKeySetting::Root()["CUS_K"], 1));
     Plug({Describe("dev-1", "CUS_K")});
     EXPECT_TRUE(Page().KeyGroupTimer()->isActive());
     EXPECT_EQ(Page().KeyGroupTimer()->interval(), 500);
@@ -480,6 +491,231 @@ TEST_F(Hub, ScreenshotsInBothSkins)
         Deliver();
         Page().OnCloseDevConnectedTip();
         Shot(skin ? QStringLiteral("dark") : QStringLiteral("light"));
+    }
+}
+
+// The hub with our catalogues, pictures and factory settings, and devices
+// described as the driver describes them.
+class OurHub : public Hub {
+protected:
+    void SetUp() override
+    {
+        Hub::SetUp();
+        ASSERT_TRUE(OurModels::Install());
+    }
+    void TearDown() override
+    {
+        Hub::TearDown();
+        OurModels::Uninstall();
+    }
+    void PlugOurs(const QString& model, const QString& id) { Plug({OurModels::Description(model, id)}); }
+
+    // The key button of a page's device picture.
+    template <class P>
+    ZOptionUI* KeyOf(const QString& keyName)
+    {
+        P* page = Page().findChild<P*>();
+        if (!page)
+            return nullptr;
+        for (ZOptionUI* b : page->DevicePicture()->template findChildren<ZOptionUI*>())
+            if (b->m_strUserData == keyName)
+                return b;
+        return nullptr;
+    }
+    static sUIMKeyInfo Dial0()
+    {
+        sUIMKeyInfo dial;
+        sUITabletConfig config;
+        DevInterface::GetTabletConfig(config);
+        config.GetMKeyInfo(0, dial);
+        return dial;
+    }
+};
+
+TEST_F(OurHub, KeyPadsAsTheDriverReportsThemAreKeyPadsOnEveryPage)
+{
+    PlugOurs("CUS31_V633", "T1");
+    auto* express = Page().findChild<ZPlateShortcutPage*>();
+    ASSERT_NE(express, nullptr);
+    ASSERT_EQ(express->LayoutName(), "CUS31_V633");
+    ASSERT_EQ(ZModWnd::GetInstance()->LayoutName(), "CUS31_V633");
+    struct Case {
+        const char* type;
+        int page;
+    };
+    const Case cases[] = {{"PELLAN_V612", ZDevDetailPage::Page_R73}, {"PELLAN_V65D", ZDevDetailPage::Page_R73},
+                          {"PELLAN_V618", ZDevDetailPage::Page_R79}, {"PELLAN_V604", ZDevDetailPage::Page_R79}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        PlugOurs(c.type, QStringLiteral("pad-%1").arg(++n));
+        ASSERT_EQ(DevInterface::GetCurTabletInfo().sDevType, c.type);
+        EXPECT_EQ(Page().CurrentPage(), c.page);
+        // The tablet pages keep the tablet.
+        EXPECT_EQ(express->LayoutName(), "CUS31_V633");
+        EXPECT_EQ(ZModWnd::GetInstance()->LayoutName(), "CUS31_V633");
+
+        // The editor of a pad key offers no panel a pad cannot use.
+        ZOptionUI* key = c.page == ZDevDetailPage::Page_R73 ? KeyOf<ZPlateShortcutPage_R73>("HKey0")
+                                                            : KeyOf<ZPlateShortcutPage_R79>("HKey0");
+        ASSERT_NE(key, nullptr);
+        QTest::mouseClick(key, Qt::LeftButton);
+        ZKeySettingPage* editor = ZKeySettingPage::GetInstance();
+        ASSERT_TRUE(editor->isVisible());
+        for (const char* panel : {"Tool", "VKeyboard", "FixedPress", "PreciseMode", "Scroll"}) {
+            auto* box = editor->findChild<ZControlUI*>(QStringLiteral("ZKeySettingPage_ZVBox_") + panel);
+            ASSERT_NE(box, nullptr) << panel;
+            EXPECT_FALSE(box->IsInnerVisible()) << panel;
+        }
+        editor->Cancel();
+        Deliver();
+
+        // The device pop-up has no pen pressure for a pad.
+        ZDevSettingPage* popup = ZDevSettingPage::GetInstance();
+        popup->ShowModal();
+        auto* pressure = popup->findChild<QWidget*>(QStringLiteral("ZDevSettingPage_ZBoxUI_Pressure"));
+        ASSERT_NE(pressure, nullptr);
+        EXPECT_TRUE(pressure->isHidden());
+        QTest::mouseClick(&Page(), Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));   // outside: closes
+        EXPECT_FALSE(popup->isVisible());
+    }
+}
+
+TEST_F(OurHub, TheDialEditorHandsBackOnlyTheEditItHasOpen)
+{
+    PlugOurs("CUS31_V633", "T1");
+    const QString paint = QStringLiteral("/Applications/Paint.app");
+    DevInterface::CreateAppConfig(paint);
+    const bool paintReversed = Dial0().Reverse;
+
+    // The dial of the all-programs configuration reversed and confirmed by a press beside the editor.
+    ZOptionUI* dial = KeyOf<ZPlateShortcutPage>("MKey0");
+    ASSERT_NE(dial, nullptr);
+    QTest::mouseClick(dial, Qt::LeftButton);
+    ZDialSettingPage* editor = ZDialSettingPage::GetInstance();
+    ASSERT_TRUE(editor->isVisible());
+    auto* reverse = editor->findChild<ZOptionUI*>(QStringLiteral("ZDialSettingPage_COptionUI_Reverse"));
+    ASSERT_NE(reverse, nullptr);
+    emit reverse->clicked();
+    ASSERT_TRUE(reverse->IsSelected());
+    QTest::mouseClick(Page().findChild<ZPlateShortcutPage*>(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    Deliver();
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_NE(Dial0().Reverse, paintReversed);
+
+    // Paint's configuration in use; the hub commits the editors when the devices go.
+    DevInterface::SetCurCfg(paint);
+    ZCmd::PostCmd(ZMsg::ConfigIndexChanged);
+    Deliver();
+    EXPECT_EQ(Dial0().Reverse, paintReversed);
+    ZCmd::PostCmd(ZMsg::DevDisConnected);
+    Deliver();
+    EXPECT_EQ(Dial0().Reverse, paintReversed) << "the closed edit was stored again over Paint's dial";
+}
+
+TEST_F(OurHub, TheKeyGroupIsAskedOnlyWhileTheExpressPageCanMarkIt)
+{
+    // Our default tablet has key groups, but its factory settings no key-group key.
+    PlugOurs("CUS31_V633", "T1");
+    EXPECT_GE(Count(Sent(), 35), 1) << "asked once";
+    EXPECT_FALSE(Page().KeyGroupTimer()->isActive());
+
+    // With a key-group key it is asked while the express-key page is shown.
+    sUIShortkeyInfo groupKey;
+    groupKey.EKFunc = sUIShortkeyInfo::Func_KeyGroup;
+    groupKey.KeyGroupNum = 1;
+    ZShell::SetHSKeyInfo(QStringLiteral("HKey0"), groupKey);
+    Deliver();
+    Page().hide();   // to the tray and back
+    Page().show();
+    Deliver();
+    EXPECT_TRUE(Page().KeyGroupTimer()->isActive());
+    QTest::mouseClick(Opt("Opt_Area"), Qt::LeftButton);
+    Deliver();
+    EXPECT_FALSE(Page().KeyGroupTimer()->isActive()) << "another tab";
+    QTest::mouseClick(Opt("Opt_Dev"), Qt::LeftButton);
+    Deliver();
+    EXPECT_TRUE(Page().KeyGroupTimer()->isActive());
+    Page().hide();
+    EXPECT_FALSE(Page().KeyGroupTimer()->isActive()) << "hidden";
+    Page().show();
+    Deliver();
+    ASSERT_TRUE(Page().KeyGroupTimer()->isActive());
+
+    // The driver names the group: its key is marked and the asking ends.
+    Json::Value answer;
+    answer["cmd"] = 274;
+    answer["param"]["UUID"] = "T1";
+    answer["param"]["Index"] = 2;
+    Drive({answer});
+    ZOptionUI* key = KeyOf<ZPlateShortcutPage>("HKey0");
+    ASSERT_NE(key, nullptr);
+    EXPECT_TRUE(key->IsSelected());
+    Sent();
+    m_driver.Clear();
+    Page().OnTimeOut_QueryKeyGroupIndex();   // its next tick
+    EXPECT_FALSE(Page().KeyGroupTimer()->isActive());
+    EXPECT_EQ(Count(Sent(), 35), 0);
+}
+
+TEST_F(OurHub, DriverMailsWithExtremeNumbersAreHandledSafely)
+{
+    const Json::Value extremes[] = {Json::Value(INT_MIN), Json::Value(INT_MAX), Json::Value(Json::Int64(INT64_MIN)),
+                                    Json::Value(Json::UInt64(UINT64_MAX)), Json::Value(-1), Json::Value(1e300),
+                                    Json::Value("7")};
+    // Devices whose descriptions carry them, each shown on the device, area and pen tabs.
+    int n = 0;
+    for (const Json::Value& x : extremes) {
+        SCOPED_TRACE(x.toStyledString());
+        const QString id = QStringLiteral("X%1").arg(++n);
+        Json::Value d = OurModels::Description("CUS31_V633", id);
+        for (const char* number : {"maxX", "maxY", "maxP", "hbtnNum", "sbtnNum", "pbtnNum"})
+            d["param"][number] = x;
+        d["param"]["MKeyCfg"][0]["MKeyType"] = x;
+        d["param"]["MKeyCfg"][0]["FuncGroupCount"] = x;
+        Plug({d});
+        for (int page : {ZDevDetailPage::Page_Area, ZDevDetailPage::Page_Pen}) {
+            Page().TabCtrl()->ShowPage(page);
+            ZCmd::PostCmd(ZMsg::ReLoadPen);
+            Deliver();
+        }
+        // A pressure preset that bends the curve, then the sample drawn from it.
+        auto* preset = Page().findChild<ZButton*>(QStringLiteral("ZPressurePage_ZButtonUI_Pressure1"));
+        ASSERT_NE(preset, nullptr);
+        QTest::mouseClick(preset, Qt::LeftButton);
+        Deliver();
+        Page().TabCtrl()->ShowPage(ZDevDetailPage::Page_Dev);
+        EXPECT_EQ(DevInterface::GetCurTabletInfo().UUID, id);
+    }
+
+    // The device's mails, every number of each at each extreme.
+    PlugOurs("CUS31_V633", "T1");
+    sUITabletConfig config;
+    ASSERT_TRUE(DevInterface::GetTabletConfig(config));
+    config.TabFuncOpts |= sUITabletConfig::OptBit(sUITabletConfig::TabOpt_KeyView);
+    DevInterface::UsingConfig(config, false);
+    struct Mail {
+        int cmd;
+        std::vector<const char*> numbers;
+    };
+    const Mail mails[] = {{261, {"PowerRate", "PowerStatus"}}, {263, {"mkeyNum"}}, {268, {"ptX", "ptY"}},
+                          {269, {"KeyGroupNum"}},          {270, {"VKeyBoardNum"}}, {271, {"HKeyNum"}},
+                          {272, {"PreciseV"}},             {273, {"PenID"}},       {274, {"Index"}},
+                          {275, {}},                       {276, {}},              {277, {"DormantTime"}}};
+    for (const Mail& m : mails) {
+        for (const Json::Value& x : extremes) {
+            SCOPED_TRACE(std::to_string(m.cmd) + " " + x.toStyledString());
+            Json::Value mail;
+            mail["cmd"] = m.cmd;
+            mail["param"]["UUID"] = "T1";
+            mail["param"]["appPath"] = "";
+            mail["param"]["show"] = 1;
+            for (const char* number : m.numbers)
+                mail["param"][number] = x;
+            Drive({mail});
+            ZPreciseModeWnd::GetInstance()->hide();
+            EXPECT_EQ(DevInterface::GetCurTabletInfo().UUID, "T1");
+        }
     }
 }
 

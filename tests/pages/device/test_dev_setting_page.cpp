@@ -6,10 +6,12 @@
 #include "skin/ZButton.h"
 #include "skin/ZScrollBarUI.h"
 #include "skin/ZSliderUI.h"
+#include "vkeyboard/store/ZVKeyboardMng.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QMouseEvent>
+#include <QTest>
 
 namespace {
 
@@ -322,6 +324,39 @@ TEST_F(DevSettingPage, ExportImportAndRestoreReportTheirOutcome)
     ASSERT_EQ(restore.Count(ZMsg::ResetToDefaultConfig), 1);
     EXPECT_EQ(restore.Last(ZMsg::ResetToDefaultConfig)->param.vParam["RDCode"].asString(), "CUS_A");
     EXPECT_EQ(restore.Count(ZMsg::DevConfigChanged), 1);
+}
+
+// A device's factory reset resets its keyboards in "vk.js" too: the next
+// start finds them as the shipped archive has them (none), not as they were.
+TEST_F(DevSettingPage, RestoreResetsTheDevicesKeyboardsForTheNextStart)
+{
+    QFile shipped(QStringLiteral(PELLAN_BINARY_DIR "/PellanTablet.app/Contents/Resources/data.rs"));
+    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(m_bundle.WriteRes(QStringLiteral("data.rs"), shipped.readAll()));
+    struct KeyboardsOfThisTest {
+        explicit KeyboardsOfThisTest(const QString& folder) { ZVKeyboardMng::SetDataFolder(folder); }
+        ~KeyboardsOfThisTest()
+        {
+            ZVKeyboardMng::Release();
+            ZVKeyboardMng::SetDataFolder(QString());
+        }
+    } keyboards(m_data.path() + "/data");
+    const QString pad = QStringLiteral("PELLAN_V612");
+    ConnectDevice(pad);
+    ZVKeyboardMng::CreateVKeyboard(pad, 1);
+    ASSERT_TRUE(ZVKeyboardMng::Save());
+
+    Open();
+    QTest::mouseClick(Find<ZButton>("ZButtonUI_RestoreDefault"), Qt::LeftButton);
+    EXPECT_EQ(Dialogs::shown.last(), "恢复默认设置成功");
+    std::vector<QString> ids;
+    ZVKeyboardMng::GetVKeyboardIDList(pad, ids);
+    EXPECT_TRUE(ids.empty());
+
+    ZVKeyboardMng::Release();
+    ASSERT_TRUE(ZVKeyboardMng::Load());
+    ZVKeyboardMng::GetVKeyboardIDList(pad, ids);
+    EXPECT_TRUE(ids.empty()) << "the file keeps the keyboards the reset removed";
 }
 
 } // namespace

@@ -7,6 +7,9 @@
 #include "pages/device/ZPressurePage.h"
 #include "pages/device/ZPressureTestUI.h"
 #include "skin/ZButton.h"
+#include "tests/support/OurModels.h"
+
+#include <QTest>
 
 namespace {
 
@@ -244,6 +247,126 @@ TEST_F(PenShortcut, LooksRightOnThePenTab)
     ZCmd::SendCmd(ZMsg::ReLoadPen, none);
     Deliver();
     Shot(tab, QStringLiteral("pen_tab"), QStringLiteral("connected.png"));
+}
+
+// The pen page of one of our tablets, described as the driver describes it,
+// with our pen layouts, pictures and factory settings.
+class OurPens : public KeyEditor {
+protected:
+    void SetUp() override
+    {
+        KeyEditor::SetUp();
+        ASSERT_TRUE(OurModels::Install());
+        ASSERT_TRUE(m_driver.IsValid());
+        CReqPack pack(ZVirtualDevice::kHeartbeatType);
+        DevInterface::Instance()->HandlePack(pack);   // mails go to the stand-in from now on
+        Drive({List({{"T1", "CUS31_V633"}}), OurModels::Description("CUS31_V633", "T1")});
+        sTabletInfo tablet;
+        ASSERT_TRUE(DevInterface::GetDevInfo("T1", tablet));
+        DevInterface::SetCurTabletInfoEx(tablet);
+        m_page = new ZPenShortcutPage(&m_window);
+        m_page->setGeometry(0, 60, 1000, 610);
+        m_page->show();
+        m_root->raise();
+        m_root->Relayout();
+    }
+    void TearDown() override
+    {
+        delete m_page;
+        OurModels::Uninstall();
+        KeyEditor::TearDown();
+    }
+    // The pen of that layout in use, as choosing it in the pen list does.
+    void UsePen(const QString& layout)
+    {
+        DevInterface::SetCurPen(IDevLayout::GetPenIDByRDCode(layout), false);
+        sCmdParam none;
+        ZCmd::SendCmd(ZMsg::ReLoadPen, none);
+        Deliver();
+    }
+    ZOptionUI* Key(const QString& name) const
+    {
+        for (ZOptionUI* k : m_page->PenArea()->findChildren<ZOptionUI*>(QStringLiteral("COptionUI_PenKey")))
+            if (k->m_strUserData == name)
+                return k;
+        return nullptr;
+    }
+    int KeyCount() const
+    {
+        return m_page->PenArea()->findChildren<ZOptionUI*>(QStringLiteral("COptionUI_PenKey")).size();
+    }
+    QString EditedKey() const
+    {
+        QString name, tag;
+        int index = 0;
+        sUIShortkeyInfo info;
+        m_editor->GetShortkeyInfo(name, index, info, tag);
+        return m_editor->isVisible() && tag == QLatin1String("ZPenShortcutPage") ? name : QString();
+    }
+    // Chooses the mouse panel in the open editor.
+    void ChooseMouse() { UserClick(m_editor->findChild<ZOptionUI*>("ZKeySettingPage_COptionUI_MouseKeyPage")); }
+    static uint32_t Stored(const QString& name)
+    {
+        sUIShortkeyInfo info;
+        ZShell::GetPKeyInfo(name, info);
+        return info.EKFunc;
+    }
+
+    DriverStandIn m_driver;
+    ZPenShortcutPage* m_page = nullptr;
+};
+
+TEST_F(OurPens, EveryButtonOurPenLayoutsDrawOpensTheEditorAndKeepsItsFunction)
+{
+    for (const char* pen : {"PELLAN_P01", "PELLAN_P02", "PELLAN_P03", "PELLAN_P05"}) {
+        SCOPED_TRACE(pen);
+        UsePen(pen);
+        sDevLayout layout;
+        ASSERT_TRUE(DevInterface::GetPenMarkInfo(layout));
+        ASSERT_FALSE(layout.HKeys.empty());   // the tip, then the buttons
+        EXPECT_EQ(Key(layout.HKeys[0].KeyName), nullptr);   // the tip is no button
+        EXPECT_EQ(KeyCount(), int(layout.HKeys.size()) - 1);
+        for (size_t i = 1; i < layout.HKeys.size(); ++i) {
+            const sDevKey& drawn = layout.HKeys[i];
+            SCOPED_TRACE(drawn.KeyName.toStdString());
+            ZOptionUI* key = Key(drawn.KeyName);
+            ASSERT_NE(key, nullptr);
+            EXPECT_FALSE(key->size().isEmpty());
+            QTest::mouseClick(key, Qt::LeftButton);
+            EXPECT_EQ(EditedKey(), drawn.KeyName);
+            EXPECT_EQ(m_editor->m_nSettingType,
+                      drawn.FuncType == 3 ? ZKeySettingPage::Setting_Eraser : ZKeySettingPage::Setting_Key);
+            ChooseMouse();
+            QTest::mouseClick(m_page, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));   // outside: confirms
+            Deliver();
+            EXPECT_FALSE(m_editor->isVisible());
+            EXPECT_EQ(Stored(drawn.KeyName), uint32_t(sUIShortkeyInfo::Func_Mouse));
+        }
+    }
+}
+
+TEST_F(OurPens, PressingAnotherButtonWhileOneIsEditedStoresTheFirstAndOpensTheOther)
+{
+    UsePen("PELLAN_P03");
+    ASSERT_NE(Key("HKey1"), nullptr);
+    ASSERT_NE(Key("HKey2"), nullptr);
+    const int keys = KeyCount();
+    QTest::mouseClick(Key("HKey1"), Qt::LeftButton);
+    ASSERT_EQ(EditedKey(), "HKey1");
+    ChooseMouse();
+
+    // The press confirms the first key's edit; its hand-back rebuilds the buttons.
+    QTest::mouseClick(Key("HKey2"), Qt::LeftButton);
+    Deliver();
+    EXPECT_EQ(Stored("HKey1"), uint32_t(sUIShortkeyInfo::Func_Mouse));
+    EXPECT_EQ(EditedKey(), "HKey2");
+    EXPECT_EQ(KeyCount(), keys);
+
+    // Rebuilt, the buttons still open the editor.
+    m_editor->Cancel();
+    Deliver();
+    QTest::mouseClick(Key("HKey1"), Qt::LeftButton);
+    EXPECT_EQ(EditedKey(), "HKey1");
 }
 
 } // namespace

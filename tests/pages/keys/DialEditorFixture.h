@@ -4,15 +4,14 @@
 
 #include "app/ZShell.h"
 #include "pages/keys/ZDialSettingPage.h"
-#include "platform/PlatformHotKeys.h"
 #include "skin/ZBoxUI.h"
 #include "skin/ZButton.h"
 #include "skin/ZEditUI.h"
 #include "skin/ZListUI.h"
 #include "tests/app/PageFixture.h"
+#include "tests/support/UsKeyboard.h"
 
 #include <QApplication>
-#include <QKeyEvent>
 #include <functional>
 #include <memory>
 
@@ -120,6 +119,7 @@ protected:
     // Loads, confirms and hands back.
     sUIMKeyInfo Commit(sUIMKeyInfo info, const std::function<void()>& edit = {})
     {
+        m_editor->ShowModal(false);
         m_editor->LoadShortkeyInfo(0, info, QStringLiteral("t"));
         if (edit)
             edit();
@@ -140,27 +140,15 @@ protected:
         return info;
     }
 
-    // A key press and release in a key edit, as the keyboard sends them:
-    // `held` is the set of modifiers down with the press, the key's own
-    // included; the window system reports the state from before the press.
-    static void Key(ZEditUI* edit, Qt::KeyboardModifiers held, unsigned long keysym, int qtKey = Qt::Key_A)
+    // Keys pressed together in a key edit (and released in the reverse
+    // order), as the keyboard sends them.
+    void Keys(ZEditUI* edit, const std::vector<unsigned long>& chord)
     {
-        Qt::KeyboardModifiers before = held;
-        if (qtKey == Qt::Key_Shift)
-            before ^= Qt::ShiftModifier;
-        else if (qtKey == Qt::Key_Control)
-            before ^= Qt::ControlModifier;
-        else if (qtKey == Qt::Key_Alt)
-            before ^= Qt::AltModifier;
-        else if (qtKey == Qt::Key_Meta)
-            before ^= Qt::MetaModifier;
-        QKeyEvent press(QEvent::KeyPress, qtKey, before, 0, static_cast<quint32>(keysym), 0);
-        QApplication::sendEvent(edit->GetEdit(), &press);
-        QKeyEvent release(QEvent::KeyRelease, qtKey, held, 0, static_cast<quint32>(keysym), 0);
-        QApplication::sendEvent(edit->GetEdit(), &release);
+        m_keyboard.FocusOn(edit->GetEdit());
+        m_keyboard.Chord(chord);
     }
-    static unsigned long Sym(unsigned macKey) { return Platform::HotKeys::MacKeyToKeysym(macKey); }
 
     ZDialSettingPage* m_editor = nullptr;
     std::unique_ptr<ZVBoxUI> m_host;
+    UsKeyboard::Keyboard m_keyboard;
 };

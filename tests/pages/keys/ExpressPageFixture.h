@@ -28,7 +28,7 @@ protected:
     static std::vector<QString> Models()
     {
         return {"09CUS_V65C", "CUS31_V633", "CUS47_V627", "CUS47_W530", "CUS58_V650",
-                "HB602_V641", "PELLAN_B100", "PELLAN_M160", "PELLAN_V604", "PELLAN_V65D"};
+                "HB602_V641", "PELLAN_B100", "PELLAN_M160"};
     }
 
     void SetUp() override

@@ -54,7 +54,8 @@ protected:
         IDevCfg::LoadFromMemory(QByteArray::fromStdString(Json::FastWriter().write(caps)));
 
         Json::Value factory;
-        for (const char* model : {kTablet, kNoKeys, kWide, kGroups, "PELLAN_V612", "PELLAN_V618"}) {
+        for (const char* model : {kTablet, kNoKeys, kWide, kGroups, "PELLAN_V612", "PELLAN_V618", "PELLAN_V65D",
+                                  "PELLAN_V604"}) {
             factory[model]["KeyCfgGroupNum"] = 0;
             factory[model]["TabFuncOpts"] = 1;
         }

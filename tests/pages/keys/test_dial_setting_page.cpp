@@ -170,9 +170,11 @@ TEST_F(DialEditorFixture, OkHandsTheEditedRecordToItsCaller)
     EXPECT_EQ(Find<ZCombUI>("ZDialSettingPage_ZCombUI_Group")->m_strText, "功能2");
     Pick("ZDialSettingPage_COptionUI_MultimediaPage");
     Pick("ZDialSettingPage_COptionUI_Volume");
+    // The editor takes keys again once the panel has opened.
+    ASSERT_TRUE(DriverStandIn::WaitUntil([&] { return !m_editor->IsAnimating(); }, 5000));
     auto* edit = Find<ZEditUI>("ZDialSettingPage_ZEditUI_Keys_R");
-    Key(edit, Qt::ShiftModifier, XK_Shift_L, Qt::Key_Shift);
-    Key(edit, Qt::NoModifier, Sym(MAC::Key_A));
+    Keys(edit, {XK_Shift_L});
+    Keys(edit, {XK_a});
     m_editor->OnOK();
 
     EXPECT_EQ(caller.oks, 1);
@@ -219,21 +221,17 @@ TEST_F(DialEditorFixture, CancelIsPostedAndStoresNothing)
     EXPECT_EQ(caller.stored, 0);
 }
 
+// Keys pressed in the two key edits: the Control key is stored as Control,
+// the Super key as Command, as the key functions store them.
 TEST_F(DialEditorFixture, KeyCaptureFillsTheDirectionsKeys)
 {
     struct Press {
         bool clockwise;
-        Qt::KeyboardModifiers mods;
-        unsigned long sym;
-        int qtKey;
+        std::vector<unsigned long> chord;
     };
-    const Press shift{true, Qt::ShiftModifier, XK_Shift_L, Qt::Key_Shift}, a{true, Qt::NoModifier, Sym(MAC::Key_A), Qt::Key_A};
-    const Press shiftA{true, Qt::ShiftModifier, Sym(MAC::Key_A), Qt::Key_A};
-    const Press pad1{true, Qt::KeypadModifier, XK_KP_1, Qt::Key_1};
-    const Press cmd{true, Qt::ControlModifier, XK_Control_L, Qt::Key_Control};
-    const Press ctrl{true, Qt::MetaModifier, XK_Super_L, Qt::Key_Meta};
-    const Press opt{false, Qt::AltModifier, XK_Alt_L, Qt::Key_Alt}, z{false, Qt::NoModifier, Sym(MAC::Key_Z), Qt::Key_Z};
-    const Press capsA{true, Qt::NoModifier, XK_A, Qt::Key_A}, unknown{true, Qt::NoModifier, XK_Menu, Qt::Key_Menu};
+    const Press shift{true, {XK_Shift_L}}, a{true, {XK_a}}, shiftA{true, {XK_Shift_L, XK_a}}, pad1{true, {XK_KP_1}};
+    const Press ctrl{true, {XK_Control_L}}, super{true, {XK_Super_L}}, k{true, {XK_k}}, zR{true, {XK_z}};
+    const Press opt{false, {XK_Alt_L}}, z{false, {XK_z}}, caps{true, {XK_Caps_Lock}}, unknown{true, {XK_Menu}};
     struct Case {
         const char* what;
         std::vector<Press> presses;
@@ -243,19 +241,19 @@ TEST_F(DialEditorFixture, KeyCaptureFillsTheDirectionsKeys)
         {"Shift, then A", {shift, a}, {2, {MAC::Key_A}}, {}},
         {"A while Shift is held", {shiftA}, {2, {}}, {}},
         {"keypad keys are not added", {pad1}, {}, {}},
-        {"modifier bits", {cmd, ctrl}, {9, {}}, {}},
-        {"the same key twice, in order", {a, {true, Qt::NoModifier, Sym(MAC::Key_Z), Qt::Key_Z}, a},
-         {0, {MAC::Key_A, MAC::Key_Z, MAC::Key_A}}, {}},
+        {"Control, then K", {ctrl, k}, {1, {MAC::Key_K}}, {}},
+        {"Control and Super", {ctrl, super}, {9, {}}, {}},
+        {"the same key twice, in order", {a, zR, a}, {0, {MAC::Key_A, MAC::Key_Z, MAC::Key_A}}, {}},
         {"anticlockwise edit", {opt, z}, {}, {4, {MAC::Key_Z}}},
-        {"capital letter keysym", {capsA}, {0, {MAC::Key_A}}, {}},
+        {"Caps Lock on", {caps, a, caps}, {0, {MAC::Key_A}}, {}},
         {"key without a code", {unknown}, {}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const sUIMKeyInfo out = Commit(Dial({Group()}), [&] {
             for (const Press& p : c.presses)
-                Key(Find<ZEditUI>(p.clockwise ? "ZDialSettingPage_ZEditUI_Keys_R" : "ZDialSettingPage_ZEditUI_Keys_L"),
-                    p.mods, p.sym, p.qtKey);
+                Keys(Find<ZEditUI>(p.clockwise ? "ZDialSettingPage_ZEditUI_Keys_R" : "ZDialSettingPage_ZEditUI_Keys_L"),
+                     p.chord);
         });
         sMuxFunc_Pellan g;
         ASSERT_TRUE(out.GetMuxFunc(0, g));
@@ -270,9 +268,9 @@ TEST_F(DialEditorFixture, KeyCaptureStopsAtSixteenKeysAndClearsOneDirection)
     sUIMKeyInfo out = Commit(Dial({Group()}), [&] {
         auto* r = Find<ZEditUI>("ZDialSettingPage_ZEditUI_Keys_R");
         for (int i = 0; i < 17; ++i)
-            Key(r, Qt::NoModifier, Sym(i % 2 ? MAC::Key_B : MAC::Key_C));
-        Key(r, Qt::ShiftModifier, XK_Shift_L, Qt::Key_Shift);
-        Key(Find<ZEditUI>("ZDialSettingPage_ZEditUI_Keys_L"), Qt::NoModifier, Sym(MAC::Key_X));
+            Keys(r, {static_cast<unsigned long>(i % 2 ? XK_b : XK_c)});
+        Keys(r, {XK_Shift_L});
+        Keys(Find<ZEditUI>("ZDialSettingPage_ZEditUI_Keys_L"), {XK_x});
     });
     sMuxFunc_Pellan g;
     ASSERT_TRUE(out.GetMuxFunc(0, g));
@@ -289,7 +287,7 @@ TEST_F(DialEditorFixture, KeyCaptureStopsAtSixteenKeysAndClearsOneDirection)
 
     // A group the record does not hold takes no keys; OK creates it empty.
     sUIMKeyInfo missing = Dial({Group()}, 1);
-    out = Commit(missing, [&] { Key(Find<ZEditUI>("ZDialSettingPage_ZEditUI_Keys_R"), Qt::NoModifier, Sym(MAC::Key_A)); });
+    out = Commit(missing, [&] { Keys(Find<ZEditUI>("ZDialSettingPage_ZEditUI_Keys_R"), {XK_a}); });
     ASSERT_TRUE(out.GetMuxFunc(1, g));
     EXPECT_TRUE(g.Custom.KeyR.IsEmpty());
     EXPECT_EQ(g.CurMuxFuncClass, 0);

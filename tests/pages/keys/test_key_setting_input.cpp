@@ -3,6 +3,7 @@
 #include "tests/pages/keys/KeyEditorFixture.h"
 
 #include "skin/ZScrollBarUI.h"
+#include "tests/support/UsKeyboard.h"
 
 #include <QTest>
 
@@ -49,6 +50,34 @@ TEST_F(KeyEditor, KeyCapture)
         EXPECT_EQ(m_editor->m_pKeyEdit->GetEdit()->text(), r.GetCombKeyText(false));
         m_editor->OnOK();
         EXPECT_EQ(m_caller.got.Keys, c.keys);
+    }
+}
+
+// Keys pressed on the keyboard: Control is Ctrl, the Super key Command, a
+// shifted digit or sign its key; the same as the hot keys and dial keys store.
+TEST_F(KeyEditor, KeyboardChordsAsStored)
+{
+    struct Case {
+        const char* label;
+        std::vector<unsigned long> chord;
+        std::vector<int> keys;
+        int mask;
+    };
+    const Case cases[] = {
+        {"Ctrl+Shift+K", {XK_Control_L, XK_Shift_L, XK_k}, {MAC::Key_K}, 0x3},
+        {"Command+C", {XK_Super_L, XK_c}, {MAC::Key_C}, 0x8},
+        {"Ctrl+Shift+1", {XK_Control_L, XK_Shift_L, XK_1}, {MAC::Key_1}, 0x3},
+        {"Option+Shift+/", {XK_Alt_L, XK_Shift_L, XK_slash}, {MAC::Key_Slash}, 0x6},
+    };
+    UsKeyboard::Keyboard keyboard;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Open(sUIShortkeyInfo());
+        keyboard.FocusOn(m_editor->m_pKeyEdit->GetEdit());
+        keyboard.Chord(c.chord);
+        m_editor->OnOK();
+        EXPECT_EQ(m_caller.got.Keys, c.keys);
+        EXPECT_EQ(m_caller.got.CombKeyMask, c.mask);
     }
 }
 

@@ -66,7 +66,10 @@ TEST_F(KeyEditor, PanelsFitTheKeyAndTheDevice)
          {}, true},
         {"key pad R79 eraser", K::Setting_Eraser, "", "Pellan_V618", 4,
          {"Tool", "VKeyboard", "FixedPress", "PreciseMode", "Scroll"}, {}, true},
-        {"letter case differs", K::Setting_Key, "", "pellan_v612", 4, {}, {"SwitchScreen", "SwitchBrush"}, true},
+        {"R73 as the driver reports it", K::Setting_Key, "", "PELLAN_V65D", 4,
+         {"Tool", "VKeyboard", "FixedPress", "PreciseMode", "Scroll"}, {}, true},
+        {"R79 as the driver reports it", K::Setting_Key, "", "PELLAN_V604", 4,
+         {"Tool", "VKeyboard", "FixedPress", "PreciseMode", "Scroll"}, {}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

@@ -87,9 +87,10 @@ TEST_F(LayoutWindow, FollowsTheDeviceWithoutEverShowing)
 
 TEST_F(LayoutWindow, KeyPadsChangeNothing)
 {
-    for (const char* pad : {"PELLAN_V612", "PELLAN_V618"}) {
+    for (const char* pad : {"PELLAN_V612", "PELLAN_V618", "PELLAN_V65D", "PELLAN_V604"}) {
         SCOPED_TRACE(pad);
-        Plug({{"pad", pad}});
+        Plug({{QStringLiteral("pad-") + pad, pad}});
+        ASSERT_EQ(DevInterface::GetCurTabletInfo().sDevType, pad);
         Post(ZMsg::DevConnected);
         Post(ZMsg::DevConfigChanged);
         EXPECT_TRUE(m_wnd->LayoutName().isEmpty());

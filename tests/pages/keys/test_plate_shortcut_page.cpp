@@ -224,12 +224,16 @@ TEST_F(ExpressPage, DeviceCommandsReloadSaveAndAnnounce)
 TEST_F(ExpressPage, KeyPadDevicesAreLeftToTheirPages)
 {
     PlugModel("CUS31_V633");
-    Plug(Describe("pad-1", "Pellan_V612"));   // its own page; this one keeps the tablet
-    EXPECT_EQ(m_page->LayoutName(), "CUS31_V633");
-    m_bus->seen.clear();
-    Command(ZMsg::DevConfigChanged);
-    EXPECT_EQ(m_bus->Count(ZMsg::UIConfigChanged), 0);
-    EXPECT_EQ(m_page->LayoutName(), "CUS31_V633");
+    int n = 0;
+    for (const char* pad : {"Pellan_V612", "PELLAN_V612", "PELLAN_V65D", "PELLAN_V618", "PELLAN_V604"}) {
+        SCOPED_TRACE(pad);
+        Plug(Describe(QStringLiteral("pad-%1").arg(++n), pad));   // its own page; this one keeps the tablet
+        EXPECT_EQ(m_page->LayoutName(), "CUS31_V633");
+        m_bus->seen.clear();
+        Command(ZMsg::DevConfigChanged);
+        EXPECT_EQ(m_bus->Count(ZMsg::UIConfigChanged), 0);
+        EXPECT_EQ(m_page->LayoutName(), "CUS31_V633");
+    }
 }
 
 TEST_F(ExpressPage, MissingConfigurationGetsOnlyItsOwnFactoryEntry)

@@ -7,6 +7,7 @@
 #include "skin/ZProgressBar.h"
 
 #include <QDesktopServices>
+#include <climits>
 #include <QUrl>
 
 namespace {
@@ -248,10 +249,17 @@ TEST_F(ExpressPage, ReportedKeyGroupIsMarked)
         Command(ZMsg::CurKeyGroupIndex, json);
     };
 
-    report(id, 3);   // no key shows group 2: not marked, the hub keeps asking
-    EXPECT_EQ(g_Respond_QueryKeyGroupIndex, 0);
-    EXPECT_FALSE(Key("HKey2")->IsSelected() || Key("HKey4")->IsSelected());
+    // An answer naming no group, or a group no key shows, marks nothing; the
+    // hub stops asking all the same.
+    for (int index : {3, 0, -1, INT_MIN}) {
+        g_Respond_QueryKeyGroupIndex = 0;
+        report(id, index);
+        EXPECT_EQ(g_Respond_QueryKeyGroupIndex, 1) << index;
+        EXPECT_FALSE(Key("HKey2")->IsSelected() || Key("HKey4")->IsSelected()) << index;
+        EXPECT_EQ(DevInterface::GetCurKeyGroup(), 0) << index;
+    }
 
+    g_Respond_QueryKeyGroupIndex = 0;
     report(id, 2);   // counted from 1: group 1
     EXPECT_TRUE(Key("HKey4")->IsSelected());
     EXPECT_FALSE(Key("HKey2")->IsSelected());

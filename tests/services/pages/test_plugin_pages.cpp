@@ -2,6 +2,7 @@
 #include "common/res/ZColorCfg.h"
 #include "common/res/ZResLoader.h"
 #include "services/download/ZDownLoader.h"
+#include "services/download/ZNetImgUI.h"
 #include "services/pages/ZPage_LocalPlugin.h"
 #include "services/pages/ZPage_NetPlugin.h"
 #include "services/pages/ZPluginPage.h"
@@ -250,6 +251,36 @@ TEST_F(PluginPages, StoreDownloadsUnpacksAndTheInstalledPageFollows)
     EXPECT_TRUE(enable->isEnabled());
     WaitUntil([&] { return m_server.CountRequests("/pk/picture.png") > 0; });
     Shot(*store, "plugin_store");
+}
+
+// The server sends the package and the picture elsewhere: the row still
+// installs the package and shows the picture.
+TEST_F(PluginPages, RedirectedPackageAndPictureArriveAtTheirRow)
+{
+    const PluginFixture::Members files{ { "Tool.exe", "program" }, { "desc.rs", Zip(Package("TOOL000000000001", "Tool")) } };
+    m_server.SetFile("/cdn/Tool.zip", Zip(files));
+    m_server.SetAnswer("/pk/Tool.zip", LocalHttpServer::Redirect("/cdn/Tool.zip"));
+    m_server.SetFile("/cdn/picture.png", ResTest::Png(128, 128, 0xFF3C9A5F));
+    m_server.SetAnswer("/pk/picture.png", LocalHttpServer::Redirect("/cdn/picture.png"));
+    ZPluginMng::InitPluginMng();
+    DevicePageStandIn devicePage;
+
+    auto store = StorePage({ Entry("TOOL000000000001", "/pk/Tool.zip") });
+    auto rows = Rows<ZPluginCell>(store->List());
+    ASSERT_EQ(rows.size(), 1u);
+    ZButton* enable = Button(rows[0], "CButtonUI_DownPlugin");
+    QTest::mouseClick(enable, Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return devicePage.finished == 1; }));
+    Deliver();
+    EXPECT_EQ(enable->m_strText, QStringLiteral("已启用"));
+    EXPECT_EQ(ResTest::ReadFile(PluginDir() + "/Tool/Tool.exe"), QByteArray("program"));
+
+    auto* picture = rows[0]->findChild<ZNetImgUI*>();
+    ASSERT_NE(picture, nullptr);
+    EXPECT_TRUE(WaitUntil([&] {
+        const QImage* shown = picture->m_NormalImg.m_pImg;
+        return shown && shown->pixel(64, 64) == 0xFF3C9A5F;
+    }));
 }
 
 TEST_F(PluginPages, HostilePackagesAreRefusedWithTheRetryText)

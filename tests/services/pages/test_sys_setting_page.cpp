@@ -7,6 +7,7 @@
 #include "common/bus/ZCmd.h"
 #include "common/ipc/ZLocalMail.h"
 #include "common/res/ZTestCfg.h"
+#include "common/text/KBTable.h"
 #include "platform/PlatformApp.h"
 #include "platform/PlatformHotKeys.h"
 #include "services/pages/ZSysSettingPage.h"
@@ -17,6 +18,7 @@
 #include "skin/ZMsgDlg.h"
 #include "skin/ZScrollBarUI.h"
 #include "tests/support/LocalHttpServer.h"
+#include "tests/support/UsKeyboard.h"
 #include "tests/support/WaitUntil.h"
 
 #include <QApplication>
@@ -27,8 +29,7 @@
 
 namespace {
 
-constexpr unsigned char kKeyD = 2, kKeyM = 46, kKeyK = 40, kKeyA = 0, kKeyControl = 59;
-constexpr unsigned char kNoNativeKey = 0xFF;   // an event that names no key
+constexpr unsigned char kKeyD = 2, kKeyM = 46, kKeyK = 40, kKeyA = 0;
 
 class SysSettingPage : public SettingsPageFixture {
 protected:
@@ -74,13 +75,11 @@ protected:
     }
     int IndexOf(const QString& lang) { return Offered().indexOf(lang); }
 
-    static void Key(QObject* target, unsigned char code, Qt::KeyboardModifiers mods,
-                    QEvent::Type type = QEvent::KeyPress, quint32 nativeMods = 1)
+    // Keys pressed together in a hot-key edit, as the keyboard sends them.
+    void Keys(QLineEdit* edit, const std::vector<unsigned long>& chord)
     {
-        // Key events carry the X11 keysym of the key as their native key.
-        const quint32 native = code == kNoNativeKey ? 0 : Platform::HotKeys::MacKeyToKeysym(code);
-        QKeyEvent e(type, Qt::Key_unknown, mods, 0, native, nativeMods);
-        QApplication::sendEvent(target, &e);
+        m_keyboard.FocusOn(edit);
+        m_keyboard.Chord(chord);
     }
     static Json::Value Combo(bool shift, bool ctrl, bool alt, bool win, int key)
     {
@@ -94,6 +93,7 @@ protected:
     }
 
     std::unique_ptr<ZSysSettingPage> m_page;
+    UsKeyboard::Keyboard m_keyboard;
     QTemporaryDir m_home;
     QByteArray m_savedConfig;
 };
@@ -205,10 +205,13 @@ TEST_F(SysSettingPage, BuildingRegistersAndStoresTheHotKeys)
     EXPECT_EQ(heard[1][0].toString(), "CheckScreen");
 }
 
+// Keys pressed in a hot-key edit are stored as the key functions store them:
+// the Control key as Ctrl, the Super key as Win (Command), a shifted digit
+// or sign as its key; the grab then waits for the keys pressed.
 TEST_F(SysSettingPage, CapturedCombinationIsRegisteredAndStored)
 {
     QLineEdit* edit = Edit("ZSysSettingPage_ZEditUI_ShowDriver");
-    Key(edit, kKeyK, Qt::ShiftModifier | Qt::ControlModifier);  // Command+Shift+K
+    Keys(edit, {XK_Super_L, XK_Shift_L, XK_k});
     EXPECT_EQ(Stored()["HotKey"], Combo(true, false, false, true, kKeyK));
     EXPECT_EQ(edit->text().trimmed(), "Shift+Command+K");
     EXPECT_EQ(edit->cursorPosition(), edit->text().length());
@@ -220,10 +223,25 @@ TEST_F(SysSettingPage, CapturedCombinationIsRegisteredAndStored)
     EXPECT_EQ(heard[0][0].toString(), "ShowMainWnd");
     EXPECT_EQ(Stored()["HotKey_ChangeScr"], Combo(false, true, true, false, kKeyM)) << "the other key is untouched";
 
-    // Control is Qt's meta modifier here, Option its alt modifier.
-    Key(Edit("ZSysSettingPage_ZEditUI_ChangeScr"), kKeyA, Qt::MetaModifier | Qt::AltModifier);
+    Keys(edit, {XK_Control_L, XK_Shift_L, XK_k});
+    EXPECT_EQ(Stored()["HotKey"], Combo(true, true, false, false, kKeyK));
+    EXPECT_EQ(edit->text().trimmed(), "Control+Shift+K");
+    EXPECT_TRUE(ZSimHotKeys::Press(6, kKeyK));
+    EXPECT_FALSE(ZSimHotKeys::Press(12, kKeyK)) << "Super is not Control";
+
+    QLineEdit* other = Edit("ZSysSettingPage_ZEditUI_ChangeScr");
+    Keys(other, {XK_Control_L, XK_Alt_L, XK_a});
     EXPECT_EQ(Stored()["HotKey_ChangeScr"], Combo(false, true, true, false, kKeyA));
     EXPECT_TRUE(ZSimHotKeys::Press(3, kKeyA));
+
+    const std::pair<unsigned long, unsigned char> shifted[] = {
+        {XK_1, MAC::Key_1}, {XK_slash, MAC::Key_Slash}, {XK_bracketleft, MAC::Key_LeftBracket}};
+    for (const auto& key : shifted) {
+        SCOPED_TRACE(key.first);
+        Keys(other, {XK_Control_L, XK_Shift_L, key.first});
+        EXPECT_EQ(Stored()["HotKey_ChangeScr"], Combo(true, true, false, false, key.second));
+        EXPECT_TRUE(ZSimHotKeys::Press(6, key.second));
+    }
 }
 
 TEST_F(SysSettingPage, UnusablePressesChangeNothing)
@@ -232,24 +250,28 @@ TEST_F(SysSettingPage, UnusablePressesChangeNothing)
     const Json::Value before = Stored();
     struct Case {
         const char* what;
-        unsigned char code;
-        Qt::KeyboardModifiers mods;
-        QEvent::Type type;
-        quint32 nativeMods;
+        std::vector<unsigned long> chord;
     };
     const Case cases[] = {
-        {"letter without modifier", kKeyK, Qt::NoModifier, QEvent::KeyPress, 1},
-        {"modifier key alone", kKeyControl, Qt::MetaModifier | Qt::AltModifier, QEvent::KeyPress, 1},
-        {"no native key at all", kNoNativeKey, Qt::ShiftModifier, QEvent::KeyPress, 0},
-        {"key outside the table", 200, Qt::ShiftModifier, QEvent::KeyPress, 1},
-        {"release", kKeyK, Qt::ShiftModifier | Qt::ControlModifier, QEvent::KeyRelease, 1},
+        {"letter without modifier", {XK_k}},
+        {"modifier keys alone", {XK_Control_L, XK_Alt_L}},
+        {"key outside the table", {XK_Shift_L, XK_Menu}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Key(edit, c.code, c.mods, c.type, c.nativeMods);
+        Keys(edit, c.chord);
         EXPECT_EQ(edit->text().trimmed(), "Control+Option+D");
         EXPECT_EQ(Stored(), before);
     }
+    // A release alone, and a press that names no key (no native scan code).
+    m_keyboard.Press(XK_Control_L);
+    m_keyboard.Press(XK_Shift_L);
+    m_keyboard.Release(XK_k);
+    m_keyboard.Release(XK_Shift_L);
+    m_keyboard.Release(XK_Control_L);
+    QTest::keyClick(edit, Qt::Key_K, Qt::ShiftModifier | Qt::ControlModifier);
+    EXPECT_EQ(edit->text().trimmed(), "Control+Option+D");
+    EXPECT_EQ(Stored(), before);
     QTest::keyClicks(edit, "k");
     EXPECT_EQ(edit->text().trimmed(), "Control+Option+D") << "typed letters never reach the edit";
 }
@@ -259,14 +281,14 @@ TEST_F(SysSettingPage, RefusedCombinationShowsTheConflictAndStoresNothing)
     QLineEdit* edit = Edit("ZSysSettingPage_ZEditUI_ShowDriver");
     const Json::Value before = Stored();
     ZSimHotKeys::HoldElsewhere(12, kKeyK, true);
-    Key(edit, kKeyK, Qt::ShiftModifier | Qt::ControlModifier);
+    Keys(edit, {XK_Super_L, XK_Shift_L, XK_k});
     ZSimHotKeys::HoldElsewhere(12, kKeyK, false);
     EXPECT_EQ(edit->text(), ZTextConvert::Text(QStringLiteral("热键冲突，请重新设定")));
     EXPECT_EQ(Stored(), before);
     EXPECT_FALSE(ZSimHotKeys::Press(3, kKeyD)) << "the name stays unregistered";
 
     // Reset brings both defaults back, registered, stored and shown.
-    Key(Edit("ZSysSettingPage_ZEditUI_ChangeScr"), kKeyK, Qt::ShiftModifier);
+    Keys(Edit("ZSysSettingPage_ZEditUI_ChangeScr"), {XK_Shift_L, XK_k});
     QTest::mouseClick(Find<ZButton>("ZSysSettingPage_ZButtonUI_ResetHotKey"), Qt::LeftButton);
     EXPECT_EQ(Stored()["HotKey"], Combo(false, true, true, false, kKeyD));
     EXPECT_EQ(Stored()["HotKey_ChangeScr"], Combo(false, true, true, false, kKeyM));

@@ -277,4 +277,20 @@ TEST(UpdateType, RegionFilter)
     }
 }
 
+// The program's one worker ends when the process does, after the statics
+// that its run made: ending it must not reach the requests' registry, made
+// during the run. A request still registered at exit makes a registry that
+// has gone before the worker visible.
+TEST(UpdateWorkerAtExit, EndsAfterTheRequestsRegistryWithoutReachingIt)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            static ZHttpRequest* const left = new ZHttpRequest(nullptr);
+            g_User.Stop();
+            std::exit(left ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 } // namespace

@@ -10,9 +10,11 @@
 #include "tests/support/BundleFixture.h"
 
 #include <QFile>
+#include <QRect>
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <set>
 
 namespace {
 
@@ -91,8 +93,8 @@ TEST_F(ModelFamily, NamedModelsHaveTheirTraits)
         EXPECT_EQ(caps.skeyNum > 0, m.strip);
         EXPECT_EQ(m.penButtons < 0 ? 0 : m.penButtons, caps.PenKeyCount);
     }
-    // Pens with one and two buttons and one with an eraser.
-    EXPECT_EQ(IDevLayout::GetEraserKeyIndex(IDevLayout::GetPenIDByRDCode("PELLAN_P05")), 1);
+    // Pens with one and two buttons and one with an eraser after its buttons.
+    EXPECT_EQ(IDevLayout::GetEraserKeyIndex(IDevLayout::GetPenIDByRDCode("PELLAN_P05")), 3);
     EXPECT_EQ(IDevLayout::GetEraserKeyIndex(IDevLayout::GetPenIDByRDCode("PELLAN_P01")), -1);
 }
 
@@ -146,12 +148,132 @@ TEST_F(ModelFamily, EveryModelIsComplete)
 
         if (!info.penModel.isEmpty()) {
             sDevLayout pen;
-            const int id = IDevLayout::GetPenIDByRDCode("PELLAN_" + info.penModel);
+            const int id = IDevLayout::GetPenIDByRDCode(info.penModel);
             ASSERT_NE(id, 0);
             ASSERT_TRUE(IDevLayout::GetPenMarkInfo(id, pen));
             EXPECT_EQ(int(pen.HKeys.size()), info.PenKeyCount);
             EXPECT_TRUE(HasImage(pen.DevPicPath));
         }
+    }
+}
+
+// Every name, number and code one catalogue gives for a device is one the
+// other catalogues and the driver's reports resolve.
+TEST_F(ModelFamily, EveryCrossReferenceResolves)
+{
+    const Json::Value caps = IDevCfg::Catalogue();
+    const Json::Value layouts = s_zip->GetJson("TabletLayout.dt");
+    const Json::Value factory = s_zip->GetJson("EKeySetting.dt");
+    ASSERT_TRUE(layouts.isObject() && factory.isObject());
+    auto rect = [](const Json::Value& pos) {
+        return QRect(QPoint(ZJson::Int(pos, "left"), ZJson::Int(pos, "top")),
+                     QPoint(ZJson::Int(pos, "right") - 1, ZJson::Int(pos, "bottom") - 1));
+    };
+    // Key codes come as bit numbers of a 32-bit key report.
+    auto reportable = [](int code) { return code >= 1 && code <= 31; };
+
+    for (const std::string& utf8 : caps.getMemberNames()) {
+        const QString name = QString::fromStdString(utf8);
+        SCOPED_TRACE(utf8);
+        sDevCfg_ForClient info;
+        ASSERT_TRUE(IDevCfg::GetDevCfgInfo(name, info));
+        const Json::Value& entry = ZJson::Member(layouts, name.toUpper().toUtf8().constData());
+        ASSERT_TRUE(entry.isObject()) << "no layout";
+        const Json::Value& settings = ZJson::Member(factory, utf8.c_str());
+        EXPECT_TRUE(settings.isObject()) << "no factory settings";
+        // Pens named in the settings are pens of the layout catalogue.
+        const Json::Value& pens = ZJson::Member(settings, "DPens");
+        for (const std::string& pen : pens.isObject() ? pens.getMemberNames() : std::vector<std::string>()) {
+            const int id = QString::fromStdString(pen).section('_', 1).toInt();
+            EXPECT_TRUE(id == 0 || !IDevLayout::GetRDCodeByPenID(id).isEmpty()) << pen;
+        }
+        const QRect work = rect(ZJson::Member(ZJson::Member(entry, "WorkArea"), "Pos"));
+
+        // The pen: a pen layout of as many keys as the model has pen keys.
+        if (info.penModel.isEmpty()) {
+            EXPECT_TRUE(work.isEmpty()) << "a model without a pen has no work area";
+            EXPECT_EQ(info.PenKeyCount, 0);
+        } else {
+            EXPECT_FALSE(work.isEmpty());
+            const int id = IDevLayout::GetPenIDByRDCode(info.penModel);
+            EXPECT_NE(id, 0) << info.penModel.toStdString() << " names no pen layout";
+            EXPECT_EQ(IDevLayout::GetRDCodeByPenID(id), info.penModel.toUpper());
+            sDevLayout pen;
+            ASSERT_TRUE(IDevLayout::GetPenMarkInfo(id, pen));
+            EXPECT_EQ(int(pen.HKeys.size()), info.PenKeyCount);
+        }
+
+        // Hard keys and dials: as many as counted, each code once, all reportable.
+        std::set<int> codes;
+        const Json::Value& hkeys = ZJson::Member(entry, "HKeys");
+        EXPECT_EQ(int(hkeys.size()), info.hkeyNum);
+        for (int i = 0; i < info.hkeyNum; ++i) {
+            const Json::Value& key = ZJson::Member(hkeys, ("key" + std::to_string(i)).c_str());
+            ASSERT_TRUE(key.isObject()) << "key" << i;
+            const int code = ZJson::Int(key, "KeyCode0");
+            EXPECT_TRUE(reportable(code)) << "key" << i << " code " << code;
+            EXPECT_TRUE(codes.insert(code).second) << "key" << i << " code " << code;
+        }
+        const Json::Value& mkeys = ZJson::Member(entry, "MKeys");
+        EXPECT_EQ(int(mkeys.size()), info.mkeyNum);
+        for (int i = 0; i < info.mkeyNum; ++i) {
+            const Json::Value& dial = ZJson::Member(mkeys, ("key" + std::to_string(i)).c_str());
+            ASSERT_TRUE(dial.isObject()) << "dial " << i;
+            for (const char* member : {"KeyCode0", "KeyCode1"}) {
+                const int code = ZJson::Int(dial, member);
+                EXPECT_TRUE(reportable(code)) << "dial " << i << " code " << code;
+                EXPECT_TRUE(codes.insert(code).second) << "dial " << i << " code " << code;
+            }
+        }
+
+        // Soft keys: a thin band along the top of the work area, wider than high.
+        const Json::Value& strip = ZJson::Member(entry, "SKeyArea");
+        EXPECT_EQ(strip.isObject(), info.skeyNum > 0);
+        if (strip.isObject()) {
+            const QRect band = rect(ZJson::Member(strip, "Pos"));
+            EXPECT_GT(band.width(), band.height());
+            EXPECT_EQ(band.left(), work.left());
+            EXPECT_EQ(band.right(), work.right());
+            EXPECT_EQ(band.top(), work.top());
+            EXPECT_GT(band.height(), 0);
+            EXPECT_LE(band.height() * 10, work.height());
+            EXPECT_GE(band.width() / info.skeyNum, band.height()) << "soft keys wider than high";
+        }
+
+        // Media keys: express-key numbers after the hard keys, each once.
+        const Json::Value& media = ZJson::Member(ZJson::Member(caps, utf8.c_str()), "Multimedia");
+        const int mediaKeys = ZJson::Int(media, "KeyCount");
+        EXPECT_EQ(info.bMultimedia, mediaKeys > 0);
+        std::set<int> mediaCodes;
+        for (int i = 0; i < mediaKeys; ++i) {
+            const Json::Value& key = ZJson::Member(media, ("Key" + std::to_string(i)).c_str());
+            ASSERT_TRUE(key.isObject()) << "media key " << i;
+            const int code = ZJson::Int(key, "KeyCode");
+            EXPECT_TRUE(code >= info.hkeyNum && code < 32) << "media key " << i << " code " << code;
+            EXPECT_TRUE(mediaCodes.insert(code).second) << "media key " << i;
+            EXPECT_EQ(ZJson::Int(ZJson::Member(key, "EKInfo"), "Multimedia"), ZJson::Int(key, "FuncType"));
+        }
+    }
+
+    // Pen layouts: each id names its own entry; key0 is the tip, the buttons
+    // follow in the pen's numbering and an eraser end comes last.
+    std::set<int> ids;
+    for (const std::string& utf8 : layouts.getMemberNames()) {
+        const Json::Value& entry = layouts[utf8];
+        if (!entry.isObject() || !entry.isMember("PenID"))
+            continue;
+        SCOPED_TRACE(utf8);
+        const int id = ZJson::Int(entry, "PenID");
+        EXPECT_NE(id, 0);
+        EXPECT_TRUE(ids.insert(id).second);
+        EXPECT_EQ(IDevLayout::GetRDCodeByPenID(id).toStdString(), utf8);
+        const Json::Value& keys = ZJson::Member(entry, "HKeys");
+        const int count = int(keys.size());
+        ASSERT_GE(count, 1);
+        for (int i = 0; i < count; ++i)
+            EXPECT_TRUE(ZJson::Member(keys, ("key" + std::to_string(i)).c_str()).isObject()) << "key" << i;
+        const int eraser = IDevLayout::GetEraserKeyIndex(id);
+        EXPECT_TRUE(eraser == -1 || eraser == count - 1) << "eraser key " << eraser;
     }
 }
 

@@ -261,6 +261,18 @@ TEST_F(StorePen, AreaMappingRead)
     EXPECT_EQ(untouched.ScreenNum, 4);
 }
 
+TEST_F(StorePen, ScreenFractionsOutsideTheScreenAreRefused)
+{
+    Load(R"({"DEV": {"ScreenMapAreaLeft": -0.5, "ScreenMapAreaTop": 0.25, "ScreenMapAreaRight": 1e12,
+             "ScreenMapAreaBottom": 1.5}})");
+    sUIAreaConfig a;
+    ASSERT_TRUE(IEKeySetting::GetAreaConfig("DEV", a));
+    EXPECT_FLOAT_EQ(a.ScreenMapAreaLeft, 0.0f);
+    EXPECT_FLOAT_EQ(a.ScreenMapAreaTop, 0.25f);
+    EXPECT_FLOAT_EQ(a.ScreenMapAreaRight, 1.0f);
+    EXPECT_FLOAT_EQ(a.ScreenMapAreaBottom, 1.0f);
+}
+
 TEST_F(StorePen, AreaMappingWriteReadsBack)
 {
     Load(R"({"DEV": {}})");

@@ -1,0 +1,45 @@
+// The simulated window server's world: running applications, their windows
+// and the one in front. Every process that uses the same temporary folder
+// shares one world (the two programs find their mailboxes there too): it
+// lives in a file mapped into each of them, and each process keeps a copy
+// that it reads again when the file's change count has moved. When the file
+// cannot be made the world is the process's own. Thread-safe.
+#pragma once
+
+#include "platform/PlatformWindows.h"
+
+#include <QString>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+class ZSimWorld {
+public:
+    struct State {
+        std::map<qint32, QString> processes;         // pid -> executable path
+        std::vector<Platform::SimWindow> windows;    // front to back
+        qint32 nextPid = Platform::Windows::kFirstSimulatedPid;
+        quint32 nextWindow = 1;
+    };
+
+    static ZSimWorld& Instance();
+
+    // Runs `read` on the world as it is now.
+    void Read(const std::function<void(const State&)>& read);
+    // Runs `change` on the world; what it leaves is shared when it returns
+    // true. False when it returned false or the world is full.
+    bool Change(const std::function<bool(State&)>& change);
+    // Empties the world, then lets it go: the next use finds its file again
+    // where the temporary folder points then.
+    void Reset();
+    // The world's file; empty while the world is this process's own.
+    QString FilePath();
+
+    ~ZSimWorld();
+
+private:
+    ZSimWorld();
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};

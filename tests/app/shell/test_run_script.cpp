@@ -1,0 +1,238 @@
+// scripts/run.sh against the programs of this build, in a build folder of its
+// own: it shows the main window on a virtual display of its own, prints
+// commands that work, keeps the per-user state of the run below the build
+// folder, and Ctrl+C ends both programs.
+#include "common/sys/ZGlobal.h"
+#include "tests/support/WaitUntil.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <csignal>
+#include <unistd.h>
+
+namespace {
+const QString kBuildDir = QStringLiteral(PELLAN_BINARY_DIR);
+const QString kSourceDir = QStringLiteral(PELLAN_SOURCE_DIR);
+
+// Hard link, or a copy when the folders lie on different file systems.
+bool LinkOrCopy(const QString& from, const QString& to)
+{
+    if (!QDir().mkpath(QFileInfo(to).path()))
+        return false;
+    if (::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
+        return true;
+    return QFile::copy(from, to) && QFile::setPermissions(to, QFile::permissions(from));
+}
+
+// Files below a folder, as paths relative to it.
+QStringList FilesBelow(const QString& dir)
+{
+    QStringList out;
+    QDirIterator it(dir, QDir::Files | QDir::System | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        out << QDir(dir).relativeFilePath(it.next());
+    return out;
+}
+
+// A command line exactly as printed, run by the shell in the source folder;
+// a pipeline fails when any of its commands fails.
+struct ShellResult {
+    int code = -1;
+    QByteArray out;
+};
+ShellResult Shell(const QString& line)
+{
+    QProcess sh;
+    sh.setWorkingDirectory(kSourceDir);
+    sh.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    sh.start(QStringLiteral("bash"), {QStringLiteral("-o"), QStringLiteral("pipefail"), QStringLiteral("-c"), line});
+    ShellResult r;
+    if (sh.waitForFinished(60000) && sh.exitStatus() == QProcess::NormalExit)
+        r.code = sh.exitCode();
+    r.out = sh.readAllStandardOutput();
+    return r;
+}
+
+class RunScript : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_build.isValid() && m_user.isValid());
+        // The built programs and archives; no data or log folder of earlier runs.
+        const QString bundle = kBuildDir + "/PellanTablet.app";
+        QDirIterator it(bundle, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString rel = QDir(kBuildDir).relativeFilePath(it.next());
+            if (rel.contains(QLatin1String("/Resources/Pellan/")))
+                continue;
+            ASSERT_TRUE(LinkOrCopy(kBuildDir + "/" + rel, m_build.path() + "/" + rel)) << rel.toStdString();
+        }
+        for (const char* tool : {"tools/tabletsim/tabletsim", "tools/mailtool/mailtool"})
+            ASSERT_TRUE(LinkOrCopy(kBuildDir + "/" + tool, m_build.path() + "/" + tool)) << tool;
+        for (const char* dir : {"home", "config", "data", "cache", "state", "tmp", "run"})
+            ASSERT_TRUE(QDir().mkpath(m_user.path() + "/" + dir));
+        QFile::setPermissions(m_user.path() + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    void TearDown() override
+    {
+        if (m_script.state() != QProcess::NotRunning) {
+            ::kill(-pid_t(m_script.processId()), SIGINT);
+            m_script.waitForFinished(60000);
+        }
+    }
+
+    // The script in a session of its own, as a terminal runs it (Ctrl+C not
+    // ignored), with the user's folders of this test and no display.
+    void Start()
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "QT_QPA_PLATFORM", "PELLAN_XVFB_DISPLAY", "PELLAN_SIM_SOCKET",
+                                 "PELLAN_NO_SIM_TABLET", "PELLAN_QT_LOG"})
+            env.remove(name);
+        env.insert("BUILD_DIR", m_build.path());
+        env.insert("PELLAN_SKIP_BUILD", "1");
+        const QString user = m_user.path();
+        env.insert("HOME", user + "/home");
+        env.insert("XDG_CONFIG_HOME", user + "/config");
+        env.insert("XDG_DATA_HOME", user + "/data");
+        env.insert("XDG_CACHE_HOME", user + "/cache");
+        env.insert("XDG_STATE_HOME", user + "/state");
+        env.insert("XDG_RUNTIME_DIR", user + "/run");
+        env.insert("TMPDIR", user + "/tmp");
+        // The programs of a sanitizer build: on an X display Qt loads the
+        // D-Bus library, whose allocations live until the process ends.
+        QFile supp(m_build.path() + "/lsan.supp");
+        ASSERT_TRUE(supp.open(QIODevice::WriteOnly));
+        supp.write("leak:libdbus-1\nleak:libQt5\nleak:libqxcb\nleak:libfontconfig\nleak:libglib\n");
+        supp.close();
+        env.insert("LSAN_OPTIONS", "print_suppressions=0:suppressions=" + supp.fileName());
+        m_script.setProcessEnvironment(env);
+        m_script.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_output.clear();
+        m_script.start(QStringLiteral("env"), {QStringLiteral("--default-signal=INT"), QStringLiteral("setsid"),
+                                               QStringLiteral("bash"), kSourceDir + "/scripts/run.sh"});
+        ASSERT_TRUE(m_script.waitForStarted(10000));
+        const pid_t pid = pid_t(m_script.processId());
+        ASSERT_TRUE(TestHelper::WaitUntil([pid] { return ::getpgid(pid) == pid; })) << "no session of its own";
+    }
+    // The text after `label` on a line of the script's output, once printed.
+    QString Printed(const QString& label)
+    {
+        QString found;
+        auto seen = [&] {
+            m_output += m_script.readAllStandardOutput();
+            for (const QString& line : QString::fromUtf8(m_output).split('\n'))
+                if (line.trimmed().startsWith(label)) {
+                    found = line.mid(line.indexOf(label) + label.size()).trimmed();
+                    return true;
+                }
+            return m_script.state() == QProcess::NotRunning;
+        };
+        TestHelper::WaitUntil(seen, 90000);
+        EXPECT_FALSE(found.isEmpty()) << "no \"" << label.toStdString() << "\" in:\n" << m_output.toStdString();
+        return found;
+    }
+    // Ctrl+C in the script's terminal: to all processes of its session.
+    int CtrlC()
+    {
+        ::kill(-pid_t(m_script.processId()), SIGINT);
+        return WaitEnd();
+    }
+    int WaitEnd()
+    {
+        if (!m_script.waitForFinished(60000) || m_script.exitStatus() != QProcess::NormalExit)
+            return -1;
+        m_output += m_script.readAllStandardOutput();
+        return m_script.exitCode();
+    }
+    QString Demo() const { return m_build.path() + "/demo"; }
+    QString DataDir() const { return m_build.path() + "/PellanTablet.app/Contents/Resources/Pellan/data"; }
+    QByteArray StoredSettings() const
+    {
+        QFile f(DataDir() + "/EKeySetting.dt");
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    // The program settings of a run of this version: the next start is a later one.
+    bool MarkFirstRunDone() const
+    {
+        Json::Value brand;
+        if (!ZGlobal::JsonFromFile(kSourceDir + "/resources/Res/cfg/AppCfg.json", brand, 1)
+            || !brand["RegDisplayVersion"].isString())
+            return false;
+        QFile f(DataDir() + "/Setting.json");
+        const std::string text = "{\"Version\": \"" + brand["RegDisplayVersion"].asString() + "\"}";
+        return QDir().mkpath(DataDir()) && f.open(QIODevice::WriteOnly)
+            && f.write(text.c_str()) == qint64(text.size());
+    }
+    // Neither program's mailbox is there any more.
+    bool NoProgramLeft() const
+    {
+        const ShellResult boxes = Shell(Demo() + "/demo-env mailtool exists Mail_PellanCfgApp; "
+                                        + Demo() + "/demo-env mailtool exists Mail_PellanDriver");
+        return boxes.out == "no\nno\n";
+    }
+
+    QTemporaryDir m_build;
+    QTemporaryDir m_user;
+    QProcess m_script;
+    QByteArray m_output;
+};
+
+// A fresh build folder: the first start shows the window by itself.
+TEST_F(RunScript, FirstRunShowsTheTabletPageAndCtrlCEndsBothPrograms)
+{
+    Start();
+    const QString screenShot = Printed("save a picture of the screen:");
+    const QString windowShot = Printed("of the main window only:");
+    const QString draw = Printed("draw a pen line on the tablet:");
+    ASSERT_FALSE(screenShot.isEmpty() || windowShot.isEmpty() || draw.isEmpty());
+
+    // The printed commands save pictures; the window's fails unless it is shown.
+    ASSERT_EQ(Shell(screenShot).code, 0) << screenShot.toStdString();
+    ASSERT_EQ(Shell(windowShot).code, 0) << windowShot.toStdString();
+    const QImage screen(Demo() + "/screen.png");
+    const QImage window(Demo() + "/window.png");
+    EXPECT_EQ(screen.size(), QSize(1920, 1080));
+    EXPECT_FALSE(window.isNull());
+    EXPECT_LT(window.width(), screen.width());
+    EXPECT_GT(window.width(), 400);
+
+    // The pen draws on the plugged tablet, which PellanTablet knows by now.
+    EXPECT_EQ(Shell(draw).code, 0) << draw.toStdString();
+    EXPECT_TRUE(StoredSettings().contains("CUS31_V633"));
+
+    EXPECT_EQ(CtrlC(), 0) << m_output.toStdString();
+    EXPECT_TRUE(m_output.contains("PellanTablet ended (0), and PellanDriver with it.")) << m_output.toStdString();
+    EXPECT_TRUE(NoProgramLeft());
+    // The login item the first start wrote is below the build folder;
+    // nothing of the run is in the user's folders.
+    EXPECT_FALSE(FilesBelow(Demo() + "/home/.config/autostart").isEmpty());
+    EXPECT_EQ(FilesBelow(m_user.path()), QStringList());
+}
+
+// A later start goes to the tray; the script brings the window up, and the
+// printed close command ends both programs and the script.
+TEST_F(RunScript, LaterRunBringsTheWindowBackFromTheTray)
+{
+    ASSERT_TRUE(MarkFirstRunDone());
+    Start();
+    const QString windowShot = Printed("of the main window only:");
+    const QString end = Printed("end both programs:");
+    ASSERT_FALSE(windowShot.isEmpty() || end.isEmpty());
+    EXPECT_EQ(Shell(windowShot).code, 0) << windowShot.toStdString();
+    EXPECT_FALSE(QImage(Demo() + "/window.png").isNull());
+    EXPECT_TRUE(FilesBelow(Demo() + "/home/.config/autostart").isEmpty()) << "not a first start";
+
+    EXPECT_EQ(Shell(end).code, 0) << end.toStdString();
+    EXPECT_EQ(WaitEnd(), 0) << m_output.toStdString();
+    EXPECT_TRUE(m_output.contains("PellanTablet ended (0), and PellanDriver with it.")) << m_output.toStdString();
+    EXPECT_TRUE(NoProgramLeft());
+    EXPECT_EQ(FilesBelow(m_user.path()), QStringList());
+}
+} // namespace

@@ -1,0 +1,215 @@
+// Every reader of a file the programs rewrite, fed the same damaged texts:
+// the text is kept aside as "<file>.bad", nothing of a partial read is taken,
+// and the next save writes no partial read over the user's file.
+#include "app/ZPenList.h"
+#include "app/ZSystemSetting.h"
+#include "driver/cfg/ZEKConfig.h"
+#include "driver/sys/AppConfig.h"
+#include "settings/store/IEKeySetting.h"
+#include "tests/support/BundleFixture.h"
+#include "tests/support/TestHelper.h"
+#include "tests/support/ZipData.h"
+#include "vkeyboard/store/ZVKeyboardMng.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Reader {
+    const char* name;
+    const char* file;
+    // Three members; none of their names is in the factory default.
+    const char* text;
+    std::function<void(const QString& folder)> use;
+    std::function<void()> load;
+    // Whether the document in memory holds the member (may register it).
+    std::function<bool(const char* member)> holds;
+    std::function<void()> save;
+    std::function<void()> done;
+    // After a failed load: the previous document stays (else a default or nothing).
+    bool keepsPrevious;
+};
+
+const char kFactorySettings[] = R"({"FACTORY": {"ScreenNum": 0}})";
+const char kFactoryKeyboards[] = R"({"FACTORY": [{"LayoutType": 3, "GUID": "{f}", "CustomName": "F", "Keys": []}]})";
+
+const char kSettings[] = R"({"DEV_A": {"ScreenNum": 0, "KeyCfgGroupNum": 0},
+ "DEV_B": {"ScreenNum": 1}, "DEV_C": {"ScreenNum": 2}})";
+
+std::vector<Reader> Readers()
+{
+    return {
+        {"settings store", "EKeySetting.dt", kSettings,
+         [](const QString& folder) {
+             IEKeySetting::Init(TestHelper::UniqueName(QStringLiteral("ekcfg")));
+             IEKeySetting::SetDataFolder(folder);
+         },
+         [] { IEKeySetting::LoadConfig(); },
+         [](const char* m) { return IEKeySetting::Root().isObject() && IEKeySetting::Root().isMember(m); },
+         [] { IEKeySetting::Save(); },
+         [] {
+             IEKeySetting::SetDataFolder(QString());
+             IEKeySetting::Root() = Json::Value();
+         },
+         false},
+        {"driver's settings", "EKeySetting.dt", kSettings,
+         [](const QString& folder) {
+             Drv::AppConfig::SetEKeyCfgFilePath(folder + "/EKeySetting.dt");
+             Drv::ZEKConfig::Init();
+         },
+         [] { Drv::ZEKConfig::LoadConfig(); },
+         [](const char* m) { return Drv::ZEKConfig::Document().isMember(m); },
+         [] { Drv::ZEKConfig::Save(); },
+         [] {
+             Drv::ZEKConfig::Clear();
+             Drv::AppConfig::Clear();
+         },
+         true},
+        {"program settings", "Setting.json",
+         R"({"AutoInstallUpdate": true, "RecvAdviseMsg": false, "SkinName": "UI"})",
+         [](const QString& folder) { ZSystemSetting::SetFilePath(folder + "/Setting.json"); },
+         [] { ZSystemSetting::Init(); },
+         [](const char* m) { return ZSystemSetting::m_vParam.isObject() && ZSystemSetting::m_vParam.isMember(m); },
+         [] { ZSystemSetting::Save(); },
+         [] {
+             ZSystemSetting::SetFilePath(QString());
+             ZSystemSetting::m_vParam = Json::Value();
+         },
+         false},
+        {"pen list", "pen.json",
+         R"({"M1": {"Pens": {"1": 1}}, "M2": {"Pens": {"2": 2}}, "M3": {"Pens": {"3": 3}}})",
+         [](const QString& folder) { ZPenList::SetFilePath(folder + "/pen.json"); },
+         [] { ZPenList::Init(); },
+         [](const char* m) { return ZPenList::m_vList.isObject() && ZPenList::m_vList.isMember(m); },
+         [] { ZPenList::Save(); },
+         [] {
+             ZPenList::SetFilePath(QString());
+             ZPenList::m_vList = Json::Value();
+         },
+         false},
+        {"virtual keyboards", "vk.js",
+         R"({"D1": [{"LayoutType": 0, "GUID": "{a}", "CustomName": "A", "Keys": []}],
+ "D2": [{"LayoutType": 1, "GUID": "{b}", "CustomName": "B", "Keys": []}],
+ "D3": [{"LayoutType": 2, "GUID": "{c}", "CustomName": "C", "Keys": []}]})",
+         [](const QString& folder) {
+             ZVKeyboardMng::Release();
+             ZVKeyboardMng::SetDataFolder(folder);
+         },
+         [] {
+             ZVKeyboardMng::Release();
+             ZVKeyboardMng::Load();
+         },
+         [](const char* m) { return ZVKeyboardMng::GetDevVKListJson(QString::fromLatin1(m)).size() > 0; },
+         [] { ZVKeyboardMng::Save(); },
+         [] {
+             ZVKeyboardMng::Release();
+             ZVKeyboardMng::SetDataFolder(QString());
+         },
+         false},
+    };
+}
+
+// The text with the comma after its first member turned into "}": a reader
+// that ignores text after the value reads one member and stops.
+QByteArray FirstMemberClosesTheObject(const QByteArray& text)
+{
+    int depth = 0;
+    for (int i = 0; i < text.size(); ++i) {
+        if (text[i] == '{' || text[i] == '[')
+            ++depth;
+        else if (text[i] == '}' || text[i] == ']')
+            --depth;
+        else if (text[i] == ',' && depth == 1)
+            return text.left(i) + '}' + text.mid(i + 1);
+    }
+    ADD_FAILURE() << "no member after the first";
+    return text;
+}
+
+struct Damage {
+    const char* name;
+    std::function<QByteArray(const QByteArray&)> apply;
+};
+
+const Damage kDamages[] = {
+    {"text after the object", [](const QByteArray& t) { return t + "\n} trailing"; }},
+    {"cut short", [](const QByteArray& t) { return t.left(t.size() * 2 / 3); }},
+    {"one changed byte", FirstMemberClosesTheObject},
+};
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool WriteAll(const QString& path, const QByteArray& data)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(data) == data.size();
+}
+
+// The members of the object a file holds (up to its first zero byte).
+std::vector<std::string> MembersOf(const QString& path)
+{
+    QByteArray text = ReadAll(path);
+    if (text.contains('\0'))
+        text.truncate(text.indexOf('\0'));
+    Json::Value value;
+    if (!Json::Reader().parse(text.toStdString(), value) || !value.isObject())
+        return {};
+    return value.getMemberNames();
+}
+
+std::vector<std::string> MembersOfText(const char* text)
+{
+    Json::Value value;
+    EXPECT_TRUE(Json::Reader().parse(text, value));
+    return value.getMemberNames();
+}
+
+} // namespace
+
+TEST(DamagedFiles, EveryReaderKeepsTheTextAsideAndSavesNoPartialRead)
+{
+    BundleFixture bundle;
+    ASSERT_TRUE(bundle.IsValid());
+    ASSERT_TRUE(bundle.WriteRes(QStringLiteral("data.rs"),
+                                ZipData({{QStringLiteral("EKeySetting.dt"), kFactorySettings},
+                                         {QStringLiteral("vk.js"), kFactoryKeyboards}})));
+    for (const Reader& r : Readers()) {
+        for (const Damage& d : kDamages) {
+            SCOPED_TRACE(std::string(r.name) + ", " + d.name);
+            QTemporaryDir dir;
+            const QString folder = dir.path() + "/data";
+            ASSERT_TRUE(QDir().mkpath(folder));
+            const QString path = folder + "/" + r.file;
+            const std::vector<std::string> members = MembersOfText(r.text);
+            r.use(folder);
+
+            ASSERT_TRUE(WriteAll(path, r.text));
+            r.load();
+            for (const std::string& m : members)
+                ASSERT_TRUE(r.holds(m.c_str())) << m << ": the whole text loads";
+
+            const QByteArray damaged = d.apply(r.text);
+            ASSERT_TRUE(WriteAll(path, damaged));
+            r.load();
+            EXPECT_EQ(ReadAll(path + ".bad"), damaged) << "kept aside";
+            r.save();
+            EXPECT_EQ(ReadAll(path + ".bad"), damaged) << "still kept after the save";
+            const std::vector<std::string> saved = MembersOf(path);
+            for (const std::string& m : members) {
+                const bool inFile = std::find(saved.begin(), saved.end(), m) != saved.end();
+                EXPECT_EQ(inFile, r.keepsPrevious) << m << " in the saved file";
+                EXPECT_EQ(r.holds(m.c_str()), r.keepsPrevious) << m << " in memory";
+            }
+            r.done();
+        }
+    }
+}

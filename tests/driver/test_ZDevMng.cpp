@@ -1,0 +1,192 @@
+// The device manager in process, with simulated tablets: a command that
+// waits for a device holds nothing the main thread needs, and Bluetooth
+// peripherals are identified without re-entering the main thread.
+#include "common/bus/ICmdMsgHandler.h"
+#include "common/bus/ZCmd.h"
+#include "common/text/ZStrCoding.h"
+#include "driver/dev/ZDevMng.h"
+#include "driver/sys/AppConfig.h"
+#include "driver/tablet/ZTabletObj.h"
+#include "driver/transport/ZBleFinder.h"
+#include "driver/transport/ZBltObj.h"
+#include "platform/PlatformDisplays.h"
+#include "platform/sim/ZSimHub.h"
+#include "platform/sim/ZSimMainQueue.h"
+#include "tests/driver/DriverHarness.h"
+#include "tests/driver/TabletFixtures.h"
+
+#include <QTemporaryDir>
+#include <atomic>
+#include <gtest/gtest.h>
+#include <thread>
+
+using namespace Drv;
+using DriverTest::MainWaitUntil;
+using DriverTest::WaitUntil;
+
+namespace {
+
+// Counts the Bluetooth departures the finder reports on the bus.
+class DepartureSpy : public ICmdMsgHandler {
+public:
+    void OnCmd(QString name, sCmdParam&) override
+    {
+        if (name == QLatin1String("BleDisConnected"))
+            ++departures;
+    }
+    std::atomic<int> departures{0};
+};
+
+class DevMngTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        DriverTest::StartTabletWorld(m_dir.path() + "/EKeySetting.dt");
+        Json::Value cfg(Json::objectValue);
+        cfg["CustomerCode"].append("CUS31");
+        AppConfig::Init(cfg);
+        ZTabletObj::SetReconnectPause(20);
+        m_mng = std::make_unique<ZDevMng>();
+        m_mng->Init();
+    }
+    void TearDown() override
+    {
+        m_mng.reset();
+        Ble_StopDevScan();
+        ZBltObj::SetAnswerTimeout(ZBltObj::kAnswerTimeoutMs);
+        ZTabletObj::SetReconnectPause(1000);
+        AppConfig::Clear();
+        Platform::Displays::ClearSimulated();
+        ZSimHub::Instance().Reset();
+        ZSimMainQueue::Drain();
+    }
+    bool Listed(const QString& id)
+    {
+        std::vector<sDevType_UUID> list;
+        m_mng->GetTabletNum(list);
+        for (const sDevType_UUID& d : list)
+            if (d.strUUID == id)
+                return true;
+        return false;
+    }
+    int Count()
+    {
+        std::vector<sDevType_UUID> list;
+        m_mng->GetTabletNum(list);
+        return int(list.size());
+    }
+    // Commands `index` the simulated device `key` has received.
+    static int Requests(const QString& key, int index)
+    {
+        int n = 0;
+        if (auto tablet = ZSimHub::Instance().Tablet(key))
+            for (const sSimRequest& r : tablet->Requests())
+                n += r.kind == sSimRequest::Command && r.index == index;
+        return n;
+    }
+    // True once a battery query, made off the main thread as the mailbox
+    // thread makes it, answers `level`; the main thread serves meanwhile.
+    bool BatteryBecomes(const QString& id, int level)
+    {
+        std::atomic<bool> done{false};
+        bool answered = false;
+        std::thread asker([&] {
+            answered = WaitUntil([&] { return m_mng->QueryBattery(id) == level; }, 8000);
+            done = true;
+        });
+        MainWaitUntil([&] { return done.load(); }, 60000);
+        asker.join();
+        return answered;
+    }
+    // Serves the main thread for `ms`: lets a time-out pass.
+    static void ServeFor(int ms) { MainWaitUntil([] { return false; }, ms); }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<ZDevMng> m_mng;
+};
+
+} // namespace
+
+TEST_F(DevMngTest, AQueryWaitingForATabletLeavesTheMainThreadServing)
+{
+    const QString ble = ZSimHub::Instance().PlugBle(sSimTabletSpec(), "DD-01");
+    const QString id = "V633_Ble:DD-01";
+    Ble_ReScan();
+    ASSERT_TRUE(MainWaitUntil([&] { return Listed(id); }));
+    ASSERT_TRUE(BatteryBecomes(id, 80));
+
+    // A query whose answer does not come yet, from the mailbox thread...
+    ZBltObj::SetAnswerTimeout(30000);
+    auto tablet = ZSimHub::Instance().Tablet(ble);
+    tablet->SetSilent(189, true);
+    tablet->ClearRequests();
+    std::atomic<bool> done{false};
+    int level = -1;
+    std::thread asker([&] {
+        level = m_mng->QueryBattery(id);
+        done = true;
+    });
+    ASSERT_TRUE(WaitUntil([&] { return Requests(ble, 189) == 1; }));
+    // ...while a USB tablet arrives on the main thread.
+    ZSimHub::Instance().PlugUsb(sSimTabletSpec());
+    EXPECT_TRUE(MainWaitUntil([&] { return Count() == 2; }));
+    EXPECT_FALSE(done.load());
+    // The Bluetooth tablet leaves: the query ends, its level unknown.
+    ZSimHub::Instance().Unplug(ble);
+    EXPECT_TRUE(MainWaitUntil([&] { return done.load(); }));
+    asker.join();
+    EXPECT_EQ(level, 0);
+    EXPECT_FALSE(Listed(id));
+}
+
+TEST_F(DevMngTest, APeripheralReportedAgainWhileItAnswersLateIsProbedOnce)
+{
+    ZBltObj::SetAnswerTimeout(3000);
+    const QString ble = ZSimHub::Instance().PlugBle(sSimTabletSpec(), "DD-02");
+    ZSimHub::Instance().Tablet(ble)->SetDelayMs(700);
+    const QString id = "V633_Ble:DD-02";
+    std::atomic<bool> reported{false};
+    std::thread helper([&] {
+        // The finder reports the peripheral once more during its probe.
+        if (WaitUntil([&] { return Requests(ble, 181) == 1; }))
+            ZCmd::PostCmd("BleConnected", sCmdParam(0, 0, Json::Value("DD-02")));
+        reported = true;
+    });
+    Ble_ReScan();
+    EXPECT_TRUE(MainWaitUntil([&] { return reported && Listed(id); }));
+    helper.join();
+    EXPECT_EQ(Requests(ble, 181), 1);
+    EXPECT_EQ(Requests(ble, 180), 1);
+    ZSimHub::Instance().Tablet(ble)->SetDelayMs(0);
+    EXPECT_TRUE(BatteryBecomes(id, 80));
+}
+
+TEST_F(DevMngTest, APeripheralThatLeavesDuringItsProbeIsProbedAfreshAndKeepsWorking)
+{
+    const int timeoutMs = 3000;
+    ZBltObj::SetAnswerTimeout(timeoutMs);
+    DepartureSpy spy;
+    const QString first = ZSimHub::Instance().PlugBle(sSimTabletSpec(), "DD-03");
+    ZSimHub::Instance().Tablet(first)->SetSilent(181, true);
+    const QString id = "V633_Ble:DD-03";
+    std::atomic<bool> back{false};
+    std::thread helper([&] {
+        // It leaves during its probe and comes back at once, answering.
+        if (WaitUntil([&] { return Requests(first, 181) == 1; })) {
+            ZSimHub::Instance().Unplug(first);
+            if (WaitUntil([&] { return spy.departures.load() == 1; })) {
+                ZSimHub::Instance().PlugBle(sSimTabletSpec(), "DD-03");
+                Ble_ReScan();
+            }
+        }
+        back = true;
+    });
+    Ble_ReScan();
+    EXPECT_TRUE(MainWaitUntil([&] { return back && Listed(id); }, 20000));
+    helper.join();
+    // Past the time-out of the first probe, the tablet still answers.
+    ServeFor(timeoutMs + 500);
+    EXPECT_TRUE(Listed(id));
+    EXPECT_TRUE(BatteryBecomes(id, 80));
+}
