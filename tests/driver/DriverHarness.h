@@ -25,6 +25,10 @@ class ZSimClient;
 
 namespace DriverTest {
 
+// How long a new tablet may take until the driver reads its reports: a
+// sanitizer build on a busy machine has taken over ten seconds.
+constexpr int kTabletReadMs = 60000;
+
 // Polls `cond` until it holds or `timeoutMs` passed; true when it held.
 bool WaitUntil(const std::function<bool()>& cond, int timeoutMs = 10000);
 // The same on the main thread, running the simulated devices' callbacks meanwhile.

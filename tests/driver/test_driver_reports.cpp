@@ -111,7 +111,7 @@ protected:
         const bool ready = WaitUntil([&] {
             m_h->Sim({"reports", dev, Keys(markType, 1), Keys(markType, 0)});
             return WaitUntil([&] { return Shorts().endsWith(kMark); }, 500);
-        });
+        }, kTabletReadMs);
         m_last = m_seen;
         EXPECT_TRUE(ready) << model;
         return dev;
