@@ -39,6 +39,13 @@ struct Launch {
 Launch g_launch;
 QMutex g_launchMutex;
 
+int HeartbeatFromEnvironment()
+{
+    bool ok = false;
+    const int ms = qEnvironmentVariableIntValue("PELLAN_HEARTBEAT_MS", &ok);
+    return ok && ms > 0 && ms <= ZVirtualDevice::kHeartbeatMs ? ms : ZVirtualDevice::kHeartbeatMs;
+}
+
 constexpr qint64 kBackoffMs = 10000;
 constexpr qint64 kMaxBackoffMs = 300000;
 
@@ -64,7 +71,7 @@ ZVirtualDevice::ZVirtualDevice()
 {
     m_WorkThread.m_strName = QStringLiteral("Heartbeat");
     m_WorkThread.InitWorkThread(this);
-    m_Timer.setInterval(kHeartbeatMs);
+    m_Timer.setInterval(HeartbeatMs());
     connect(&m_Timer, &QTimer::timeout, this, &ZVirtualDevice::OnTimeOut);
 }
 
@@ -78,7 +85,13 @@ void ZVirtualDevice::StartWork()
     m_bClosed = false;
     m_WorkThread.StartWork();
     m_WorkThread.AddReqPack(CReqPack(kHeartbeatType));
-    m_Timer.start(kHeartbeatMs);
+    m_Timer.start(HeartbeatMs());
+}
+
+int ZVirtualDevice::HeartbeatMs()
+{
+    static const int ms = HeartbeatFromEnvironment();
+    return ms;
 }
 
 void ZVirtualDevice::Close()

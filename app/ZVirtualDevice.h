@@ -23,13 +23,16 @@ class ZVirtualDevice : public QObject, public CPackHandle, public ICmdMsgHandler
 
 public:
     static constexpr int kHeartbeatMs = 2000;
+    // The interval in use: kHeartbeatMs unless PELLAN_HEARTBEAT_MS
+    // shortens it (tests do).
+    static int HeartbeatMs();
     static constexpr long kHeartbeatType = 1;
     static const char* const kSimulatorMail;   // "Mail:PellanSimulator"
 
     ZVirtualDevice();
     ~ZVirtualDevice() override;   // Close() first
 
-    // Starts the work thread with one tick at once, then one every 2000 ms.
+    // Starts the work thread with one tick at once, then one every HeartbeatMs().
     void StartWork();
     // Mails 21 (the application closes), stops the timer and the thread.
     void Close();

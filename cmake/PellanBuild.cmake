@@ -11,14 +11,23 @@ if(PELLAN_SANITIZE)
   add_link_options(-fsanitize=${PELLAN_SANITIZERS})
 endif()
 
+# lld links the large test programs many times faster than the default
+# linker, so a change to a library relinks them cheaply.
+include(CheckLinkerFlag)
+check_linker_flag(CXX "-fuse-ld=lld" PELLAN_HAVE_LLD)
+if(PELLAN_HAVE_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
 find_program(PELLAN_CCACHE ccache)
 if(PELLAN_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
   set(CMAKE_CXX_COMPILER_LAUNCHER ${PELLAN_CCACHE})
 endif()
 
 # Headers that almost every file includes, compiled once: the first library
-# built with pellan_glob_library compiles them and the others reuse its copy
-# (every target is built with the same flags).
+# built with pellan_glob_library compiles them and the other libraries reuse
+# its copy (every target is built with the same flags); the tests have one
+# of their own, with GoogleTest.
 set(PELLAN_PCH_HEADERS
   <QtCore/QString> <QtCore/QByteArray> <QtCore/QVector> <QtCore/QMap> <QtCore/QList>
   <QtCore/QObject> <QtCore/QFile> <QtCore/QDir> <QtCore/QMutex> <QtCore/QThread>

@@ -2,13 +2,13 @@
 # Installs the Debian packages the build needs; quick when all are present.
 set -euo pipefail
 
-# What the build and the tests use: compilers and build tools, Qt, jsoncpp,
+# What the build and the tests use: compilers, linker and build tools, Qt, jsoncpp,
 # the test and benchmark frameworks, a virtual X server for tests that need a
 # display, the X tools by which the run command finds its window and saves
 # pictures of the screen, a font with Chinese glyphs for the interface texts,
 # and Qt's reader of the window icon's format (".icns").
 PACKAGES=(
-  build-essential cmake ninja-build ccache pkg-config
+  build-essential cmake ninja-build ccache pkg-config lld
   qtbase5-dev qtbase5-private-dev qt5-image-formats-plugins
   libjsoncpp-dev zlib1g-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev

@@ -140,6 +140,9 @@ wait_for() {
 }
 window_info() { xwininfo -display "$DISPLAY" -name "$TITLE" 2>/dev/null; }
 window_shown() { window_info | grep -q 'IsViewable'; }
+# Shown and still shown a second later: a later start maps the window for a
+# moment before its first event loop pass sends it to the tray.
+window_stays() { window_shown && sleep 1 && window_shown; }
 # PellanTablet has taken the tablet's description and stored its settings.
 device_known() { [ "$DATA/EKeySetting.dt" -nt "$DEMO/started" ] && grep -qs "CUS31_V633" "$DATA/EKeySetting.dt"; }
 
@@ -167,9 +170,9 @@ if wait_for 300 "$MAILTOOL" exists "$BOX_APP"; then
   if [ -n "$SCREEN" ] && command -v xwininfo >/dev/null; then
     wait_for 300 window_info || true
     for _ in 1 2 3; do
-      if window_shown || [ "$STOP" = 1 ]; then break; fi
+      if window_stays || [ "$STOP" = 1 ]; then break; fi
       "$MAILTOOL" send "$BOX_APP" '{"cmd": 760000}' >/dev/null || true
-      if wait_for 50 window_shown; then break; fi
+      if wait_for 50 window_stays; then break; fi
     done
     if window_shown; then SHOWN="shows its main window on $DISPLAY"; else SHOWN="did not show its main window"; fi
   else

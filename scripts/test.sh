@@ -1,13 +1,25 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything with AddressSanitizer and
-# UndefinedBehaviorSanitizer, and runs all tests on all cores.
+# Installs what is missing, builds the tests twice, with AddressSanitizer and
+# UndefinedBehaviorSanitizer (build/asan) and optimised as users run the
+# programs (build/opt), and runs every test program of both builds whole, in
+# one process each, in a random order.
+#
+# With arguments, they go to ctest, which runs each test in a process of its
+# own, in the sanitizer build only (BUILDS="asan opt" runs them in both):
+#   bash scripts/test.sh -R 'ZLogFile\.'
+# JOBS (default: all cores) is the number of build jobs and of test programs
+# run at once; GTEST_RANDOM_SEED repeats an earlier order.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 
-BUILD_DIR=${BUILD_DIR:-build/asan}
 JOBS=${JOBS:-$(nproc)}
+if [ $# -eq 0 ]; then
+  BUILDS=${BUILDS:-asan opt}
+else
+  BUILDS=${BUILDS:-asan}
+fi
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/pellan-ccache}
 export CCACHE_BASEDIR=$PWD
 # Hits in any clone or build folder: paths below the base folder are made
@@ -15,8 +27,88 @@ export CCACHE_BASEDIR=$PWD
 export CCACHE_NOHASHDIR=1
 export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 
-cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DPELLAN_SANITIZE=ON -DPELLAN_TESTS=ON -DPELLAN_BENCH=OFF >/dev/null
-cmake --build "$BUILD_DIR" -j "$JOBS"
-cd "$BUILD_DIR"
-ctest --output-on-failure -j "$JOBS" "$@"
+# Seconds of wall time and of CPU (user + system) a command took.
+timings=()
+timed() {
+  local label=$1; shift
+  local start=$SECONDS cpu0 cpu1 status=0
+  cpu0=$(cpu_seconds)
+  "$@" || status=$?
+  cpu1=$(cpu_seconds)
+  timings+=("$(printf '%-28s %5d s wall %6d s CPU' "$label" $((SECONDS - start)) $((cpu1 - cpu0)))")
+  return $status
+}
+cpu_seconds() {
+  # User and system time of this shell's finished children (fields 16 and 17).
+  awk -v hz="$(getconf CLK_TCK)" '{ printf "%d", ($16 + $17) / hz }' "/proc/$$/stat"
+}
+
+# Names of the failed tests in a ctest log, and of those a program died in.
+failed_names() {
+  awk '/^\[ RUN      \] / { running = $4 }
+       /^\[       OK \] |^\[  SKIPPED \] / { running = "" }
+       /^\[  FAILED  \] [^ ,]+\.[^ ,]+/ { name = $4; sub(/,$/, "", name); print "  " name; running = "" }
+       /^<end of output>/ { if (running != "") print "  " running " (the program ended in it)"; running = "" }' "$1" | sort -u
+}
+
+# Tests passed and failed in a ctest log of whole programs ("P F"); a
+# program that died counts its running test as failed.
+counts() {
+  awk '/^\[  PASSED  \] [0-9]+ tests?\./ { p += $4 }
+       /^\[  FAILED  \] [0-9]+ tests?, listed below/ { f += $4 }
+       /^\[ RUN      \] / { running = 1 }
+       /^\[       OK \] |^\[  FAILED  \] [^ ,]+\.|^\[  SKIPPED \] / { running = 0 }
+       /^<end of output>/ { f += running; running = 0 }
+       END { printf "%d %d", p, f }' "$1"
+}
+
+build() {
+  local flags
+  case $1 in
+    asan) flags=(-DCMAKE_BUILD_TYPE=Debug -DPELLAN_SANITIZE=ON) ;;
+    opt) flags=(-DCMAKE_BUILD_TYPE=Release -DPELLAN_SANITIZE=OFF) ;;
+    *) echo "unknown build '$1' (asan or opt)" >&2; return 2 ;;
+  esac
+  cmake -S . -B "build/$1" -G Ninja "${flags[@]}" -DPELLAN_TESTS=ON -DPELLAN_BENCH=OFF >/dev/null || return
+  cmake --build "build/$1" -j "$JOBS"
+}
+
+for b in $BUILDS; do
+  timed "build $b" build "$b"
+done
+
+failed=0
+passed_tests=0
+failed_tests=0
+if [ $# -eq 0 ]; then
+  export GTEST_RANDOM_SEED=${GTEST_RANDOM_SEED:-$((RANDOM % 99999 + 1))}
+  echo "Test order: GTEST_RANDOM_SEED=$GTEST_RANDOM_SEED"
+  for b in $BUILDS; do
+    echo "== Test programs of build/$b, each whole and shuffled"
+    if ! timed "tests $b" ctest --test-dir "build/$b" -L whole -j "$JOBS" --output-on-failure \
+        --test-output-size-failed 1000000 --test-output-truncation tail; then
+      failed=1
+      echo "Failed in build/$b (GTEST_RANDOM_SEED=$GTEST_RANDOM_SEED):"
+      failed_names "build/$b/Testing/Temporary/LastTest.log"
+    fi
+    read -r p f < <(counts "build/$b/Testing/Temporary/LastTest.log")
+    passed_tests=$((passed_tests + p))
+    failed_tests=$((failed_tests + f))
+  done
+else
+  # The whole-program runs are left out unless a label is asked for.
+  labels=(-LE whole)
+  for a in "$@"; do
+    case $a in -L|--label-regex|-L*) labels=() ;; esac
+  done
+  for b in $BUILDS; do
+    timed "tests $b" ctest --test-dir "build/$b" "${labels[@]}" --output-on-failure -j "$JOBS" "$@" || failed=1
+  done
+fi
+
+echo "== Time taken (JOBS=$JOBS, $(nproc) cores)"
+printf '%s\n' "${timings[@]}"
+if [ $# -eq 0 ]; then
+  echo "tests: $passed_tests passed, $failed_tests failed"
+fi
+exit $failed

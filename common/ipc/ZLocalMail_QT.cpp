@@ -28,6 +28,14 @@ const char* const ZLocalMail_QT::kSalt = "ftve4cpk96Rft0JdPJb6hhNNU6KcHAl";
 
 namespace {
 
+// Unset or out of range: the normal pause.
+int PauseFromEnvironment()
+{
+    bool ok = false;
+    const int ms = qEnvironmentVariableIntValue("PELLAN_MAIL_IDLE_MS", &ok);
+    return ok && ms > 0 && ms <= ZLocalMail_QT::kIdlePauseMs ? ms : ZLocalMail_QT::kIdlePauseMs;
+}
+
 struct Header {
     quint8 full;
     qint32 type;
@@ -248,6 +256,12 @@ QString ZLocalMail_QT::RecvMail(int& type, ZMemery& data)
     return Text(MailText::Success);
 }
 
+int ZLocalMail_QT::IdlePauseMs()
+{
+    static const int ms = PauseFromEnvironment();
+    return ms;
+}
+
 void ZLocalMail_QT::Deliver(int type, ZMemery& data)
 {
     ILocalMail* receiver = m_pReceiver.load();
@@ -286,6 +300,6 @@ void ZLocalMail_QT::HandlePack(CReqPack& pack)
     if (pack.nType != kRecvRequest)
         return;
     if (ReceiveOne() != QLatin1String(MailText::Success))
-        QThread::msleep(200);
+        QThread::msleep(static_cast<unsigned long>(IdlePauseMs()));
     m_recvThread.AddReqPack(pack);
 }

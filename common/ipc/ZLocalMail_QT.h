@@ -33,6 +33,10 @@ public:
     static constexpr int kMaxPayload = kBoxSize - kHeaderSize;   // 10231
     static constexpr long kRecvRequest = 1024;
     static const char* const kSalt;                          // 31 letters and digits
+    // Pause of the receive loop while the box is empty: kIdlePauseMs unless
+    // PELLAN_MAIL_IDLE_MS shortens it (tests do, for the programs they start too).
+    static constexpr int kIdlePauseMs = 200;
+    static int IdlePauseMs();
 
     ZLocalMail_QT();
     ~ZLocalMail_QT() override;

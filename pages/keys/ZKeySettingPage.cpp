@@ -100,6 +100,11 @@ ZKeySettingPage::~ZKeySettingPage()
     // A container that held the editor must not lay out a freed child.
     if (ZContainerUI* host = HostOf(this))
         host->Detach(this);
+    // Containers hand their children to deferred deletion: the options leave
+    // their groups now, since a new editor may get this address and so the
+    // names of these groups.
+    for (ZOptionUI* option : findChildren<ZOptionUI*>())
+        option->SetGroup(QString());
     if (m_pInstance == this)
         m_pInstance = nullptr;
 }

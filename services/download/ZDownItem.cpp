@@ -432,8 +432,9 @@ void ZDownItem::Pause()
 {
     if (m_Info.nStatus != DownFileInfo::Status_Running)
         return;
-    Edit([](DownFileInfo& info) { info.nStatus = DownFileInfo::Status_Paused; });
+    // Idle before it reads as paused: a Continue that saw the pause is taken.
     EndDown();
+    Edit([](DownFileInfo& info) { info.nStatus = DownFileInfo::Status_Paused; });
 }
 
 int ZDownItem::Continue()

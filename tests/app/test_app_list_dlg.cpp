@@ -75,6 +75,9 @@ protected:
         Platform::Windows::Reset();
         m_window.setObjectName(QStringLiteral("MainWindowStandIn"));
         m_window.resize(1000, 670);
+        // A picker an earlier test's window left to deferred deletion goes
+        // now, not in the middle of this test that took it as the instance.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         m_dlg = ZAppListDlg::Instance(&m_window);
         m_window.show();
     }

@@ -61,6 +61,10 @@ protected:
         // Closing the program makes the calibration dialog, which answers
         // device messages even hidden: it goes with the test.
         delete ZScreenCalibrateDlg::GetInstance();
+        // So does the application picker a test made without a window.
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<ZAppListDlg*>(w))
+                delete w;
         m_bus.reset();
         PageFixtureOf<ProxyFixture>::TearDown();
     }

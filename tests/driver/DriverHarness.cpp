@@ -5,6 +5,8 @@
 #include "common/res/CZipFile.h"
 #include "driver/mail/DrvMailCmd.h"
 #include "platform/events/ZEventRecorder.h"
+#include "platform/sim/ZSimClient.h"
+#include "platform/sim/ZSimCommandLine.h"
 #include "platform/sim/ZSimMainQueue.h"
 #include "tests/support/TestHelper.h"
 
@@ -13,6 +15,7 @@
 #include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QTextStream>
+#include <algorithm>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 #include <unistd.h>
@@ -281,16 +284,31 @@ bool DriverHarness::SendRaw(int type, const QByteArray& payload) const
 
 Json::Value DriverHarness::Sim(const QStringList& args) const
 {
-    QProcess sim;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("PELLAN_SIM_SOCKET", m_socket);
-    sim.setProcessEnvironment(env);
-    sim.start(QStringLiteral(PELLAN_BINARY_DIR "/tools/tabletsim/tabletsim"), args);
-    if (!sim.waitForFinished(20000) || sim.exitStatus() != QProcess::NormalExit || sim.exitCode() != 0)
+    QString wire, error;
+    Json::Value request;
+    if (!ZSimCommandLine::Parse(args, wire, request, error) || wire == QLatin1String("watch"))
         return Json::Value();
-    Json::Value out;
-    Json::Reader().parse(sim.readAllStandardOutput().split('\n').value(0).toStdString(), out);
-    return out;
+    if (!m_sim)
+        m_sim = std::make_unique<ZSimClient>();
+    // The driver opens its channel a little after its mailbox, and one
+    // started again listens on a new connection.
+    const auto running = [this] {
+        return std::any_of(m_procs.begin(), m_procs.end(),
+                           [](const auto& p) { return p->state() != QProcess::NotRunning; });
+    };
+    const auto connected = [&] {
+        return m_sim->IsConnected()
+            || (WaitUntil([&] { return m_sim->Connect(m_socket, 1000) || !running(); }) && m_sim->IsConnected());
+    };
+    Json::Value reply;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (!connected())
+            return Json::Value();
+        reply = m_sim->Call(wire, request, 20000);
+        if (m_sim->IsConnected())
+            break;
+    }
+    return ZSimClient::IsOk(reply) ? ZSimCommandLine::Shown(reply) : Json::Value();
 }
 
 bool DriverHarness::UseSettings(const std::string& json)

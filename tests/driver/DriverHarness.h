@@ -9,7 +9,6 @@
 #include "common/ipc/ZLocalMail.h"
 
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QMutex>
 #include <QProcess>
 #include <QStringList>
@@ -22,8 +21,13 @@
 #include <memory>
 
 struct sPostedEvent;
+class ZSimClient;
 
 namespace DriverTest {
+
+// How long a new tablet may take until the driver reads its reports: a
+// sanitizer build on a busy machine has taken over ten seconds.
+constexpr int kTabletReadMs = 60000;
 
 // Polls `cond` until it holds or `timeoutMs` passed; true when it held.
 bool WaitUntil(const std::function<bool()>& cond, int timeoutMs = 10000);
@@ -99,8 +103,9 @@ public:
     QString LogFolder() const { return m_appDir + "/Pellan/Log"; }
     QString ResDir() const { return m_appDir; }
     QString SimSocket() const { return m_socket; }
-    // Runs tabletsim against the driver; its standard output parsed as JSON
-    // (the first line), null when it failed.
+    // A tabletsim command line against the driver, run in this process over
+    // one connection to the driver's channel: the reply as tabletsim prints
+    // it, null when it failed.
     Json::Value Sim(const QStringList& args) const;
     // Writes the settings file and hands its path to the driver (command 1);
     // true once the driver has read it.
@@ -137,6 +142,7 @@ private:
     QString m_qtLog;
     std::vector<std::unique_ptr<QProcess>> m_procs;
     std::unique_ptr<MailClient> m_client;
+    mutable std::unique_ptr<ZSimClient> m_sim;
     bool m_valid = false;
 };
 

@@ -133,7 +133,7 @@ TEST(DriverDevices, Command21WithAKeyHeldReleasesItClosesTheTabletAndEnds)
     ASSERT_TRUE(WaitUntil([&] {
         h.Sim({"report", key, "08e000000200000000000000"});
         return watch.WaitFor([&](const Json::Value& l) { return keyEvent(l, 10); }, 500);
-    }));
+    }, kTabletReadMs));
     EXPECT_EQ(h.Exit(0), 0);
     // The key went up before the tablet got its close command.
     const std::vector<Json::Value> lines = watch.Finish();
@@ -180,7 +180,7 @@ TEST(DriverDevices, APenPressingWhenItsTabletGoesLiftsAndLeavesOnce)
         ASSERT_TRUE(WaitUntil([&] {
             h.Sim({"report", key, "0881a8611c3e840300000000"});
             return watch.WaitFor([](const Json::Value& l) { return ShortEvent(l) == "1"; }, 500);
-        }));
+        }, kTabletReadMs));
         std::vector<Json::Value> lines;
         if (c.exit) {
             EXPECT_EQ(h.Exit(0), 0);

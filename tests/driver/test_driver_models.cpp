@@ -130,7 +130,7 @@ TEST_F(DriverModels, EveryModelDrawsAcrossItsWorkAreaAndKeepsItsSoftKeysToAThinB
         ASSERT_TRUE(WaitUntil([&] {
             m_h->Sim({"report", dev, "0880a8611c3e000000000000"});
             return !EventsUntil("24:in", 500).isEmpty();
-        }));
+        }, kTabletReadMs));
 
         // The pen the driver names is a pen layout with the keys it counts.
         Json::Value param(Json::objectValue), described;

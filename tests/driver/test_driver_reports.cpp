@@ -106,10 +106,12 @@ protected:
     {
         const Json::Value plugged = m_h->Sim({"plug-usb", "--model", model});
         const QString dev = QString::fromStdString(plugged["device"].asString());
+        // Sent again until the driver reads the tablet; each mark has time to
+        // arrive, so that none comes after the next run's reports.
         const bool ready = WaitUntil([&] {
             m_h->Sim({"reports", dev, Keys(markType, 1), Keys(markType, 0)});
-            return Shorts().endsWith(kMark);
-        });
+            return WaitUntil([&] { return Shorts().endsWith(kMark); }, 500);
+        }, kTabletReadMs);
         m_last = m_seen;
         EXPECT_TRUE(ready) << model;
         return dev;
@@ -234,6 +236,10 @@ TEST_F(DriverReports, DialGroupSteppedOnTheDeviceIsStoredAndAnnounced)
     EXPECT_EQ(saved["CUS31_V633"]["KeyGroup"]["0"]["MKeys"]["MKey0"]["CurGroupIndex"].asInt(), 1);
     // With the indicator closed, the step types the brush flow with Shift.
     ASSERT_TRUE(m_h->Send(m_h->ParamMail(DrvMail::DialSettingFinish)));
+    // Mails are handled in order: once the heartbeat is answered the
+    // indicator is closed (reports do not wait for mails).
+    ASSERT_TRUE(m_h->Send(m_h->ParamMail(DrvMail::GetTabletNum)));
+    ASSERT_TRUE(m_h->Client().WaitFor(DrvMail::TabletNum, mail));
     Advance(300);
     EXPECT_EQ(Run(dev, {Dial(1, 1)}), "10:k56 10:k23 11:k23 11:k56 10:k56 10:k18 11:k18 11:k56");
 }

@@ -60,8 +60,27 @@ private:
         m_pending.remove(socket);
         disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
         m_owner->Record(request);
+        if (m_holding) {
+            m_held.push_back({QPointer<QTcpSocket>(socket), request});
+            return;
+        }
         Respond(socket, request);
     }
+
+public:
+    void Hold(bool hold)
+    {
+        m_holding = hold;
+        if (hold)
+            return;
+        auto held = std::move(m_held);
+        m_held.clear();
+        for (auto& h : held)
+            if (h.first)
+                Respond(h.first, h.second);
+    }
+
+private:
 
     static QByteArray Head(int status, const QByteArray& reason,
                            const std::vector<std::pair<QByteArray, QByteArray>>& headers)
@@ -188,6 +207,8 @@ private:
     LocalHttpServer* m_owner;
     QTcpServer* m_server = nullptr;
     QMap<QTcpSocket*, QByteArray> m_pending;
+    bool m_holding = false;
+    std::vector<std::pair<QPointer<QTcpSocket>, LocalHttpServer::Request>> m_held;
 };
 
 LocalHttpServer::Answer LocalHttpServer::Text(int status, const QByteArray& body, const QByteArray& type)
@@ -245,6 +266,11 @@ LocalHttpServer::~LocalHttpServer()
     m_thread->quit();
     m_thread->wait();
     delete m_worker;
+}
+
+void LocalHttpServer::HoldAnswers(bool hold)
+{
+    QMetaObject::invokeMethod(m_worker, [this, hold] { m_worker->Hold(hold); }, Qt::BlockingQueuedConnection);
 }
 
 QString LocalHttpServer::Url(const QString& path) const

@@ -69,6 +69,10 @@ public:
     // a range past the end 416.
     void SetFile(const QByteArray& path, const QByteArray& content);
 
+    // While held, requests are logged but not answered; releasing answers
+    // them in arrival order.
+    void HoldAnswers(bool hold);
+
     std::vector<Request> Log() const;
     int CountRequests(const QByteArray& path) const;
     // Waits until at least `count` requests have arrived.

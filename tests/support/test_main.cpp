@@ -39,6 +39,10 @@ void qt_call_post_routines();
 int main(int argc, char** argv)
 {
     TestHelper::UseTestHome();
+    // Empty mailboxes of this process and of the programs it starts are
+    // polled every 5 ms instead of 200: tests wait for mail after mail.
+    if (!qEnvironmentVariableIsSet("PELLAN_MAIL_IDLE_MS"))
+        qputenv("PELLAN_MAIL_IDLE_MS", "5");
     TestHelper::CheckIpcLeaksAtExit();
     ::testing::InitGoogleTest(&argc, argv);
     if (::testing::GTEST_FLAG(list_tests))

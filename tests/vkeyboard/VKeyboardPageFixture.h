@@ -8,6 +8,7 @@
 #include "skin/ZMsgDlg.h"
 #include "vkeyboard/ZVKeyBoardMngPage.h"
 #include "vkeyboard/ZVKeyBoardUI.h"
+#include "vkeyboard/ZVKeyBoardWnd.h"
 
 #include <QFile>
 #include <QTest>
@@ -25,6 +26,8 @@ protected:
     }
     void TearDown() override
     {
+        // A keyboard window the page showed (its enable box) goes with the test.
+        ZVKeyBoardWnd::CloseAllWnd();
         m_bus.reset();
         KeyEditor::TearDown();
     }

@@ -59,6 +59,8 @@ protected:
         env.insert("XDG_STATE_HOME", home + "/.local/state");
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("PELLAN_SIM_SOCKET", SimSocket());
+        // The heartbeat that meets a driver the program started comes sooner.
+        env.insert("PELLAN_HEARTBEAT_MS", "200");
         env.remove("DISPLAY");
         proc->setProcessEnvironment(env);
         proc->setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -87,7 +89,7 @@ protected:
         ASSERT_TRUE(DriverStandIn::WaitUntil([&] { return AppBoxExists() && !driver.MailsOf(2).empty(); }, 60000));
         Close();
         EXPECT_EQ(WaitExit(proc), 0);
-        // Taken by the stand-in's mailbox thread, maybe after the program ended.
+        // The program's last mail may still lie in the stand-in's box.
         EXPECT_TRUE(DriverStandIn::WaitUntil([&] { return !driver.MailsOf(21).empty(); }));
         EXPECT_EQ(driver.MailsOf(21).size(), 1u);
         EXPECT_FALSE(AppBoxExists());

@@ -164,9 +164,13 @@ TEST_F(KeyEditor, RebuildKeepsAHiddenFloatingChildOfTheHub)
     EXPECT_FALSE(rebuilt->isVisible());
     EXPECT_FALSE(rebuilt->isWindow());
     EXPECT_EQ(rebuilt->pos(), at);
-    // The headers form the group of the new editor (which may have the old one's address).
-    EXPECT_EQ(Opt("ZKeySettingPage_COptionUI_MouseKeyPage")->GetGroup(),
-              QStringLiteral("ZKeySettingPage:%1").arg(reinterpret_cast<quintptr>(rebuilt)));
+    // The old editor's headers went with it (the new one may have its
+    // address and so its group's name): the group holds the new ones only.
+    const std::vector<ZOptionUI*> headers =
+        ZOptionUIGroupMng::OptionUIList(Opt("ZKeySettingPage_COptionUI_MouseKeyPage")->GetGroup());
+    EXPECT_FALSE(headers.empty());
+    for (ZOptionUI* header : headers)
+        EXPECT_TRUE(rebuilt->isAncestorOf(header)) << header->objectName().toStdString();
     // The open edit of the old editor was cancelled; the new one forgot the drag.
     Deliver();
     EXPECT_EQ(m_caller.cancels, 1);

@@ -82,10 +82,13 @@ TEST_F(NetImg, PictureIsFetchedOnceAndShownByEveryControlOfItsAddress)
     const QByteArray png = Png(Qt::darkBlue);
     m_server.SetFile("/p/icon.png", png);
     const QString url = m_server.Url("/p/icon.png");
+    // Both controls ask before the first transfer can end.
+    m_server.HoldAnswers(true);
     ZNetImgUI first(Placeholder(), url);
     ZNetImgUI second(Placeholder(), QString());
     second.SetURL(url);
     EXPECT_EQ(Shown(first).pixelColor(0, 0), QColor(Qt::gray)); // until it has arrived
+    m_server.HoldAnswers(false);
 
     ASSERT_TRUE(WaitUntil([&] { return Shown(first).pixelColor(0, 0) == QColor(Qt::darkBlue)
                                        && Shown(second).pixelColor(0, 0) == QColor(Qt::darkBlue); }));
