@@ -4,7 +4,7 @@
 #include "common/ipc/ZLocalMail_QT.h"
 #include "common/res/CZipFile.h"
 #include "driver/mail/DrvMailCmd.h"
-#include "platform/events/ZEventRecorder.h"
+#include "platform/sim/ZEventRecorder.h"
 #include "platform/sim/ZSimMainQueue.h"
 #include "tests/support/TestHelper.h"
 

@@ -1,8 +1,9 @@
 // tabletsim: plugs and unplugs simulated tablets in a running program, sends
 // their reports, sets the application in front and the displays, and prints
 // the events the program posts.
-#include "platform/sim/ZSimClient.h"
-#include "platform/sim/ZSimProtocol.h"
+#include "common/base/ZJsonRead.h"
+#include "platform/sim/channel/ZSimClient.h"
+#include "platform/sim/channel/ZSimProtocol.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -113,7 +114,9 @@ bool TakeOptions(QStringList& args, Json::Value& out, QString& error)
 int Report(const Json::Value& reply)
 {
     if (!ZSimClient::IsOk(reply)) {
-        std::fprintf(stderr, "tabletsim: %s\n", reply["error"].isString() ? reply["error"].asCString() : "failed");
+        QString error = QStringLiteral("failed");
+        ZJson::GetText(reply, "error", error);
+        std::fprintf(stderr, "tabletsim: %s\n", error.toUtf8().constData());
         return 1;
     }
     Json::Value shown = reply;
@@ -233,9 +236,8 @@ int main(int argc, char** argv)
         wire = "watch";
     } else if (cmd == "call" && needs(1)) {
         Json::Value raw;
-        if (!ZSimProtocol::ParseObject(args[0].toUtf8(), raw, &error) || !raw["cmd"].isString())
+        if (!ZSimProtocol::ParseObject(args[0].toUtf8(), raw, &error) || !ZJson::GetText(raw, "cmd", wire))
             return Usage("call needs a JSON object with \"cmd\"");
-        wire = QString::fromStdString(raw["cmd"].asString());
         raw.removeMember("cmd");
         req = raw;
     } else {
