@@ -6,7 +6,7 @@
 #include "driver/cfg/ZEKConfig.h"
 #include "driver/sys/AppConfig.h"
 #include "driver/tablet/ZTabletObj.h"
-#include "platform/PlatformDisplays.h"
+#include "platform/sim/SimDisplays.h"
 
 #include <QCoreApplication>
 #include <QFile>
