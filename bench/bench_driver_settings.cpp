@@ -9,6 +9,7 @@
 #include "driver/tablet/ZTabletObj.h"
 #include "driver/tablet/ZTabletSnapshot.h"
 #include "platform/PlatformDisplays.h"
+#include "platform/sim/SimDisplays.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -15,7 +15,7 @@
 #include "driver/sys/AppConfig.h"
 #include "driver/translate/ITabletEvent.h"
 #include "driver/transport/ZBleFinder.h"
-#include "platform/PlatformSimChannel.h"
+#include "platform/PlatformControlChannel.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -68,15 +68,15 @@ int main(int argc, char* argv[])
             instance.Destroy();
             return DriverExit::NoMailbox;
         }
-        QString simError;
-        if (!Platform::SimChannel::Serve(&simError))
-            g_Log.WriteLog(QStringLiteral("Simulation channel not served: %1").arg(simError));
+        QString channelError;
+        if (!Platform::ControlChannel::Serve(&channelError))
+            g_Log.WriteLog(QStringLiteral("Control channel not served: %1").arg(channelError));
         TlKeyboard::Init();
         user.StartWork();
         result = app.exec();
         user.StopWork();
         TlKeyboard::Release();
-        Platform::SimChannel::Close();
+        Platform::ControlChannel::Close();
     }
     Ble_StopDevScan();   // before the platform's own state goes at exit
     instance.Destroy();

@@ -18,8 +18,8 @@
 #include "driver/cfg/ZEKConfig.h"
 #include "driver/mail/ZUser.h"
 #include "driver/sys/AppConfig.h"
-#include "platform/PlatformDisplays.h"
-#include "platform/PlatformWindows.h"
+#include "platform/sim/SimDisplays.h"
+#include "platform/sim/SimWindows.h"
 #include "platform/ZShmSegment.h"
 
 #include <QCoreApplication>

@@ -16,9 +16,9 @@
 #include "driver/tablet/ZTabletObj.h"
 #include "driver/translate/ITabletEvent.h"
 #include "driver/translate/ZTranslateTabletEvent.h"
-#include "platform/PlatformDisplays.h"
-#include "platform/PlatformWindows.h"
-#include "platform/events/ZEventRecorder.h"
+#include "platform/sim/SimDisplays.h"
+#include "platform/sim/SimWindows.h"
+#include "platform/sim/ZEventRecorder.h"
 #include "platform/sim/ZPlatClock.h"
 
 #include <QCoreApplication>

@@ -1,5 +1,5 @@
-// The wall clock that programs read (milliseconds since the epoch). Tests
-// may hold it still through the simulation's clock.
+// The wall clock that programs read (milliseconds since the epoch). The
+// backend may let tests hold it still.
 #pragma once
 
 #include <QtGlobal>

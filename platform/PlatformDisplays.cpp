@@ -1,5 +1,7 @@
 #include "platform/PlatformDisplays.h"
 
+#include "platform/PlatformBackend.h"
+
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMetaObject>
@@ -20,8 +22,8 @@ using Registration = std::pair<ChangeCallback, void*>;
 struct State {
     QMutex mutex;
     bool envRead = false;
-    bool simulated = false;
-    std::vector<DisplayDesc> sim;
+    bool replaced = false;
+    std::vector<DisplayDesc> own;                      // the backend's set
     std::vector<DisplayDesc> qt;                       // last seen Qt screens
     std::vector<std::pair<QScreen*, quint32>> qtIds;   // stable ids per screen
     quint32 nextQtId = 1;
@@ -181,11 +183,18 @@ void RefreshQt()
     {
         QMutexLocker lock(&s.mutex);
         std::vector<DisplayDesc> now = ReadQtLocked(s);
-        if (!s.simulated)
+        if (!s.replaced)
             changes = Diff(s.qt, now);
         s.qt = std::move(now);
     }
     Notify(changes);
+}
+
+void Number(std::vector<DisplayDesc>& list)
+{
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i].id == 0)
+            list[i].id = static_cast<quint32>(i + 1);
 }
 
 void EnsureReady()
@@ -196,15 +205,11 @@ void EnsureReady()
         QMutexLocker lock(&s.mutex);
         if (!s.envRead) {
             s.envRead = true;
-            const QString spec = qEnvironmentVariable(kEnvVar);
             std::vector<DisplayDesc> list;
-            if (!spec.trimmed().isEmpty()) {
-                if (ParseSpec(spec, list)) {
-                    s.simulated = true;
-                    s.sim = list;
-                } else {
-                    qWarning("%s: malformed display set ignored", kEnvVar);
-                }
+            if (Backend::InitialDisplays(list)) {
+                Number(list);
+                s.replaced = true;
+                s.own = std::move(list);
             }
         }
         if (s.watcher || !qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
@@ -225,13 +230,6 @@ void EnsureReady()
         InstallWatcher();
 }
 
-void Number(std::vector<DisplayDesc>& list)
-{
-    for (size_t i = 0; i < list.size(); ++i)
-        if (list[i].id == 0)
-            list[i].id = static_cast<quint32>(i + 1);
-}
-
 } // namespace
 
 std::vector<DisplayDesc> Active()
@@ -239,7 +237,7 @@ std::vector<DisplayDesc> Active()
     EnsureReady();
     State& s = S();
     QMutexLocker lock(&s.mutex);
-    return s.simulated ? s.sim : s.qt;
+    return s.replaced ? s.own : s.qt;
 }
 
 QString NameOf(quint32 displayId)
@@ -250,15 +248,15 @@ QString NameOf(quint32 displayId)
     return QString();
 }
 
-bool IsSimulated()
+bool IsReplaced()
 {
     EnsureReady();
     State& s = S();
     QMutexLocker lock(&s.mutex);
-    return s.simulated;
+    return s.replaced;
 }
 
-void SetSimulated(const std::vector<DisplayDesc>& displays)
+void ReplaceSystemSet(const std::vector<DisplayDesc>& displays)
 {
     EnsureReady();
     std::vector<DisplayDesc> list = displays;
@@ -267,62 +265,27 @@ void SetSimulated(const std::vector<DisplayDesc>& displays)
     std::vector<std::pair<quint32, quint32>> changes;
     {
         QMutexLocker lock(&s.mutex);
-        changes = Diff(s.simulated ? s.sim : s.qt, list);
-        s.simulated = true;
-        s.sim = std::move(list);
+        changes = Diff(s.replaced ? s.own : s.qt, list);
+        s.replaced = true;
+        s.own = std::move(list);
     }
     Notify(changes);
 }
 
-void ClearSimulated()
+void RestoreSystemSet()
 {
     EnsureReady();
     State& s = S();
     std::vector<std::pair<quint32, quint32>> changes;
     {
         QMutexLocker lock(&s.mutex);
-        if (!s.simulated)
+        if (!s.replaced)
             return;
-        changes = Diff(s.sim, s.qt);
-        s.simulated = false;
-        s.sim.clear();
+        changes = Diff(s.own, s.qt);
+        s.replaced = false;
+        s.own.clear();
     }
     Notify(changes);
-}
-
-bool ParseSpec(const QString& text, std::vector<DisplayDesc>& out)
-{
-    out.clear();
-    std::vector<DisplayDesc> list;
-    const QStringList entries = text.split(QLatin1Char(';'), Qt::SkipEmptyParts);
-    for (const QString& entry : entries) {
-        if (entry.trimmed().isEmpty())
-            continue;
-        const QStringList parts = entry.split(QLatin1Char(','));
-        if (parts.size() < 4)
-            return false;
-        int v[4];
-        for (int i = 0; i < 4; ++i) {
-            bool ok = false;
-            v[i] = parts[i].trimmed().toInt(&ok);
-            if (!ok)
-                return false;
-        }
-        if (v[2] <= 0 || v[3] <= 0)
-            return false;
-        DisplayDesc d;
-        d.x = v[0];
-        d.y = v[1];
-        d.width = v[2];
-        d.height = v[3];
-        d.name = parts.mid(4).join(QLatin1Char(',')).trimmed();
-        list.push_back(d);
-    }
-    if (list.empty())
-        return false;
-    Number(list);
-    out = std::move(list);
-    return true;
 }
 
 bool RegisterChangeCallback(ChangeCallback callback, void* userInfo)

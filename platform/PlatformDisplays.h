@@ -1,6 +1,5 @@
-// Displays as the system lists them: Qt's screens, or a simulated set when
-// one is configured (environment variable PELLAN_SIM_DISPLAYS or the setter),
-// and the reconfiguration notice. Thread-safe.
+// Displays as the system lists them: Qt's screens, or the backend's own set
+// while it has one, and the reconfiguration notice. Thread-safe.
 #pragma once
 
 #include <QString>
@@ -25,10 +24,6 @@ struct DisplayDesc {
 
 namespace Displays {
 
-// Environment variable with a simulated set, read once at first use:
-// "x,y,width,height[,name];..." (the name is the rest of the entry).
-constexpr const char* kEnvVar = "PELLAN_SIM_DISPLAYS";
-
 // Flags handed to change callbacks.
 enum ChangeFlag : quint32 {
     kDisplayAdded = 0x1,
@@ -45,15 +40,8 @@ std::vector<DisplayDesc> Active();
 // Product name of a display; empty when the id is unknown.
 QString NameOf(quint32 displayId);
 
-bool IsSimulated();
-// Replaces the display set by a simulated one (an empty list is allowed)
-// and notifies the callbacks of every display that changed.
-void SetSimulated(const std::vector<DisplayDesc>& displays);
-// Back to Qt's screens (notifying as above).
-void ClearSimulated();
-// Parses the environment variable's form; false (and `out` empty) on any
-// malformed entry or an empty text.
-bool ParseSpec(const QString& text, std::vector<DisplayDesc>& out);
+// True while the backend's own set stands in for Qt's screens.
+bool IsReplaced();
 
 // The callbacks run on the main thread, outside every lock. Registering the
 // same pair twice keeps one registration. False when nothing changed.

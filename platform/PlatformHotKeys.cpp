@@ -1,5 +1,6 @@
 #include "platform/PlatformHotKeys.h"
-#include "platform/sim/ZSimHotKeys.h"
+
+#include "platform/PlatformBackend.h"
 
 namespace Platform {
 namespace HotKeys {
@@ -22,7 +23,7 @@ Backend& Current()
     if (!slot)
         slot = CreateX11();
     if (!slot)
-        slot = CreateSimulated();
+        slot = Platform::Backend::FallbackHotKeys();
     return *slot;
 }
 
@@ -40,11 +41,6 @@ void Dispatch(quint32 id)
 {
     if (Handler())
         Handler()(id);
-}
-
-std::unique_ptr<Backend> CreateSimulated()
-{
-    return std::make_unique<ZSimHotKeys>();
 }
 
 } // namespace HotKeys

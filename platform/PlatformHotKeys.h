@@ -1,7 +1,7 @@
 // System-wide hot keys. A combination is a set of the program's modifier
 // bits (1 Alt/Option, 2 Control, 4 Shift, 8 Command/Super) and a macOS
 // virtual key code. The backend is a key grab on the X11 display when one
-// can be opened, a simulation otherwise. Main thread only.
+// can be opened, the platform backend's own otherwise. Main thread only.
 #pragma once
 #include <QString>
 #include <QtGlobal>
@@ -38,7 +38,6 @@ void Dispatch(quint32 id);
 
 // A grab on the X11 display `display` (empty: $DISPLAY); null when it cannot be opened.
 std::unique_ptr<Backend> CreateX11(const QString& display = QString());
-std::unique_ptr<Backend> CreateSimulated();
 
 // X11 keysym of a macOS virtual key code; 0 when the code has none.
 unsigned long MacKeyToKeysym(unsigned macKeyCode);

@@ -1,6 +1,6 @@
 #include "platform/PlatformLaunch.h"
 
-#include "platform/PlatformWindows.h"
+#include "platform/PlatformBackend.h"
 #include "platform/ProcessPath.h"
 
 #include <QCoreApplication>
@@ -127,9 +127,10 @@ int EndByExecutablePath(const QString& path)
         if (!inner.isEmpty())
             exe = inner;
     }
-    const int simulated = Windows::RemoveProcessesByPath(exe);
-    const int real = EndMatching([&exe](const QString& p) { return p == exe; });
-    return real < 0 ? -1 : real + simulated;
+    const auto match = [&exe](const QString& p) { return p == exe; };
+    const int own = Backend::EndOwnProcesses(match);
+    const int real = EndMatching(match);
+    return real < 0 ? -1 : real + own;
 }
 
 int EndByExecutableName(const QString& name)
@@ -140,9 +141,9 @@ int EndByExecutableName(const QString& name)
     if (name.endsWith(QLatin1String(".app")) && name.size() > 4)
         suffix += QStringLiteral("/Contents/MacOS/") + name.left(name.size() - 4);
     const auto match = [&suffix](const QString& p) { return p.endsWith(suffix); };
-    const int simulated = Windows::RemoveProcessesMatching(match);
+    const int own = Backend::EndOwnProcesses(match);
     const int real = EndMatching(match);
-    return real < 0 ? -1 : real + simulated;
+    return real < 0 ? -1 : real + own;
 }
 
 RunResult Run(const QString& program, const QStringList& arguments, int timeoutMs)

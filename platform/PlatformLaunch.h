@@ -22,8 +22,8 @@ bool Open(const QString& path, const QStringList& arguments, QString* error = nu
           qint64* pid = nullptr);
 
 // Ends (SIGTERM) this user's processes whose executable path equals `path`
-// exactly (a bundle folder stands for its executable), simulated ones
-// included; never the calling process. Returns how many were ended;
+// exactly (a bundle folder stands for its executable), the platform
+// backend's own ones included; never the calling process. Returns how many were ended;
 // -1 when one of them could not be signalled.
 int EndByExecutablePath(const QString& path);
 // Same, for processes whose executable file name equals `name` exactly; a

@@ -1,6 +1,6 @@
 #include "platform/ProcessPath.h"
 
-#include "platform/PlatformWindows.h"
+#include "platform/PlatformBackend.h"
 
 #include <climits>
 #include <cstdio>
@@ -26,13 +26,9 @@ QString ProcessExecutablePath(unsigned int pid)
 
 QString ApplicationPath(unsigned int pid)
 {
-    if (pid >= static_cast<unsigned int>(Windows::kFirstSimulatedPid)) {
-        bool known = false;
-        const QString path = Windows::SimulatedProcessPath(static_cast<qint32>(pid), &known);
-        if (known)
-            return path;
-    }
-    return ProcessExecutablePath(pid);
+    bool known = false;
+    const QString path = Backend::OwnProcessPath(pid, &known);
+    return known ? path : ProcessExecutablePath(pid);
 }
 
 } // namespace Platform

@@ -9,8 +9,8 @@ namespace Platform {
 // has that id or the system gives no path for it (ended, zombie, kernel task).
 QString ProcessExecutablePath(unsigned int pid);
 
-// Executable path of an application: a simulated application's own path
-// (see PlatformWindows.h), else the system's as above.
+// Executable path of an application: for one the platform backend runs
+// itself (a simulated application) its own path, else the system's as above.
 QString ApplicationPath(unsigned int pid);
 
 } // namespace Platform

@@ -118,4 +118,36 @@ unsigned ToExactUInt(const Json::Value& v, unsigned absent)
     return v.isUInt() ? v.asUInt() : absent;
 }
 
+bool GetText(const Json::Value& v, QString& out)
+{
+    if (!v.isString())
+        return false;
+    out = QString::fromStdString(v.asString());
+    return true;
+}
+
+bool GetInt64(const Json::Value& v, qint64& out)
+{
+    if (!v.isInt64())
+        return false;
+    out = v.asInt64();
+    return true;
+}
+
+bool GetBool(const Json::Value& v, bool& out)
+{
+    if (!v.isBool())
+        return false;
+    out = v.asBool();
+    return true;
+}
+
+bool GetNumber(const Json::Value& v, double& out)
+{
+    if (!v.isNumeric() || v.isBool() || !std::isfinite(v.asDouble()))
+        return false;
+    out = v.asDouble();
+    return true;
+}
+
 } // namespace ZJson

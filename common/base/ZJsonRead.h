@@ -74,4 +74,31 @@ inline unsigned ExactUInt(const Json::Value& obj, const char* key, unsigned abse
     return ToExactUInt(Member(obj, key), absent);
 }
 
+// Checked reads, for protocols that refuse a value of another type: true, with
+// `out` set, only when the value holds that type itself; `out` is left as it
+// was otherwise. Text: a string. Int64: a whole number that fits (integral
+// reals included, booleans not). Bool: a boolean. Number: a finite number
+// that is no boolean.
+bool GetText(const Json::Value& v, QString& out);
+bool GetInt64(const Json::Value& v, qint64& out);
+bool GetBool(const Json::Value& v, bool& out);
+bool GetNumber(const Json::Value& v, double& out);
+
+inline bool GetText(const Json::Value& obj, const char* key, QString& out)
+{
+    return GetText(Member(obj, key), out);
+}
+inline bool GetInt64(const Json::Value& obj, const char* key, qint64& out)
+{
+    return GetInt64(Member(obj, key), out);
+}
+inline bool GetBool(const Json::Value& obj, const char* key, bool& out)
+{
+    return GetBool(Member(obj, key), out);
+}
+inline bool GetNumber(const Json::Value& obj, const char* key, double& out)
+{
+    return GetNumber(Member(obj, key), out);
+}
+
 } // namespace ZJson

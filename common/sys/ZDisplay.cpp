@@ -90,8 +90,8 @@ sScreenInfo ZDisplay::GetPrimaryScreen()
 {
     sScreenInfo info;
     int x = 0, y = 0, w = 0, h = 0;
-    if (Platform::Displays::IsSimulated()) {
-        // The main display of a simulated set is the one at the origin.
+    if (Platform::Displays::IsReplaced()) {
+        // The main display of the backend's own set is the one at the origin.
         const std::vector<Platform::DisplayDesc> active = Platform::Displays::Active();
         if (active.empty())
             return info;

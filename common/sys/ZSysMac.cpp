@@ -5,8 +5,6 @@
 #include "platform/PlatformWindows.h"
 #include "platform/ProcessPath.h"
 
-#include <map>
-
 QString ZSysMac::GetProcessPathByPID(unsigned int pid)
 {
     return Platform::ApplicationPath(pid);
@@ -25,25 +23,18 @@ void ZSysMac::GetAllProcessInfo(std::vector<ZQX::sProcesssInfo>& list)
 void ZSysMac::GetAllUIProcessInfo(std::vector<ZQX::sProcesssInfo>& list)
 {
     list.clear();
-    std::map<qint32, QString> byPid;
-    for (const Platform::SimWindow& w : Platform::Windows::List(false))
-        byPid[w.ownerPid] = GetProcessPathByPID(static_cast<unsigned int>(w.ownerPid));
-    for (const auto& p : byPid) {
+    for (qint32 pid : Platform::Windows::WindowOwners()) {
         ZQX::sProcesssInfo info;
-        info.pid = p.first;
-        info.path = p.second;
+        info.pid = pid;
+        info.path = GetProcessPathByPID(static_cast<unsigned int>(pid));
         list.push_back(info);
     }
 }
 
 QString ZSysMac::GetAppPathOfForegroundWindow()
 {
-    for (const Platform::SimWindow& w : Platform::Windows::List(true)) {
-        if (!w.onScreen || w.layer != 0)
-            continue;
-        return GetProcessPathByPID(static_cast<unsigned int>(w.ownerPid));
-    }
-    return QString();
+    const qint32 pid = Platform::Windows::FrontApplication();
+    return pid ? GetProcessPathByPID(static_cast<unsigned int>(pid)) : QString();
 }
 
 bool ZSysMac::SetForegroundWindow(int)

@@ -38,8 +38,6 @@ public:
     virtual void OnWriteDone(const QString& peripheral, const QString& characteristic, const QString& error) {}
 };
 
-struct ZSimBleCentralState;
-
 class ZBleCentral {
 public:
     // The state is reported to the delegate soon after construction.
@@ -62,8 +60,7 @@ public:
     bool WriteValue(const QString& peripheral, const QString& characteristic, const QByteArray& value,
                     bool withResponse);
 
-    std::shared_ptr<ZSimBleCentralState> SimState() const { return m_state; }
-
 private:
-    std::shared_ptr<ZSimBleCentralState> m_state;
+    struct Impl;   // the backend's
+    std::shared_ptr<Impl> m_state;
 };

@@ -15,18 +15,13 @@ public:
     static void SetCursorPos(const QPointF& p);
     // Modifier flags of the keyboard as the system knows them now.
     static quint64 ModifierFlags();
-    static void SetModifierFlags(quint64 flags);
 
     // HID-system connection: 0 when it cannot be opened.
     static quint32 OpenHidSystem();
     static void CloseHidSystem(quint32 connection);
-    static void SetHidSystemAvailable(bool on);
     // A key or flags event straight into the HID system. eventType: 10 key down,
     // 11 key up, 12 flags changed. options bit 1: set the global flags to `eventFlags`.
     // False (nothing posted) when the connection is not open.
     static bool HidPostEvent(quint32 connection, int eventType, const QPointF& at, quint16 keyCode, bool repeat,
                              int eventDataVersion, quint32 eventFlags, quint32 options);
-
-    // Back to the start: cursor (0, 0), no modifiers, HID system available.
-    static void Reset();
 };

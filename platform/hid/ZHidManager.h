@@ -20,8 +20,6 @@ using HidDeviceCallback = std::function<void(HidDeviceRef)>;
 // report[0] is the report id; `length` is at most the registered buffer length.
 using HidReportCallback = std::function<void(HidDeviceRef, const quint8* report, int length)>;
 
-struct ZSimHidManagerState;
-
 class ZHidManager {
 public:
     // Zero members match anything.
@@ -36,7 +34,7 @@ public:
     ZHidManager(const ZHidManager&) = delete;
     ZHidManager& operator=(const ZHidManager&) = delete;
 
-    // False when the HID system refuses to open (the simulation can be set so).
+    // False when the HID system refuses to open.
     bool Open();
     void Close();
     void SetMatchingCallback(HidDeviceCallback cb);
@@ -59,5 +57,6 @@ public:
     static void UnregisterInputReportCallback(HidDeviceRef dev);
 
 private:
-    std::shared_ptr<ZSimHidManagerState> m_state;
+    struct Impl;   // the backend's
+    std::shared_ptr<Impl> m_state;
 };

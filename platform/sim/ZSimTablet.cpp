@@ -9,27 +9,6 @@ const int kMaxRequests = 10000;
 const int kBrightCodes[5] = {1, 2, 4, 8, 16};
 const int kSleepCodes[5] = {15, 30, 60, 90, 120};
 
-QString ReadText(const Json::Value& v, const char* key, const QString& def)
-{
-    const Json::Value& m = v[key];
-    return m.isString() ? QString::fromStdString(m.asString()) : def;
-}
-
-qint64 ReadInt(const Json::Value& v, const char* key, qint64 def, qint64 lo, qint64 hi)
-{
-    const Json::Value& m = v[key];
-    if (!m.isInt64())
-        return def;
-    const qint64 n = m.asInt64();
-    return n < lo || n > hi ? def : n;
-}
-
-bool ReadBool(const Json::Value& v, const char* key, bool def)
-{
-    const Json::Value& m = v[key];
-    return m.isBool() ? m.asBool() : def;
-}
-
 void Put24(QByteArray& b, int at, quint32 v)
 {
     b[at] = char(v & 0xFF);
@@ -46,32 +25,6 @@ QByteArray Field8(const QString& s, int width)
 }
 
 } // namespace
-
-void sSimTabletSpec::InitWithJson(const Json::Value& v)
-{
-    if (!v.isObject())
-        return;
-    customer = ReadText(v, "customer", customer);
-    rdCode = ReadText(v, "rd", rdCode);
-    version = ReadText(v, "version", version);
-    maxX = quint32(ReadInt(v, "max_x", maxX, 0, 0xFFFFFF));
-    maxY = quint32(ReadInt(v, "max_y", maxY, 0, 0xFFFFFF));
-    maxPressure = quint16(ReadInt(v, "max_pressure", maxPressure, 0, 0xFFFF));
-    paramWord = quint16(ReadInt(v, "param_word", paramWord, 0, 0xFFFF));
-    const Json::Value& pb = v["param_bytes"];
-    const Json::Value& fb = v["flag_bytes"];
-    for (int i = 0; i < 3; ++i) {
-        if (pb.isArray() && pb.size() == 3 && pb[i].isInt() && pb[i].asInt() >= 0 && pb[i].asInt() <= 255)
-            paramBytes[i] = quint8(pb[i].asInt());
-        if (fb.isArray() && fb.size() == 3 && fb[i].isInt() && fb[i].asInt() >= 0 && fb[i].asInt() <= 255)
-            flagBytes[i] = quint8(fb[i].asInt());
-    }
-    vendorId = quint16(ReadInt(v, "vendor_id", vendorId, 0, 0xFFFF));
-    productId = quint16(ReadInt(v, "product_id", productId, 0, 0xFFFF));
-    usagePage = quint16(ReadInt(v, "usage_page", usagePage, 0, 0xFFFF));
-    usage = quint16(ReadInt(v, "usage", usage, 0, 0xFFFF));
-    hidInterfaces = int(ReadInt(v, "hid_interfaces", hidInterfaces, 1, 8));
-}
 
 Json::Value sSimTabletSpec::ToJson() const
 {
@@ -292,34 +245,6 @@ void ZSimTablet::SetState(const sState& s)
     m_state.batteryValue = qBound(0, m_state.batteryValue, 255);
     m_state.batteryScale = qBound(0, m_state.batteryScale, 255);
     m_state.keyGroup = qBound(0, m_state.keyGroup, 255);
-}
-
-void ZSimTablet::ApplyStateJson(const Json::Value& v)
-{
-    if (!v.isObject())
-        return;
-    sState s = State();
-    s.brightnessLevel = int(ReadInt(v, "brightness", s.brightnessLevel, 1, 5));
-    s.sleepLevel = int(ReadInt(v, "sleep", s.sleepLevel, 0, 4));
-    s.touch = ReadBool(v, "touch", s.touch);
-    s.multimedia = ReadBool(v, "multimedia", s.multimedia);
-    s.wheel = ReadBool(v, "wheel", s.wheel);
-    s.batteryValue = int(ReadInt(v, "battery", s.batteryValue, 0, 255));
-    s.batteryScale = int(ReadInt(v, "battery_scale", s.batteryScale, 0, 255));
-    s.keyGroup = int(ReadInt(v, "key_group", s.keyGroup, 0, 255));
-    SetState(s);
-    if (v.isMember("delay_ms"))
-        SetDelayMs(int(ReadInt(v, "delay_ms", DelayMs(), 0, 60000)));
-    for (const char* key : {"silent", "fail"}) {
-        const Json::Value& list = v[key];
-        if (!list.isArray())
-            continue;
-        const bool silent = key[0] == 's';
-        silent ? SetSilent(-1, false) : SetFailing(-1, false);   // a new list replaces the old one
-        for (const Json::Value& n : list)
-            if (n.isInt() && n.asInt() >= -1 && n.asInt() <= 255)
-                silent ? SetSilent(n.asInt(), true) : SetFailing(n.asInt(), true);
-    }
 }
 
 Json::Value ZSimTablet::StateJson() const

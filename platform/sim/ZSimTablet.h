@@ -30,8 +30,6 @@ struct sSimTabletSpec {
     quint16 usage = 1;
     int hidInterfaces = 1;     // HID interfaces of the device that share its location
 
-    // Reads a spec from JSON; unknown or wrong-typed members keep their defaults.
-    void InitWithJson(const Json::Value& v);
     Json::Value ToJson() const;
 };
 
@@ -94,8 +92,6 @@ public:
     };
     sState State() const;
     void SetState(const sState& s);
-    // Applies the members of `v` that are present and well typed.
-    void ApplyStateJson(const Json::Value& v);
     Json::Value StateJson() const;
 
     QVector<sSimRequest> Requests() const;

@@ -6,7 +6,7 @@
 // cannot be made the world is the process's own. Thread-safe.
 #pragma once
 
-#include "platform/PlatformWindows.h"
+#include "platform/sim/SimWindows.h"
 
 #include <QString>
 #include <functional>

@@ -2,7 +2,7 @@
 
 #include "app/ZAppListDlg.h"
 #include "common/sys/ZGlobal.h"
-#include "platform/PlatformWindows.h"
+#include "platform/sim/SimWindows.h"
 #include "skin/ZBoxUI.h"
 #include "skin/ZButton.h"
 

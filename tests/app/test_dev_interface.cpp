@@ -3,7 +3,7 @@
 #include "app/ScreenCalibrat.h"
 #include "app/ZShell.h"
 #include "common/sys/ZGlobal.h"
-#include "platform/PlatformDisplays.h"
+#include "platform/sim/SimDisplays.h"
 #include "settings/ZDevContext.h"
 #include "settings/catalog/sDevLayout.h"
 #include "vkeyboard/store/ZVKeyboardMng.h"

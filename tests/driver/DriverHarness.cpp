@@ -4,9 +4,9 @@
 #include "common/ipc/ZLocalMail_QT.h"
 #include "common/res/CZipFile.h"
 #include "driver/mail/DrvMailCmd.h"
-#include "platform/events/ZEventRecorder.h"
-#include "platform/sim/ZSimClient.h"
-#include "platform/sim/ZSimCommandLine.h"
+#include "platform/sim/ZEventRecorder.h"
+#include "platform/sim/channel/ZSimClient.h"
+#include "platform/sim/channel/ZSimCommandLine.h"
 #include "platform/sim/ZSimMainQueue.h"
 #include "tests/support/TestHelper.h"
 

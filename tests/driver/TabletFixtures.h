@@ -7,7 +7,7 @@
 #include "driver/dev/sDevItem.h"
 #include "driver/mail/DrvMailCmd.h"
 #include "driver/sys/AppConfig.h"
-#include "platform/PlatformDisplays.h"
+#include "platform/sim/SimDisplays.h"
 #include "platform/sim/ZSimHub.h"
 
 #include <json/json.h>

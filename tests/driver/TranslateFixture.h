@@ -9,11 +9,12 @@
 #include "driver/translate/ITabletEvent.h"
 #include "driver/translate/ZAppStatu.h"
 #include "driver/translate/ZTranslateTabletEvent.h"
-#include "platform/PlatformDisplays.h"
-#include "platform/PlatformWindows.h"
+#include "platform/sim/SimDisplays.h"
+#include "platform/sim/SimWindows.h"
 #include "platform/events/ZEventPost.h"
-#include "platform/events/ZEventRecorder.h"
+#include "platform/sim/ZEventRecorder.h"
 #include "platform/sim/ZPlatClock.h"
+#include "platform/sim/ZSimInput.h"
 #include "platform/sim/ZSimHub.h"
 #include "platform/sim/ZSimMainQueue.h"
 #include "tests/driver/DriverHarness.h"
@@ -41,7 +42,7 @@ protected:
         StartTabletWorld(m_path);
         Platform::Windows::Reset();
         Platform::Windows::SetFrontApplication(kEditor);
-        ZEventPost::Reset();
+        ZSimInput::Reset();
         ZPlatClock::SetFixed(1000000);
         Drv::ITabletEvent::Reset();
         Drv::ZTranslateTabletEvent::Reset();
@@ -59,7 +60,7 @@ protected:
         Drv::ZTranslateTabletEvent::SetLauncher(nullptr);
         Drv::TlKeyboard::Release();
         ZPlatClock::UseRealTime();
-        ZEventPost::Reset();
+        ZSimInput::Reset();
         Drv::ZEKConfig::Clear();
         Drv::AppConfig::Clear();
         Platform::Displays::ClearSimulated();

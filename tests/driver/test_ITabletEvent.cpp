@@ -1,8 +1,9 @@
 // System events the driver posts, as the platform's recorder sees them.
 #include "driver/translate/ITabletEvent.h"
 #include "platform/events/ZEventPost.h"
-#include "platform/events/ZEventRecorder.h"
+#include "platform/sim/ZEventRecorder.h"
 #include "platform/sim/ZPlatClock.h"
+#include "platform/sim/ZSimInput.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,7 @@ class PostedEvents : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ZEventPost::Reset();
+        ZSimInput::Reset();
         ZPlatClock::SetFixed(1000000);
         ITabletEvent::Reset();
         TlKeyboard::Init();
@@ -24,7 +25,7 @@ protected:
     {
         TlKeyboard::Release();
         ZPlatClock::UseRealTime();
-        ZEventPost::Reset();
+        ZSimInput::Reset();
     }
     // Records since the last call.
     QVector<sPostedEvent> Take()

@@ -9,7 +9,7 @@
 #include "driver/tablet/ZTabletObj.h"
 #include "driver/transport/TabletProtocol.h"
 #include "driver/transport/ZBleFinder.h"
-#include "platform/PlatformDisplays.h"
+#include "platform/sim/SimDisplays.h"
 #include "platform/sim/ZSimHub.h"
 #include "platform/sim/ZSimMainQueue.h"
 #include "tests/driver/DriverHarness.h"

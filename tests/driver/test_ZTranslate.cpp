@@ -10,10 +10,11 @@
 #include "driver/translate/ZAppStatu.h"
 #include "driver/translate/ZTranslateTabletEvent.h"
 #include "platform/PlatformDisplays.h"
-#include "platform/PlatformWindows.h"
+#include "platform/sim/SimWindows.h"
 #include "platform/events/ZEventPost.h"
-#include "platform/events/ZEventRecorder.h"
+#include "platform/sim/ZEventRecorder.h"
 #include "platform/sim/ZPlatClock.h"
+#include "platform/sim/ZSimInput.h"
 #include "platform/sim/ZSimHub.h"
 #include "platform/sim/ZSimMainQueue.h"
 #include "tests/driver/DriverHarness.h"
@@ -590,7 +591,7 @@ TEST_F(Translate, PressureRulesOfPaintingPrograms)
     for (const auto& c : cases) {
         ITabletEvent::Reset();
         Platform::Windows::SetFrontApplication(c.app);
-        ZEventPost::SetModifierFlags(c.keyboard);
+        ZSimInput::SetModifierFlags(c.keyboard);
         Pen(500, 400, c.raw);
         const QVector<sPostedEvent> ev = Take();
         ASSERT_NE(LastPointer(ev), nullptr) << c.what;
@@ -599,7 +600,7 @@ TEST_F(Translate, PressureRulesOfPaintingPrograms)
         Take();
     }
     // Shift the driver itself remembers is not the keyboard's.
-    ZEventPost::SetModifierFlags(0);
+    ZSimInput::SetModifierFlags(0);
     ITabletEvent::Reset();
     ZDistNotify::Post(QStringLiteral("FlagChanged"), [] {
         Json::Value info(Json::objectValue);

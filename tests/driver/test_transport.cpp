@@ -189,7 +189,6 @@ TEST_F(SimTablets, UsbIdentificationAndCommands)
     EXPECT_FALSE(ZDevDetector::USB_GetString(0, 181, payload));
 
     ZTabletConnectObj conn(UsbItem(key));
-    ZSimHub::Instance().Tablet(key)->ApplyStateJson(Json::Value());
     auto state = ZSimHub::Instance().Tablet(key)->State();
     state.batteryValue = 50;
     state.keyGroup = 2;

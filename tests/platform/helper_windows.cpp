@@ -1,4 +1,4 @@
-#include "platform/PlatformWindows.h"
+#include "platform/sim/SimWindows.h"
 
 #include "tests/support/TestHelper.h"
 

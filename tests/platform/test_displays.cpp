@@ -1,4 +1,4 @@
-#include "platform/PlatformDisplays.h"
+#include "platform/sim/SimDisplays.h"
 
 #include "tests/support/TestHelper.h"
 

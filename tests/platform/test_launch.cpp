@@ -1,5 +1,5 @@
 #include "platform/PlatformLaunch.h"
-#include "platform/PlatformWindows.h"
+#include "platform/sim/SimWindows.h"
 #include "platform/ProcessPath.h"
 #include "tests/support/WaitUntil.h"
 

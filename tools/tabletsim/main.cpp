@@ -1,9 +1,10 @@
 // tabletsim: plugs and unplugs simulated tablets in a running program, sends
 // their reports, sets the application in front and the displays, and prints
 // the events the program posts.
-#include "platform/sim/ZSimClient.h"
-#include "platform/sim/ZSimCommandLine.h"
-#include "platform/sim/ZSimProtocol.h"
+#include "common/base/ZJsonRead.h"
+#include "platform/sim/channel/ZSimClient.h"
+#include "platform/sim/channel/ZSimCommandLine.h"
+#include "platform/sim/channel/ZSimProtocol.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -29,7 +30,9 @@ void PrintLine(const Json::Value& v)
 int Report(const Json::Value& reply)
 {
     if (!ZSimClient::IsOk(reply)) {
-        std::fprintf(stderr, "tabletsim: %s\n", reply["error"].isString() ? reply["error"].asCString() : "failed");
+        QString error = QStringLiteral("failed");
+        ZJson::GetText(reply, "error", error);
+        std::fprintf(stderr, "tabletsim: %s\n", error.toUtf8().constData());
         return 1;
     }
     PrintLine(ZSimCommandLine::Shown(reply));

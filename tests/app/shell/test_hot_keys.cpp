@@ -18,7 +18,7 @@ class HotKeys : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Platform::HotKeys::SetCurrent(Platform::HotKeys::CreateSimulated());
+        Platform::HotKeys::SetCurrent(std::make_unique<ZSimHotKeys>());
         ZSimHotKeys::Reset();
         m_spy = std::make_unique<QSignalSpy>(ZHotKeyMng::GetInstance(), &ZHotKeyMng::HotKeyActivated);
     }

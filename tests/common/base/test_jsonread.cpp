@@ -118,3 +118,47 @@ INSTANTIATE_TEST_SUITE_P(Table, JsonReadStrict, ::testing::Values(
     [](const ::testing::TestParamInfo<StrictCase>& info) { return std::to_string(info.index); });
 
 } // namespace
+
+// Checked reads take a value only of their own type and leave the target
+// untouched otherwise, also for members of what is no object.
+TEST(JsonRead, CheckedReadsTakeOnlyTheirOwnType)
+{
+    struct Case {
+        const char* value;
+        bool text;
+        bool int64;
+        qint64 intValue;
+        bool boolean;
+        bool number;
+    } cases[] = {
+        {R"("abc")", true, false, 0, false, false},
+        {"12", false, true, 12, false, true},
+        {"-3.0", false, true, -3, false, true},
+        {"2.5", false, false, 0, false, true},
+        {"18446744073709551615", false, false, 0, false, true},
+        {"true", false, false, 0, true, false},
+        {"null", false, false, 0, false, false},
+        {"[1]", false, false, 0, false, false},
+        {R"({"v": 1})", false, false, 0, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        const Json::Value obj = Parse((std::string(R"({"v": )") + c.value + "}").c_str());
+        QString text = QStringLiteral("kept");
+        qint64 n = -9;
+        bool b = false;
+        double d = -9.5;
+        EXPECT_EQ(ZJson::GetText(obj, "v", text), c.text);
+        EXPECT_EQ(ZJson::GetInt64(obj, "v", n), c.int64);
+        EXPECT_EQ(ZJson::GetBool(obj, "v", b), c.boolean);
+        EXPECT_EQ(ZJson::GetNumber(obj, "v", d), c.number);
+        EXPECT_EQ(text, c.text ? QStringLiteral("abc") : QStringLiteral("kept"));
+        EXPECT_EQ(n, c.int64 ? c.intValue : -9);
+        EXPECT_EQ(b, c.boolean);
+        if (!c.number)
+            EXPECT_EQ(d, -9.5);
+    }
+    QString text = QStringLiteral("kept");
+    EXPECT_FALSE(ZJson::GetText(Parse(R"(["v"])"), "v", text));
+    EXPECT_EQ(text, QStringLiteral("kept"));
+}

@@ -1,6 +1,6 @@
 #include "common/sys/ZDisplay.h"
 #include "common/sys/ZSysMac.h"
-#include "platform/PlatformDisplays.h"
+#include "platform/sim/SimDisplays.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,7 +1,7 @@
 #include "common/sys/ZSys.h"
 #include "common/sys/ZSysMac.h"
 #include "platform/PlatformLaunch.h"
-#include "platform/PlatformWindows.h"
+#include "platform/sim/SimWindows.h"
 #include "platform/ProcessPath.h"
 #include "tests/support/WaitUntil.h"
 

@@ -8,7 +8,7 @@
 
 #include "app/ZShell.h"
 #include "common/bus/ZMsgNames.h"
-#include "platform/PlatformDisplays.h"
+#include "platform/sim/SimDisplays.h"
 
 class AreaFixture : public PageFixture {
 protected:

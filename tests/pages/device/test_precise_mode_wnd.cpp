@@ -1,7 +1,7 @@
 #include "tests/pages/device/PopupFixture.h"
 
 #include "pages/device/ZPreciseModeWnd.h"
-#include "platform/PlatformDisplays.h"
+#include "platform/sim/SimDisplays.h"
 #include "skin/ZButton.h"
 
 #include <QCursor>

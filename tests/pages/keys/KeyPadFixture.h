@@ -15,7 +15,7 @@
 #include "settings/catalog/IDevCfg.h"
 #include "pages/keys/ZPlateShortcutPage_R73.h"
 #include "pages/keys/ZPlateShortcutPage_R79.h"
-#include "platform/PlatformWindows.h"
+#include "platform/sim/SimWindows.h"
 #include "skin/ZMenuBar.h"
 
 #include <QImage>

@@ -1,6 +1,7 @@
 #include "platform/events/ZDistNotify.h"
 #include "platform/events/ZEventPost.h"
-#include "platform/events/ZEventRecorder.h"
+#include "platform/sim/ZEventRecorder.h"
+#include "platform/sim/ZSimInput.h"
 #include "tests/platform/sim/SimTestUtil.h"
 
 #include <QThread>
@@ -141,7 +142,7 @@ TEST_F(EventPostTest, ClosedOrMissingHidSystemPostsNothing)
     const quint32 c = ZEventPost::OpenHidSystem();
     ZEventPost::CloseHidSystem(c);
     EXPECT_FALSE(ZEventPost::HidPostEvent(c, EvKeyDown, QPointF(), 53, false, 2, 8, 0));
-    ZEventPost::SetHidSystemAvailable(false);
+    ZSimInput::SetHidSystemAvailable(false);
     EXPECT_EQ(ZEventPost::OpenHidSystem(), 0u);
     EXPECT_EQ(ZEventRecorder::LastSeq(), before);
 }

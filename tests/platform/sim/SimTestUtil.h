@@ -3,8 +3,9 @@
 #pragma once
 
 #include "platform/events/ZEventPost.h"
-#include "platform/events/ZEventRecorder.h"
+#include "platform/sim/ZEventRecorder.h"
 #include "platform/sim/ZPlatClock.h"
+#include "platform/sim/ZSimInput.h"
 #include "platform/sim/ZSimHub.h"
 #include "platform/sim/ZSimMainQueue.h"
 #include "tests/support/WaitUntil.h"
@@ -35,7 +36,7 @@ protected:
     {
         ZSimHub::Instance().Reset();
         Pump(0);
-        ZEventPost::Reset();
+        ZSimInput::Reset();
         ZEventRecorder::Clear();
         ZPlatClock::UseRealTime();
     }

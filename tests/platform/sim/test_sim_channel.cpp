@@ -1,7 +1,7 @@
-#include "platform/sim/ZSimClient.h"
-#include "platform/sim/ZSimCommands.h"
-#include "platform/sim/ZSimProtocol.h"
-#include "platform/sim/ZSimServer.h"
+#include "platform/sim/channel/ZSimClient.h"
+#include "platform/sim/channel/ZSimCommands.h"
+#include "platform/sim/channel/ZSimProtocol.h"
+#include "platform/sim/channel/ZSimServer.h"
 #include "tests/platform/sim/SimTestUtil.h"
 #include "tests/support/TestHelper.h"
 

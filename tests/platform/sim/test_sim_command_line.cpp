@@ -1,7 +1,7 @@
 // tabletsim's command lines as control-channel requests (the tool and the
 // driver tests share the parsing).
-#include "platform/sim/ZSimCommandLine.h"
-#include "platform/sim/ZSimProtocol.h"
+#include "platform/sim/channel/ZSimCommandLine.h"
+#include "platform/sim/channel/ZSimProtocol.h"
 
 #include <gtest/gtest.h>
 

@@ -35,7 +35,7 @@ protected:
     void SetUp() override
     {
         PageFixture::SetUp();
-        Platform::HotKeys::SetCurrent(Platform::HotKeys::CreateSimulated());
+        Platform::HotKeys::SetCurrent(std::make_unique<ZSimHotKeys>());
         ZSimHotKeys::Reset();
         ZHotKeyMng::GetInstance();
         for (const char* scheme : {"mailto", "http", "https"})

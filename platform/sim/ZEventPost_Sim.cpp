@@ -1,6 +1,7 @@
 #include "platform/events/ZEventPost.h"
 
-#include "platform/events/ZEventRecorder.h"
+#include "platform/sim/ZEventRecorder.h"
+#include "platform/sim/ZSimInput.h"
 
 #include <QMutex>
 #include <QSet>
@@ -71,7 +72,7 @@ quint64 ZEventPost::ModifierFlags()
     return S().modifiers;
 }
 
-void ZEventPost::SetModifierFlags(quint64 flags)
+void ZSimInput::SetModifierFlags(quint64 flags)
 {
     QMutexLocker lock(&S().mutex);
     S().modifiers = flags & kModifierMask;
@@ -94,7 +95,7 @@ void ZEventPost::CloseHidSystem(quint32 connection)
     S().connections.remove(connection);
 }
 
-void ZEventPost::SetHidSystemAvailable(bool on)
+void ZSimInput::SetHidSystemAvailable(bool on)
 {
     QMutexLocker lock(&S().mutex);
     S().hidAvailable = on;
@@ -126,7 +127,7 @@ bool ZEventPost::HidPostEvent(quint32 connection, int eventType, const QPointF& 
     return true;
 }
 
-void ZEventPost::Reset()
+void ZSimInput::Reset()
 {
     State& s = S();
     QMutexLocker lock(&s.mutex);

@@ -1,15 +1,16 @@
-#include "platform/PlatformSimChannel.h"
+#include "platform/PlatformControlChannel.h"
 
-#include "platform/sim/ZSimServer.h"
+#include "platform/sim/channel/ZSimServer.h"
 
 #include <memory>
 
 namespace Platform {
-namespace SimChannel {
+namespace ControlChannel {
 namespace {
 std::unique_ptr<ZSimServer> g_server;
 } // namespace
 
+// Listens on $PELLAN_SIM_SOCKET, else "tabletsim".
 bool Serve(QString* error)
 {
     if (g_server)
@@ -26,5 +27,5 @@ void Close()
     g_server.reset();
 }
 
-} // namespace SimChannel
+} // namespace ControlChannel
 } // namespace Platform

@@ -1,4 +1,4 @@
-#include "platform/sim/ZSimProtocol.h"
+#include "platform/sim/channel/ZSimProtocol.h"
 
 #include <QDir>
 #include <QFile>

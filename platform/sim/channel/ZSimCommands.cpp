@@ -1,10 +1,11 @@
-#include "platform/sim/ZSimCommands.h"
+#include "platform/sim/channel/ZSimCommands.h"
 
-#include "platform/PlatformDisplays.h"
-#include "platform/PlatformWindows.h"
+#include "common/base/ZJsonRead.h"
 #include "platform/events/ZDistNotify.h"
 #include "platform/events/ZEventPost.h"
-#include "platform/events/ZEventRecorder.h"
+#include "platform/sim/SimDisplays.h"
+#include "platform/sim/SimWindows.h"
+#include "platform/sim/ZEventRecorder.h"
 #include "platform/sim/ZPlatClock.h"
 #include "platform/sim/ZSimHub.h"
 
@@ -29,29 +30,96 @@ Json::Value Ok()
 
 bool GetString(Args a, const char* key, QString& out, int maxLen = 4096)
 {
-    const Json::Value& v = a[key];
-    if (!v.isString())
-        return false;
-    out = QString::fromStdString(v.asString());
-    return out.size() <= maxLen;
+    return ZJson::GetText(a, key, out) && out.size() <= maxLen;
 }
 
 bool GetInt(Args a, const char* key, qint64& out, qint64 lo, qint64 hi)
 {
-    const Json::Value& v = a[key];
-    if (!v.isInt64())
-        return false;
-    out = v.asInt64();
-    return out >= lo && out <= hi;
+    return ZJson::GetInt64(a, key, out) && out >= lo && out <= hi;
 }
 
-bool GetNumber(Args a, const char* key, double& out)
+// True when the member is the flag true.
+bool IsSet(Args a, const char* key)
 {
-    const Json::Value& v = a[key];
-    if (!v.isNumeric() || v.isBool())
-        return false;
-    out = v.asDouble();
-    return std::isfinite(out);
+    bool on = false;
+    return ZJson::GetBool(a, key, on) && on;
+}
+
+// Sets `field` from the member when it is a whole number from `lo` to `hi`.
+template <typename T>
+void ReadRanged(Args a, const char* key, T& field, qint64 lo, qint64 hi)
+{
+    qint64 n = 0;
+    if (GetInt(a, key, n, lo, hi))
+        field = T(n);
+}
+
+// A list of three bytes: each member from 0 to 255 is taken, when the list has three.
+void ReadBytes(Args a, const char* key, quint8 (&bytes)[3])
+{
+    const Json::Value& list = ZJson::Member(a, key);
+    if (!list.isArray() || list.size() != 3)
+        return;
+    for (Json::ArrayIndex i = 0; i < 3; ++i) {
+        qint64 n = 0;
+        if (ZJson::GetInt64(list[i], n) && n >= 0 && n <= 255)
+            bytes[i] = quint8(n);
+    }
+}
+
+// The members of a tablet spec that are present and well typed.
+void ReadSpec(Args a, sSimTabletSpec& spec)
+{
+    if (!a.isObject())
+        return;
+    ZJson::GetText(a, "customer", spec.customer);
+    ZJson::GetText(a, "rd", spec.rdCode);
+    ZJson::GetText(a, "version", spec.version);
+    ReadRanged(a, "max_x", spec.maxX, 0, 0xFFFFFF);
+    ReadRanged(a, "max_y", spec.maxY, 0, 0xFFFFFF);
+    ReadRanged(a, "max_pressure", spec.maxPressure, 0, 0xFFFF);
+    ReadRanged(a, "param_word", spec.paramWord, 0, 0xFFFF);
+    ReadBytes(a, "param_bytes", spec.paramBytes);
+    ReadBytes(a, "flag_bytes", spec.flagBytes);
+    ReadRanged(a, "vendor_id", spec.vendorId, 0, 0xFFFF);
+    ReadRanged(a, "product_id", spec.productId, 0, 0xFFFF);
+    ReadRanged(a, "usage_page", spec.usagePage, 0, 0xFFFF);
+    ReadRanged(a, "usage", spec.usage, 0, 0xFFFF);
+    ReadRanged(a, "hid_interfaces", spec.hidInterfaces, 1, 8);
+}
+
+// Applies the members of a tablet state that are present and well typed.
+void ApplyState(Args a, ZSimTablet& tablet)
+{
+    if (!a.isObject())
+        return;
+    ZSimTablet::sState s = tablet.State();
+    ReadRanged(a, "brightness", s.brightnessLevel, 1, 5);
+    ReadRanged(a, "sleep", s.sleepLevel, 0, 4);
+    ZJson::GetBool(a, "touch", s.touch);
+    ZJson::GetBool(a, "multimedia", s.multimedia);
+    ZJson::GetBool(a, "wheel", s.wheel);
+    ReadRanged(a, "battery", s.batteryValue, 0, 255);
+    ReadRanged(a, "battery_scale", s.batteryScale, 0, 255);
+    ReadRanged(a, "key_group", s.keyGroup, 0, 255);
+    tablet.SetState(s);
+    if (a.isMember("delay_ms")) {
+        int delay = tablet.DelayMs();
+        ReadRanged(a, "delay_ms", delay, 0, 60000);
+        tablet.SetDelayMs(delay);
+    }
+    for (const char* key : {"silent", "fail"}) {
+        const Json::Value& list = ZJson::Member(a, key);
+        if (!list.isArray())
+            continue;
+        const bool silent = key[0] == 's';
+        silent ? tablet.SetSilent(-1, false) : tablet.SetFailing(-1, false);   // a new list replaces the old one
+        for (const Json::Value& n : list) {
+            qint64 index = 0;
+            if (ZJson::GetInt64(n, index) && index >= -1 && index <= 255)
+                silent ? tablet.SetSilent(int(index), true) : tablet.SetFailing(int(index), true);
+        }
+    }
 }
 
 // A device given by "device"; error text when missing or unknown.
@@ -80,7 +148,7 @@ sSimTabletSpec SpecFrom(Args a)
             spec.rdCode = model.mid(cut + 1);
         }
     }
-    spec.InitWithJson(a);
+    ReadSpec(a, spec);
     return spec;
 }
 
@@ -136,8 +204,10 @@ Json::Value CmdPlugBle(Args a)
     QString id;
     if (a.isMember("peripheral") && !GetString(a, "peripheral", id, 64))
         return ZSimCommands::Error(QStringLiteral("\"peripheral\" must be a text"));
-    const bool offers = a["offers_service"].isBool() ? a["offers_service"].asBool() : true;
-    const bool wwr = a["write_without_response"].isBool() ? a["write_without_response"].asBool() : true;
+    bool offers = true;
+    bool wwr = true;
+    ZJson::GetBool(a, "offers_service", offers);
+    ZJson::GetBool(a, "write_without_response", wwr);
     const QString key = ZSimHub::Instance().PlugBle(SpecFrom(a), id, offers, wwr);
     if (key.isEmpty())
         return ZSimCommands::Error(QStringLiteral("peripheral already connected"));
@@ -164,19 +234,19 @@ Json::Value CmdReport(Args a)
     QString err;
     if (!GetDevice(a, d, err))
         return ZSimCommands::Error(err);
-    Json::Value list = a["hex"];
+    Json::Value list = ZJson::Member(a, "hex");
     if (!list.isArray()) {
         list = Json::Value(Json::arrayValue);
-        list.append(a["hex"]);
+        list.append(ZJson::Member(a, "hex"));
     }
     if (list.empty() || list.size() > 1000)
         return ZSimCommands::Error(QStringLiteral("give 1 to 1000 reports"));
     static const QRegularExpression hexOnly(QStringLiteral("^([0-9A-Fa-f]{2})+$"));
     QVector<QByteArray> reports;
     for (const Json::Value& item : list) {
-        if (!item.isString() || item.asString().size() > 1024)
+        QString hex;
+        if (!ZJson::GetText(item, hex) || hex.toUtf8().size() > 1024)
             return ZSimCommands::Error(QStringLiteral("missing or too long \"hex\""));
-        QString hex = QString::fromStdString(item.asString());
         hex.remove(QLatin1Char(' '));
         if (!hexOnly.match(hex).hasMatch())
             return ZSimCommands::Error(QStringLiteral("\"hex\" is not a sequence of hexadecimal bytes"));
@@ -191,9 +261,8 @@ Json::Value CmdReport(Args a)
 
 bool GetPoint(Args a, const char* key, double& x, double& y)
 {
-    const Json::Value& p = a[key];
-    return p.isArray() && p.size() == 2 && p[0].isNumeric() && p[1].isNumeric() && !p[0].isBool()
-        && !p[1].isBool() && std::isfinite(x = p[0].asDouble()) && std::isfinite(y = p[1].asDouble());
+    const Json::Value& p = ZJson::Member(a, key);
+    return p.isArray() && p.size() == 2 && ZJson::GetNumber(p[0], x) && ZJson::GetNumber(p[1], y);
 }
 
 Json::Value CmdStroke(Args a)
@@ -258,7 +327,7 @@ Json::Value CmdSet(Args a)
     QString err;
     if (!GetDevice(a, d, err))
         return ZSimCommands::Error(err);
-    d.tablet->ApplyStateJson(a);
+    ApplyState(a, *d.tablet);
     Json::Value v = Ok();
     v["state"] = d.tablet->StateJson();
     return v;
@@ -284,16 +353,17 @@ Json::Value CmdState(Args a)
         reqs.append(one);
     }
     v["requests"] = reqs;
-    if (a["clear"].isBool() && a["clear"].asBool())
+    if (IsSet(a, "clear"))
         d.tablet->ClearRequests();
     return v;
 }
 
 Json::Value CmdBlePower(Args a)
 {
-    if (!a["on"].isBool())
+    bool on = false;
+    if (!ZJson::GetBool(a, "on", on))
         return ZSimCommands::Error(QStringLiteral("\"on\" must be true or false"));
-    ZSimHub::Instance().SetBleState(a["on"].asBool() ? emBleState::PoweredOn : emBleState::PoweredOff);
+    ZSimHub::Instance().SetBleState(on ? emBleState::PoweredOn : emBleState::PoweredOff);
     return Ok();
 }
 
@@ -343,7 +413,7 @@ Json::Value CmdApps(Args)
 Json::Value CmdDisplays(Args a)
 {
     namespace D = Platform::Displays;
-    if (a["clear"].isBool() && a["clear"].asBool()) {
+    if (IsSet(a, "clear")) {
         D::ClearSimulated();
     } else if (a.isMember("spec")) {
         QString spec;
@@ -371,7 +441,7 @@ Json::Value CmdDisplays(Args a)
 Json::Value CmdCursor(Args a)
 {
     double x = 0, y = 0;
-    const bool hasX = GetNumber(a, "x", x), hasY = GetNumber(a, "y", y);
+    const bool hasX = ZJson::GetNumber(a, "x", x), hasY = ZJson::GetNumber(a, "y", y);
     if (hasX != hasY || (a.isMember("x") && !hasX) || (a.isMember("y") && !hasY))
         return ZSimCommands::Error(QStringLiteral("give both \"x\" and \"y\" as numbers"));
     if (hasX)
@@ -397,7 +467,7 @@ Json::Value CmdClock(Args a)
         if (!ZPlatClock::IsFixed())
             return ZSimCommands::Error(QStringLiteral("the clock is not held"));
         ZPlatClock::Advance(ms);
-    } else if (a["real"].isBool() && a["real"].asBool()) {
+    } else if (IsSet(a, "real")) {
         ZPlatClock::UseRealTime();
     }
     Json::Value v = Ok();
@@ -430,7 +500,8 @@ Json::Value CmdNotify(Args a)
     QString name;
     if (!GetString(a, "name", name, 256) || name.isEmpty())
         return ZSimCommands::Error(QStringLiteral("missing \"name\""));
-    const Json::Value info = a["info"].isObject() ? a["info"] : Json::Value(Json::objectValue);
+    const Json::Value& given = ZJson::Member(a, "info");
+    const Json::Value info = given.isObject() ? given : Json::Value(Json::objectValue);
     ZDistNotify::Post(name, info);
     return Ok();
 }
@@ -474,11 +545,11 @@ QStringList ZSimCommands::Names()
 
 Json::Value ZSimCommands::Run(const Json::Value& request)
 {
-    if (!request.isObject() || !request["cmd"].isString())
+    QString cmd;
+    if (!ZJson::GetText(request, "cmd", cmd))
         return Error(QStringLiteral("missing \"cmd\""));
-    const std::string cmd = request["cmd"].asString();
-    auto it = Table().find(cmd);
+    auto it = Table().find(cmd.toStdString());
     if (it == Table().end())
-        return Error(QStringLiteral("unknown command: %1").arg(QString::fromStdString(cmd).left(64)));
+        return Error(QStringLiteral("unknown command: %1").arg(cmd.left(64)));
     return it->second(request);
 }

@@ -1,4 +1,4 @@
-#include "platform/PlatformWindows.h"
+#include "platform/sim/SimWindows.h"
 
 #include "platform/sim/ZSimWorld.h"
 
@@ -58,6 +58,32 @@ std::vector<SimWindow> List(bool onScreenOnly)
 quint64 ChangeCount()
 {
     return World().Changes();
+}
+
+std::vector<qint32> WindowOwners()
+{
+    std::vector<qint32> pids;
+    World().Read([&](const State& s) {
+        for (const SimWindow& w : s.windows)
+            pids.push_back(w.ownerPid);
+    });
+    std::sort(pids.begin(), pids.end());
+    pids.erase(std::unique(pids.begin(), pids.end()), pids.end());
+    return pids;
+}
+
+qint32 FrontApplication()
+{
+    qint32 pid = 0;
+    World().Read([&](const State& s) {
+        for (const SimWindow& w : s.windows) {
+            if (w.onScreen && w.layer == 0) {
+                pid = w.ownerPid;
+                return;
+            }
+        }
+    });
+    return pid;
 }
 
 std::vector<qint32> ProcessIds()

@@ -1,4 +1,4 @@
-#include "platform/sim/ZSimListener.h"
+#include "platform/sim/channel/ZSimListener.h"
 
 #include <QFile>
 #include <QSocketNotifier>

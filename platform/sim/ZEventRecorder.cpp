@@ -1,4 +1,4 @@
-#include "platform/events/ZEventRecorder.h"
+#include "platform/sim/ZEventRecorder.h"
 
 #include "platform/sim/ZPlatClock.h"
 

@@ -2,6 +2,8 @@
 
 #include "platform/sim/ZSimHub.h"
 
+struct ZBleCentral::Impl : ZSimBleCentralState {};
+
 namespace {
 
 const QString kService = QStringLiteral("FFE0");
@@ -12,7 +14,7 @@ QString Norm(const QString& uuid) { return uuid.trimmed().toUpper(); }
 
 } // namespace
 
-ZBleCentral::ZBleCentral(IBleCentralDelegate* delegate) : m_state(std::make_shared<ZSimBleCentralState>())
+ZBleCentral::ZBleCentral(IBleCentralDelegate* delegate) : m_state(std::make_shared<Impl>())
 {
     m_state->delegate = delegate;
     ZSimHub::Instance().AddCentral(m_state);

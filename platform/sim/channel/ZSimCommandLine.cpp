@@ -1,6 +1,6 @@
-#include "platform/sim/ZSimCommandLine.h"
+#include "platform/sim/channel/ZSimCommandLine.h"
 
-#include "platform/sim/ZSimProtocol.h"
+#include "platform/sim/channel/ZSimProtocol.h"
 
 namespace ZSimCommandLine {
 

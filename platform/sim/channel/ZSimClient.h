@@ -2,6 +2,8 @@
 // Blocking calls; no event loop needed. One client per thread.
 #pragma once
 
+#include "common/base/ZJsonRead.h"
+
 #include <QByteArray>
 #include <QString>
 #include <deque>
@@ -25,7 +27,11 @@ public:
     // come back as {"ok": false, "error": ...} too.
     Json::Value Call(const QString& cmd, const Json::Value& args = Json::Value(Json::objectValue),
                      int timeoutMs = 5000);
-    static bool IsOk(const Json::Value& reply) { return reply["ok"].isBool() && reply["ok"].asBool(); }
+    static bool IsOk(const Json::Value& reply)
+    {
+        bool ok = false;
+        return ZJson::GetBool(reply, "ok", ok) && ok;
+    }
 
     // After Call("watch"): the next posted event pushed by the server.
     bool NextEvent(Json::Value& event, int timeoutMs);

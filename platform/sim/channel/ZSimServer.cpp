@@ -1,9 +1,10 @@
-#include "platform/sim/ZSimServer.h"
+#include "platform/sim/channel/ZSimServer.h"
 
-#include "platform/events/ZEventRecorder.h"
-#include "platform/sim/ZSimCommands.h"
-#include "platform/sim/ZSimListener.h"
-#include "platform/sim/ZSimProtocol.h"
+#include "common/base/ZJsonRead.h"
+#include "platform/sim/ZEventRecorder.h"
+#include "platform/sim/channel/ZSimCommands.h"
+#include "platform/sim/channel/ZSimListener.h"
+#include "platform/sim/channel/ZSimProtocol.h"
 #include "platform/sim/ZSimTablet.h"
 
 #include <QFile>
@@ -202,9 +203,10 @@ void ZSimServer::OnReadyRead(QLocalSocket* s, bool turn)
 void ZSimServer::Handle(sConn& c, const Json::Value& req)
 {
     Json::Value reply;
-    const Json::Value& cmd = req["cmd"];
-    if (cmd.isString() && (cmd.asString() == "watch" || cmd.asString() == "unwatch")) {
-        const bool watch = cmd.asString() == "watch";
+    QString cmd;
+    ZJson::GetText(req, "cmd", cmd);
+    if (cmd == QLatin1String("watch") || cmd == QLatin1String("unwatch")) {
+        const bool watch = cmd == QLatin1String("watch");
         if (watch != c.watching)
             m_watchers += watch ? 1 : -1;
         c.watching = watch;

@@ -1,6 +1,6 @@
 #include "platform/events/ZDistNotify.h"
 
-#include "platform/events/ZEventRecorder.h"
+#include "platform/sim/ZEventRecorder.h"
 #include "platform/sim/ZSimMainQueue.h"
 
 #include <QMap>

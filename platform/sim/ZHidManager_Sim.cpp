@@ -2,7 +2,9 @@
 
 #include "platform/sim/ZSimHub.h"
 
-ZHidManager::ZHidManager(const sMatching& matching) : m_state(std::make_shared<ZSimHidManagerState>())
+struct ZHidManager::Impl : ZSimHidManagerState {};
+
+ZHidManager::ZHidManager(const sMatching& matching) : m_state(std::make_shared<Impl>())
 {
     m_state->matching = matching;
     ZSimHub::Instance().AddManager(m_state);

@@ -1,6 +1,6 @@
-#include "platform/sim/ZSimClient.h"
+#include "platform/sim/channel/ZSimClient.h"
 
-#include "platform/sim/ZSimProtocol.h"
+#include "platform/sim/channel/ZSimProtocol.h"
 
 #include <QDeadlineTimer>
 #include <QLocalSocket>
@@ -109,7 +109,8 @@ Json::Value ZSimClient::Call(const QString& cmd, const Json::Value& args, int ti
             m_events.push_back(frame);
             continue;
         }
-        if (frame["id"].isInt64() && frame["id"].asInt64() == id)
+        qint64 got = 0;
+        if (ZJson::GetInt64(frame, "id", got) && got == id)
             return frame;
         if (deadline.hasExpired())
             return Failure(QStringLiteral("timed out"));

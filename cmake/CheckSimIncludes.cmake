@@ -1,0 +1,17 @@
+# Fails when one of the files named in LIST_FILE (relative to SOURCE_DIR)
+# includes a header of platform/sim/; touches STAMP otherwise.
+file(STRINGS "${LIST_FILE}" files)
+set(bad)
+foreach(f ${files})
+  file(STRINGS "${SOURCE_DIR}/${f}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]platform/sim/")
+  foreach(line ${lines})
+    string(STRIP "${line}" line)
+    list(APPEND bad "  ${f}: ${line}")
+  endforeach()
+endforeach()
+if(bad)
+  string(REPLACE ";" "\n" bad "${bad}")
+  message(FATAL_ERROR "Only the simulation, the tests and the simulation's tools may include "
+                      "platform/sim/ headers; these do:\n${bad}")
+endif()
+file(TOUCH "${STAMP}")
