@@ -6,8 +6,8 @@
 #include "tests/app/PageFixture.h"
 #include "tests/pages/device/DeviceTestParts.h"
 
-#include "app/ZShell.h"
 #include "common/bus/ZMsgNames.h"
+#include "model/ZShell.h"
 #include "platform/PlatformDisplays.h"
 
 class AreaFixture : public PageFixture {
