@@ -1,13 +1,13 @@
 #include "app/MainWindow.h"
 
-#include "app/DevInterface.h"
-#include "app/ZAppListDlg.h"
+#include "model/DevInterface.h"
+#include "pages/device/ZAppListDlg.h"
 #include "app/ZDevListPage.h"
 #include "app/ZDisconnectedPage.h"
 #include "app/ZLoopAdDataSource.h"
-#include "app/ZSystemSetting.h"
+#include "model/ZSystemSetting.h"
 #include "app/shell/ZAppGlobals.h"
-#include "app/shell/ZHotKeyMng.h"
+#include "model/ZHotKeyMng.h"
 #include "common/base/ZJsonRead.h"
 #include "common/base/ZMemery.h"
 #include "common/bus/ZCmd.h"
@@ -79,6 +79,7 @@ MainWindow::MainWindow(QWidget* parent) : QDialog(parent)
 {
     m_pMainWind = this;
     g_pMainWindow = this;
+    IMainWnd::Set(this);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_MouseTracking);
     Build();
@@ -95,6 +96,7 @@ MainWindow::~MainWindow()
     for (QObject* child : findChildren<QObject*>())
         child->disconnect(this);
     removeEventFilter(this);
+    IMainWnd::Set(nullptr);
     g_pMainWindow = nullptr;
     m_pMainWind = nullptr;
 }

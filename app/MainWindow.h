@@ -7,6 +7,7 @@
 #include "app/shell/ZTray.h"
 #include "common/bus/ICmdMsgHandler.h"
 #include "common/ipc/ILocalMail.h"
+#include "model/IMainWnd.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -23,7 +24,7 @@ class ZSysSettingPage;
 class ZTabCtrl;
 class ZVBoxUI;
 
-class MainWindow : public QDialog, public ICmdMsgHandler, public ILocalMail {
+class MainWindow : public QDialog, public ICmdMsgHandler, public ILocalMail, public IMainWnd {
     Q_OBJECT
 public:
     explicit MainWindow(QWidget* parent = nullptr);
@@ -42,7 +43,8 @@ public:
     void ShowSettingPage(bool show);
     void OnConnected(sCmdParam& param);
     void OnDisConnected(sCmdParam& param);
-    void OnAdministrators(const sCmdParam& param);
+    void OnAdministrators(const sCmdParam& param) override;
+    QWidget* MainWidget() override { return this; }
 
     void OnCmd(QString name, sCmdParam& param) override;
     void HandleMail(int type, ZMemery& data) override;

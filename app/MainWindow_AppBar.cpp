@@ -3,9 +3,6 @@
 // time, with the add and device-settings buttons.
 #include "app/MainWindow.h"
 
-#include "app/DevInterface.h"
-#include "app/ZAppListDlg.h"
-#include "app/ZPageParts.h"
 #include "common/base/ZJsonRead.h"
 #include "common/bus/ZCmd.h"
 #include "common/bus/ZMsgNames.h"
@@ -14,6 +11,9 @@
 #include "common/res/ZResLoader.h"
 #include "common/sys/AppConfig.h"
 #include "common/text/ZTextConvert.h"
+#include "model/DevInterface.h"
+#include "model/ZPageParts.h"
+#include "pages/device/ZAppListDlg.h"
 #include "skin/ZBoxUI.h"
 #include "skin/ZButton.h"
 #include "skin/ZMsgDlg.h"

@@ -1,9 +1,9 @@
 // The main window's bus commands and mails.
 #include "app/MainWindow.h"
 
-#include "app/DevInterface.h"
+#include "model/DevInterface.h"
 #include "app/ZLoopAdDataSource.h"
-#include "app/ZSystemSetting.h"
+#include "model/ZSystemSetting.h"
 #include "common/base/ZJsonRead.h"
 #include "common/bus/ZCmd.h"
 #include "common/bus/ZMsgNames.h"

@@ -1,10 +1,10 @@
 #include "app/ZDisconnectedPage.h"
 
-#include "app/ZPageParts.h"
 #include "common/res/ZColorCfg.h"
 #include "common/res/ZResLoader.h"
 #include "common/sys/AppConfig.h"
 #include "common/text/ZTextConvert.h"
+#include "model/ZPageParts.h"
 #include "skin/ZBoxUI.h"
 #include "skin/ZButton.h"
 

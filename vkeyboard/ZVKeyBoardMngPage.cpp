@@ -1,12 +1,13 @@
 #include "vkeyboard/ZVKeyBoardMngPage.h"
 
-#include "app/DevInterface.h"
-#include "app/ZPageParts.h"
 #include "common/bus/ZCmd.h"
 #include "common/bus/ZMsgNames.h"
 #include "common/res/ZColorCfg.h"
 #include "common/text/ZTextConvert.h"
+#include "model/DevInterface.h"
+#include "model/ZPageParts.h"
 #include "settings/records/sTabletInfo.h"
+#include "settings/vkeyboard/ZVKeyboardMng.h"
 #include "skin/ZBoxUI.h"
 #include "skin/ZButton.h"
 #include "skin/ZEditUI.h"
@@ -18,7 +19,6 @@
 #include "skin/ZUI.h"
 #include "vkeyboard/ZVKeyBoardUI.h"
 #include "vkeyboard/ZVKeyBoardWnd.h"
-#include "vkeyboard/store/ZVKeyboardMng.h"
 
 #include <QApplication>
 #include <QFontMetrics>

@@ -5,8 +5,8 @@
 #pragma once
 
 #include "common/bus/ICmdMsgHandler.h"
+#include "settings/vkeyboard/ZVKeyboard.h"
 #include "skin/ZControlUI.h"
-#include "vkeyboard/store/ZVKeyboard.h"
 
 #include <QString>
 

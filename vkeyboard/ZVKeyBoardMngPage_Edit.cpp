@@ -3,10 +3,11 @@
 // floating window is told.
 #include "vkeyboard/ZVKeyBoardMngPage.h"
 
-#include "app/DevInterface.h"
 #include "common/bus/ZCmd.h"
 #include "common/bus/ZMsgNames.h"
+#include "model/DevInterface.h"
 #include "settings/records/sTabletInfo.h"
+#include "settings/vkeyboard/ZVKeyboardMng.h"
 #include "skin/ZBoxUI.h"
 #include "skin/ZButton.h"
 #include "skin/ZEditUI.h"
@@ -14,7 +15,6 @@
 #include "skin/ZMsgDlg.h"
 #include "skin/ZSliderUI.h"
 #include "vkeyboard/ZVKeyBoardWnd.h"
-#include "vkeyboard/store/ZVKeyboardMng.h"
 
 #include <QFontMetrics>
 

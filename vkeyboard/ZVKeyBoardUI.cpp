@@ -1,16 +1,16 @@
 #include "vkeyboard/ZVKeyBoardUI.h"
 
-#include "app/DevInterface.h"
 #include "common/bus/ZCmd.h"
 #include "common/bus/ZMsgNames.h"
 #include "common/res/ZColorCfg.h"
+#include "model/DevInterface.h"
 #include "pages/keys/ZKeySettingPage.h"
 #include "settings/records/sTabletInfo.h"
+#include "settings/vkeyboard/ZVKeyboardMng.h"
 #include "skin/ZBoxUI.h"
 #include "skin/ZButton.h"
 #include "skin/ZRing.h"
 #include "vkeyboard/ZRingUI.h"
-#include "vkeyboard/store/ZVKeyboardMng.h"
 
 namespace {
 

@@ -1,23 +1,22 @@
 #include "vkeyboard/ZVKeyBoardWnd.h"
 
-#include "app/DevInterface.h"
-#include "app/shell/ZApplication.h"
-#include "app/shell/ZMacWindow.h"
 #include "common/base/ZJsonRead.h"
 #include "common/bus/ZCmd.h"
 #include "common/bus/ZMsgNames.h"
 #include "common/res/ZColorCfg.h"
 #include "common/res/ZResLoader.h"
 #include "common/sys/ZDisplay.h"
+#include "model/DevInterface.h"
+#include "model/ZMacWindow.h"
 #include "platform/PlatformTranslucency.h"
 #include "settings/records/sUIShortkeyInfo.h"
+#include "settings/vkeyboard/ZVKeyboardMng.h"
+#include "settings/vkeyboard/sButtonLayoutInfo.h"
 #include "skin/ZBoxUI.h"
 #include "skin/ZButton.h"
 #include "skin/ZUI.h"
 #include "vkeyboard/VKeyWndPlacement.h"
 #include "vkeyboard/ZRingUI.h"
-#include "vkeyboard/store/ZVKeyboardMng.h"
-#include "vkeyboard/store/sButtonLayoutInfo.h"
 
 #include <QCursor>
 #include <QMouseEvent>
@@ -135,8 +134,6 @@ ZVKeyBoardWnd::ZVKeyBoardWnd() : QWidget(nullptr), m_bBlends(Platform::Transluce
     setAutoFillBackground(true);
     connect(&m_Timer, &QTimer::timeout, this, &ZVKeyBoardWnd::OnTimeOut);
     BuildFrame();
-    // The application watches the mouse for the hover of visible keyboards.
-    ZApplication::SetKeyboardVisibleQuery(&ZVKeyBoardWnd::IsExistVisibleWnd);
 }
 
 ZVKeyBoardWnd::~ZVKeyBoardWnd()

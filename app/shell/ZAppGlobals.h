@@ -6,4 +6,3 @@ class MainWindow;
 
 extern ZLockObj g_AppLock;          // the main window's single-instance lock
 extern MainWindow* g_pMainWindow;   // null outside the main window's lifetime
-extern int g_nSkinType;             // 0 light, other values dark

@@ -1,12 +1,13 @@
 #include "app/shell/ZAppStart.h"
-#include "app/DevInterface.h"
+#include "model/DevInterface.h"
 #include "app/MainWindow.h"
 #include "app/ZLoopAdDataSource.h"
-#include "app/ZPenList.h"
-#include "app/ZSystemSetting.h"
+#include "model/ZPenList.h"
+#include "model/ZSystemSetting.h"
 #include "app/shell/ZAppGlobals.h"
 #include "app/shell/ZApplication.h"
-#include "app/shell/ZMacWindow.h"
+#include "vkeyboard/ZVKeyBoardWnd.h"
+#include "model/ZMacWindow.h"
 #include "common/bus/ZCmd.h"
 #include "common/bus/ZMsgNames.h"
 #include "common/ipc/ZLocalMail.h"
@@ -30,11 +31,10 @@
 #include "skin/ZScrollBarUI.h"
 #include "skin/sProperty_UI.h"
 #include "services/plugins/ZPluginMng.h"
-#include "vkeyboard/store/ZVKeyboardMng.h"
+#include "settings/vkeyboard/ZVKeyboardMng.h"
 #include <QDateTime>
 #include <QMessageBox>
 #include <QPointer>
-#include <QScreen>
 #include <exception>
 #include <memory>
 
@@ -107,6 +107,8 @@ int ZAppStart::Run(int& argc, char** argv)
 {
     qInstallMessageHandler(myMessageOutput);
     auto app = std::make_unique<ZApplication>(argc, argv);
+    // The application watches the mouse for the hover of visible keyboards.
+    ZApplication::SetKeyboardVisibleQuery(&ZVKeyBoardWnd::IsExistVisibleWnd);
     Mac_SetupDockClickHandler();
 
     const QString logDir = ZGlobal::GetResPath() + QStringLiteral("/Pellan/Log");
@@ -167,25 +169,4 @@ int ZAppStart::Run(int& argc, char** argv)
     window.reset();
     single.Detach();
     return code;
-}
-
-int g_Param(int value)
-{
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return value;
-    const QRect area = screen->availableGeometry();
-    if (area.width() >= 1000 && area.height() >= 670)
-        return value;
-    switch (value) {
-    case 48:
-    case 52:
-        return 30;
-    case 64:
-        return 40;
-    case 670:
-        return area.height() - 40;
-    default:
-        return value;
-    }
 }

@@ -21,6 +21,3 @@ QString MainWindowLockName();   // brand name + "Pellan_MainUIWnd"
 // Whether another live instance owns the main window (its mailbox or lock).
 bool IsOtherInstanceAlive();
 } // namespace ZAppStart
-
-// One layout size adapted to small screens.
-int g_Param(int value);

@@ -1,8 +1,8 @@
 #include "pages/device/ZDevDetailPage.h"
 
-#include "app/DevInterface.h"
-#include "app/ZAppListDlg.h"
-#include "app/ZPageParts.h"
+#include "model/DevInterface.h"
+#include "pages/device/ZAppListDlg.h"
+#include "model/ZPageParts.h"
 #include "common/base/ZJsonRead.h"
 #include "common/bus/ZCmd.h"
 #include "common/bus/ZMsgNames.h"
@@ -28,7 +28,7 @@
 #include "services/pages/ZGuidPage.h"
 #include "services/pages/ZSysSettingPage.h"
 #include "pages/keys/ZPlateShortcutPage.h"
-#include "pages/device/ZKeyPadTypes.h"
+#include "pages/keys/ZKeyPadTypes.h"
 #include "pages/keys/ZPlateShortcutPage_R73.h"
 #include "pages/keys/ZPlateShortcutPage_R79.h"
 #include "services/plugins/ZPluginMng.h"
@@ -45,7 +45,7 @@
 #include "skin/ZUI.h"
 #include "vkeyboard/ZVKeyBoardMngPage.h"
 #include "vkeyboard/ZVKeyBoardWnd.h"
-#include "vkeyboard/store/ZVKeyboardMng.h"
+#include "settings/vkeyboard/ZVKeyboardMng.h"
 
 #include <QMouseEvent>
 #include <QScreen>
@@ -55,8 +55,6 @@
 
 
 using namespace ZPageParts;
-
-unsigned char g_Respond_QueryKeyGroupIndex = 0;
 
 namespace {
 

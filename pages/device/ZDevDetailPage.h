@@ -22,10 +22,6 @@ class ZPlateShortcutPage;
 class ZTabCtrl;
 class ZVBoxUI;
 
-// Set by the express-key page once the driver has answered for the current
-// device's key group; the hub clears it before it starts asking.
-extern unsigned char g_Respond_QueryKeyGroupIndex;
-
 class ZDevDetailPage : public QWidget, public ICmdMsgHandler {
     Q_OBJECT
 public:

@@ -1,13 +1,13 @@
 // The hub's pen options and the tip that announces a newly connected device.
 #include "pages/device/ZDevDetailPage.h"
 
-#include "app/DevInterface.h"
-#include "app/ZPageParts.h"
-#include "app/ZPenList.h"
 #include "common/base/ZJsonRead.h"
 #include "common/res/ZColorCfg.h"
 #include "common/sys/ZGlobal.h"
 #include "common/text/ZTextConvert.h"
+#include "model/DevInterface.h"
+#include "model/ZPageParts.h"
+#include "model/ZPenList.h"
 #include "settings/catalog/IDevLayout.h"
 #include "settings/records/sTabletInfo.h"
 #include "skin/ZBoxUI.h"

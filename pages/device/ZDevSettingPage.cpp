@@ -1,10 +1,5 @@
 #include "pages/device/ZDevSettingPage.h"
 
-#include "app/DevInterface.h"
-#include "app/MainWindow.h"
-#include "app/ZShell.h"
-#include "app/ZPageParts.h"
-#include "app/shell/ZAppGlobals.h"
 #include "common/base/ZJsonRead.h"
 #include "common/bus/ZCmd.h"
 #include "common/bus/ZMsgNames.h"
@@ -16,8 +11,12 @@
 #include "common/sys/ZSys.h"
 #include "common/text/ZStrCoding.h"
 #include "common/text/ZTextConvert.h"
-#include "pages/device/ZKeyPadTypes.h"
+#include "model/DevInterface.h"
+#include "model/IMainWnd.h"
+#include "model/ZPageParts.h"
+#include "model/ZShell.h"
 #include "pages/device/ZScreenCalibrateDlg.h"
+#include "pages/keys/ZKeyPadTypes.h"
 #include "settings/catalog/IDevCfg.h"
 #include "skin/ZBoxUI.h"
 #include "skin/ZButton.h"
@@ -413,7 +412,7 @@ ZVBoxUI* ZDevSettingPage::BuildPreferencePanel()
 
 void ZDevSettingPage::ShowModal()
 {
-    QWidget* host = g_pMainWindow ? static_cast<QWidget*>(g_pMainWindow) : parentWidget();
+    QWidget* host = IMainWnd::Widget() ? IMainWnd::Widget() : parentWidget();
     if (host)
         SetFixedXY(ZQX::POINT(host->width() - width() - 12, (host->height() - height()) / 2 - 42));
     LoadCurDevInfo();
@@ -520,11 +519,7 @@ void ZDevSettingPage::SetLabel(const QString& name, const QString& text)
         l->SetText(text);
 }
 
-QString ZDevSettingPage::DormantText(int value)
-{
-    static const char* const kTexts[] = {"无", "15mins", "30mins", "1hr", "1.5hr", "2hr"};
-    return QString::fromUtf8(value >= 0 && value <= 5 ? kTexts[value] : kTexts[1]);
-}
+QString ZDevSettingPage::DormantText(int value) { return ZPageParts::DormantText(value); }
 
 void ZDevSettingPage::OnSelectChanged(ZOptionUI* option)
 {

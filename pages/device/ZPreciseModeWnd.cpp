@@ -1,13 +1,12 @@
 #include "pages/device/ZPreciseModeWnd.h"
 
-#include "app/DevInterface.h"
-#include "app/MainWindow.h"
-#include "app/ZShell.h"
-#include "app/shell/ZAppGlobals.h"
 #include "common/bus/ZCmd.h"
 #include "common/bus/ZMsgNames.h"
 #include "common/sys/ZDisplay.h"
 #include "common/text/ZStrCoding.h"
+#include "model/DevInterface.h"
+#include "model/IMainWnd.h"
+#include "model/ZShell.h"
 #include "platform/PlatformTranslucency.h"
 #include "skin/ZBoxUI.h"
 #include "skin/ZButton.h"
@@ -98,7 +97,7 @@ void ZPreciseModeWnd::Build()
     hide();
 }
 
-QWidget* ZPreciseModeWnd::MainWnd() { return g_pMainWindow; }
+QWidget* ZPreciseModeWnd::MainWnd() { return IMainWnd::Widget(); }
 
 float ZPreciseModeWnd::Factor(int level)
 {

@@ -1,9 +1,9 @@
 #include "pages/device/ZPressureControlUI.h"
 
-#include "app/DevInterface.h"
 #include "common/bus/ZCmd.h"
 #include "common/bus/ZMsgNames.h"
 #include "common/sys/ZPublicFuncs.h"
+#include "model/DevInterface.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #include "pages/device/ZPressureTestUI.h"
 
-#include "app/DevInterface.h"
 #include "common/ipc/PressureChannel.h"
+#include "model/DevInterface.h"
 #include "pages/device/PressureCurve.h"
 #include "skin/ZProgressBar.h"
 

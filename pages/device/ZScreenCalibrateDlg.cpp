@@ -1,8 +1,8 @@
 #include "pages/device/ZScreenCalibrateDlg.h"
 
-#include "app/DevInterface.h"
 #include "common/bus/ZCmd.h"
 #include "common/bus/ZMsgNames.h"
+#include "model/DevInterface.h"
 #include "skin/ZBoxUI.h"
 #include "skin/ZButton.h"
 #include "skin/ZUI.h"

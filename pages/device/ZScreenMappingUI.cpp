@@ -1,12 +1,12 @@
 #include "pages/device/ZScreenMappingUI.h"
 
-#include "app/DevInterface.h"
 #include "common/bus/ZCmd.h"
 #include "common/bus/ZMsgNames.h"
 #include "common/res/ZColorCfg.h"
 #include "common/res/ZDevImgMng.h"
 #include "common/res/ZLogFile.h"
 #include "common/sys/ZDisplay.h"
+#include "model/DevInterface.h"
 #include "pages/device/ZAreaGeometry.h"
 #include "settings/catalog/IDevLayout.h"
 #include "settings/catalog/sDevLayout.h"

@@ -1,13 +1,12 @@
 #include "pages/device/ZSeniorSettingPage.h"
 
-#include "app/DevInterface.h"
-#include "app/MainWindow.h"
-#include "app/ZPageParts.h"
-#include "app/ZShell.h"
-#include "app/shell/ZAppGlobals.h"
 #include "common/bus/ZCmd.h"
 #include "common/bus/ZMsgNames.h"
 #include "common/res/ZColorCfg.h"
+#include "model/DevInterface.h"
+#include "model/IMainWnd.h"
+#include "model/ZPageParts.h"
+#include "model/ZShell.h"
 #include "skin/ZBoxUI.h"
 #include "skin/ZButton.h"
 #include "skin/ZContainerUI.h"
@@ -158,7 +157,7 @@ void ZSeniorSettingPage::StopFilter()
 
 void ZSeniorSettingPage::ShowModal()
 {
-    QWidget* main = g_pMainWindow;
+    QWidget* main = IMainWnd::Widget();
     if (!main)
         main = ZUI::GetMainWindow(QStringLiteral("MainWindow"));
     if (main)

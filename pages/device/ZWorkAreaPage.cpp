@@ -1,8 +1,5 @@
 #include "pages/device/ZWorkAreaPage.h"
 
-#include "app/DevInterface.h"
-#include "app/ZPageParts.h"
-#include "app/ZShell.h"
 #include "common/base/ZJsonRead.h"
 #include "common/bus/ZCmd.h"
 #include "common/bus/ZMsgNames.h"
@@ -10,6 +7,9 @@
 #include "common/sys/ZDisplay.h"
 #include "common/sys/ZSysMac.h"
 #include "common/text/ZStrCoding.h"
+#include "model/DevInterface.h"
+#include "model/ZPageParts.h"
+#include "model/ZShell.h"
 #include "pages/device/ZScreenMappingUI.h"
 #include "skin/ZBoxUI.h"
 #include "skin/ZButton.h"

@@ -1,10 +1,10 @@
 #include "pages/keys/R79Display.h"
 
-#include "app/DevInterface.h"
 #include "common/files/ZDirObj.h"
 #include "common/sys/ZGlobal.h"
 #include "common/text/ZStrCoding.h"
-#include "pages/device/ZKeyPadTypes.h"
+#include "model/DevInterface.h"
+#include "pages/keys/ZKeyPadTypes.h"
 #include "settings/records/sUITabletConfig.h"
 #include "settings/store/IEKeySetting.h"
 

@@ -1,14 +1,14 @@
 #include "pages/keys/ZDialSettingPage.h"
 
-#include "app/MainWindow.h"
-#include "app/ZPageParts.h"
-#include "app/shell/ZAppGlobals.h"
 #include "common/base/ZJsonRead.h"
 #include "common/bus/ZCmd.h"
 #include "common/bus/ZMsgNames.h"
 #include "common/res/ZColorCfg.h"
 #include "common/text/ZStrCoding.h"
 #include "common/text/ZTextConvert.h"
+#include "model/IMainWnd.h"
+#include "model/ZPageParts.h"
+#include "model/ZSystemSetting.h"
 #include "skin/ZBoxUI.h"
 #include "skin/ZButton.h"
 #include "skin/ZEditUI.h"
@@ -377,7 +377,7 @@ void ZDialSettingPage::ShowModal(bool hideMousePanel)
 {
     QPoint at = m_ptRemembered;
     if (at.x() == -9999) {
-        QWidget* main = g_pMainWindow;
+        QWidget* main = IMainWnd::Widget();
         if (!main)
             main = parentWidget() ? parentWidget()->window() : nullptr;
         at = main ? DefaultPos(main->size(), size()) : QPoint(0, 0);

@@ -2,10 +2,10 @@
 // group, writing it back, and the capture of custom keys.
 #include "pages/keys/ZDialSettingPage.h"
 
-#include "app/ZPageParts.h"
 #include "common/res/ZColorCfg.h"
 #include "common/text/KBTable.h"
 #include "common/text/ZStrCoding.h"
+#include "model/ZPageParts.h"
 #include "skin/ZBoxUI.h"
 #include "skin/ZButton.h"
 #include "skin/ZEditUI.h"

@@ -1,8 +1,5 @@
 #include "pages/keys/ZKeyPadPage.h"
 
-#include "app/DevInterface.h"
-#include "app/ZPageParts.h"
-#include "app/ZShell.h"
 #include "common/base/ZJsonRead.h"
 #include "common/bus/ZCmd.h"
 #include "common/bus/ZMsgNames.h"
@@ -10,7 +7,9 @@
 #include "common/res/ZDevImgMng.h"
 #include "common/res/ZResLoader.h"
 #include "common/sys/AppConfig.h"
-#include "pages/device/ZDevSettingPage.h"
+#include "model/DevInterface.h"
+#include "model/ZPageParts.h"
+#include "model/ZShell.h"
 #include "pages/keys/ZKeyButtons.h"
 #include "settings/catalog/IDevLayout.h"
 #include "settings/records/sTabletInfo.h"
@@ -214,7 +213,7 @@ QString ZKeyPadPage::BatteryImage(int rate)
     return QStringLiteral("battery_%1.png").arg(r >= 90 ? 100 : r / 10 * 10);
 }
 
-QString ZKeyPadPage::SleepText(int value) { return ZDevSettingPage::DormantText(value); }
+QString ZKeyPadPage::SleepText(int value) { return ZPageParts::DormantText(value); }
 
 void ZKeyPadPage::OnPowerInfo(sCmdParam& param)
 {

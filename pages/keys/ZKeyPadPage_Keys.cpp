@@ -1,9 +1,9 @@
 // Key buttons, key tip and editor hand-back of the key-pad pages.
 #include "pages/keys/ZKeyPadPage.h"
 
-#include "app/DevInterface.h"
-#include "app/ZShell.h"
 #include "common/bus/ZCmd.h"
+#include "model/DevInterface.h"
+#include "model/ZShell.h"
 #include "pages/keys/ZKeyButtons.h"
 #include "pages/keys/ZKeySettingPage.h"
 #include "settings/catalog/IDevLayout.h"

@@ -1,12 +1,11 @@
 // Key-function editor: the single instance, its construction and its opening.
 #include "pages/keys/ZKeySettingPage.h"
 
-#include "app/DevInterface.h"
-#include "app/MainWindow.h"
-#include "app/shell/ZAppGlobals.h"
 #include "common/bus/ZCmd.h"
 #include "common/res/ZColorCfg.h"
-#include "pages/device/ZKeyPadTypes.h"
+#include "model/DevInterface.h"
+#include "model/IMainWnd.h"
+#include "pages/keys/ZKeyPadTypes.h"
 #include "skin/ZBoxUI.h"
 #include "skin/ZButton.h"
 #include "skin/ZEditUI.h"
@@ -198,8 +197,8 @@ ZVBoxUI* ZKeySettingPage::BuildBody()
 
 QWidget* ZKeySettingPage::MainWindowForPlacement() const
 {
-    if (g_pMainWindow)
-        return g_pMainWindow;
+    if (QWidget* main = IMainWnd::Widget())
+        return main;
     if (QWidget* main = ZUI::GetMainWindow(QStringLiteral("MainWindow")))
         return main;
     return parentWidget() ? parentWidget()->window() : nullptr;

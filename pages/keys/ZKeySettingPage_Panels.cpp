@@ -2,7 +2,7 @@
 // list with its tip and the plugin panel.
 #include "pages/keys/ZKeySettingPage.h"
 
-#include "app/ZPageParts.h"
+#include "model/ZPageParts.h"
 #include "pages/keys/KeyFuncOptions.h"
 #include "common/res/ZColorCfg.h"
 #include "common/sys/ZGlobal.h"
@@ -14,7 +14,7 @@
 #include "skin/ZFontMng.h"
 #include "skin/ZMenuBar.h"
 #include "skin/ZSliderUI.h"
-#include "vkeyboard/store/ZVKeyboardMng.h"
+#include "settings/vkeyboard/ZVKeyboardMng.h"
 
 #include <QFontMetrics>
 #include <QTabWidget>

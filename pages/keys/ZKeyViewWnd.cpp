@@ -1,11 +1,11 @@
 #include "pages/keys/ZKeyViewWnd.h"
 
-#include "app/DevInterface.h"
 #include "common/base/ZJsonRead.h"
 #include "common/bus/ZMsgNames.h"
 #include "common/res/ZDevImgMng.h"
 #include "common/res/ZResLoader.h"
 #include "common/sys/ZGlobal.h"
+#include "model/DevInterface.h"
 #include "pages/keys/ZKeyButtons.h"
 #include "pages/keys/ZMuxFuncIndexWnd.h"
 #include "settings/catalog/IDevLayout.h"

@@ -1,15 +1,14 @@
 #include "pages/keys/ZModWnd.h"
 
-#include "app/DevInterface.h"
-#include "app/MainWindow.h"
-#include "app/ZShell.h"
-#include "app/shell/ZAppGlobals.h"
 #include "common/base/ZJsonRead.h"
 #include "common/bus/ZCmd.h"
 #include "common/bus/ZMsgNames.h"
 #include "common/res/ZDevImgMng.h"
-#include "pages/device/ZKeyPadTypes.h"
+#include "model/DevInterface.h"
+#include "model/IMainWnd.h"
+#include "model/ZShell.h"
 #include "pages/keys/ZKeyButtons.h"
+#include "pages/keys/ZKeyPadTypes.h"
 #include "pages/keys/ZMuxFuncIndexWnd.h"
 #include "settings/catalog/IDevCfg.h"
 #include "settings/catalog/IDevLayout.h"
@@ -137,7 +136,8 @@ void ZModWnd::OnKeyDown(sCmdParam& param)
         config.GetMKeyInfo(sUIMKeyInfo::MKeyName(ZJson::Int(v, "mkeyNum")), dial);
         update();
 
-        QScreen* screen = g_pMainWindow ? g_pMainWindow->screen() : nullptr;
+        QWidget* main = IMainWnd::Widget();
+        QScreen* screen = main ? main->screen() : nullptr;
         if (!screen)
             screen = QGuiApplication::primaryScreen();
         showNormal();

@@ -1,12 +1,11 @@
 #include "pages/keys/ZMuxFuncIndexWnd.h"
 
-#include "app/DevInterface.h"
-#include "app/MainWindow.h"
-#include "app/ZShell.h"
-#include "app/shell/ZAppGlobals.h"
 #include "common/base/ZJsonRead.h"
 #include "common/bus/ZMsgNames.h"
 #include "common/res/ZColorCfg.h"
+#include "model/DevInterface.h"
+#include "model/IMainWnd.h"
+#include "model/ZShell.h"
 #include "settings/records/sUIMKeyInfo.h"
 #include "settings/records/sUIShortkeyInfo.h"
 #include "settings/records/sUITabletConfig.h"
@@ -143,7 +142,8 @@ void ZMuxFuncIndexWnd::OnMuxKeyDown(sCmdParam& param)
         dial = sUIMKeyInfo();
     LoadInfo(dial, dial.CurGroupIndex);
 
-    QScreen* screen = g_pMainWindow ? g_pMainWindow->screen() : nullptr;
+    QWidget* main = IMainWnd::Widget();
+    QScreen* screen = main ? main->screen() : nullptr;
     if (!screen)
         screen = QGuiApplication::primaryScreen();
     show();

@@ -1,12 +1,12 @@
 #include "pages/keys/ZPlateShortcutPage.h"
 
-#include "app/DevInterface.h"
-#include "app/ZShell.h"
 #include "common/base/ZJsonRead.h"
 #include "common/bus/ZCmd.h"
 #include "common/bus/ZMsgNames.h"
 #include "common/res/ZDevImgMng.h"
-#include "pages/device/ZKeyPadTypes.h"
+#include "model/DevInterface.h"
+#include "model/ZShell.h"
+#include "pages/keys/ZKeyPadTypes.h"
 #include "pages/keys/ZKeySettingPage.h"
 #include "settings/catalog/IDevCfg.h"
 #include "settings/catalog/sDevLayout.h"
@@ -34,6 +34,8 @@ bool IsKeyButtonName(const QString& name)
 }
 
 } // namespace
+
+unsigned char g_Respond_QueryKeyGroupIndex = 0;
 
 const char* const ZPlateShortcutPage::kKeyTag = "ZPlateShortcutPage";
 const char* const ZPlateShortcutPage::kDialTag = "ZPlateShortcutPage_MKey";

@@ -26,6 +26,10 @@ class ZLabelUI;
 class ZOptionUI;
 class ZVBoxUI;
 
+// Set by the express-key page once the driver has answered for the current
+// device's key group; the device page clears it before it starts asking.
+extern unsigned char g_Respond_QueryKeyGroupIndex;
+
 class ZPlateShortcutPage : public QWidget, public ICmdMsgHandler {
     Q_OBJECT
 public:

@@ -1,7 +1,7 @@
 #include "pages/keys/ZPlateShortcutPage_R73.h"
 
-#include "app/DevInterface.h"
-#include "pages/device/ZKeyPadTypes.h"
+#include "model/DevInterface.h"
+#include "pages/keys/ZKeyPadTypes.h"
 #include "settings/records/sUITabletConfig.h"
 #include "skin/ZBoxUI.h"
 #include "skin/ZSliderUI.h"

@@ -2,9 +2,6 @@
 // column, and the key-group marking.
 #include "pages/keys/ZPlateShortcutPage.h"
 
-#include "app/DevInterface.h"
-#include "app/ZPageParts.h"
-#include "app/ZShell.h"
 #include "common/base/ZJsonRead.h"
 #include "common/bus/ZCmd.h"
 #include "common/bus/ZMsgNames.h"
@@ -12,7 +9,9 @@
 #include "common/res/ZLogFile.h"
 #include "common/res/ZResLoader.h"
 #include "common/sys/AppConfig.h"
-#include "pages/device/ZDevDetailPage.h"
+#include "model/DevInterface.h"
+#include "model/ZPageParts.h"
+#include "model/ZShell.h"
 #include "settings/catalog/IDevCfg.h"
 #include "settings/catalog/sDevLayout.h"
 #include "settings/store/IEKeySetting.h"

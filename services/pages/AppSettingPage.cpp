@@ -1,13 +1,12 @@
 #include "services/pages/AppSettingPage.h"
 
-#include "app/ZPageParts.h"
-#include "app/ZSystemSetting.h"
-#include "app/MainWindow.h"
-#include "app/shell/ZAppGlobals.h"
 #include "common/bus/ZCmd.h"
 #include "common/res/ZColorCfg.h"
 #include "common/res/ZResLoader.h"
 #include "common/text/ZStrCoding.h"
+#include "model/IMainWnd.h"
+#include "model/ZPageParts.h"
+#include "model/ZSystemSetting.h"
 #include "services/pages/GuideTopics.h"
 #include "skin/ZBoxUI.h"
 #include "skin/ZButton.h"
@@ -62,7 +61,8 @@ AppSettingPage::~AppSettingPage()
 void AppSettingPage::Build()
 {
     // As large as the main window; the window's usual size without one.
-    setFixedSize(g_pMainWindow ? g_pMainWindow->geometry().size() : QSize(1000, 670));
+    QWidget* main = IMainWnd::Widget();
+    setFixedSize(main ? main->geometry().size() : QSize(1000, 670));
     auto* backdrop = new ZVBoxUI;
     backdrop->m_szRound = ZQX::SIZE(20, 20);
     backdrop->m_clrBK = QColor(0, 0, 0, ZSystemSetting::GetSkin() != 0 ? 153 : 13);

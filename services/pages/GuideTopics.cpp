@@ -1,6 +1,6 @@
 #include "services/pages/GuideTopics.h"
 
-#include "app/ZPageParts.h"
+#include "model/ZPageParts.h"
 #include "common/res/ZResLoader.h"
 #include "common/res/ZColorCfg.h"
 #include "skin/ZBoxUI.h"

@@ -1,7 +1,5 @@
 #include "services/pages/ProFeedBackPage.h"
 
-#include "app/DevInterface.h"
-#include "app/ZPageParts.h"
 #include "common/base/ZJsonRead.h"
 #include "common/bus/ZCmd.h"
 #include "common/res/ZColorCfg.h"
@@ -9,6 +7,8 @@
 #include "common/sys/ZGlobal.h"
 #include "common/text/ZStrCoding.h"
 #include "common/text/ZTextConvert.h"
+#include "model/DevInterface.h"
+#include "model/ZPageParts.h"
 #include "services/pages/ZFeedbackMail.h"
 #include "skin/ZBoxUI.h"
 #include "skin/ZButton.h"

@@ -1,10 +1,10 @@
 #include "services/pages/ZGuidPage.h"
 
-#include "app/ZPageParts.h"
 #include "common/bus/ZCmd.h"
 #include "common/res/ZColorCfg.h"
 #include "common/res/ZResLoader.h"
 #include "common/text/ZStrCoding.h"
+#include "model/ZPageParts.h"
 #include "services/pages/GuideTopics.h"
 #include "skin/ZBoxUI.h"
 #include "skin/ZButton.h"

@@ -1,7 +1,7 @@
 #include "services/pages/ZPluginPage.h"
 
-#include "app/shell/ZAppStart.h"
 #include "common/res/ZResLoader.h"
+#include "model/ZPageParts.h"
 #include "services/pages/ZPage_LocalPlugin.h"
 #include "services/pages/ZPage_NetPlugin.h"
 #include "skin/ZBoxUI.h"

@@ -3,11 +3,11 @@
 // registered at once and stored only when the system accepts it.
 #include "services/pages/ZSysSettingPage.h"
 
-#include "app/ZPageParts.h"
-#include "app/ZSystemSetting.h"
-#include "app/shell/ZHotKeyMng.h"
 #include "common/res/ZColorCfg.h"
 #include "common/text/KBTable.h"
+#include "model/ZHotKeyMng.h"
+#include "model/ZPageParts.h"
+#include "model/ZSystemSetting.h"
 #include "skin/ZBoxUI.h"
 #include "skin/ZButton.h"
 #include "skin/ZEditUI.h"

@@ -2,13 +2,12 @@
 // feedback mail, skin choice, documents, update check and offer.
 #include "services/pages/ZSysSettingPage.h"
 
-#include "app/DevInterface.h"
-#include "app/MainWindow.h"
-#include "app/ZPageParts.h"
-#include "app/ZSystemSetting.h"
-#include "app/shell/ZAppGlobals.h"
 #include "common/base/ZJsonRead.h"
 #include "common/res/ZColorCfg.h"
+#include "model/DevInterface.h"
+#include "model/IMainWnd.h"
+#include "model/ZPageParts.h"
+#include "model/ZSystemSetting.h"
 #include "services/pages/ZFeedbackMail.h"
 #include "services/server/ITabletServer.h"
 #include "services/update/ZUser.h"
@@ -236,7 +235,7 @@ void ZSysSettingPage::OnOpenProfeedback()
 
 void ZSysSettingPage::OnAdmin()
 {
-    if (MainWindow* main = MainWindow::Instance())
+    if (IMainWnd* main = IMainWnd::Get())
         main->OnAdministrators(sCmdParam(0, 0, Json::Value(1)));
 }
 

@@ -4,7 +4,7 @@
 #include "common/text/KBTable.h"
 #include "common/text/ZTextConvert.h"
 #include "settings/ZDevContext.h"
-#include "vkeyboard/store/ZVKeyboardMng.h"
+#include "settings/vkeyboard/ZVKeyboardMng.h"
 
 #include <map>
 

@@ -5,7 +5,7 @@
 #include "common/base/ZJsonRead.h"
 #include "common/sys/ZGlobal.h"
 #include "settings/store/EKTree.h"
-#include "vkeyboard/store/ZVKeyboardMng.h"
+#include "settings/vkeyboard/ZVKeyboardMng.h"
 
 bool IEKeySetting::SaveAs(QString path)
 {

@@ -3,11 +3,11 @@
 // the application's own mailbox forwarding to the device facade.
 #pragma once
 
-#include "app/DevInterface.h"
-#include "app/ZSystemSetting.h"
 #include "common/bus/ZCmd.h"
 #include "common/ipc/ZLocalMail.h"
 #include "common/sys/AppConfig.h"
+#include "model/DevInterface.h"
+#include "model/ZSystemSetting.h"
 #include "settings/catalog/IDevLayout.h"
 #include "settings/store/IEKeySetting.h"
 #include "tests/support/BundleFixture.h"

@@ -1,15 +1,15 @@
 // Every reader of a file the programs rewrite, fed the same damaged texts:
 // the text is kept aside as "<file>.bad", nothing of a partial read is taken,
 // and the next save writes no partial read over the user's file.
-#include "app/ZPenList.h"
-#include "app/ZSystemSetting.h"
 #include "driver/cfg/ZEKConfig.h"
 #include "driver/sys/AppConfig.h"
+#include "model/ZPenList.h"
+#include "model/ZSystemSetting.h"
 #include "settings/store/IEKeySetting.h"
+#include "settings/vkeyboard/ZVKeyboardMng.h"
 #include "tests/support/BundleFixture.h"
 #include "tests/support/TestHelper.h"
 #include "tests/support/ZipData.h"
-#include "vkeyboard/store/ZVKeyboardMng.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,7 +5,7 @@
 #include "tests/app/ProxyFixture.h"
 
 #include "app/MainWindow.h"
-#include "app/ZAppListDlg.h"
+#include "pages/device/ZAppListDlg.h"
 #include "common/base/ZMemery.h"
 #include "common/files/ZDirObj.h"
 #include "common/res/ZTestCfg.h"

@@ -6,13 +6,13 @@
 #include "common/res/ZResLoader.h"
 #include "common/sys/ZDisplay.h"
 #include "pages/device/ZDevDetailPage.h"
+#include "settings/vkeyboard/ZVKeyboardMng.h"
 #include "skin/ZBoxUI.h"
 #include "skin/ZButton.h"
 #include "tests/app/PageFixture.h"
 #include "tests/app/ProxyFixture.h"
 #include "vkeyboard/VKeyWndPlacement.h"
 #include "vkeyboard/ZRingUI.h"
-#include "vkeyboard/store/ZVKeyboardMng.h"
 
 #include <QCursor>
 #include <QDir>

@@ -1,18 +1,13 @@
-// Tray menu, native mouse events, the dock click and floating panels.
-#include "app/shell/ZAppStart.h"
+// Tray menu, native mouse events and the Qt message log.
 #include "app/shell/ZApplication.h"
-#include "app/shell/ZMacWindow.h"
 #include "app/shell/ZTray.h"
 #include "common/bus/ICmdMsgHandler.h"
 #include "common/bus/ZCmd.h"
 #include "common/res/ZQtMessageLog.h"
 
 #include <QAction>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QWidget>
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
@@ -88,58 +83,6 @@ TEST(NativeEvents, MouseEventsReachTheKeyboardsOnlyWhileOneIsVisible)
         }
     }
     ZApplication::SetKeyboardVisibleQuery(nullptr);
-}
-
-TEST(DockClick, TogglesTheMainWindowThroughTheBus)
-{
-    ZCmd::InitCmdObj();
-    Commands seen;
-    Mac_SetupDockClickHandler();
-    EXPECT_FALSE(Mac_DockClickHandler());
-    Deliver();
-    EXPECT_EQ(seen.names, QStringList{"ShowCfgWnd_Force"});
-}
-
-// The offscreen platform activates every shown window, so the flags that
-// keep the focus where it is are what can be checked here.
-TEST(FloatingPanel, StaysOnTopWithoutTakingFocus)
-{
-    QWidget front;
-    QWidget panel;
-    panel.setMinimumSize(300, 120);
-    Mac_SetWindNotActive2(&panel);
-    Deliver();
-    const Qt::WindowFlags flags = panel.windowFlags();
-    EXPECT_TRUE(flags & Qt::WindowStaysOnTopHint);
-    EXPECT_TRUE(flags & Qt::WindowDoesNotAcceptFocus);
-    EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Tool);
-    EXPECT_TRUE(panel.testAttribute(Qt::WA_ShowWithoutActivating));
-    EXPECT_TRUE(panel.property("NSPanel").isValid());
-    EXPECT_TRUE(panel.isVisible());
-    EXPECT_EQ(panel.geometry(), QRect(QGuiApplication::primaryScreen()->geometry().topLeft(), QSize(300, 120)));
-
-    panel.move(100, 200);
-    Mac_SetWindNotActive2(&panel);
-    Deliver();
-    EXPECT_EQ(panel.geometry().size(), QSize(300, 120));
-
-    Mac_SetWndToTop(&panel, false);
-    EXPECT_FALSE(panel.windowFlags() & Qt::WindowStaysOnTopHint);
-    Mac_SetWndToTop(nullptr, true);
-    Mac_EnableMove(&front, false);   // not a panel: nothing
-    EXPECT_FALSE(front.property("PanelMovable").isValid());
-}
-
-TEST(Layout, SmallScreensShrinkTheKnownSizes)
-{
-    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-    const bool small = area.width() < 1000 || area.height() < 670;
-    struct Case {
-        int value, onSmall;
-    };
-    const Case cases[] = {{48, 30}, {52, 30}, {64, 40}, {670, area.height() - 40}, {1000, 1000}, {49, 49}};
-    for (const Case& c : cases)
-        EXPECT_EQ(g_Param(c.value), small ? c.onSmall : c.value) << c.value;
 }
 
 TEST(QtMessageLog, AppendsOneLinePerMessage)

@@ -6,8 +6,9 @@
 #include "tests/app/PageFixture.h"
 #include "tests/pages/device/DeviceTestParts.h"
 
-#include "app/ZShell.h"
 #include "common/bus/ZMsgNames.h"
+#include "model/ZShell.h"
+#include "platform/PlatformDisplays.h"
 #include "platform/sim/SimDisplays.h"
 
 class AreaFixture : public PageFixture {

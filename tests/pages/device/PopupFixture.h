@@ -10,8 +10,8 @@
 #include "common/res/ZResLoader.h"
 #include "settings/catalog/IDevCfg.h"
 
-#include "app/ZShell.h"
 #include "common/text/ZTextConvert.h"
+#include "model/ZShell.h"
 
 #include <QDir>
 #include <QWidget>

@@ -2,11 +2,11 @@
 
 #include "pages/device/ZDevSettingPage.h"
 #include "pages/device/ZScreenCalibrateDlg.h"
+#include "settings/vkeyboard/ZVKeyboardMng.h"
 #include "skin/ZBoxUI.h"
 #include "skin/ZButton.h"
 #include "skin/ZScrollBarUI.h"
 #include "skin/ZSliderUI.h"
-#include "vkeyboard/store/ZVKeyboardMng.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "tests/pages/device/PenPageFixture.h"
 
-#include "app/ZShell.h"
+#include "model/ZShell.h"
 #include "pages/device/ZDigitalPenPage.h"
 #include "pages/device/ZPenShortcutPage.h"
 #include "pages/device/ZPressureControlUI.h"

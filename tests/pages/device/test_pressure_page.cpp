@@ -1,7 +1,7 @@
 #include "tests/pages/device/PenPageFixture.h"
 
-#include "app/ZShell.h"
 #include "common/ipc/PressureChannel.h"
+#include "model/ZShell.h"
 #include "pages/device/ZPressureControlUI.h"
 #include "pages/device/ZPressurePage.h"
 #include "pages/device/ZPressureTestUI.h"

@@ -1,6 +1,6 @@
 #include "tests/pages/device/PopupFixture.h"
 
-#include "app/ScreenCalibrat.h"
+#include "model/ScreenCalibrat.h"
 #include "pages/device/ZScreenCalibrateDlg.h"
 #include "skin/ZBoxUI.h"
 #include "skin/ZButton.h"

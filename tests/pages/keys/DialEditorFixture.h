@@ -2,7 +2,7 @@
 // that keeps the edited record the way the express-key pages do.
 #pragma once
 
-#include "app/ZShell.h"
+#include "model/ZShell.h"
 #include "pages/keys/ZDialSettingPage.h"
 #include "skin/ZBoxUI.h"
 #include "skin/ZButton.h"

@@ -14,9 +14,9 @@
 #include "pages/keys/ZPlateShortcutPage.h"
 #include "settings/catalog/IDevCfg.h"
 #include "settings/store/IEKeySetting.h"
+#include "settings/vkeyboard/ZVKeyboardMng.h"
 #include "skin/ZBoxUI.h"
 #include "skin/ZButton.h"
-#include "vkeyboard/store/ZVKeyboardMng.h"
 
 #include <QApplication>
 #include <QFile>

@@ -8,12 +8,12 @@
 #include "common/bus/ZMsgNames.h"
 #include "common/text/KBTable.h"
 #include "pages/keys/ZKeySettingPage.h"
+#include "settings/vkeyboard/ZVKeyboardMng.h"
 #include "skin/ZBoxUI.h"
 #include "skin/ZButton.h"
 #include "skin/ZEditUI.h"
 #include "skin/ZScrollBarUI.h"
 #include "skin/ZSliderUI.h"
-#include "vkeyboard/store/ZVKeyboardMng.h"
 
 #include <QApplication>
 #include <QKeyEvent>

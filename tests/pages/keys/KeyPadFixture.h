@@ -8,7 +8,7 @@
 #include "tests/pages/device/DeviceTestParts.h"
 #include "tests/pages/keys/KeyEditorFixture.h"
 
-#include "app/ZShell.h"
+#include "model/ZShell.h"
 #include "common/res/ZDevImgMng.h"
 #include "common/res/ZResLoader.h"
 #include "common/sys/ZGlobal.h"

@@ -4,9 +4,9 @@
 #include "skin/ZListUI.h"
 #include "skin/ZSliderUI.h"
 
-#include "app/shell/ZAppGlobals.h"
 #include "common/bus/ZCmd.h"
 #include "common/bus/ZMsgNames.h"
+#include "model/ZSystemSetting.h"
 
 #include <QMouseEvent>
 #include <QRegularExpression>

@@ -1,9 +1,9 @@
 #include "pages/keys/ZMuxFuncIndexWnd.h"
 
-#include "app/ZShell.h"
 #include "common/bus/ZCmd.h"
 #include "common/res/ZColorCfg.h"
 #include "common/res/ZResLoader.h"
+#include "model/ZShell.h"
 #include "settings/records/sUIMKeyInfo.h"
 #include "skin/ZButton.h"
 #include "tests/app/ProxyFixture.h"

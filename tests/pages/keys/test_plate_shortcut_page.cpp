@@ -2,7 +2,7 @@
 // and what is stored from their answers, the key tip and the device commands.
 #include "tests/pages/keys/ExpressPageFixture.h"
 
-#include "app/ZShell.h"
+#include "model/ZShell.h"
 #include "skin/ZMenuBar.h"
 
 #include <QTabWidget>

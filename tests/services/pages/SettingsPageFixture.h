@@ -4,8 +4,8 @@
 
 #include "tests/app/PageFixture.h"
 
-#include "app/shell/ZHotKeyMng.h"
 #include "common/text/ZTextConvert.h"
+#include "model/ZHotKeyMng.h"
 #include "platform/PlatformHotKeys.h"
 #include "platform/sim/ZSimHotKeys.h"
 #include "settings/catalog/IDevCfg.h"

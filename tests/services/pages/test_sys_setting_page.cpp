@@ -3,11 +3,11 @@
 // update offer, standalone and over the command bus.
 #include "tests/services/pages/SettingsPageFixture.h"
 
-#include "app/shell/ZAppGlobals.h"
 #include "common/bus/ZCmd.h"
 #include "common/ipc/ZLocalMail.h"
 #include "common/res/ZTestCfg.h"
 #include "common/text/KBTable.h"
+#include "model/ZSystemSetting.h"
 #include "platform/PlatformApp.h"
 #include "platform/PlatformHotKeys.h"
 #include "services/pages/ZSysSettingPage.h"

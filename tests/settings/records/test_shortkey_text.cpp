@@ -2,7 +2,7 @@
 
 #include "common/text/ZTextConvert.h"
 #include "settings/ZDevContext.h"
-#include "vkeyboard/store/ZVKeyboardMng.h"
+#include "settings/vkeyboard/ZVKeyboardMng.h"
 
 #include <gtest/gtest.h>
 

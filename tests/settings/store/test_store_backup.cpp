@@ -1,6 +1,6 @@
 #include "tests/settings/store/StoreFixture.h"
 
-#include "vkeyboard/store/ZVKeyboardMng.h"
+#include "settings/vkeyboard/ZVKeyboardMng.h"
 
 namespace {
 

@@ -1,0 +1,70 @@
+# Fails when a source includes a header of a layer that is not below its own.
+#   cmake -DSOURCE_DIR=<tree> -DTABLE=<layer table> [-DSTAMP=<file>] -P CheckLayers.cmake
+# The table sets PELLAN_LAYERS and, per layer, PELLAN_LAYER_<name>_DIRS and
+# PELLAN_LAYER_<name>_BELOW (the layers right below it).
+
+cmake_minimum_required(VERSION 3.18)
+include("${TABLE}")
+
+# Every layer reachable downwards from `layer`, itself included.
+function(reachable layer out)
+  set(result ${layer})
+  set(todo ${PELLAN_LAYER_${layer}_BELOW})
+  while(todo)
+    list(POP_FRONT todo next)
+    if(NOT next IN_LIST result)
+      list(APPEND result ${next})
+      list(APPEND todo ${PELLAN_LAYER_${next}_BELOW})
+    endif()
+  endwhile()
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
+# The layer of a path relative to the tree: the longest folder prefix wins.
+function(layer_of path out)
+  set(best "")
+  set(best_length 0)
+  foreach(layer ${PELLAN_LAYERS})
+    foreach(dir ${PELLAN_LAYER_${layer}_DIRS})
+      string(LENGTH "${dir}/" length)
+      string(SUBSTRING "${path}" 0 ${length} head)
+      if(head STREQUAL "${dir}/" AND length GREATER best_length)
+        set(best ${layer})
+        set(best_length ${length})
+      endif()
+    endforeach()
+  endforeach()
+  set(${out} "${best}" PARENT_SCOPE)
+endfunction()
+
+set(faults "")
+foreach(layer ${PELLAN_LAYERS})
+  reachable(${layer} allowed)
+  foreach(dir ${PELLAN_LAYER_${layer}_DIRS})
+    file(GLOB_RECURSE files RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/${dir}/*.cpp" "${SOURCE_DIR}/${dir}/*.h")
+    foreach(file ${files})
+      layer_of("${file}" own)
+      if(NOT own STREQUAL layer)
+        continue()   # a nested folder of another layer
+      endif()
+      file(STRINGS "${SOURCE_DIR}/${file}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+      foreach(line ${lines})
+        string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" header "${line}")
+        if(NOT EXISTS "${SOURCE_DIR}/${header}")
+          continue()   # relative to its folder or outside the tree
+        endif()
+        layer_of("${header}" target)
+        if(target AND NOT target IN_LIST allowed)
+          string(APPEND faults "  ${file} (${layer}) includes ${header} (${target})\n")
+        endif()
+      endforeach()
+    endforeach()
+  endforeach()
+endforeach()
+
+if(faults)
+  message(FATAL_ERROR "Includes that run up the layers:\n${faults}")
+endif()
+if(STAMP)
+  file(TOUCH "${STAMP}")
+endif()

@@ -1,0 +1,434 @@
+#include "model/DevInterface.h"
+
+#include "common/base/ZJsonRead.h"
+#include "common/bus/ZCmd.h"
+#include "common/bus/ZMsgNames.h"
+#include "common/res/ZLogFile.h"
+#include "common/res/ZUnZip.h"
+#include "common/sys/ZGlobal.h"
+#include "common/text/ZStrCoding.h"
+#include "model/ScreenCalibrat.h"
+#include "settings/ZDevContext.h"
+#include "settings/catalog/IDevCfg.h"
+#include "settings/catalog/IDevLayout.h"
+#include "settings/catalog/sDevCfg_ForClient.h"
+#include "settings/catalog/sDevLayout.h"
+#include "settings/store/IEKeySetting.h"
+#include "settings/vkeyboard/ZVKeyboardMng.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QThread>
+
+ZVirtualDevice* DevInterface::m_pDevInterface = nullptr;
+sTabletInfo DevInterface::m_TabletInfo;
+QString DevInterface::m_strCurCfgName;
+
+namespace {
+
+std::string U8(const QString& text) { return ZStrCoding::QStringToUTF8(text); }
+
+void Announce(const QString& name = ZMsg::UIConfigChanged)
+{
+    ZCmd::PostCmd(name, sCmdParam(), true);
+}
+
+// An entry of "data.rs"; empty when the archive or the entry is missing.
+QByteArray FactoryEntry(const QString& entry)
+{
+    ZUnZip zip;
+    if (!zip.OpenZip(ZGlobal::GetResPath() + QStringLiteral("/data.rs")))
+        return QByteArray();
+    return zip.GetZipItemData(entry);
+}
+
+} // namespace
+
+// ---- proxy and mail ----
+
+ZVirtualDevice* DevInterface::Instance()
+{
+    if (!m_pDevInterface)
+        m_pDevInterface = new ZVirtualDevice;
+    return m_pDevInterface;
+}
+
+void DevInterface::StartWork() { Instance()->StartWork(); }
+void DevInterface::Close() { Instance()->Close(); }
+
+void DevInterface::ReleaseInstance()
+{
+    delete m_pDevInterface;
+    m_pDevInterface = nullptr;
+}
+
+void DevInterface::OnMail(const Json::Value& mail)
+{
+    // The proxy handles mails on the thread that made it; a mail arriving
+    // on the mailbox thread before it exists must not make it there.
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (!m_pDevInterface && (!app || QThread::currentThread() != app->thread()))
+        return;
+    Instance()->OnMsgFromDriver(mail);
+}
+
+void DevInterface::SendMsgToDriver(int cmd)
+{
+    Instance();
+    ZVirtualDevice::SendMsgToDriver(cmd, m_TabletInfo.UUID);
+}
+
+void DevInterface::SendMsgToDriver(int cmd, const Json::Value& param)
+{
+    Instance();
+    ZVirtualDevice::SendMsgToDriver(cmd, param, m_TabletInfo.UUID);
+}
+
+void DevInterface::SendMsgToDriverWithDevUUID(QString id, int cmd, const Json::Value& param)
+{
+    Instance();
+    ZVirtualDevice::SendMsgToDriver(cmd, param, id);
+}
+
+void DevInterface::RunAsAdmin() { Instance()->RunAsAdmin(); }
+
+// ---- devices and the current device ----
+
+void DevInterface::GetDevList(std::vector<QString>& out) { Instance()->GetDevList(out); }
+bool DevInterface::GetDevInfo(QString id, sTabletInfo& out) { return Instance()->GetDevInfo(id, out); }
+sTabletInfo DevInterface::GetCurTabletInfo() { return m_TabletInfo; }
+
+void DevInterface::SetCurTabletInfo(const sTabletInfo& info)
+{
+    m_TabletInfo = info;
+    ZDevContext::SetCurTabletInfo(info);
+    SetCurCfg(QString());
+}
+
+void DevInterface::SetCurTabletInfoEx(const sTabletInfo& info) { Instance()->Handle_DevConnected(info); }
+
+void DevInterface::Clear()
+{
+    m_TabletInfo = sTabletInfo();
+    ZDevContext::SetCurTabletInfo(m_TabletInfo);
+    SetCurCfg(QString());
+}
+
+bool DevInterface::GetDevDefaultEKeyCfg(QString dev, Json::Value& out)
+{
+    return ZDevContext::GetDevDefaultEKeyCfg(dev, out);
+}
+
+bool DevInterface::IsValidDev(QString name)
+{
+    sDevLayout layout;
+    if (!IDevLayout::GetDevMarkInfo(name, layout))
+        return false;
+    sUITabletConfig config;
+    if (IEKeySetting::GetTabletConfig(name, QString(), config))
+        return true;
+    Json::Value factory;
+    if (GetDevDefaultEKeyCfg(name, factory)) {
+        IEKeySetting::AddNewTabletConfig(name, factory);
+        ZCmd::PostCmd(ZMsg::UIConfigChanged, sCmdParam(), false);
+    }
+    return IEKeySetting::GetTabletConfig(name, QString(), config);
+}
+
+// ---- per-application configurations ----
+
+void DevInterface::SetCurCfg(QString appPath)
+{
+    m_strCurCfgName = IEKeySetting::GetAppCfgName(m_TabletInfo.sDevType, appPath);
+    Json::Value param(Json::objectValue);
+    param["CurAppPath"] = U8(appPath);
+    SendMsgToDriver(39, param);
+}
+
+QString DevInterface::GetCurCfg() { return m_strCurCfgName; }
+
+std::vector<QString> DevInterface::GetAllAppPath()
+{
+    const QStringList paths = IEKeySetting::GetAllAppPath(m_TabletInfo.sDevType);
+    return std::vector<QString>(paths.begin(), paths.end());
+}
+
+QString DevInterface::GetAppCfgName(QString appPath)
+{
+    return IEKeySetting::GetAppCfgName(m_TabletInfo.sDevType, appPath);
+}
+
+QString DevInterface::GetAppPathByCfgName(QString name)
+{
+    return IEKeySetting::GetAppPathByCfgName(m_TabletInfo.sDevType, name);
+}
+
+QString DevInterface::CreateAppConfig(QString appPath)
+{
+    const QString existing = GetAppCfgName(appPath);
+    if (!existing.isEmpty())
+        return existing;
+    return IEKeySetting::CreateAppConfig(m_TabletInfo.sDevType, appPath);
+}
+
+bool DevInterface::RemoveAppConfig(QString appPath)
+{
+    const QString removed = IEKeySetting::RemoveAppConfig(m_TabletInfo.sDevType, appPath);
+    if (removed.isNull())
+        return false;
+    if (removed == m_strCurCfgName)
+        SetCurCfg(QString());
+    return true;
+}
+
+// ---- devices ----
+
+bool DevInterface::GetDevMarkInfo(sDevLayout& layout)
+{
+    return IDevLayout::GetDevMarkInfo(m_TabletInfo.sDevType, layout);
+}
+
+bool DevInterface::GetPenMarkInfo(sDevLayout& layout)
+{
+    return IDevLayout::GetPenMarkInfo(m_TabletInfo.nCurPenID, layout)
+        || IDevLayout::GetDevMarkInfo(m_TabletInfo.sPenType, layout);
+}
+
+void DevInterface::SetCurPen(int id, bool notify)
+{
+    m_TabletInfo.nCurPenID = id;
+    ZDevContext::SetCurTabletInfo(m_TabletInfo);
+    if (notify) {
+        Json::Value param(Json::objectValue);
+        param["PenID"] = id;
+        SendMsgToDriver(34, param);
+    }
+}
+
+int DevInterface::GetCurPenID() { return m_TabletInfo.nCurPenID; }
+
+// ---- reading settings ----
+
+bool DevInterface::GetTabletConfig(sUITabletConfig& config)
+{
+    return IEKeySetting::GetTabletConfig(m_TabletInfo.sDevType, m_strCurCfgName, config);
+}
+
+bool DevInterface::GetTabletConfig(sUITabletConfig& config, QString name)
+{
+    return IEKeySetting::GetTabletConfig(m_TabletInfo.sDevType, name, config);
+}
+
+bool DevInterface::GetPenConfig(sUIPenConfig& config)
+{
+    return IEKeySetting::GetDigitalPenCfg(m_TabletInfo.sDevType, m_TabletInfo.nCurPenID,
+                                         m_strCurCfgName, config);
+}
+
+bool DevInterface::GetAreaConfig(sUIAreaConfig& area)
+{
+    const bool found = IEKeySetting::GetAreaConfig(m_TabletInfo.sDevType, area);
+    area.Right = std::min(1.0f, std::max(0.0f, area.Right));
+    area.Bottom = std::min(1.0f, std::max(0.0f, area.Bottom));
+    return found;
+}
+
+int DevInterface::GetCurKeyGroup() { return IEKeySetting::GetKeyCfgGroupNum(m_TabletInfo.sDevType); }
+
+QString DevInterface::GetKeyGroupName(QString name, int index)
+{
+    return IEKeySetting::GetKeyGroupName(m_TabletInfo.sDevType, name, index);
+}
+
+// ---- writing settings ----
+
+void DevInterface::UsingConfig(sUITabletConfig& config, bool announce)
+{
+    IEKeySetting::ModifyConfig(m_TabletInfo.sDevType, m_strCurCfgName, config);
+    IEKeySetting::Save();
+    if (announce)
+        Announce();
+}
+
+void DevInterface::ModifyPenCfg(sUIPenConfig& config)
+{
+    IEKeySetting::ModifyPenCfg(m_TabletInfo.sDevType, m_TabletInfo.nCurPenID, m_strCurCfgName, config);
+    IEKeySetting::Save();
+    Announce();
+}
+
+void DevInterface::UsingConfig(sUIAreaConfig& area)
+{
+    IEKeySetting::ModifyConfig(m_TabletInfo.sDevType, area);
+    IEKeySetting::Save();
+    Announce();
+}
+
+void DevInterface::SelectKeyGroup(int index)
+{
+    IEKeySetting::SelectKeyCfgGroup(m_TabletInfo.sDevType, index);
+    Announce();
+}
+
+void DevInterface::SetKeyGroupName(QString name, int index, QString text)
+{
+    IEKeySetting::SetKeyGroupName(m_TabletInfo.sDevType, name, index, text);
+}
+
+void DevInterface::SetMKeyMuxFuncIndex(int key, int index)
+{
+    IEKeySetting::SetMKeyMuxFuncIndex(m_TabletInfo.sDevType, m_strCurCfgName, key, index);
+}
+
+void DevInterface::SetDefaultPenCoefficient()
+{
+    sUIPenConfig config;
+    GetPenConfig(config);
+    const int m = m_TabletInfo.maxP > 0 ? m_TabletInfo.maxP / 3 : 2730;
+    config.Ctr0X = 0;
+    config.Ctr0Y = 0;
+    config.Ctr1X = m;
+    config.Ctr1Y = m;
+    config.Ctr2X = 2 * m;
+    config.Ctr2Y = 2 * m;
+    ModifyPenCfg(config);
+}
+
+bool DevInterface::SaveCalibrate(const std::vector<ZQX::POINT>& points)
+{
+    sUIAreaConfig area;
+    GetAreaConfig(area);
+    const std::vector<int64_t> fit = ScreenCalibrat::GetCalibratParam(
+        unsigned(m_TabletInfo.maxX), unsigned(m_TabletInfo.maxY), area.RotateAngle, points);
+    if (fit.empty())
+        return false;
+    if (!IEKeySetting::SaveCalibrate(m_TabletInfo.sDevType, fit))
+        return false;
+    Announce();
+    return true;
+}
+
+void DevInterface::ResetCalibrate()
+{
+    if (IEKeySetting::ResetCalibrate(m_TabletInfo.sDevType))
+        Announce();
+    EndCalibrate();
+}
+
+bool DevInterface::ReloadConfig()
+{
+    if (!IEKeySetting::LoadConfig())
+        return false;
+    Announce();
+    return true;
+}
+
+bool DevInterface::ConfigSaveAs(QString path)
+{
+    return IEKeySetting::SaveDevEKeyCfg(m_TabletInfo.sDevType, path);
+}
+
+bool DevInterface::LoadConfig(QString path)
+{
+    if (!IEKeySetting::LoadDevEKeyCfg(m_TabletInfo.sDevType, path))
+        return false;
+    IEKeySetting::Save();
+    SetCurCfg(QString());
+    Announce();
+    Announce(ZMsg::VKeyboardChanged);
+    return true;
+}
+
+bool DevInterface::ResetDefaultConfig()
+{
+    const QByteArray factory = FactoryEntry(QStringLiteral("EKeySetting.dt"));
+    Json::Value parsed;
+    if (!ZGlobal::JsonFromMemory(factory, parsed, 1) || !parsed.isObject())
+        return false;
+    {
+        // The driver may read the file at any time: replace it whole, and
+        // keep this process's store out while the file changes.
+        IEKeySetting::TreeGuard guard(IEKeySetting::TreeMutex());
+        if (!IEKeySetting::WriteBytesAtomic(factory, IEKeySetting::SettingsFilePath()))
+            return false;
+    }
+    IEKeySetting::LoadConfig();
+    Announce();
+    return true;
+}
+
+bool DevInterface::ResetCurDevEKeyCfg()
+{
+    const QString dev = m_TabletInfo.sDevType;
+    Json::Value node;
+    if (!GetDevDefaultEKeyCfg(dev, node))
+        return false;
+    if (!IEKeySetting::ResetDevEKeyCfg(dev, node))
+        return false;
+    IEKeySetting::Save();
+    SetCurCfg(QString());
+    Announce();
+
+    Json::Value keyboards;
+    if (ZGlobal::JsonFromMemory(FactoryEntry(QStringLiteral("vk.js")), keyboards, 1)) {
+        ZVKeyboardMng::ResetDevVKeyboard(dev, ZJson::Member(keyboards, U8(dev).c_str()));
+        ZVKeyboardMng::Save();
+        Announce(ZMsg::VKeyboardChanged);
+    }
+    return true;
+}
+
+// ---- device options and queries ----
+
+void DevInterface::SetBrightness(int value)
+{
+    Json::Value param(Json::objectValue);
+    param["Brightness"] = value;
+    param["UUID"] = U8(m_TabletInfo.UUID);
+    SendMsgToDriver(36, param);
+}
+
+void DevInterface::SetDormantTime(int value)
+{
+    Json::Value param(Json::objectValue);
+    param["DormantTime"] = value;
+    param["UUID"] = U8(m_TabletInfo.UUID);
+    SendMsgToDriver(37, param);
+}
+
+void DevInterface::GetDormantTime()
+{
+    const bool battery = m_TabletInfo.Has(sTabletInfo::bBattery);
+    qDebug() << "GetDormantTime bBattery:" << (battery ? "true" : "false");
+    if (battery)
+        SendMsgToDriver(41);
+}
+
+void DevInterface::QueryCurDevPower()
+{
+    if (m_TabletInfo.Has(sTabletInfo::bBattery))
+        SendMsgToDriver(17);
+}
+
+void DevInterface::QueryKeyGroupIndex()
+{
+    sDevCfg_ForClient cfg;
+    if (IDevCfg::GetDevCfgInfo(m_TabletInfo.sDevType, cfg) && cfg.EnableKeyGroup)
+        SendMsgToDriver(35);
+}
+
+void DevInterface::EnableOption(int option, bool on)
+{
+    static const struct {
+        int onCmd, offCmd;
+        const char* name;
+    } kOptions[] = {{25, 24, "Multimedia"}, {26, 27, "WindowsWheel"}, {28, 29, "TouchMonitor"}};
+    if (option < Opt_Multimedia || option > Opt_Touch)
+        return;
+    const auto& o = kOptions[option - Opt_Multimedia];
+    SendMsgToDriver(on ? o.onCmd : o.offCmd);
+    g_Log.WriteLog(QStringLiteral("EnableOption(%1,%2)").arg(QLatin1String(o.name)).arg(on ? 1 : 0));
+}
+
+void DevInterface::StartCalibrate() { Instance()->StartCalibrate(m_TabletInfo.UUID); }
+void DevInterface::EndCalibrate() { Instance()->EndCalibrate(m_TabletInfo.UUID); }

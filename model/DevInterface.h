@@ -1,0 +1,115 @@
+// The one door from the pages to the current device: its record, its
+// settings in the store, its layout and the driver (through the proxy).
+// GUI thread; driver mails reach the proxy through OnMail from any thread.
+#pragma once
+
+#include "common/base/ZQXTypes.h"
+#include "model/ZVirtualDevice.h"
+#include "settings/records/sTabletInfo.h"
+#include "settings/records/sUIAreaConfig.h"
+#include "settings/records/sUIPenConfig.h"
+#include "settings/records/sUITabletConfig.h"
+
+#include <QString>
+#include <json/json.h>
+#include <vector>
+
+struct sDevLayout;
+
+class DevInterface {
+public:
+    // Device options the driver switches at once.
+    enum emFuncOption { Opt_Multimedia = 1, Opt_Wheel = 2, Opt_Touch = 3 };
+
+    DevInterface() = delete;
+
+    // ---- proxy and mail ----
+    // The proxy, created on first use (create it on the GUI thread).
+    static ZVirtualDevice* Instance();
+    static void StartWork();
+    static void Close();
+    static void ReleaseInstance();   // destroys the proxy (mails 21)
+    static void OnMail(const Json::Value& mail);
+    static void SendMsgToDriver(int cmd);                            // parameter mail
+    static void SendMsgToDriver(int cmd, const Json::Value& param);  // data mail
+    static void SendMsgToDriverWithDevUUID(QString id, int cmd, const Json::Value& param);
+    static void RunAsAdmin();
+
+    // ---- devices and the current device ----
+    static void GetDevList(std::vector<QString>& out);
+    static bool GetDevInfo(QString id, sTabletInfo& out);
+    static sTabletInfo GetCurTabletInfo();
+    // Takes the record (pen id too) and selects the device's own configuration.
+    static void SetCurTabletInfo(const sTabletInfo& info);
+    // Makes the device current with every message and mail that go with it.
+    static void SetCurTabletInfoEx(const sTabletInfo& info);
+    static void Clear();
+    // Whether a device of that configuration name can be shown: it needs a
+    // layout, and settings in the store (copied from the factory file once).
+    static bool IsValidDev(QString name);
+    // The factory settings of a device from "data.rs".
+    static bool GetDevDefaultEKeyCfg(QString dev, Json::Value& out);
+
+    static bool GetDevMarkInfo(sDevLayout& layout);
+    // The current pen's layout, else the layout of the device's pen type.
+    static bool GetPenMarkInfo(sDevLayout& layout);
+    static void SetCurPen(int id, bool notify);   // notify: mails 34
+    static int GetCurPenID();
+
+    // ---- per-application configurations ----
+    static void SetCurCfg(QString appPath);   // mails 39
+    static QString GetCurCfg();
+    static std::vector<QString> GetAllAppPath();
+    static QString GetAppCfgName(QString appPath);
+    static QString GetAppPathByCfgName(QString name);
+    // The application's configuration, created from the factory settings
+    // when it has none.
+    static QString CreateAppConfig(QString appPath);
+    // Falls back to the device's own configuration when the selected one goes.
+    static bool RemoveAppConfig(QString appPath);
+
+    // ---- reading settings of the current device ----
+    static bool GetTabletConfig(sUITabletConfig& config);
+    static bool GetTabletConfig(sUITabletConfig& config, QString name);
+    // May create the pen's settings first (saved and announced by the store).
+    static bool GetPenConfig(sUIPenConfig& config);
+    // "Right" and "Bottom" are clamped to 0..1.
+    static bool GetAreaConfig(sUIAreaConfig& area);
+    static int GetCurKeyGroup();
+    static QString GetKeyGroupName(QString name, int index);
+
+    // ---- writing settings: save, then announce "UIConfigChanged" once ----
+    static void UsingConfig(sUITabletConfig& config, bool announce);
+    static void ModifyPenCfg(sUIPenConfig& config);
+    static void UsingConfig(sUIAreaConfig& area);
+    static void SelectKeyGroup(int index);
+    static void SetKeyGroupName(QString name, int index, QString text);
+    static void SetMKeyMuxFuncIndex(int key, int index);
+    // Curve control points (0, 0), (m, m), (2m, 2m), m a third of the maximum pressure.
+    static void SetDefaultPenCoefficient();
+    // Nine measured points, in the order of the calibration targets.
+    static bool SaveCalibrate(const std::vector<ZQX::POINT>& points);
+    static void ResetCalibrate();
+    static bool ReloadConfig();
+    static bool ConfigSaveAs(QString path);
+    static bool LoadConfig(QString path);
+    // Replaces the whole settings file by the factory file.
+    static bool ResetDefaultConfig();
+    // The current device's factory settings and virtual keyboards.
+    static bool ResetCurDevEKeyCfg();
+
+    // ---- device options and queries (mails only) ----
+    static void SetBrightness(int value);    // 36
+    static void SetDormantTime(int value);   // 37
+    static void GetDormantTime();            // 41 for devices with a battery
+    static void QueryCurDevPower();          // 17 for devices with a battery
+    static void QueryKeyGroupIndex();        // 35 for models with key groups
+    static void EnableOption(int option, bool on);
+    static void StartCalibrate();            // 6
+    static void EndCalibrate();              // 7
+
+private:
+    static ZVirtualDevice* m_pDevInterface;
+    static sTabletInfo m_TabletInfo;
+    static QString m_strCurCfgName;
+};

@@ -1,0 +1,508 @@
+#include "model/ZVirtualDevice.h"
+
+#include "common/base/ZJsonRead.h"
+#include "common/bus/ZCmd.h"
+#include "common/bus/ZMsgNames.h"
+#include "common/ipc/ZLocalMail.h"
+#include "common/res/ZLogFile.h"
+#include "common/sys/AppConfig.h"
+#include "common/sys/ZGlobal.h"
+#include "common/sys/ZSys.h"
+#include "common/text/ZStrCoding.h"
+#include "common/text/ZTextConvert.h"
+#include "model/DevInterface.h"
+#include "model/ZSystemSetting.h"
+#include "platform/PlatformLaunch.h"
+#include "settings/store/IEKeySetting.h"
+
+#include <QMetaObject>
+#include <QMutex>
+#include <algorithm>
+#include <map>
+
+const char* const ZVirtualDevice::kSimulatorMail = "Mail:PellanSimulator";
+
+namespace {
+
+std::string U8(const QString& text) { return ZStrCoding::QStringToUTF8(text); }
+
+QMutex g_mailNameMutex;
+QString g_strDriverMailName;
+
+// The driver process this program started (work thread only).
+struct Launch {
+    qint64 pid = 0;
+    qint64 lastAttemptMs = 0;
+    int failures = 0;   // starts in a row that did not bring the driver up
+    int attempts = 0;
+};
+Launch g_launch;
+QMutex g_launchMutex;
+
+int HeartbeatFromEnvironment()
+{
+    bool ok = false;
+    const int ms = qEnvironmentVariableIntValue("PELLAN_HEARTBEAT_MS", &ok);
+    return ok && ms > 0 && ms <= ZVirtualDevice::kHeartbeatMs ? ms : ZVirtualDevice::kHeartbeatMs;
+}
+
+constexpr qint64 kBackoffMs = 10000;
+constexpr qint64 kMaxBackoffMs = 300000;
+
+void Post(const QString& name, const Json::Value& json = Json::Value(), qint64 v1 = 0, qint64 v2 = 0)
+{
+    ZCmd::PostCmd(name, sCmdParam(v1, v2, json), false);
+}
+
+void LogMail(const char* what, const Json::Value& mail)
+{
+    g_Log.WriteLog(QString::fromLatin1(what) + ZStrCoding::JsonToString(mail));
+}
+
+QString CutBeforeParen(const QString& text)
+{
+    const int at = text.indexOf(QLatin1Char('('));
+    return at < 0 ? text : text.left(at);
+}
+
+} // namespace
+
+ZVirtualDevice::ZVirtualDevice()
+{
+    m_WorkThread.m_strName = QStringLiteral("Heartbeat");
+    m_WorkThread.InitWorkThread(this);
+    m_Timer.setInterval(HeartbeatMs());
+    connect(&m_Timer, &QTimer::timeout, this, &ZVirtualDevice::OnTimeOut);
+}
+
+ZVirtualDevice::~ZVirtualDevice()
+{
+    Close();
+}
+
+void ZVirtualDevice::StartWork()
+{
+    m_bClosed = false;
+    m_WorkThread.StartWork();
+    m_WorkThread.AddReqPack(CReqPack(kHeartbeatType));
+    m_Timer.start(HeartbeatMs());
+}
+
+int ZVirtualDevice::HeartbeatMs()
+{
+    static const int ms = HeartbeatFromEnvironment();
+    return ms;
+}
+
+void ZVirtualDevice::Close()
+{
+    if (m_bClosed)
+        return;
+    m_bClosed = true;
+    SendMsgToDriver(21, QString());
+    m_Timer.stop();
+    m_WorkThread.EndWork();
+}
+
+void ZVirtualDevice::OnTimeOut()
+{
+    m_WorkThread.AddReqPack(CReqPack(kHeartbeatType));
+}
+
+void ZVirtualDevice::HandlePack(CReqPack& pack)
+{
+    if (pack.nType == kHeartbeatType)
+        Tick();
+}
+
+void ZVirtualDevice::Tick()
+{
+    const int old = m_nHeartbeatCount.fetch_sub(1);
+    if (old <= 1) {
+        g_Log.WriteLog(QStringLiteral("m_nHeartbeatCount <= 0 CloseDriver"));
+        m_nHeartbeatCount = 3;
+    }
+    if (DriverIsRunning()) {
+        if (!m_bDriverOpened) {
+            SendMsgToDriver(1, QString());
+            Post(ZMsg::DriverHasOpen);
+        }
+        m_bDriverOpened = true;
+        {
+            QMutexLocker guard(&g_launchMutex);
+            g_launch.failures = 0;
+        }
+        SendMsgToDriver(2, QString());
+    } else {
+        g_Log.WriteLog(QStringLiteral("!DriverIsRunning"));
+        m_bDriverOpened = false;
+        OpenDriver();
+    }
+}
+
+// ---- mails to the driver ----
+
+Json::Value ZVirtualDevice::ParamMail(int cmd, const QString& id)
+{
+    Json::Value mail(Json::objectValue);
+    mail["cmd"] = cmd;
+    mail["SenderMailName"] = U8(g_Mail.MailName());
+    Json::Value& param = mail["param"];
+    param = Json::Value(Json::objectValue);
+    param["UUID"] = U8(id);
+    param["Brand"] = U8(AppConfig::GetBrandName());
+    param["CustomerCode"] = AppConfig::GetCustomerCode();
+    if (cmd == 1 || cmd == 4) {
+        param["EKeyCfgFilePath"] = U8(IEKeySetting::SaveFullPath());
+        param["UIAppPath"] = U8(ZGlobal::GetAppFullPath());
+        param["EnableInject"] = ZSystemSetting::IsEnableInject();
+        param["LangName"] = U8(ZTextConvert::GetCurLangName());
+    }
+    return mail;
+}
+
+Json::Value ZVirtualDevice::DataMail(int cmd, const Json::Value& param, const QString& id)
+{
+    Json::Value mail(Json::objectValue);
+    mail["cmd"] = cmd;
+    mail["SenderMailName"] = U8(g_Mail.MailName());
+    mail["UUID"] = U8(id);
+    mail["param"] = param;
+    return mail;
+}
+
+void ZVirtualDevice::SendMsgToDriver(int cmd, QString id)
+{
+    g_Mail.PostMail(DriverMailName(), ParamMail(cmd, id));
+}
+
+void ZVirtualDevice::SendMsgToDriver(int cmd, const Json::Value& param, QString id)
+{
+    g_Mail.PostMail(DriverMailName(), DataMail(cmd, param, id));
+}
+
+void ZVirtualDevice::StartCalibrate(QString id) { SendMsgToDriver(6, id); }
+void ZVirtualDevice::EndCalibrate(QString id) { SendMsgToDriver(7, id); }
+void ZVirtualDevice::RunAsAdmin() { SendMsgToDriver(22, QString()); }
+
+// ---- the driver process ----
+
+QString ZVirtualDevice::DriverMailName()
+{
+    QMutexLocker guard(&g_mailNameMutex);
+    return g_strDriverMailName;
+}
+
+bool ZVirtualDevice::DriverIsRunning()
+{
+    const QString simulator = QString::fromLatin1(kSimulatorMail);
+    QString name = simulator;
+    bool running = ZLocalMail::IsExistMail(simulator);
+    if (!running) {
+        name = AppConfig::GetMail_Driver();
+        running = ZLocalMail::IsExistMail(name);
+    }
+    QMutexLocker guard(&g_mailNameMutex);
+    g_strDriverMailName = name;
+    return running;
+}
+
+int ZVirtualDevice::LaunchAttempts()
+{
+    QMutexLocker guard(&g_launchMutex);
+    return g_launch.attempts;
+}
+
+qint64 ZVirtualDevice::DriverPid()
+{
+    QMutexLocker guard(&g_launchMutex);
+    return g_launch.pid;
+}
+
+bool ZVirtualDevice::DriverAlive()
+{
+    const qint64 pid = DriverPid();
+    return pid > 0 && !ZSys::GetProcessPathByPID(unsigned(pid)).isEmpty();
+}
+
+void ZVirtualDevice::OpenDriver()
+{
+    // The driver takes a while to create its mailbox; one start at a time.
+    if (DriverAlive())
+        return;
+    QMutexLocker guard(&g_launchMutex);
+    const qint64 now = ZGlobal::Time_GetTime();
+    // After starts that did not bring the driver up, wait longer each time.
+    if (g_launch.failures > 0) {
+        const int doublings = std::min(g_launch.failures - 1, 5);
+        const qint64 wait = std::min(kBackoffMs << doublings, kMaxBackoffMs);
+        if (now >= g_launch.lastAttemptMs && now - g_launch.lastAttemptMs < wait)
+            return;
+    }
+    if (g_launch.failures >= 3)
+        g_Log.WriteLog(QStringLiteral("OpenDriver: the driver did not come up after %1 starts")
+                           .arg(g_launch.failures));
+
+    Json::Value cfg(Json::objectValue);
+    cfg["Brand"] = U8(AppConfig::GetBrandName());
+    cfg["CustomerCode"] = AppConfig::GetCustomerCode();
+    cfg["DataPath"] = U8(AppConfig::GetDataPath());
+    cfg["UIAppPath"] = U8(ZGlobal::GetAppFullPath());
+    const QString argument = ZStrCoding::JsonToCmdLineJson(ZStrCoding::JsonToString(cfg));
+
+    const QString bundle = ZGlobal::GetResPath() + QStringLiteral("/PellanDriver.app");
+    QString error;
+    qint64 pid = 0;
+    ++g_launch.attempts;
+    ++g_launch.failures;   // cleared once the driver's mailbox is seen
+    g_launch.lastAttemptMs = now;
+    g_launch.pid = 0;
+    if (Platform::Launch::Open(bundle, QStringList{argument}, &error, &pid))
+        g_launch.pid = pid;
+    else
+        g_Log.WriteLog(QStringLiteral("OpenDriver fail: ") + bundle + QStringLiteral(" ") + error);
+}
+
+// ---- mails from the driver ----
+
+void ZVirtualDevice::OnMsgFromDriver(const Json::Value& mail)
+{
+    if (!mail.isObject() || !mail.isMember("cmd"))
+        return;
+    if (!mail["cmd"].isIntegral()) {
+        LogMail("Driver mail with a bad cmd: ", mail);
+        return;
+    }
+    m_nHeartbeatCount = 3;
+    QMetaObject::invokeMethod(this, [this, mail] { HandleDriverMail(mail); }, Qt::QueuedConnection);
+}
+
+void ZVirtualDevice::HandleDriverMail(const Json::Value& mail)
+{
+    const int cmd = ZJson::Int(mail, "cmd");
+    const Json::Value& param = ZJson::Member(mail, "param");
+    if (!param.isNull() && !param.isObject()) {
+        LogMail("Driver mail with a bad param: ", mail);
+        return;
+    }
+    sTabletInfo info;
+    switch (cmd) {
+    case 256: {
+        Json::Value json(Json::objectValue);
+        json["DevRDCode"] = ZJson::Member(param, "DevName");
+        Post(ZMsg::CORE_MONITOR_CHANGED, json);
+        break;
+    }
+    case 257:
+        Handle_MSG_CORE_TABLET_NUM(param);
+        break;
+    case 258:
+        Handle_MSG_CORE_TABLET_INFO(param);
+        break;
+    case 259:
+        if (ZJson::Bool(param, "bAdmin"))
+            Post(ZMsg::RunAsAdmin);
+        break;
+    case 261:
+        if (!m_strCurDevUUID.isEmpty() && ZJson::String(param, "UUID").trimmed() == m_strCurDevUUID)
+            Post(ZMsg::PowerInfo, param);
+        break;
+    case 263:
+        IEKeySetting::LoadConfig();
+        Post(ZMsg::MuxKeyDown, param);
+        break;
+    case 264:
+        if (KnownDevice(param, info)) {
+            Json::Value json(Json::objectValue);
+            json["DevRDCode"] = U8(info.sDevType);
+            json["AppPath"] = U8(ZJson::String(param, "appPath").trimmed());
+            Post(ZMsg::ShowEKeysValue, json);
+        }
+        break;
+    case 265:
+        Post(ZMsg::ShowCfgWnd);
+        break;
+    case 267:
+        if (KnownDevice(param, info)) {
+            Json::Value json(Json::objectValue);
+            json["DevRDCode"] = U8(info.sDevType);
+            Post(ZMsg::TouchHKeyUP, json);
+        }
+        break;
+    case 268:
+        Post(ZMsg::CalibrateData, Json::Value(0), ZJson::Int64(param, "ptX"), ZJson::Int64(param, "ptY"));
+        break;
+    case 269: Post(ZMsg::SelectKeyGroup, param); break;
+    case 270: Post(ZMsg::ShowVKeyBoard, param); break;
+    case 271: Post(ZMsg::HKeyDown, param); break;
+    case 272: Post(ZMsg::PreciseMode, param); break;
+    case 273: Post(ZMsg::PenChanged, param); break;
+    case 274: Post(QStringLiteral("CurKeyGroupIndex"), param); break;
+    case 275: Post(QStringLiteral("KeyGroupDown"), param); break;
+    case 276: Post(QStringLiteral("KeyGroupUp"), param); break;
+    case 277: Post(ZMsg::DormantTime, param); break;
+    default:
+        break;   // 260, 262, 266 and unknown numbers
+    }
+}
+
+bool ZVirtualDevice::KnownDevice(const Json::Value& param, sTabletInfo& info) const
+{
+    const QString id = ZJson::String(param, "UUID").trimmed();
+    return !id.isEmpty() && m_DevSet.FindDevInfo(id, info);
+}
+
+void ZVirtualDevice::Handle_MSG_CORE_TABLET_NUM(const Json::Value& param)
+{
+    // No "param" at all: the driver has no device.
+    std::map<QString, QString> listed;   // identifier -> configuration name
+    if (!param.isNull()) {
+        const Json::Value& devs = ZJson::Member(param, "devs");
+        bool good = devs.isArray();
+        for (Json::ArrayIndex i = 0; good && i < devs.size(); ++i) {
+            const Json::Value& dev = devs[i];
+            const Json::Value& type = ZJson::Member(dev, "sDevType");
+            good = dev.isObject() && dev["UUID"].isString() && (type.isNull() || type.isString());
+            if (!good)
+                break;
+            const QString id = ZJson::ToQString(dev["UUID"]).trimmed();
+            if (!id.isEmpty())
+                listed[id] = ZJson::ToQString(type);
+        }
+        if (!good) {
+            Json::Value mail;
+            mail["param"] = param;
+            LogMail("Driver device list is malformed: ", mail);
+            return;
+        }
+    }
+
+    std::vector<QString> removed;
+    for (const QString& id : m_DevSet.Ids())
+        if (!listed.count(id))
+            removed.push_back(id);
+
+    if (!removed.empty()) {
+        bool currentGone = false;
+        for (const QString& id : removed) {
+            sTabletInfo info;
+            m_DevSet.FindDevInfo(id, info);
+            Json::Value json(Json::objectValue);
+            json["RDCode"] = U8(info.sDevType);
+            json["UUID"] = U8(info.UUID);
+            Post(ZMsg::DevRemoved, json);
+            m_DevSet.RemoveDev(id);
+            currentGone = currentGone || id == m_strCurDevUUID;
+        }
+        if (currentGone) {
+            sTabletInfo next;
+            const std::vector<QString> left = m_DevSet.Ids();
+            if (!left.empty()) {
+                m_DevSet.FindDevInfo(left.front(), next);
+                if (!DevInterface::IsValidDev(next.sDevType))
+                    next = sTabletInfo();
+            }
+            Handle_DevConnected(next);
+        }
+        Post(ZMsg::UpDateDevList);
+    }
+
+    for (const auto& entry : listed)
+        if (!m_DevSet.Contains(entry.first) && DevInterface::IsValidDev(entry.second))
+            SendMsgToDriver(3, entry.first);
+
+    if (m_DevSet.IsEmpty())
+        Handle_DevConnected(sTabletInfo());
+}
+
+sTabletInfo ZVirtualDevice::TabletInfoFromJson(const Json::Value& param)
+{
+    sTabletInfo info;
+    info.maxX = ZJson::Int(param, "maxX");
+    info.maxY = ZJson::Int(param, "maxY");
+    info.maxP = ZJson::Int(param, "maxP");
+    info.hbtnNum = ZJson::Int(param, "hbtnNum");
+    info.sbtnNum = ZJson::Int(param, "sbtnNum");
+    const Json::Value& dials = ZJson::Member(param, "MKeyCfg");
+    info.mbtnNum = dials.isArray() ? int(dials.size()) : 0;
+    info.pbtnNum = ZJson::Int(param, "pbtnNum");
+    static const std::pair<const char*, uint32_t> kBits[] = {
+        {"bMonitor", sTabletInfo::bMonitor}, {"bOSD", sTabletInfo::bOSD},
+        {"bLCD", sTabletInfo::bLCD}, {"bDormant", sTabletInfo::bDormant},
+        {"bBluetooth", sTabletInfo::bBluetooth}, {"bBattery", sTabletInfo::bBattery},
+        {"bMultimedia", sTabletInfo::bMultimedia}, {"bIsTouchHKey", sTabletInfo::bIsTouchHKey},
+        {"bIsTouchMonitor", sTabletInfo::bIsTouchMonitor},
+    };
+    info.dwFlags = 0;
+    for (const auto& bit : kBits)
+        if (ZJson::Bool(param, bit.first))
+            info.dwFlags |= bit.second;
+    info.bBluetoothConnected = ZJson::Bool(param, "BluetoothConnected");
+    info.sRDCodeOrg = ZJson::String(param, "sRDCodeOrg");
+    info.sDevType = ZJson::String(param, "sDevType");
+    info.sPenType = ZJson::String(param, "sPenType");
+    info.sDevVer = ZJson::String(param, "sDevVer");
+    info.UUID = ZJson::String(param, "UUID");
+    for (int i = 0; i < std::min(info.mbtnNum, 5); ++i)
+        info.MKeyType[i] = ZJson::Int(dials[Json::ArrayIndex(i)], "MKeyType");
+    info.Multimedia = ZJson::Member(param, "Multimedia");
+    info.sProductName = CutBeforeParen(ZJson::String(param, "sProductName"));
+    info.sProductName_Abroad = CutBeforeParen(ZJson::String(param, "sProductName_Abroad"));
+    info.nCurPenID = 0;
+    return info;
+}
+
+void ZVirtualDevice::Handle_MSG_CORE_TABLET_INFO(const Json::Value& param)
+{
+    const sTabletInfo info = TabletInfoFromJson(param);
+    if (!m_DevSet.AddDev(info))
+        return;
+    Post(ZMsg::UpDateDevList);
+    Json::Value json(Json::objectValue);
+    json["UUID"] = U8(info.UUID);
+    Post(ZMsg::CheckDevCfg, json);
+}
+
+// ---- the current device ----
+
+void ZVirtualDevice::Handle_DevConnected(const sTabletInfo& info)
+{
+    const QString id = info.UUID.trimmed();
+    if (id == m_strCurDevUUID)
+        return;
+    m_strCurDevUUID = id;
+    if (id.isEmpty()) {
+        DevInterface::Clear();
+        Post(ZMsg::DevDisConnected);
+        return;
+    }
+    DevInterface::SetCurTabletInfo(info);
+    Post(ZMsg::DevConnected);
+    SendMsgToDriver(4, id);
+    SendMsgToDriver(8, id);
+}
+
+void ZVirtualDevice::GetDevList(std::vector<QString>& out) const
+{
+    out = m_DevSet.Ids();
+}
+
+bool ZVirtualDevice::GetDevInfo(QString id, sTabletInfo& out) const
+{
+    return m_DevSet.FindDevInfo(id, out);
+}
+
+void ZVirtualDevice::OnCmd(QString name, sCmdParam& param)
+{
+    if (name == ZMsg::UIConfigChanged || name == ZMsg::AddOneNewApp) {
+        SendMsgToDriver(4, m_strCurDevUUID);
+    } else if (name == ZMsg::LumivexChanged) {
+        SendMsgToDriver(5, m_strCurDevUUID);
+    } else if (name == ZMsg::SwitchDev) {
+        sTabletInfo info;
+        const QString id = ZJson::String(param.vParam, "UUID").trimmed();
+        if (!id.isEmpty() && m_DevSet.FindDevInfo(id, info))
+            Handle_DevConnected(info);
+        Post(ZMsg::SwitchToDevDetailPage);
+    }
+}

@@ -1,0 +1,97 @@
+// The driver inside the configuration application: keeps the driver running
+// with a heartbeat on a work thread of its own, builds every mail to it,
+// keeps the set of connected devices and turns driver mails into bus
+// commands. The device set and the current device belong to the thread
+// that created the proxy (the GUI thread): driver mails are handed to it in
+// arrival order.
+#pragma once
+
+#include "common/bus/CReqPack.h"
+#include "common/bus/ICmdMsgHandler.h"
+#include "common/bus/ZWorkThread.h"
+#include "model/ZDevSet.h"
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <atomic>
+#include <json/json.h>
+#include <vector>
+
+class ZVirtualDevice : public QObject, public CPackHandle, public ICmdMsgHandler {
+    Q_OBJECT
+
+public:
+    static constexpr int kHeartbeatMs = 2000;
+    // The interval in use: kHeartbeatMs unless PELLAN_HEARTBEAT_MS
+    // shortens it (tests do).
+    static int HeartbeatMs();
+    static constexpr long kHeartbeatType = 1;
+    static const char* const kSimulatorMail;   // "Mail:PellanSimulator"
+
+    ZVirtualDevice();
+    ~ZVirtualDevice() override;   // Close() first
+
+    // Starts the work thread with one tick at once, then one every HeartbeatMs().
+    void StartWork();
+    // Mails 21 (the application closes), stops the timer and the thread.
+    void Close();
+
+    void HandlePack(CReqPack& pack) override;   // work thread: one tick
+    void OnCmd(QString name, sCmdParam& param) override;
+
+    // Any thread: takes one mail of the driver.
+    void OnMsgFromDriver(const Json::Value& mail);
+
+    // Makes the device current; an empty identifier leaves none current.
+    void Handle_DevConnected(const sTabletInfo& info);
+    void GetDevList(std::vector<QString>& out) const;
+    bool GetDevInfo(QString id, sTabletInfo& out) const;
+    QString CurDevUUID() const { return m_strCurDevUUID; }
+    int HeartbeatCount() const { return m_nHeartbeatCount; }
+
+    void StartCalibrate(QString id);   // 6
+    void EndCalibrate(QString id);     // 7
+    void RunAsAdmin();                 // 22
+
+    // Mails to the driver: the parameter mail (brand, customer codes and the
+    // identifier in "param"; paths, language and inject flag too for 1 and
+    // 4) and the data mail ("UUID" at the top, `param` as given).
+    static void SendMsgToDriver(int cmd, QString id);
+    static void SendMsgToDriver(int cmd, const Json::Value& param, QString id);
+    static Json::Value ParamMail(int cmd, const QString& id);
+    static Json::Value DataMail(int cmd, const Json::Value& param, const QString& id);
+
+    // Whether the simulator's or else the driver's mailbox exists; chooses
+    // the box mails go to.
+    static bool DriverIsRunning();
+    static QString DriverMailName();
+    // Starts the driver bundle of the resource folder, unless the one it
+    // started still runs or the back-off after the last start has not passed.
+    static void OpenDriver();
+    static int LaunchAttempts();   // starts tried by this process
+    static qint64 DriverPid();     // the process of the latest start; 0 when none
+    static bool DriverAlive();     // whether that process still runs
+
+    // The device record of a description mail's "param".
+    static sTabletInfo TabletInfoFromJson(const Json::Value& param);
+
+public slots:
+    void OnTimeOut();
+
+private:
+    void Tick();
+    void HandleDriverMail(const Json::Value& mail);   // owner thread
+    void Handle_MSG_CORE_TABLET_NUM(const Json::Value& param);
+    void Handle_MSG_CORE_TABLET_INFO(const Json::Value& param);
+    // The record of the device that the trimmed "UUID" of `param` names.
+    bool KnownDevice(const Json::Value& param, sTabletInfo& info) const;
+
+    QString m_strCurDevUUID;
+    ZWorkThread m_WorkThread;
+    QTimer m_Timer;
+    ZDevSet m_DevSet;
+    std::atomic<int> m_nHeartbeatCount{3};
+    bool m_bDriverOpened = false;   // work thread only
+    bool m_bClosed = false;
+};
