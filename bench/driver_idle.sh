@@ -5,20 +5,17 @@
 # second (voluntary and involuntary context switches of all its threads).
 #
 #   bash bench/driver_idle.sh [BUILD_DIR]      # default build/rel
-#   DURATION=120 WITH_APP=1 bash bench/driver_idle.sh build/release
+#   DURATION=120 bash bench/driver_idle.sh build/release
 #
-# WITH_APP=1 starts PellanTablet (offscreen) instead, which starts the
-# driver; both are then measured. The build needs the targets PellanDriver,
-# tabletsim, mailtool and pellan_resources (and PellanTablet for WITH_APP=1).
+# The build needs the targets PellanDriver, tabletsim, mailtool and
+# pellan_resources.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 BUILD_DIR=$(cd "${1:-build/rel}" && pwd)
 DURATION=${DURATION:-60}
 SETTLE=${SETTLE:-3}
-WITH_APP=${WITH_APP:-0}
 
-APP="$BUILD_DIR/PellanTablet.app/Contents/MacOS/PellanTablet"
 DRIVER="$BUILD_DIR/PellanTablet.app/Contents/Resources/PellanDriver.app/Contents/MacOS/PellanDriver"
 SIM="$BUILD_DIR/tools/tabletsim/tabletsim"
 MAILTOOL="$BUILD_DIR/tools/mailtool/mailtool"
@@ -28,13 +25,8 @@ for program in "$DRIVER" "$SIM" "$MAILTOOL" "$BUILD_DIR/PellanTablet.app/Content
     exit 1
   fi
 done
-if [ "$WITH_APP" = 1 ] && [ ! -x "$APP" ]; then
-  echo "$APP is missing: build PellanTablet in $BUILD_DIR."
-  exit 1
-fi
 
 brand_text() { sed -n "s/^ *\"$1\": *\"\\([^\"]*\\)\".*/\\1/p" resources/Res/cfg/AppCfg.json | head -n 1; }
-BOX_APP=$(brand_text Mail_CfgApp)
 BOX_DRIVER=$(brand_text Mail_Driver)
 
 # A private world: home, temporary folder (mailboxes) and runtime folder
@@ -49,11 +41,7 @@ export PELLAN_SIM_SOCKET=tabletsim QT_QPA_PLATFORM=offscreen
 PID=""
 finish() {
   if [ -n "$PID" ] && kill -0 "$PID" 2>/dev/null; then
-    if [ "$WITH_APP" = 1 ]; then
-      "$MAILTOOL" send "$BOX_APP" '{"cmd": 760001}' >/dev/null 2>&1 || kill "$PID" 2>/dev/null || true
-    else
-      "$MAILTOOL" send "$BOX_DRIVER" '{"cmd": 21}' >/dev/null 2>&1 || kill "$PID" 2>/dev/null || true
-    fi
+    "$MAILTOOL" send "$BOX_DRIVER" '{"cmd": 21}' >/dev/null 2>&1 || kill "$PID" 2>/dev/null || true
     wait "$PID" 2>/dev/null || true
   fi
   local tries=50
@@ -65,11 +53,7 @@ finish() {
 }
 trap finish EXIT
 
-if [ "$WITH_APP" = 1 ]; then
-  "$APP" >"$WORLD/out.log" 2>&1 &
-else
-  "$DRIVER" >"$WORLD/out.log" 2>&1 &
-fi
+"$DRIVER" >"$WORLD/out.log" 2>&1 &
 PID=$!
 
 wait_for() {
@@ -93,12 +77,7 @@ fi
 # The tablet is taken and the start-up work is over.
 sleep "$SETTLE"
 
-if [ "$WITH_APP" = 1 ]; then
-  # The driver is PellanTablet's child.
-  PIDS=("$PID" "$(pgrep -P "$PID" -x PellanDriver | head -n 1)")
-else
-  PIDS=("$PID")
-fi
+PIDS=("$PID")
 
 cpu_ticks() {   # utime + stime of the processes, in clock ticks
   local sum=0 p
@@ -148,5 +127,4 @@ done
 # utime + stime count whole clock ticks; the scheduler's run time of the
 # threads is exact and follows in parentheses.
 awk -v t="$((t1 - t0))" -v w="$((w1 - w0))" -v r="$((r1 - r0))" -v hz="$HZ" -v a="$s0" -v b="$s1" \
-  -v who="$([ "$WITH_APP" = 1 ] && echo "PellanTablet + PellanDriver" || echo "PellanDriver")" \
-  'BEGIN { s = b - a; printf "%s, one tablet plugged, %.0f s: %.3f %% of a core (run time %.3f %%), %.2f wake-ups/s\n", who, s, 100 * t / hz / s, 100 * r / 1e9 / s, w / s }'
+  'BEGIN { s = b - a; printf "PellanDriver, one tablet plugged, %.0f s: %.3f %% of a core (run time %.3f %%), %.2f wake-ups/s\n", s, 100 * t / hz / s, 100 * r / 1e9 / s, w / s }'
