@@ -56,6 +56,13 @@ QString Text(const char* text)
     return QString::fromLatin1(text);
 }
 
+// Shared, so that an empty poll allocates nothing.
+const QString& NoMailText()
+{
+    static const QString text = Text(MailText::NoMail);
+    return text;
+}
+
 // Answer for a guard that could not be taken: one that only stayed taken may
 // be free later, one that was refused never will.
 QString GuardFailure(const ZShmGuard& guard)
@@ -241,13 +248,18 @@ QString ZLocalMail_QT::RecvMail(int& type, ZMemery& data)
     unsigned char* box = m_shm.Data();
     if (!box || m_shm.Size() < kBoxSize)
         return Text(MailText::NotExist);
+    // Idle poll: senders fill the box under its guard, so a clear full flag
+    // means no mail yet (one being posted shows at the next poll); the guard
+    // is taken only once the flag is set.
+    if (__atomic_load_n(box, __ATOMIC_ACQUIRE) == 0)
+        return NoMailText();
     ZShmGuard guard(m_shm.NativeKey());
     if (!guard.Lock())
         return GuardFailure(guard);
 
     const Header h = ReadHeader(box);
     if (h.full == 0)
-        return Text(MailText::NoMail);
+        return NoMailText();
     std::memset(box, 0, kHeaderSize);
     if (h.length > quint32(kMaxPayload))
         return Text(MailText::Damaged);

@@ -152,6 +152,20 @@ PELLAN_HELPER_COMMAND(mail_roundtrip)
     return 0;
 }
 
+// mail_take_guard <box>: takes the guard of another process's box and keeps
+// it until its input ends.
+PELLAN_HELPER_COMMAND(mail_take_guard)
+{
+    if (args.isEmpty())
+        return 2;
+    ZShmGuard guard(ZLocalMail_QT::NativeKeyOf(args[0]));
+    if (!guard.Lock())
+        return 1;
+    TestHelper::Say("READY");
+    WaitForStdinEnd();
+    return 0;
+}
+
 // mail_hold_guard <box>: owns the box and keeps its guard taken until killed.
 PELLAN_HELPER_COMMAND(mail_hold_guard)
 {

@@ -82,6 +82,36 @@ TEST(MailTransport, SecondPostBeforeThePollFindsTheBoxFull)
     EXPECT_EQ(MailFixtures::Describe(type, data), "MAIL 666 seq=3");
 }
 
+// The owner's poll of an empty box leaves the guard to senders: it answers
+// while another process holds the guard, and waits for it only once a mail
+// is in the box.
+TEST(MailTransport, EmptyBoxIsPolledWithoutItsGuardAndAFullOneUnderIt)
+{
+    const QString box = TestHelper::UniqueName("MailPeek");
+    ZLocalMail_QT own;
+    ASSERT_EQ(own.CreateMail(box, nullptr), "Success");
+    int type = 0;
+    ZMemery data;
+
+    struct Case { QString posted; std::string answer; };
+    const Case cases[] = {
+        {QString(), "Not Have Mail"},
+        {"json:1", MailText::Busy},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.posted.toStdString());
+        if (!c.posted.isEmpty())
+            ASSERT_EQ(PostFromHelper(box, false, {c.posted}), QStringList{"Success"});
+        TestHelper::Process holder("mail_take_guard", {box});
+        ASSERT_TRUE(holder.WaitForLine("READY"));
+        EXPECT_EQ(own.RecvMail(type, data).toStdString(), c.answer);
+    }
+    // The mail waited in the box for the guard.
+    ASSERT_EQ(own.RecvMail(type, data), "Success");
+    EXPECT_EQ(MailFixtures::Describe(type, data), "MAIL 666 seq=1");
+    EXPECT_EQ(own.RecvMail(type, data), "Not Have Mail");
+}
+
 TEST(MailTransport, PostToMissingBoxIsRefused)
 {
     const QString box = TestHelper::UniqueName("MailMissing");
