@@ -1,7 +1,7 @@
 #include "tests/app/ScreensFixture.h"
 
-#include "app/ZSystemSetting.h"
-#include "app/ZVirtualDevice.h"
+#include "model/ZSystemSetting.h"
+#include "model/ZVirtualDevice.h"
 #include "app/shell/ZAppGlobals.h"
 #include "app/shell/ZAppStart.h"
 #include "common/bus/ZCmd.h"
@@ -27,7 +27,7 @@
 #include "skin/sProperty_UI.h"
 #include "tests/support/DriverStandIn.h"
 #include "tests/support/TestHelper.h"
-#include "vkeyboard/store/ZVKeyboardMng.h"
+#include "settings/vkeyboard/ZVKeyboardMng.h"
 
 #include <QDesktopWidget>
 #include <QDir>

@@ -7,7 +7,7 @@
 
 #include "tests/app/TextProbe.h"
 
-#include "app/DevInterface.h"
+#include "model/DevInterface.h"
 #include "app/MainWindow.h"
 #include "pages/device/ZDevDetailPage.h"
 #include "pages/keys/ZKeySettingPage.h"

@@ -5,7 +5,7 @@
 // for being cut off and for standing out from what is behind it.
 #include "tests/app/ScreensFixture.h"
 
-#include "app/ZAppListDlg.h"
+#include "pages/device/ZAppListDlg.h"
 #include "common/bus/ZCmd.h"
 #include "common/bus/ZMsgNames.h"
 #include "common/text/ZTextConvert.h"
