@@ -73,7 +73,6 @@ ZLabelUI* Label(const QString& name, const QString& text, unsigned colour, int f
     return l;
 }
 
-int LineHeight(int font) { return ZGDI::GetTextSize(QStringLiteral("A"), *ZFontMng::Font(font)).height(); }
 // Height of the translated text wrapped at word boundaries into `width`.
 int WrappedHeight(const QString& text, int font, int width)
 {

@@ -64,8 +64,9 @@ TEST_F(TabletMails, EachNotificationNamesTheTabletAndWhatItIsAbout)
         EXPECT_EQ(m["param"]["UUID"].asString(), "U7") << c.what;
         EXPECT_EQ(m["param"][c.member].asInt(), c.value) << c.what;
         EXPECT_EQ(m["param"].isMember("appPath"), c.appPath) << c.what;
-        if (c.appPath)
+        if (c.appPath) {
             EXPECT_EQ(m["param"]["appPath"].asString(), "/A.app") << c.what;
+        }
     }
     // A dial stepped while nothing is in front still names an application.
     const std::vector<Json::Value> mails = Sent(1, [](ZTabletMails& m) { m.OnDialGroupStepped(QString(), 0); });

@@ -329,8 +329,9 @@ TEST_F(ModelFamily, FactorySettingsHoldEveryModel)
             {info.mouseModel, "MouseSpeed", &Json::Value::isDouble},
         };
         for (const auto& o : options) {
-            if (o.claimed)
+            if (o.claimed) {
                 EXPECT_TRUE((ZJson::Member(*node, o.member).*o.is)()) << o.member;
+            }
         }
         for (int i = 0; i < info.mkeyNum; ++i) {
             sMKeyItemConfig dial;
