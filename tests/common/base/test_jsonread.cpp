@@ -155,8 +155,9 @@ TEST(JsonRead, CheckedReadsTakeOnlyTheirOwnType)
         EXPECT_EQ(text, c.text ? QStringLiteral("abc") : QStringLiteral("kept"));
         EXPECT_EQ(n, c.int64 ? c.intValue : -9);
         EXPECT_EQ(b, c.boolean);
-        if (!c.number)
+        if (!c.number) {
             EXPECT_EQ(d, -9.5);
+        }
     }
     QString text = QStringLiteral("kept");
     EXPECT_FALSE(ZJson::GetText(Parse(R"(["v"])"), "v", text));

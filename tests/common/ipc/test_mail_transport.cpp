@@ -100,8 +100,9 @@ TEST(MailTransport, EmptyBoxIsPolledWithoutItsGuardAndAFullOneUnderIt)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.posted.toStdString());
-        if (!c.posted.isEmpty())
+        if (!c.posted.isEmpty()) {
             ASSERT_EQ(PostFromHelper(box, false, {c.posted}), QStringList{"Success"});
+        }
         TestHelper::Process holder("mail_take_guard", {box});
         ASSERT_TRUE(holder.WaitForLine("READY"));
         EXPECT_EQ(own.RecvMail(type, data).toStdString(), c.answer);
