@@ -59,7 +59,7 @@ counts() {
        /^\[ RUN      \] / { running = 1 }
        /^\[       OK \] |^\[  FAILED  \] [^ ,]+\.|^\[  SKIPPED \] / { running = 0 }
        /^<end of output>/ { f += running; running = 0 }
-       END { printf "%d %d", p, f }' "$1"
+       END { printf "%d %d\n", p, f }' "$1"
 }
 
 build() {
