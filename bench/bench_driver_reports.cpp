@@ -4,6 +4,7 @@
 // each report benchmark measures both in its run and shows the ratio); the
 // latency a report's arrival sees until its event is posted, through the
 // real read thread; and the driver's CPU while a plugged tablet is idle.
+#include "bench/BenchTablet.h"
 #include "common/bus/ZCmd.h"
 #include "driver/cfg/ZEKConfig.h"
 #include "driver/sys/AppConfig.h"
@@ -53,17 +54,6 @@ public:
         Platform::Displays::SetSimulated({{0, 0, 0, 1920, 1080, "A"}});
         Platform::Windows::SetFrontApplication("/Applications/TextEdit.app/Contents/MacOS/TextEdit");
         TlKeyboard::Init();
-    }
-
-    static sDevItem Item()
-    {
-        sDevItem item;
-        item.info.strCustomerCode = "CUS31";
-        item.info.strRDCode = "V633";
-        item.info.nMaxX = 50800;
-        item.info.nMaxY = 31750;
-        item.info.nMaxP = 16383;
-        return item;
     }
 
 private:
@@ -126,9 +116,9 @@ double FloorNs()
 void RunReports(benchmark::State& state, const std::vector<QByteArray>& reports)
 {
     TheWorld();
-    ZTabletObj tablet(World::Item(), "B1");
+    ZTabletObj tablet(BenchTabletItem(), "B1");
     tablet.OnConfigChanged();
-    ZTabletConnectObj queue(World::Item());
+    ZTabletConnectObj queue(BenchTabletItem());
     quint8 buffer[64] = {};
     size_t i = 0;
     const quint64 before = ZEventRecorder::LastSeq();
@@ -184,7 +174,7 @@ public:
         m.vendorId = 0x3866;
         m_manager = std::make_unique<ZHidManager>(m);
         m_manager->Open();
-        sDevItem item = World::Item();
+        sDevItem item = BenchTabletItem();
         item.nLocationID = dev.location;
         item.hDevice = m_manager->Devices().value(0);
         item.bUSB = true;

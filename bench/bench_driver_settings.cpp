@@ -3,6 +3,7 @@
 // read from the tablet's snapshots as a report reads them, each alone and
 // while another thread reloads; and a tablet's reload of a file with
 // thousands of application entries.
+#include "bench/BenchTablet.h"
 #include "common/bus/ZCmd.h"
 #include "driver/cfg/ZEKConfig.h"
 #include "driver/sys/AppConfig.h"
@@ -117,24 +118,13 @@ void SnapshotLookups(benchmark::State& state, Drv::ZTabletSnapshot& snapshot)
     }
 }
 
-sDevItem Item()
-{
-    sDevItem item;
-    item.info.strCustomerCode = "CUS31";
-    item.info.strRDCode = "V633";
-    item.info.nMaxX = 50800;
-    item.info.nMaxY = 31750;
-    item.info.nMaxP = 16383;
-    return item;
-}
-
 void BM_PenReportSnapshotLookups(benchmark::State& state)
 {
     QTemporaryDir dir;
     Drv::ZEKConfig::Init();
     Drv::ZEKConfig::LoadConfig(WriteStore(dir));
     Platform::Displays::SetSimulated({{0, 0, 0, 1920, 1080, "A"}});
-    Drv::ZTabletSnapshot snapshot(kDev, Item().info);
+    Drv::ZTabletSnapshot snapshot(kDev, BenchTabletItem().info);
     snapshot.Reload(0);
     SnapshotLookups(state, snapshot);
     Platform::Displays::ClearSimulated();
@@ -149,7 +139,7 @@ void BM_PenReportSnapshotLookupsDuringReload(benchmark::State& state)
     Drv::ZEKConfig::Init();
     Drv::ZEKConfig::LoadConfig(path);
     Platform::Displays::SetSimulated({{0, 0, 0, 1920, 1080, "A"}});
-    Drv::ZTabletSnapshot snapshot(kDev, Item().info);
+    Drv::ZTabletSnapshot snapshot(kDev, BenchTabletItem().info);
     snapshot.Reload(0);
     std::atomic<bool> stop{false};
     std::atomic<long> reloads{0};
@@ -196,7 +186,7 @@ void BM_TabletReload_ApplicationEntries(benchmark::State& state)
     Drv::ZEKConfig::LoadConfig(path);
     Platform::Displays::SetSimulated({{0, 0, 0, 1920, 1080, "A"}});
     {
-        Drv::ZTabletObj tablet(Item(), "V633_1");
+        Drv::ZTabletObj tablet(BenchTabletItem(), "V633_1");
         for (auto _ : state)
             tablet.OnConfigChanged();
     }

@@ -10,6 +10,7 @@
 // Replies go to boxes that nobody has made.
 #pragma once
 
+#include "fuzz/FuzzApp.h"
 #include "common/bus/ZCmd.h"
 #include "common/ipc/ZLocalMail.h"
 #include "common/ipc/ZLocalMail_QT.h"
@@ -62,12 +63,7 @@ class World {
 public:
     World()
     {
-        if (!QCoreApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "fuzz";
-            static char* argv[] = {name, nullptr};
-            m_app = new QCoreApplication(argc, argv);
-        }
+        m_app = MakeFuzzApplication();
         // Keys in a private folder of the harness's own unless one is given
         // (the tests give each test its own). Process-wide objects made now
         // keep their keys to the end, so the folder must last as long.

@@ -8,6 +8,7 @@
 // are sometimes accepted and sometimes too close.
 #pragma once
 
+#include "fuzz/FuzzApp.h"
 #include "common/bus/ZCmd.h"
 #include "driver/cfg/IDevCfg.h"
 #include "driver/cfg/ZDevLayout.h"
@@ -75,12 +76,7 @@ class World {
 public:
     World()
     {
-        if (!QCoreApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "fuzz";
-            static char* argv[] = {name, nullptr};
-            m_app = new QCoreApplication(argc, argv);
-        }
+        m_app = MakeFuzzApplication();
         ZCmd::InitCmdObj();
         Apply();
     }
