@@ -1,7 +1,5 @@
 #include "tests/app/ScreensFixture.h"
 
-#include "model/ZSystemSetting.h"
-#include "model/ZVirtualDevice.h"
 #include "app/shell/ZAppGlobals.h"
 #include "app/shell/ZAppStart.h"
 #include "common/bus/ZCmd.h"
@@ -9,10 +7,14 @@
 #include "common/res/ZResLoader.h"
 #include "common/sys/AppConfig.h"
 #include "common/text/ZTextConvert.h"
+#include "model/ZSystemSetting.h"
+#include "model/ZVirtualDevice.h"
 #include "pages/device/ZPreciseModeWnd.h"
 #include "pages/device/ZScreenCalibrateDlg.h"
 #include "pages/device/ZShowTouchStatusDlg.h"
+#include "pages/keys/ZDialSettingPage.h"
 #include "pages/keys/ZKeyPadPage.h"
+#include "pages/keys/ZKeySettingPage.h"
 #include "pages/keys/ZKeyViewWnd.h"
 #include "pages/keys/ZModWnd.h"
 #include "pages/keys/ZMuxFuncIndexWnd.h"
@@ -22,12 +24,12 @@
 #include "settings/catalog/IDevCfg.h"
 #include "settings/catalog/IDevLayout.h"
 #include "settings/store/IEKeySetting.h"
+#include "settings/vkeyboard/ZVKeyboardMng.h"
 #include "skin/ZMsgDlg.h"
 #include "skin/ZScrollBarUI.h"
 #include "skin/sProperty_UI.h"
 #include "tests/support/DriverStandIn.h"
 #include "tests/support/TestHelper.h"
-#include "settings/vkeyboard/ZVKeyboardMng.h"
 
 #include <QDesktopWidget>
 #include <QDir>
@@ -370,6 +372,19 @@ void Screens::Click(QWidget* w)
     ASSERT_TRUE(w->isVisible()) << w->objectName().toStdString();
     QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center());
     Settle();
+    // The key and dial editors take no click while a panel slides open.
+    const auto sliding = [] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            for (const auto* e : top->findChildren<ZKeySettingPage*>())
+                if (e->isVisible() && e->IsAnimating())
+                    return true;
+            for (const auto* e : top->findChildren<ZDialSettingPage*>())
+                if (e->isVisible() && e->IsAnimating())
+                    return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(DriverStandIn::WaitUntil([&] { return !sliding(); }));
 }
 
 void Screens::PressEscape()

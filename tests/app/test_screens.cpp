@@ -38,11 +38,6 @@ namespace {
 
 TEST_P(Screens, HomeAndTabletExpressKeys)
 {
-#ifdef NDEBUG
-    // The key editor's option panels come up unselected in the optimised
-    // build; to be mended before this runs there again.
-    GTEST_SKIP() << "key editor pictures: sanitizer build only for now";
-#endif
     {
         SCOPED_TRACE("no device");
         EXPECT_EQ(MainPage(), 0);
@@ -295,11 +290,6 @@ TEST_P(Screens, KeyPadsAndDeviceList)
 
 TEST_P(Screens, KeyFunctionWindows)
 {
-#ifdef NDEBUG
-    // The key editor's option panels come up unselected in the optimised
-    // build; to be mended before this runs there again.
-    GTEST_SKIP() << "key editor pictures: sanitizer build only for now";
-#endif
     const QString tablet = Plug("CUS31_V633");
     ASSERT_FALSE(tablet.isEmpty());
     const QString key = SimKey(tablet);
