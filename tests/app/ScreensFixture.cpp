@@ -54,6 +54,8 @@ const QString kTabletSim = QStringLiteral(PELLAN_BINARY_DIR "/tools/tabletsim/ta
 const QString kShots = QStringLiteral(PELLAN_BINARY_DIR "/screenshots");
 // What lies behind the windows: a plain desktop.
 const QColor kDesktop(0x4b, 0x6a, 0x88);
+// Qt's PNG writer turns quality 80 into zlib level 1.
+constexpr int kPngQuality = 80;
 
 bool DriverBoxExists() { return ZLocalMail::IsExistMail(AppConfig::GetMail_Driver()); }
 
@@ -126,9 +128,19 @@ void Screens::SetUp()
     ASSERT_TRUE(DriverStandIn::WaitUntil(DriverBoxExists, 30000)) << "the application started the driver";
 }
 
+QStringList Screens::s_looksShot;
+
+void Screens::TearDownTestSuite()
+{
+    for (const QString& look : s_looksShot)
+        WriteContactSheet(look);
+    s_looksShot.clear();
+}
+
 void Screens::TearDown()
 {
-    WriteContactSheet();
+    if (!s_looksShot.contains(GetParam().Name()))
+        s_looksShot << GetParam().Name();
     m_window.reset();
     // The proxy tells the driver to end; a driver that does not is ended here.
     DevInterface::ReleaseInstance();
@@ -496,7 +508,8 @@ QImage Screens::Picture(const QString& name)
         texts.insert(texts.end(), own.begin(), own.end());
     }
     QDir().mkpath(Folder());
-    EXPECT_TRUE(canvas.save(Folder() + "/" + name + ".png")) << name.toStdString();
+    // Light compression: many pictures, each written once and looked at.
+    EXPECT_TRUE(canvas.save(Folder() + "/" + name + ".png", "PNG", kPngQuality)) << name.toStdString();
     CheckTexts(name, texts);
     return canvas;
 }
@@ -544,9 +557,9 @@ bool Screens::IsProgramText(const QString& text)
     return texts.contains(text.trimmed());
 }
 
-void Screens::WriteContactSheet() const
+void Screens::WriteContactSheet(const QString& look)
 {
-    QDir dir(Folder());
+    QDir dir(kShots + "/" + look);
     const QStringList files = dir.entryList({"*.png"}, QDir::Files, QDir::Name);
     if (files.isEmpty())
         return;
@@ -566,9 +579,9 @@ void Screens::WriteContactSheet() const
                    QFileInfo(files[i]).completeBaseName());
     }
     p.end();
-    // Tests of one look may end at the same time: each replaces the sheet whole.
-    const QString target = kShots + "/contact_" + GetParam().Name() + ".png";
+    // Runs of one look may end at the same time: each replaces the sheet whole.
+    const QString target = kShots + "/contact_" + look + ".png";
     const QString temp = target + "." + QString::number(QCoreApplication::applicationPid()) + ".tmp.png";
-    if (sheet.save(temp, "PNG"))
+    if (sheet.save(temp, "PNG", kPngQuality))
         std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData());
 }

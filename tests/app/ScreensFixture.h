@@ -42,6 +42,8 @@ protected:
 
     void SetUp() override;
     void TearDown() override;
+    // One contact sheet of each look whose pictures this run took.
+    static void TearDownTestSuite();
 
     // ---- devices ----
     // Runs tabletsim against the driver; its first output line as JSON.
@@ -135,10 +137,11 @@ protected:
 
 private:
     void CheckTexts(const QString& picture, const std::vector<DrawnText>& texts);
-    void WriteContactSheet() const;
+    static void WriteContactSheet(const QString& look);
     // A text of the program (in the dictionary, as source or translation).
     static bool IsProgramText(const QString& text);
     QString Folder() const;
+    static QStringList s_looksShot;
 
     std::map<QString, QString> m_simKeys;   // the driver's UUID -> tabletsim's device
     QPoint m_origin;
