@@ -78,7 +78,6 @@ ZButton* TitleButton(const QString& name, const QString& image, const char* tip)
 MainWindow::MainWindow(QWidget* parent) : QDialog(parent)
 {
     m_pMainWind = this;
-    g_pMainWindow = this;
     IMainWnd::Set(this);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_MouseTracking);
@@ -97,7 +96,6 @@ MainWindow::~MainWindow()
         child->disconnect(this);
     removeEventFilter(this);
     IMainWnd::Set(nullptr);
-    g_pMainWindow = nullptr;
     m_pMainWind = nullptr;
 }
 

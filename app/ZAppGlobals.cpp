@@ -3,4 +3,3 @@
 #include "app/shell/ZAppGlobals.h"
 
 ZLockObj g_AppLock __attribute__((init_priority(150)));
-MainWindow* g_pMainWindow = nullptr;

@@ -1,6 +1,7 @@
 #include "model/ZVirtualDevice.h"
 
 #include "common/base/ZJsonRead.h"
+#include "common/base/ZShortenedMs.h"
 #include "common/bus/ZCmd.h"
 #include "common/bus/ZMsgNames.h"
 #include "common/ipc/ZLocalMail.h"
@@ -38,13 +39,6 @@ struct Launch {
 };
 Launch g_launch;
 QMutex g_launchMutex;
-
-int HeartbeatFromEnvironment()
-{
-    bool ok = false;
-    const int ms = qEnvironmentVariableIntValue("PELLAN_HEARTBEAT_MS", &ok);
-    return ok && ms > 0 && ms <= ZVirtualDevice::kHeartbeatMs ? ms : ZVirtualDevice::kHeartbeatMs;
-}
 
 constexpr qint64 kBackoffMs = 10000;
 constexpr qint64 kMaxBackoffMs = 300000;
@@ -90,7 +84,7 @@ void ZVirtualDevice::StartWork()
 
 int ZVirtualDevice::HeartbeatMs()
 {
-    static const int ms = HeartbeatFromEnvironment();
+    static const int ms = ShortenedMs("PELLAN_HEARTBEAT_MS", kHeartbeatMs);
     return ms;
 }
 

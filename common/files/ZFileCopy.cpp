@@ -101,7 +101,7 @@ QString ZFileCopy::ParseAndDoCfgItem(const Json::Value& command)
         return QStringLiteral("命令格式错误:\n") + ZStrCoding::JsonToString(command) + kBlockEnd;
 
     const QString toDir = StripTrailingSlash(ZJson::Text(command, kToDir).trimmed());
-    const QString fromDir = command.isMember(kFromDir) ? ZJson::Text(command, kFromDir).trimmed() : QString();
+    const QString fromDir = ZJson::Text(command, kFromDir).trimmed();
     QSet<QString> ignoreTypes;
     for (const Json::Value& e : command[kIgnoreFileType])
         ignoreTypes.insert(ZJson::ToText(e));

@@ -1,6 +1,7 @@
 #include "common/ipc/ZLocalMail_QT.h"
 
 #include "common/base/ZMemery.h"
+#include "common/base/ZShortenedMs.h"
 #include "common/ipc/ILocalMail.h"
 #include "common/ipc/ZShmGuard.h"
 #include "common/res/ZLogFile.h"
@@ -27,14 +28,6 @@ const char* const Unusable = "The mailbox cannot be used: its files are not priv
 const char* const ZLocalMail_QT::kSalt = "ftve4cpk96Rft0JdPJb6hhNNU6KcHAl";
 
 namespace {
-
-// Unset or out of range: the normal pause.
-int PauseFromEnvironment()
-{
-    bool ok = false;
-    const int ms = qEnvironmentVariableIntValue("PELLAN_MAIL_IDLE_MS", &ok);
-    return ok && ms > 0 && ms <= ZLocalMail_QT::kIdlePauseMs ? ms : ZLocalMail_QT::kIdlePauseMs;
-}
 
 struct Header {
     quint8 full;
@@ -270,7 +263,7 @@ QString ZLocalMail_QT::RecvMail(int& type, ZMemery& data)
 
 int ZLocalMail_QT::IdlePauseMs()
 {
-    static const int ms = PauseFromEnvironment();
+    static const int ms = ShortenedMs("PELLAN_MAIL_IDLE_MS", kIdlePauseMs);
     return ms;
 }
 

@@ -156,23 +156,11 @@ void ZTabletObj::SetScreenMapArea_PreciseMode(bool on, const sPreciseModeCfg& cf
     m_modes.precise = on;
 }
 
-ZQX::RECT ZTabletObj::GetRect_VScrWinInk()
-{
-    if (m_modes.precise) {
-        QMutexLocker lock(&m_modes.preciseLock);
-        return m_modes.preciseRect;
-    }
-    return Settings()->rcMapArea;
-}
+ZQX::RECT ZTabletObj::GetRect_VScrWinInk() { return m_modes.MapRect(*Settings()); }
 
 unsigned ZTabletObj::PressConvert(const QString& appPath, int pressure) const
 {
-    if (pressure < 0)
-        return 0;
-    const PressTable table = Settings()->TableFor(m_modes.penId, appPath);
-    if (!table || size_t(pressure) >= table->size())
-        return unsigned(pressure);
-    return (*table)[size_t(pressure)];
+    return ConvertPressure(Settings()->TableFor(m_modes.penId, appPath), pressure);
 }
 
 void ZTabletObj::CalibratePoint(ZQX::POINT& pt) const

@@ -37,15 +37,12 @@ public:
     static constexpr const char* kRedoCfgChanged = "RedoCfgChanged";
 
     QString GetName() const { return m_strName; }
-    QString UUID() const { return m_strUUID; }
     const sDevItem& Item() const { return m_DevItem; }
     void SetPressureChannel(PressureChannel_QT* channel) { m_modes.pressure = channel; }
     PressureChannel_QT* PressureChannel() const { return m_modes.pressure; }
 
     // The parts.
-    ZTabletLink& Link() { return m_link; }
     ZTabletMails& Mails() { return m_mails; }
-    ZTabletParser& Parser() { return m_parser; }
     // The read thread's context, its snapshots taken now (read thread, or a
     // test while no read thread runs).
     ZTranslateContext& Context();

@@ -45,7 +45,6 @@ public:
     bool ReleasePenKey();
     void ReleaseCombKey();
     uint64_t CombKeyMask() const { return m_state.combKeyMask; }
-    const sParseState& State() const { return m_state; }
 
 private:
     void Parse_00();

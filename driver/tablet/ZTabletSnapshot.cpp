@@ -58,15 +58,23 @@ ZQX::RECT Part(const ZQX::RECT& base, float l, float t, float r, float b)
     return ZQX::RECT(Offset(base.left, l, w), Offset(base.top, t, h), Offset(base.left, r, w), Offset(base.top, b, h));
 }
 
-// Lower-case file name without extension.
-QString BaseName(const QString& path)
+} // namespace
+
+QString AppBaseName(const QString& path)
 {
     QString p = path;
     p.replace('\\', '/');
     return QFileInfo(p).completeBaseName().toLower();
 }
 
-} // namespace
+unsigned ConvertPressure(const PressTable& table, int pressure)
+{
+    if (pressure < 0)
+        return 0;
+    if (!table || size_t(pressure) >= table->size())
+        return unsigned(pressure);
+    return (*table)[size_t(pressure)];
+}
 
 PressTable sTabletSettings::TableFor(int pen, const QString& appPath) const
 {
@@ -188,7 +196,7 @@ std::shared_ptr<const sAppSettings> ZTabletSnapshot::BuildApp(const sTabletSetti
     a->path = app;
     a->pen = pen;
     a->pressTable = cfg.TableFor(pen, app);
-    const QString base = BaseName(app);
+    const QString base = AppBaseName(app);
     a->bSketchbook = base.contains(QLatin1String("sketchbook"));
     a->bPhotoshop = base.contains(QLatin1String("photoshop"));
     a->bOwnSettings = ZEKConfig::IsExistCfg(m_name, app);

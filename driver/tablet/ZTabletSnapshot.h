@@ -30,6 +30,11 @@ namespace Drv {
 
 using PressTable = std::shared_ptr<const std::vector<uint32_t>>;
 
+// Lower-case file name of an application path, without extension.
+QString AppBaseName(const QString& path);
+// A pressure through a curve's table; as it is without a table or beyond it.
+unsigned ConvertPressure(const PressTable& table, int pressure);
+
 // What one reload reads; replaced whole.
 struct sTabletSettings {
     bool bValid = false;               // a reload has succeeded

@@ -18,23 +18,15 @@ ZTranslateContext::ZTranslateContext(const QString& name, const QString& uuid, c
 {
 }
 
-ZQX::RECT ZTranslateContext::MapRect()
+ZQX::RECT sTabletModes::MapRect(const sTabletSettings& cfg)
 {
-    if (modes.precise) {
-        QMutexLocker lock(&modes.preciseLock);
-        return modes.preciseRect;
+    if (precise) {
+        QMutexLocker lock(&preciseLock);
+        return preciseRect;
     }
-    return Cfg().rcMapArea;
+    return cfg.rcMapArea;
 }
 
-unsigned ZTranslateContext::PressConvert(int pressure)
-{
-    if (pressure < 0)
-        return 0;
-    const PressTable& table = App().pressTable;
-    if (!table || size_t(pressure) >= table->size())
-        return unsigned(pressure);
-    return (*table)[size_t(pressure)];
-}
+ZQX::RECT ZTranslateContext::MapRect() { return modes.MapRect(Cfg()); }
 
 } // namespace Drv

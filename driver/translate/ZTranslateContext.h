@@ -33,6 +33,8 @@ struct sTabletModes {
     ZQX::RECT preciseRect;                // guarded by preciseLock
 
     void SetScroll(bool on, int speed);
+    // The mapped screen rectangle: the precise-mode one while that is on.
+    ZQX::RECT MapRect(const sTabletSettings& cfg);
 };
 
 // The functions held down, per slot (read thread, and the close once that
@@ -86,8 +88,6 @@ public:
     PressureChannel_QT* PressureChannel() const { return modes.pressure; }
     // The mapped screen rectangle: the precise-mode one while that is on.
     ZQX::RECT MapRect();
-    // Pressure through the front application's table.
-    unsigned PressConvert(int pressure);
 
 private:
     ZSnapshotView m_view;

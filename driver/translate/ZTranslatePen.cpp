@@ -12,7 +12,6 @@
 #include "platform/events/ZEventPost.h"
 #include "platform/events/ZPlatEvent.h"
 
-#include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QThread>
@@ -35,14 +34,6 @@ QMutex g_penLock;
 qint64 g_lastPenEventMs = -1;   // -1: no pen event yet
 int g_lastBrush = ZAppStatu::kPen;
 bool g_spaceHeld = false;
-
-// Lower-case file name without extension.
-QString BaseName(const QString& path)
-{
-    QString p = path;
-    p.replace('\\', '/');
-    return QFileInfo(p).completeBaseName().toLower();
-}
 
 void ReleaseSpaceIfHeld()
 {
@@ -128,7 +119,7 @@ void ZTranslateTabletEvent::OnMove(ZTranslateContext& c, sPtFromTablet& s)
         s.tiltY = 90;
     }
     if (cfg.bEnablePressure && !cfg.bDisablePenKey0 && !cfg.bGameModle)
-        s.pressure = int(c.PressConvert(raw));
+        s.pressure = int(ConvertPressure(app.pressTable, raw));
     else
         s.pressure = 0;
 
@@ -145,7 +136,7 @@ void ZTranslateTabletEvent::OnMove(ZTranslateContext& c, sPtFromTablet& s)
     }
 
     ZSysMac::TrustCheck();
-    OutPut_TabletEvent(c, s, app.path);
+    OutPut_TabletEvent(c, s, app);
 
     if (st.lastRawPressure == 0 && raw > 0 && cfg.bGameModle)
         ITabletEvent::MouseEvent_LClick(0);
@@ -153,9 +144,9 @@ void ZTranslateTabletEvent::OnMove(ZTranslateContext& c, sPtFromTablet& s)
     st.lastPressure = s.pressure;
 }
 
-void ZTranslateTabletEvent::OutPut_TabletEvent(ZTranslateContext& c, sPtFromTablet& s, const QString& app)
+void ZTranslateTabletEvent::OutPut_TabletEvent(ZTranslateContext& c, sPtFromTablet& s, const sAppSettings& app)
 {
-    const int brush = ZAppStatu::GetBrushOf(app, c.App().bOwnSettings);
+    const int brush = ZAppStatu::GetBrushOf(app.path, app.bOwnSettings);
     const bool pen = brush != ZAppStatu::kEraser;
     const qint64 now = ZGlobal::Time_GetTime();
     bool leave = false;
@@ -318,7 +309,7 @@ bool ZTranslateTabletEvent::IsNeedSendSpaceKey()
             list << QString::fromLatin1(n).toLower().remove(' ');
         return list;
     }();
-    const QString key = BaseName(ZSys::GetAppPathOfForegroundWindow()).remove(' ');
+    const QString key = AppBaseName(ZSys::GetAppPathOfForegroundWindow()).remove(' ');
     for (const QString& p : painters) {
         if (key.contains(p))
             return true;

@@ -29,6 +29,7 @@ struct sMuxFuncClass_Multimedia;
 namespace Drv {
 
 class ZTranslateContext;
+struct sAppSettings;
 struct sUIMKeyInfo;
 struct sMuxFuncClass_Mouse;
 struct sPtFromWheel;
@@ -48,7 +49,7 @@ public:
     // Pen.
     static void OnMove(ZTranslateContext& c, sPtFromTablet& s);
     static QPointF GetMapPoint(ZTranslateContext& c, sPtFromTablet& s);
-    static void OutPut_TabletEvent(ZTranslateContext& c, sPtFromTablet& s, const QString& app);
+    static void OutPut_TabletEvent(ZTranslateContext& c, sPtFromTablet& s, const sAppSettings& app);
     static bool OnMove_Scroll(ZTranslateContext& c, sPtFromTablet& s);
     static bool IsNeedSendSpaceKey();
     static bool OnSKey(ZTranslateContext& c, sPtFromTablet& s);

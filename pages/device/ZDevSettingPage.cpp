@@ -482,7 +482,7 @@ void ZDevSettingPage::UpdataUIStatus()
     if (caps.Dormant) {
         // The label follows the stored value too, not the last device's.
         ZSliderUI::SafeSetValue(this, N("ZSliderUI_DormantTime"), tablet.GetDormantTime(), false);
-        SetLabel(N("ZLableUI_DormantTime"), DormantText(tablet.GetDormantTime()));
+        SetLabel(N("ZLableUI_DormantTime"), ZPageParts::DormantText(tablet.GetDormantTime()));
     }
 
     if (auto* pressure = Find<QWidget>(N("ZBoxUI_Pressure")))
@@ -518,7 +518,6 @@ void ZDevSettingPage::SetLabel(const QString& name, const QString& text)
         l->SetText(text);
 }
 
-QString ZDevSettingPage::DormantText(int value) { return ZPageParts::DormantText(value); }
 
 void ZDevSettingPage::OnSelectChanged(ZOptionUI* option)
 {
@@ -555,7 +554,7 @@ void ZDevSettingPage::OnValueChanged(ZSliderUI* slider, int v)
         if (committed)
             ZShell::SetBrightness(v);
     } else if (name == N("ZSliderUI_DormantTime")) {
-        SetLabel(N("ZLableUI_DormantTime"), DormantText(v));
+        SetLabel(N("ZLableUI_DormantTime"), ZPageParts::DormantText(v));
         if (committed)
             ZShell::SetDormantTime(v);
     }
@@ -647,7 +646,7 @@ void ZDevSettingPage::OnCmd(QString name, sCmdParam& param)
     } else if (name == ZMsg::DormantTime) {
         const int v = ZJson::Int(param.vParam, "DormantTime");
         ZSliderUI::SafeSetValue(this, N("ZSliderUI_DormantTime"), v, false);
-        SetLabel(N("ZLableUI_DormantTime"), DormantText(v));
+        SetLabel(N("ZLableUI_DormantTime"), ZPageParts::DormantText(v));
     }
 }
 

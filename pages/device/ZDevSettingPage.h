@@ -25,8 +25,6 @@ public:
     void ShowModal();
     void OnCmd(QString name, sCmdParam& param) override;
 
-    // The text of a sleep-time value ("15mins" outside 0 .. 5).
-    static QString DormantText(int value);
     // The backup file name for a chosen path: ".ek" added, or the
     // extension replaced by "ek" (kept in any letter case).
     static QString BackupPath(QString chosen);

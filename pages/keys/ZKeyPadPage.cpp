@@ -213,7 +213,6 @@ QString ZKeyPadPage::BatteryImage(int rate)
     return QStringLiteral("battery_%1.png").arg(r >= 90 ? 100 : r / 10 * 10);
 }
 
-QString ZKeyPadPage::SleepText(int value) { return ZPageParts::DormantText(value); }
 
 void ZKeyPadPage::OnPowerInfo(sCmdParam& param)
 {
@@ -237,7 +236,7 @@ void ZKeyPadPage::OnSliderValueChanged(ZSliderUI* slider, int value)
             ZShell::SetBrightness(value);
     } else if (name == kTime) {
         if (auto* label = findChild<ZLabelUI*>(QStringLiteral("ZLabelUI_Time")))
-            label->SetText(SleepText(value));
+            label->SetText(ZPageParts::DormantText(value));
         if (!slider->m_bDragging)
             ZShell::SetDormantTime(value);
     }

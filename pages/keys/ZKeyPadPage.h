@@ -53,8 +53,6 @@ public:
 
     // Battery picture of a charge rate; the rate is clamped to 0..100 first.
     static QString BatteryImage(int rate);
-    // Text of the sleep slider's value.
-    static QString SleepText(int value);
 
     // The page's object names and caller tags: its prefix and the role.
     QString Name(const QString& role) const { return m_strPrefix + role; }

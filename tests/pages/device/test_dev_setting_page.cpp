@@ -2,6 +2,7 @@
 
 #include "pages/device/ZDevSettingPage.h"
 #include "pages/device/ZScreenCalibrateDlg.h"
+#include "model/ZPageParts.h"
 #include "settings/vkeyboard/ZVKeyboardMng.h"
 #include "skin/ZBoxUI.h"
 #include "skin/ZButton.h"
@@ -32,9 +33,9 @@ TEST(DevSettingTexts, BackupNamesDeviceCodesAndSleepTimes)
     EXPECT_EQ(ZDevSettingPage::DevCode("V65C"), "V65C");
     const char* const sleeps[] = {"无", "15mins", "30mins", "1hr", "1.5hr", "2hr"};
     for (int v = 0; v <= 5; ++v)
-        EXPECT_EQ(ZDevSettingPage::DormantText(v), QString::fromUtf8(sleeps[v]));
-    EXPECT_EQ(ZDevSettingPage::DormantText(6), "15mins");
-    EXPECT_EQ(ZDevSettingPage::DormantText(-1), "15mins");
+        EXPECT_EQ(ZPageParts::DormantText(v), QString::fromUtf8(sleeps[v]));
+    EXPECT_EQ(ZPageParts::DormantText(6), "15mins");
+    EXPECT_EQ(ZPageParts::DormantText(-1), "15mins");
 }
 
 // Answers of the file chooser and the message boxes, and what was shown.
