@@ -11,9 +11,12 @@
 #include <QtDebug>
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <functional>
 #include <sys/types.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace Platform {
 namespace Launch {
@@ -63,6 +66,78 @@ int EndMatching(const std::function<bool(const QString&)>& match)
     return failed ? -1 : ended;
 }
 
+// Reads one value whole; false at its end or on an error.
+bool ReadValue(int fd, qint64& value)
+{
+    char* at = reinterpret_cast<char*>(&value);
+    size_t left = sizeof value;
+    while (left > 0) {
+        const ssize_t n = ::read(fd, at, left);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        at += n;
+        left -= size_t(n);
+    }
+    return true;
+}
+
+// Starts a program in a session of its own that no process of ours waits
+// for. Everything is prepared before the forks: between fork and exec the
+// children only make system calls, since another thread may hold a lock of
+// the allocator at the fork (QProcess::startDetached allocates there).
+bool StartDetached(const QString& program, const QStringList& arguments, const QString& folder, qint64* pid)
+{
+    std::vector<QByteArray> texts{QFile::encodeName(QFileInfo(program).absoluteFilePath())};
+    for (const QString& a : arguments)
+        texts.push_back(QFile::encodeName(a));
+    std::vector<char*> argv;
+    for (QByteArray& t : texts)
+        argv.push_back(t.data());
+    argv.push_back(nullptr);
+    const QByteArray dir = QFile::encodeName(folder);
+    const int null = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    int report[2];
+    if (null < 0 || ::pipe2(report, O_CLOEXEC) != 0) {
+        if (null >= 0)
+            ::close(null);
+        return false;
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::setsid();
+        const pid_t grandchild = ::fork();
+        if (grandchild == 0) {
+            ::signal(SIGPIPE, SIG_DFL);
+            ::dup2(null, STDIN_FILENO);
+            if (!dir.isEmpty() && ::chdir(dir.constData()) != 0)
+                ::_exit(127);
+            ::execv(argv[0], argv.data());
+            const qint64 failed = -1;   // the report pipe closes on a successful exec
+            (void)!::write(report[1], &failed, sizeof failed);
+            ::_exit(127);
+        }
+        const qint64 started = grandchild;
+        (void)!::write(report[1], &started, sizeof started);
+        ::_exit(0);
+    }
+    ::close(report[1]);
+    ::close(null);
+    bool ok = false;
+    if (child > 0) {
+        while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+        }
+        // The grandchild's process id, then nothing once it runs the program.
+        qint64 started = -1, failed = 0;
+        ok = ReadValue(report[0], started) && started > 0 && !ReadValue(report[0], failed);
+        if (ok && pid)
+            *pid = started;
+    }
+    ::close(report[0]);
+    return ok;
+}
+
 } // namespace
 
 QString BundleExecutable(const QString& bundlePath)
@@ -104,13 +179,8 @@ bool Open(const QString& path, const QStringList& arguments, QString* error, qin
     } else {
         return fail(QStringLiteral("not a program"));
     }
-    QProcess process;
-    process.setProgram(program);
-    process.setArguments(args);
-    process.setWorkingDirectory(QFileInfo(program).absolutePath());
-    process.setStandardInputFile(QProcess::nullDevice());
     qint64 started = 0;
-    if (!process.startDetached(&started))
+    if (!StartDetached(program, args, QFileInfo(program).absolutePath(), &started))
         return fail(QStringLiteral("cannot start: ") + program);
     if (pid)
         *pid = started;
