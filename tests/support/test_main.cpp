@@ -43,10 +43,6 @@ int main(int argc, char** argv)
     // polled every 5 ms instead of 200: tests wait for mail after mail.
     if (!qEnvironmentVariableIsSet("PELLAN_MAIL_IDLE_MS"))
         qputenv("PELLAN_MAIL_IDLE_MS", "5");
-    // The application's heartbeat, which fetches the driver's device list,
-    // beats every 200 ms instead of 2 s: tests wait for plugged tablets.
-    if (!qEnvironmentVariableIsSet("PELLAN_HEARTBEAT_MS"))
-        qputenv("PELLAN_HEARTBEAT_MS", "200");
     TestHelper::CheckIpcLeaksAtExit();
     ::testing::InitGoogleTest(&argc, argv);
     if (::testing::GTEST_FLAG(list_tests))

@@ -59,6 +59,8 @@ protected:
         env.insert("XDG_STATE_HOME", home + "/.local/state");
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("PELLAN_SIM_SOCKET", SimSocket());
+        // The heartbeat that meets a driver the program started comes sooner.
+        env.insert("PELLAN_HEARTBEAT_MS", "200");
         env.remove("DISPLAY");
         proc->setProcessEnvironment(env);
         proc->setProcessChannelMode(QProcess::ForwardedErrorChannel);
