@@ -192,17 +192,28 @@ bool MainWindow::eventFilter(QObject* object, QEvent* event)
 
 void MainWindow::OnDeleApp(QString appPath)
 {
+    // The profile is the device's it was shown for, also when another
+    // device has become current while the user answered.
+    const sTabletInfo device = DevInterface::GetCurTabletInfo();
     ZMsgDlg dlg(this, ZMsgDlg::BtnCancel | ZMsgDlg::BtnOK);
     // The dialog asks the delete question by default.
     dlg.setObjectName(QStringLiteral("MainWindow_DeleAppDlg"));
     if (dlg.DoModal() != 1)
         return;
-    const QString current = DevInterface::GetAppPathByCfgName(DevInterface::GetCurCfg());
-    DevInterface::RemoveAppConfig(appPath);
-    if (current == appPath)
-        DevInterface::SetCurCfg(QString());
+    if (!DevInterface::IsConnected(device.UUID)) {
+        ZMsgDlg gone(this, ZMsgDlg::BtnOK);
+        gone.setObjectName(QStringLiteral("MainWindow_DevGoneDlg"));
+        gone.m_pTitle->setVisible(false);
+        gone.m_pText->SetText(QStringLiteral("设备已断开，未做任何更改"));
+        if (gone.m_pBtnOK)
+            gone.m_pBtnOK->SetText(QStringLiteral("确定"));
+        gone.UpdateSize();
+        gone.DoModal();
+        return;
+    }
+    DevInterface::RemoveAppConfig(device.sDevType, appPath);
     ZCmd::PostCmd(ZMsg::ConfigIndexChanged, sCmdParam(0, 0, Json::Value("DeleApp")));
-    DevInterface::SendMsgToDriver(4);
+    DevInterface::SendMsgToDriverFor(device.UUID, 4);
 }
 
 void MainWindow::OnLeftScroll() { ScrollApps(-1); }
