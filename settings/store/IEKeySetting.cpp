@@ -249,7 +249,8 @@ Json::Value* IEKeySetting::FindAppEntry(Json::Value* devNode, const QString& app
     for (Json::Value& entry : apps) {
         if (!entry.isObject())
             continue;
-        const QString path = EKTree::String(&entry, "AppPath").trimmed();
+        const Json::Value& stored = ZJson::Member(entry, "AppPath");
+        const QString path = stored.isString() ? ZJson::ToQString(stored).trimmed() : QString();
         if (path.isEmpty())
             continue;
         if (FileNameOf(path).compare(app, Qt::CaseInsensitive) == 0 || path.compare(app, Qt::CaseInsensitive) == 0)
