@@ -192,17 +192,32 @@ bool MainWindow::eventFilter(QObject* object, QEvent* event)
 
 void MainWindow::OnDeleApp(QString appPath)
 {
-    ZMsgDlg dlg(this, ZMsgDlg::BtnCancel | ZMsgDlg::BtnOK);
-    // The dialog asks the delete question by default.
-    dlg.setObjectName(QStringLiteral("MainWindow_DeleAppDlg"));
-    if (dlg.DoModal() != 1)
-        return;
-    const QString current = DevInterface::GetAppPathByCfgName(DevInterface::GetCurCfg());
-    DevInterface::RemoveAppConfig(appPath);
-    if (current == appPath)
-        DevInterface::SetCurCfg(QString());
-    ZCmd::PostCmd(ZMsg::ConfigIndexChanged, sCmdParam(0, 0, Json::Value("DeleApp")));
-    DevInterface::SendMsgToDriver(4);
+    // The profile is the device's it was shown for, also when another
+    // device has become current while the user answered. The question is
+    // asked after the click: a device change rebuilds the bar, and the
+    // clicked button with it, while the dialog is open.
+    const sTabletInfo device = DevInterface::GetCurTabletInfo();
+    QMetaObject::invokeMethod(this, [this, appPath, device] {
+        ZMsgDlg dlg(this, ZMsgDlg::BtnCancel | ZMsgDlg::BtnOK);
+        // The dialog asks the delete question by default.
+        dlg.setObjectName(QStringLiteral("MainWindow_DeleAppDlg"));
+        if (dlg.DoModal() != 1)
+            return;
+        if (!DevInterface::IsConnected(device.UUID)) {
+            ZMsgDlg gone(this, ZMsgDlg::BtnOK);
+            gone.setObjectName(QStringLiteral("MainWindow_DevGoneDlg"));
+            gone.m_pTitle->setVisible(false);
+            gone.m_pText->SetText(QStringLiteral("设备已断开，未做任何更改"));
+            if (gone.m_pBtnOK)
+                gone.m_pBtnOK->SetText(QStringLiteral("确定"));
+            gone.UpdateSize();
+            gone.DoModal();
+            return;
+        }
+        DevInterface::RemoveAppConfig(device.sDevType, appPath);
+        ZCmd::PostCmd(ZMsg::ConfigIndexChanged, sCmdParam(0, 0, Json::Value("DeleApp")));
+        DevInterface::SendMsgToDriverFor(device.UUID, 4);
+    }, Qt::QueuedConnection);
 }
 
 void MainWindow::OnLeftScroll() { ScrollApps(-1); }

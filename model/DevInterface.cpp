@@ -84,6 +84,12 @@ void DevInterface::SendMsgToDriver(int cmd, const Json::Value& param)
     ZVirtualDevice::SendMsgToDriver(cmd, param, m_TabletInfo.UUID);
 }
 
+void DevInterface::SendMsgToDriverFor(const QString& id, int cmd)
+{
+    Instance();
+    ZVirtualDevice::SendMsgToDriver(cmd, id);
+}
+
 void DevInterface::SendMsgToDriverWithDevUUID(QString id, int cmd, const Json::Value& param)
 {
     Instance();
@@ -96,6 +102,12 @@ void DevInterface::RunAsAdmin() { Instance()->RunAsAdmin(); }
 
 void DevInterface::GetDevList(std::vector<QString>& out) { Instance()->GetDevList(out); }
 bool DevInterface::GetDevInfo(QString id, sTabletInfo& out) { return Instance()->GetDevInfo(id, out); }
+
+bool DevInterface::IsConnected(const QString& id)
+{
+    sTabletInfo info;
+    return !id.trimmed().isEmpty() && GetDevInfo(id, info);
+}
 sTabletInfo DevInterface::GetCurTabletInfo() { return m_TabletInfo; }
 
 void DevInterface::SetCurTabletInfo(const sTabletInfo& info)
@@ -171,12 +183,14 @@ QString DevInterface::CreateAppConfig(QString appPath)
     return IEKeySetting::CreateAppConfig(m_TabletInfo.sDevType, appPath);
 }
 
-bool DevInterface::RemoveAppConfig(QString appPath)
+bool DevInterface::RemoveAppConfig(QString appPath) { return RemoveAppConfig(m_TabletInfo.sDevType, appPath); }
+
+bool DevInterface::RemoveAppConfig(const QString& dev, QString appPath)
 {
-    const QString removed = IEKeySetting::RemoveAppConfig(m_TabletInfo.sDevType, appPath);
+    const QString removed = IEKeySetting::RemoveAppConfig(dev, appPath);
     if (removed.isNull())
         return false;
-    if (removed == m_strCurCfgName)
+    if (dev == m_TabletInfo.sDevType && removed == m_strCurCfgName)
         SetCurCfg(QString());
     return true;
 }
@@ -272,7 +286,12 @@ void DevInterface::SelectKeyGroup(int index)
 
 void DevInterface::SetKeyGroupName(QString name, int index, QString text)
 {
-    IEKeySetting::SetKeyGroupName(m_TabletInfo.sDevType, name, index, text);
+    SetKeyGroupName(m_TabletInfo.sDevType, name, index, text);
+}
+
+void DevInterface::SetKeyGroupName(const QString& dev, QString name, int index, QString text)
+{
+    IEKeySetting::SetKeyGroupName(dev, name, index, text);
 }
 
 void DevInterface::SetMKeyMuxFuncIndex(int key, int index)
@@ -323,20 +342,28 @@ bool DevInterface::ReloadConfig()
     return true;
 }
 
-bool DevInterface::ConfigSaveAs(QString path)
+bool DevInterface::ConfigSaveAs(QString path) { return ConfigSaveAs(m_TabletInfo.sDevType, path); }
+
+bool DevInterface::ConfigSaveAs(const QString& dev, QString path)
 {
-    return IEKeySetting::SaveDevEKeyCfg(m_TabletInfo.sDevType, path);
+    return !dev.isEmpty() && IEKeySetting::SaveDevEKeyCfg(dev, path);
 }
 
-bool DevInterface::LoadConfig(QString path)
+bool DevInterface::LoadConfig(QString path) { return LoadConfig(m_TabletInfo.sDevType, path); }
+
+bool DevInterface::LoadConfig(const QString& dev, QString path)
 {
-    if (!IEKeySetting::LoadDevEKeyCfg(m_TabletInfo.sDevType, path))
+    if (dev.isEmpty() || !IEKeySetting::LoadDevEKeyCfg(dev, path))
         return false;
-    IEKeySetting::Save();
-    SetCurCfg(QString());
+    // The imported keys name keyboards by their place in "vk.js": the
+    // keyboards are saved with them.
+    const bool saved = IEKeySetting::Save();
+    const bool keyboardsSaved = ZVKeyboardMng::Save();
+    if (dev == m_TabletInfo.sDevType)
+        SetCurCfg(QString());
     Announce();
     Announce(ZMsg::VKeyboardChanged);
-    return true;
+    return saved && keyboardsSaved;
 }
 
 bool DevInterface::ResetDefaultConfig()
@@ -357,16 +384,18 @@ bool DevInterface::ResetDefaultConfig()
     return true;
 }
 
-bool DevInterface::ResetCurDevEKeyCfg()
+bool DevInterface::ResetCurDevEKeyCfg() { return ResetDevEKeyCfg(m_TabletInfo.sDevType); }
+
+bool DevInterface::ResetDevEKeyCfg(const QString& dev)
 {
-    const QString dev = m_TabletInfo.sDevType;
     Json::Value node;
-    if (!GetDevDefaultEKeyCfg(dev, node))
+    if (dev.isEmpty() || !GetDevDefaultEKeyCfg(dev, node))
         return false;
     if (!IEKeySetting::ResetDevEKeyCfg(dev, node))
         return false;
     IEKeySetting::Save();
-    SetCurCfg(QString());
+    if (dev == m_TabletInfo.sDevType)
+        SetCurCfg(QString());
     Announce();
 
     Json::Value keyboards;

@@ -33,11 +33,14 @@ public:
     static void SendMsgToDriver(int cmd);                            // parameter mail
     static void SendMsgToDriver(int cmd, const Json::Value& param);  // data mail
     static void SendMsgToDriverWithDevUUID(QString id, int cmd, const Json::Value& param);
+    static void SendMsgToDriverFor(const QString& id, int cmd);      // parameter mail for that device
     static void RunAsAdmin();
 
     // ---- devices and the current device ----
     static void GetDevList(std::vector<QString>& out);
     static bool GetDevInfo(QString id, sTabletInfo& out);
+    // Whether the device of that identifier is still connected.
+    static bool IsConnected(const QString& id);
     static sTabletInfo GetCurTabletInfo();
     // Takes the record (pen id too) and selects the device's own configuration.
     static void SetCurTabletInfo(const sTabletInfo& info);
@@ -67,6 +70,9 @@ public:
     static QString CreateAppConfig(QString appPath);
     // Falls back to the device's own configuration when the selected one goes.
     static bool RemoveAppConfig(QString appPath);
+    // The same for the application of a device of configuration name `dev`,
+    // current or not.
+    static bool RemoveAppConfig(const QString& dev, QString appPath);
 
     // ---- reading settings of the current device ----
     static bool GetTabletConfig(sUITabletConfig& config);
@@ -84,6 +90,7 @@ public:
     static void UsingConfig(sUIAreaConfig& area);
     static void SelectKeyGroup(int index);
     static void SetKeyGroupName(QString name, int index, QString text);
+    static void SetKeyGroupName(const QString& dev, QString name, int index, QString text);
     static void SetMKeyMuxFuncIndex(int key, int index);
     // Curve control points (0, 0), (m, m), (2m, 2m), m a third of the maximum pressure.
     static void SetDefaultPenCoefficient();
@@ -91,12 +98,20 @@ public:
     static bool SaveCalibrate(const std::vector<ZQX::POINT>& points);
     static void ResetCalibrate();
     static bool ReloadConfig();
+    // The backup of the device of configuration name `dev` (the current
+    // device's when none is named) with its virtual keyboards.
     static bool ConfigSaveAs(QString path);
+    static bool ConfigSaveAs(const QString& dev, QString path);
+    // Restores such a backup and saves the settings and the keyboards; false
+    // when it could not be read or saved.
     static bool LoadConfig(QString path);
+    static bool LoadConfig(const QString& dev, QString path);
     // Replaces the whole settings file by the factory file.
     static bool ResetDefaultConfig();
-    // The current device's factory settings and virtual keyboards.
+    // A device's factory settings and virtual keyboards (the current one's
+    // when none is named).
     static bool ResetCurDevEKeyCfg();
+    static bool ResetDevEKeyCfg(const QString& dev);
 
     // ---- device options and queries (mails only) ----
     static void SetBrightness(int value);    // 36

@@ -59,6 +59,13 @@ EntryKind KindOf(const QZipReader::FileInfo& info, const sZipEntry& entry)
     return entry.name.endsWith('/') ? EntryKind::Dir : EntryKind::File;
 }
 
+// Whether the entry holds bytes: a declared size, or packed data beyond
+// what an empty deflated stream takes.
+bool CarriesData(const sZipEntry& entry)
+{
+    return entry.size > 0 || entry.packedSize > (entry.method == 0 ? 0 : 2);
+}
+
 Json::Value ParseJson(const QByteArray& bytes)
 {
     if (bytes.isEmpty())
@@ -266,8 +273,14 @@ bool ZUnZip::MayExtract(const QString& root, const QVector<QZipReader::FileInfo>
             err = QString("Unsafe entry!    strItem:%1").arg(item);
             return false;
         }
-        if (kind == EntryKind::Dir)
+        if (kind == EntryKind::Dir) {
+            // A folder holds no data: one that carries some would lose it.
+            if (CarriesData(entries[i])) {
+                err = QString("Folder entry with data!    strItem:%1").arg(item);
+                return false;
+            }
             continue;
+        }
         if (taken.contains(target)) {
             err = QString("Repeated entry!    strItem:%1").arg(item);
             return false;

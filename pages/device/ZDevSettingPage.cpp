@@ -597,23 +597,35 @@ QString ZDevSettingPage::BackupPath(QString chosen)
     return chosen.left(chosen.length() - ext.length()) + "ek";
 }
 
+bool ZDevSettingPage::StillConnected(const sTabletInfo& device)
+{
+    if (DevInterface::IsConnected(device.UUID))
+        return true;
+    Message(QStringLiteral("设备已断开，未做任何更改"), 2);
+    return false;
+}
+
+// Each action works on the device it was started for: another device may
+// have become current while the user answered.
 void ZDevSettingPage::ExportBackup()
 {
+    const sTabletInfo device = DevInterface::GetCurTabletInfo();
     const QString chosen = s_ChooseFile(true).trimmed();
-    if (chosen.isEmpty())
+    if (chosen.isEmpty() || !StillConnected(device))
         return;
-    const bool ok = DevInterface::ConfigSaveAs(BackupPath(chosen));
+    const bool ok = DevInterface::ConfigSaveAs(device.sDevType, BackupPath(chosen));
     Message(ok ? QStringLiteral("导出成功") : QStringLiteral("导出失败"), 2);
 }
 
 void ZDevSettingPage::ImportBackup()
 {
+    const sTabletInfo device = DevInterface::GetCurTabletInfo();
     const QString chosen = s_ChooseFile(false).trimmed();
     if (chosen.isEmpty())
         return;
-    if (Message(QStringLiteral("确定要导入配置文件？此设备的所有当前设置将被覆盖"), 3) != 1)
+    if (Message(QStringLiteral("确定要导入配置文件？此设备的所有当前设置将被覆盖"), 3) != 1 || !StillConnected(device))
         return;
-    if (DevInterface::LoadConfig(chosen)) {
+    if (DevInterface::LoadConfig(device.sDevType, chosen)) {
         ZCmd::PostCmd(ZMsg::DevConfigChanged, sCmdParam(), false);
         Message(QStringLiteral("导入成功"), 2);
     } else {
@@ -623,13 +635,14 @@ void ZDevSettingPage::ImportBackup()
 
 void ZDevSettingPage::RestoreDefault()
 {
-    if (Message(QStringLiteral("是否恢复默认配置？（注：此项操作会更改您当前的配置信息）"), 3) != 1)
+    const sTabletInfo device = DevInterface::GetCurTabletInfo();
+    if (Message(QStringLiteral("是否恢复默认配置？（注：此项操作会更改您当前的配置信息）"), 3) != 1 || !StillConnected(device))
         return;
-    if (DevInterface::ResetCurDevEKeyCfg()) {
+    if (DevInterface::ResetDevEKeyCfg(device.sDevType)) {
         ZCmd::PostCmd(ZMsg::DevConfigChanged, sCmdParam(), false);
         DevInterface::QueryKeyGroupIndex();
         Json::Value v(Json::objectValue);
-        v["RDCode"] = ZStrCoding::QStringToUTF8(DevInterface::GetCurTabletInfo().sDevType);
+        v["RDCode"] = ZStrCoding::QStringToUTF8(device.sDevType);
         ZCmd::PostCmd(ZMsg::ResetToDefaultConfig, sCmdParam(0, 0, v), false);
         Message(QStringLiteral("恢复默认设置成功"), 2);
     } else {

@@ -9,6 +9,7 @@
 #include "skin/ZControlUI.h"
 
 class ZButton;
+struct sTabletInfo;
 class ZHBoxUI;
 class ZOptionUI;
 class ZSliderUI;
@@ -63,6 +64,8 @@ private:
     void ImportBackup();
     void RestoreDefault();
     int Message(const QString& text, int mask);
+    // True while the device is connected; else says so.
+    bool StillConnected(const sTabletInfo& device);
     void SetLabel(const QString& name, const QString& text);
     template <class T> T* Find(const QString& name) const { return findChild<T*>(name); }
 

@@ -16,6 +16,8 @@ namespace {
 
 const QColor kBack(248, 248, 248);
 const QString kRelayout = QStringLiteral("RELAYOUT_UI");
+const QString kPrompt = QStringLiteral("校准：请点击十字中心的红点");
+const QString kFailed = QStringLiteral("校准失败，请重新校准");
 // One step below the doubles nearest 7.2 and 6.2, as the driver's targets use.
 const double k72 = 7.199999999999999;
 const double k62 = 6.199999999999999;
@@ -51,7 +53,7 @@ ZScreenCalibrateDlg::ZScreenCalibrateDlg() : QDialog(nullptr)
     m_pCanvas->SetPaintFunc(&ZScreenCalibrateDlg::DrawPoints, this);
     box->Add(m_pCanvas);
 
-    m_pPrompt = ZLabelUI::Create(QString(), QStringLiteral("校准：请点击十字中心的红点"), 0xFF000000, 6, 630, 45);
+    m_pPrompt = ZLabelUI::Create(QStringLiteral("ZScreenCalibrateDlg_LabelUI_Prompt"), kPrompt, 0xFF000000, 6, 630, 45);
     m_pBtnClose = Button(QStringLiteral("ZScreenCalibrateDlg_ButtonUI_Close"), QStringLiteral("取消校准"));
     m_pBtnDefault = Button(QStringLiteral("ZScreenCalibrateDlg_CButtonUI_DefaultCalibrate"), QStringLiteral("恢复出厂设置"));
     m_pBtnRestart = Button(QStringLiteral("ZScreenCalibrateDlg_ButtonUI_Restart"), QStringLiteral("重新校准"));
@@ -77,6 +79,7 @@ void ZScreenCalibrateDlg::ShowModal(QWidget*, QRect display, QString uuid)
     m_nCount = 0;
     m_vPoints.resize(9);
     m_bReady = false;
+    m_pPrompt->SetText(kPrompt);
     DevInterface::StartCalibrate();
     m_rcDisplay = display;
     setFixedSize(display.width(), display.height());
@@ -148,13 +151,21 @@ void ZScreenCalibrateDlg::OnPoint(int x, int y)
 {
     if (m_nCount >= 9)
         return;
+    if (m_nCount == 0)
+        m_pPrompt->SetText(kPrompt);
     m_pBtnRestart->show();
     m_vPoints[m_nCount++] = ZQX::POINT(x, y);
     if (m_nCount < 9) {
         m_pCanvas->update();
         return;
     }
-    DevInterface::SaveCalibrate(m_vPoints);
+    if (!DevInterface::SaveCalibrate(m_vPoints)) {
+        // No fit: the stored calibration stays, and the user starts again
+        // at the first target, still in calibration mode.
+        Restart();
+        m_pPrompt->SetText(kFailed);
+        return;
+    }
     DevInterface::EndCalibrate();
     hide();
 }

@@ -191,10 +191,11 @@ void ZPlateShortcutPage_R79::OnTextChanged(ZEditUI* edit, QString text)
     if (edit != m_pNameEdit)
         return;
     // Stored when the edit is left or typing pauses, not at every key.
-    if (m_Pending.pending && (m_Pending.config != DevInterface::GetCurCfg() ||
+    const QString device = DevInterface::GetCurTabletInfo().sDevType;
+    if (m_Pending.pending && (m_Pending.device != device || m_Pending.config != DevInterface::GetCurCfg() ||
                               m_Pending.group != DevInterface::GetCurKeyGroup()))
         StorePendingName();
-    m_Pending = PendingName{true, DevInterface::GetCurCfg(), DevInterface::GetCurKeyGroup(), text};
+    m_Pending = PendingName{true, device, DevInterface::GetCurCfg(), DevInterface::GetCurKeyGroup(), text};
     m_pNameTimer->start();
 }
 
@@ -204,7 +205,9 @@ void ZPlateShortcutPage_R79::StorePendingName()
     if (!m_Pending.pending)
         return;
     m_Pending.pending = false;
-    DevInterface::SetKeyGroupName(m_Pending.config, m_Pending.group, m_Pending.text);
+    // The device in front may have changed meanwhile (or been unplugged):
+    // the name goes to the model it was typed for, not to the current one.
+    DevInterface::SetKeyGroupName(m_Pending.device, m_Pending.config, m_Pending.group, m_Pending.text);
 }
 
 void ZPlateShortcutPage_R79::OnKeyGroupUpOrDown(sCmdParam& param, bool up)

@@ -58,8 +58,11 @@ private:
     std::unique_ptr<QTimer> m_pNameTimer;
     ZEditUI* m_pNameEdit = nullptr;
     // The name typed and where it goes (configuration, group).
+    // A typed group name waiting to be stored, with the device model and
+    // the application it was typed for.
     struct PendingName {
         bool pending = false;
+        QString device;
         QString config;
         int group = 0;
         QString text;

@@ -245,19 +245,18 @@ Json::Value* IEKeySetting::FindAppEntry(Json::Value* devNode, const QString& app
     Json::Value& apps = (*devNode)["Apps"];
     if (!apps.isArray())
         return nullptr;
-    Json::Value* firstContaining = nullptr;
+    // Whole names only: "Paint.app" is not the entry of MSPaint.app.
     for (Json::Value& entry : apps) {
         if (!entry.isObject())
             continue;
-        const QString path = EKTree::String(&entry, "AppPath").trimmed();
-        if (path.isEmpty() || !path.contains(app, Qt::CaseInsensitive))
+        const Json::Value& stored = ZJson::Member(entry, "AppPath");
+        const QString path = stored.isString() ? ZJson::ToQString(stored).trimmed() : QString();
+        if (path.isEmpty())
             continue;
-        if (FileNameOf(path).compare(app, Qt::CaseInsensitive) == 0)
+        if (FileNameOf(path).compare(app, Qt::CaseInsensitive) == 0 || path.compare(app, Qt::CaseInsensitive) == 0)
             return &entry;
-        if (!firstContaining)
-            firstContaining = &entry;
     }
-    return firstContaining;
+    return nullptr;
 }
 
 Json::Value* IEKeySetting::GetAppCfgEx(QString dev, QString app)

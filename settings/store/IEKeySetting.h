@@ -69,7 +69,7 @@ public:
 
     // Trimmed "AppPath" of every entry in order; blank ones left out.
     static QStringList GetAllAppPath(QString dev);
-    // First path that contains `name` (ignoring case); null when none or empty.
+    // Path of the entry FindAppEntry finds for `name`; null when none or empty.
     static QString GetAppPathByCfgName(QString dev, QString name);
     // File name of the trimmed `app` when a path equals it (ignoring case); else null.
     static QString GetAppCfgName(QString dev, QString app);
@@ -147,10 +147,9 @@ public:
     // The device's node; null when the root has no such member or the node
     // cannot hold members.
     static Json::Value* DevNode(const QString& dev);
-    // The application entry of "Apps" that `app` selects; null for an empty
-    // text or when none matches. An entry whose "AppPath" file name equals
-    // `app` (ignoring case) wins over the first one whose trimmed "AppPath"
-    // merely contains it.
+    // The application entry of "Apps" that `app` selects: the first whose
+    // trimmed "AppPath", or its file name, equals `app` (ignoring case);
+    // null for an empty text or when none matches.
     static Json::Value* FindAppEntry(Json::Value* devNode, const QString& app);
 
     // Settings file text: compact JSON, no line feed, reals with a point.

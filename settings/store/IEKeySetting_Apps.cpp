@@ -50,12 +50,12 @@ QStringList IEKeySetting::GetAllAppPath(QString dev)
 
 QString IEKeySetting::GetAppPathByCfgName(QString dev, QString name)
 {
-    if (name.isEmpty())
+    TreeGuard guard(TreeMutex());
+    const Json::Value* entry = FindAppEntry(DevNode(dev), name);
+    if (!entry)
         return QString();
-    for (const QString& path : GetAllAppPath(dev))
-        if (path.contains(name, Qt::CaseInsensitive))
-            return path;
-    return QString();
+    const Json::Value& stored = ZJson::Member(*entry, "AppPath");
+    return stored.isString() ? ZJson::ToQString(stored).trimmed() : QString();
 }
 
 QString IEKeySetting::GetAppCfgName(QString dev, QString app)

@@ -115,6 +115,7 @@ TEST_F(DriverSettings, KeyFunctionsPerApplication)
         {ZEKConfig::HKeys, "/C/KRITA.app", 0, 20},          // first entry of the same name
         {ZEKConfig::HKeys, "\\Applications\\Krita.app\\Contents\\MacOS\\Krita", 0, 20},
         {ZEKConfig::HKeys, "/C/Krita2.app", 0, 2},          // no entry: the device's own
+        {ZEKConfig::HKeys, "/C/rita.app", 0, 2},            // a part of a name names no entry
         {ZEKConfig::HKeys, "", 1, -1},
         {ZEKConfig::SKeys, "", 1, 3},
         {ZEKConfig::SKeys, "/A/Krita.app", 1, -1},          // the entry has no soft keys
@@ -143,6 +144,7 @@ TEST_F(DriverSettings, KeyFunctionsPerApplication)
 
     EXPECT_TRUE(ZEKConfig::IsExistCfg(dev, "/z/krita.app"));
     EXPECT_FALSE(ZEKConfig::IsExistCfg(dev, "/z/Other.app"));
+    EXPECT_FALSE(ZEKConfig::IsExistCfg(dev, "/z/rita.app"));
     EXPECT_FALSE(ZEKConfig::IsExistCfg(dev, "  "));
     EXPECT_EQ(ZEKConfig::GetAllAppPath(dev),
               QStringList({"/A/Krita.app", "/B/krita.app", "/Applications/Sketch.app"}));

@@ -309,6 +309,52 @@ TEST(ZUnZip, FailuresStopWithStatusTwo)
     }
 }
 
+// An entry that is a folder by its attributes or its name but carries data
+// would become an empty folder: the archive is refused, nothing is written.
+TEST(ZUnZip, FolderEntriesCarryingDataAreRefused)
+{
+    enum { kVersionMadeHost = 5, kExternalAttributes = 38 };
+    struct Case {
+        const char* label;
+        const char* name;
+        quint32 host;
+        quint32 attributes;
+    };
+    const Case cases[] = {
+        {"Unix folder mode", "data", 3, 0040755u << 16},
+        {"DOS folder attribute", "data", 0, 0x10},
+        {"named as a folder, maker without kinds", "data/", 19, 0},
+    };
+    QTemporaryDir tmp;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        QByteArray data = Zip({{"a.txt", "A"}, {c.name, "the backup's settings"}, {"z.txt", "Z"}});
+        PatchCentral(data, 1, kVersionMadeHost, c.host, 1);
+        PatchCentral(data, 1, kExternalAttributes, c.attributes);
+        ZUnZip zip;
+        ASSERT_TRUE(zip.Load(data.data(), data.size()));
+        ASSERT_EQ(zip.Count(), 3);
+        const Outcome o = Extract(zip, tmp.path() + "/x");
+        EXPECT_FALSE(o.ok);
+        EXPECT_EQ(o.failure.nStatus, 2);
+        EXPECT_EQ(o.failure.strItemName, QString::fromLatin1(c.name));
+        EXPECT_EQ(o.left, QStringList()) << "nothing written";
+    }
+    // The same folders without data still unpack.
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        QByteArray data = Zip({{"a.txt", "A"}, {c.name, ""}, {"z.txt", "Z"}});
+        PatchCentral(data, 1, kVersionMadeHost, c.host, 1);
+        PatchCentral(data, 1, kExternalAttributes, c.attributes);
+        ZUnZip zip;
+        ASSERT_TRUE(zip.Load(data.data(), data.size()));
+        const Outcome o = Extract(zip, tmp.path() + "/y");
+        EXPECT_TRUE(o.ok) << qPrintable(o.failure.strErrMsg);
+        EXPECT_TRUE(QFileInfo(tmp.path() + "/y/out/data").isDir());
+        EXPECT_EQ(ReadFile(tmp.path() + "/y/out/z.txt"), "Z");
+    }
+}
+
 TEST(ZUnZip, LargeEntriesUnpackInFullFromMemoryAndToDisk)
 {
     QTemporaryDir tmp;

@@ -22,26 +22,37 @@ TEST_F(StoreApps, PathQueries)
     Load(R"({"DEV_A": {"Apps": [
         {"AppPath": " /Applications/Paint.app "}, {"AppPath": "  "}, {"AppPath": 5},
         {"AppPath": "/Apps/Photo Studio.app"}, {"AppPath": "/applications/paint.APP"}]},
-        "DEV_B": {"Apps": {"AppPath": "/x.app"}}, "DEV_C": {}})");
+        "DEV_B": {"Apps": {"AppPath": "/x.app"}}, "DEV_C": {},
+        "DEV_D": {"Apps": [{"AppPath": "/Applications/MSPaint.app"}, {"AppPath": "/Applications/Paint.app"}]}})");
 
     EXPECT_EQ(IEKeySetting::GetAllAppPath(kDev),
               QStringList({ "/Applications/Paint.app", "/Apps/Photo Studio.app", "/applications/paint.APP" }));
     for (const char* dev : { "DEV_B", "DEV_C", "DEV_X" })
         EXPECT_TRUE(IEKeySetting::GetAllAppPath(QString::fromLatin1(dev)).isEmpty()) << dev;
 
+    // A configuration name is an entry's whole file name (or whole path),
+    // in any case; a part of one names no application.
     const struct {
+        const char* dev;
         const char* name;
         const char* path; // nullptr: a null text
     } byName[] = {
-        { "paint.app", "/Applications/Paint.app" },
-        { "STUDIO", "/Apps/Photo Studio.app" },
-        { "", nullptr },
-        { "Draw.app", nullptr },
+        { "DEV_A", "paint.app", "/Applications/Paint.app" },
+        { "DEV_A", "Photo Studio.app", "/Apps/Photo Studio.app" },
+        { "DEV_A", "STUDIO", nullptr },
+        { "DEV_A", "/APPS/photo studio.app", "/Apps/Photo Studio.app" },
+        { "DEV_A", "", nullptr },
+        { "DEV_A", "Draw.app", nullptr },
+        { "DEV_D", "Paint.app", "/Applications/Paint.app" },
+        { "DEV_D", "mspaint.app", "/Applications/MSPaint.app" },
+        { "DEV_D", "aint.app", nullptr },
+        { "DEV_B", "x.app", nullptr },
+        { "DEV_X", "Paint.app", nullptr },
     };
     for (const auto& c : byName) {
-        const QString path = IEKeySetting::GetAppPathByCfgName(kDev, QString::fromUtf8(c.name));
-        EXPECT_EQ(path.isNull(), c.path == nullptr) << c.name;
-        EXPECT_EQ(path, QString::fromUtf8(c.path)) << c.name;
+        const QString path = IEKeySetting::GetAppPathByCfgName(QString::fromLatin1(c.dev), QString::fromUtf8(c.name));
+        EXPECT_EQ(path.isNull(), c.path == nullptr) << c.dev << " " << c.name;
+        EXPECT_EQ(path, QString::fromUtf8(c.path)) << c.dev << " " << c.name;
     }
 
     const struct {

@@ -1,0 +1,652 @@
+// The configuration application as the user drives it: the main window with
+// its pages, devices of our catalogues as the driver describes them (through
+// the stand-in), clicks on the shown widgets, and what "EKeySetting.dt" and
+// "vk.js" hold afterwards.
+#include "tests/app/PageFixture.h"
+#include "tests/app/ProxyFixture.h"
+#include "tests/support/OurModels.h"
+#include "tests/support/WaitUntil.h"
+
+#include "app/MainWindow.h"
+#include "model/ScreenCalibrat.h"
+#include "model/ZShell.h"
+#include "pages/device/ZAppListDlg.h"
+#include "pages/device/ZDevDetailPage.h"
+#include "pages/device/ZDevSettingPage.h"
+#include "pages/device/ZScreenCalibrateDlg.h"
+#include "pages/keys/ZDialSettingPage.h"
+#include "pages/keys/ZKeySettingPage.h"
+#include "pages/keys/ZPlateShortcutPage_R79.h"
+#include "platform/sim/SimWindows.h"
+#include "settings/records/sUIMKeyInfo.h"
+#include "settings/vkeyboard/ZVKeyboardMng.h"
+#include "skin/ZBoxUI.h"
+#include "skin/ZButton.h"
+#include "skin/ZEditUI.h"
+#include "skin/ZListUI.h"
+#include "skin/ZMenuBar.h"
+#include "skin/ZMsgDlg.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QWheelEvent>
+#include <functional>
+
+namespace {
+
+const QString kTablet = QStringLiteral("CUS31_V633");     // express keys and a dial
+const QString kR73 = QStringLiteral("PELLAN_V612");       // key pad
+const QString kR79 = QStringLiteral("PELLAN_V618");       // key pad with a display
+const QString kDisplay = QStringLiteral("PELLAN_M160");   // pen display
+const QString kGone = QStringLiteral("设备已断开，未做任何更改");
+
+class UserPaths : public PageFixtureOf<ProxyFixture> {
+protected:
+    void SetUp() override
+    {
+        PageFixtureOf<ProxyFixture>::SetUp();
+        ASSERT_TRUE(OurModels::Install());
+        ZVKeyboardMng::SetDataFolder(m_data.path() + "/data");
+        ASSERT_TRUE(ZVKeyboardMng::Load());
+        Platform::Windows::Reset();
+        s_self = this;
+        m_oldChooser = ZDevSettingPage::s_ChooseFile;
+        ZDevSettingPage::s_ChooseFile = &UserPaths::Choose;
+    }
+    void TearDown() override
+    {
+        StopAnswering();
+        m_window.reset();
+        delete ZScreenCalibrateDlg::GetInstance();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<ZAppListDlg*>(w))
+                delete w;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ZDevSettingPage::s_ChooseFile = m_oldChooser;
+        s_self = nullptr;
+        Platform::Windows::Reset();
+        ZVKeyboardMng::Release();
+        ZVKeyboardMng::SetDataFolder(QString());
+        OurModels::Uninstall();
+        PageFixtureOf<ProxyFixture>::TearDown();
+    }
+
+    // ---- devices ----
+
+    // Plugs a device of the model: the driver lists it, then describes it.
+    QString Plug(const QString& model)
+    {
+        const QString id = QStringLiteral("%1_%2").arg(model).arg(++m_serial);
+        m_plugged.push_back({id, model});
+        Drive({List(m_plugged), OurModels::Description(model, id)});
+        Settle();
+        return id;
+    }
+    // The driver lists the devices without this one.
+    void Unplug(const QString& id)
+    {
+        m_plugged.erase(std::remove_if(m_plugged.begin(), m_plugged.end(),
+                                       [&](const std::pair<QString, QString>& d) { return d.first == id; }),
+                        m_plugged.end());
+        Drive({List(m_plugged)});
+        Settle();
+    }
+    void UnplugAll()
+    {
+        m_plugged.clear();
+        Drive({List(m_plugged)});
+        Settle();
+    }
+    static QString Current() { return DevInterface::GetCurTabletInfo().UUID; }
+
+    // ---- the window ----
+
+    MainWindow& Window()
+    {
+        if (!m_window) {
+            m_window = std::make_unique<MainWindow>(nullptr);
+            m_window->show();
+            Settle();
+        }
+        return *m_window;
+    }
+    ZDevDetailPage* Hub() { return qobject_cast<ZDevDetailPage*>(Window().TabCtrl()->m_pTabWidget->widget(2)); }
+
+    static void Settle()
+    {
+        for (int i = 0; i < 20; ++i) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+    }
+    template <class T>
+    static std::vector<T*> VisibleAll(const QString& name = QString())
+    {
+        std::vector<T*> out;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            for (T* w : top->findChildren<T*>(name))
+                if (w->isVisible())
+                    out.push_back(w);
+        return out;
+    }
+    template <class T>
+    static T* Visible(const QString& name = QString())
+    {
+        const std::vector<T*> all = VisibleAll<T>(name);
+        return all.empty() ? nullptr : all.front();
+    }
+    // A shown key button of the current device page (its user data is the
+    // key's name, "HKey0" or "MKey0").
+    ZOptionUI* KeyButton(const QString& key)
+    {
+        QWidget* page = Hub()->TabCtrl()->m_pTabWidget->currentWidget();
+        for (ZOptionUI* o : page->findChildren<ZOptionUI*>())
+            if (o->isVisible() && o->m_strUserData == key)
+                return o;
+        return nullptr;
+    }
+    // Shown whole inside every parent; the boxes around it turn their wheel
+    // until it is.
+    static bool Scroll(QWidget* w)
+    {
+        auto inView = [w] {
+            if (!w->isVisible())
+                return false;
+            QRect own(QPoint(), w->size());
+            for (const QWidget* c = w; c->parentWidget() && !c->isWindow(); c = c->parentWidget()) {
+                own.translate(c->pos());
+                if (!c->parentWidget()->rect().contains(own))
+                    return false;
+            }
+            return true;
+        };
+        for (QWidget* box = w->parentWidget(); box && !inView(); box = box->parentWidget()) {
+            auto* boxUI = qobject_cast<ZBoxUI*>(box);
+            auto* list = qobject_cast<ZListUI*>(box);
+            if (!(boxUI && boxUI->GetScrollBar()) && !list)
+                continue;
+            auto position = [&] { return boxUI ? boxUI->VScrollPos() : w->mapTo(box, QPoint()).y(); };
+            for (int delta : {-120, 120}) {
+                for (int step = 0; step < 100 && !inView(); ++step) {
+                    const int before = position();
+                    const QPoint at = box->rect().center();
+                    QWheelEvent wheel(at, box->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                                      Qt::NoModifier, Qt::NoScrollPhase, false);
+                    QApplication::sendEvent(box, &wheel);
+                    Settle();
+                    if (position() == before)
+                        break;
+                }
+            }
+        }
+        return inView();
+    }
+    template <class T>
+    static T* Reveal(const QString& name)
+    {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible())
+                for (T* w : top->findChildren<T*>(name))
+                    if (w->isVisible() && Scroll(w))
+                        return w;
+        return nullptr;
+    }
+    // A left click in the middle of a shown widget; the editors' panels
+    // have slid open after it.
+    static void Click(QWidget* w)
+    {
+        ASSERT_TRUE(w);
+        ASSERT_TRUE(w->isVisible()) << w->objectName().toStdString();
+        QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center());
+        Settle();
+        const auto sliding = [] {
+            for (auto* e : VisibleAll<ZKeySettingPage>())
+                if (e->IsAnimating())
+                    return true;
+            for (auto* e : VisibleAll<ZDialSettingPage>())
+                if (e->IsAnimating())
+                    return true;
+            return false;
+        };
+        ASSERT_TRUE(TestHelper::WaitUntil([&] { return !sliding(); }));
+    }
+    // A press on the window's top bar, away from every pop-up.
+    void ClickOutside()
+    {
+        QTest::mouseClick(&Window(), Qt::LeftButton, Qt::NoModifier, QPoint(600, 50));
+        Settle();
+    }
+    // The pointer over an application cell shows its delete button.
+    static ZButton* DeleteButtonOf(ZOptionUI* cell)
+    {
+        QEvent enter(QEvent::Enter);
+        QApplication::sendEvent(cell, &enter);
+        return cell->findChild<ZButton*>(QStringLiteral("ZButtonUI_DeleApp"));
+    }
+    std::vector<ZOptionUI*> AppCells()
+    {
+        std::vector<ZOptionUI*> cells;
+        if (ZHBoxUI* inner = Window().AppInnerBox())
+            for (int i = 0; i < inner->GetItemCount(); ++i)
+                if (auto* cell = qobject_cast<ZOptionUI*>(inner->GetItemAt(i)))
+                    cells.push_back(cell);
+        return cells;
+    }
+    ZOptionUI* AppCell(const QString& path)
+    {
+        for (ZOptionUI* cell : AppCells())
+            if (cell->m_strUserData == path)
+                return cell;
+        return nullptr;
+    }
+
+    // Each message dialog that shows is handed to `answer` (with its text),
+    // which clicks one of its buttons.
+    void AnswerDialogs(std::function<void(ZMsgDlg*)> answer)
+    {
+        auto* poll = new QTimer;
+        auto handled = std::make_shared<std::vector<QPointer<ZMsgDlg>>>();
+        QObject::connect(poll, &QTimer::timeout, [answer, handled] {
+            for (ZMsgDlg* dlg : VisibleAll<ZMsgDlg>()) {
+                if (std::find(handled->begin(), handled->end(), QPointer<ZMsgDlg>(dlg)) != handled->end())
+                    continue;
+                handled->push_back(dlg);
+                answer(dlg);
+                return;
+            }
+        });
+        poll->start(10);
+        m_polls.push_back(poll);
+    }
+    void StopAnswering()
+    {
+        for (QPointer<QTimer>& poll : m_polls)
+            delete poll.data();
+        m_polls.clear();
+    }
+    static void ClickOk(ZMsgDlg* dlg) { QTest::mouseClick(dlg->m_pBtnOK, Qt::LeftButton); }
+
+    // The file chooser of backups: what the test's function answers.
+    static QString Choose(bool save) { return s_self && s_self->m_choose ? s_self->m_choose(save) : QString(); }
+
+    // ---- the files ----
+
+    static Json::Value SettingsFile()
+    {
+        Json::Value root;
+        ZGlobal::JsonObjectFromFile(IEKeySetting::SettingsFilePath(), root, 1);
+        return root;
+    }
+    // The entry of the application (its path) or the device node.
+    static Json::Value NodeOf(const Json::Value& root, const QString& dev, const QString& app = QString())
+    {
+        const Json::Value& node = root[dev.toStdString()];
+        if (app.isEmpty())
+            return node;
+        for (const Json::Value& entry : node["Apps"])
+            if (QString::fromStdString(entry["AppPath"].asString()).trimmed() == app)
+                return entry;
+        return Json::Value();
+    }
+    // A key map ("HKeys", "MKeys") of the selected key group of a node.
+    static Json::Value KeyOf(const Json::Value& root, const QString& dev, const QString& app, const char* map,
+                             const std::string& key)
+    {
+        const std::string group = std::to_string(root[dev.toStdString()]["KeyCfgGroupNum"].asInt());
+        return NodeOf(root, dev, app)["KeyGroup"][group][map][key];
+    }
+
+    std::unique_ptr<MainWindow> m_window;
+    std::vector<std::pair<QString, QString>> m_plugged;
+    int m_serial = 0;
+    QStringList m_shown;   // texts of the message dialogs answered
+    std::vector<QPointer<QTimer>> m_polls;
+    std::function<QString(bool)> m_choose;
+    ZDevSettingPage::ChooseFileFunc m_oldChooser = nullptr;
+    QTemporaryDir m_apps;
+    static UserPaths* s_self;
+};
+
+UserPaths* UserPaths::s_self = nullptr;
+
+// A device unplugged while the user is asked: whatever was asked for does
+// not happen to the device that is current then.
+TEST_F(UserPaths, AnActionAnsweredAfterItsDeviceWentChangesNoOtherDevice)
+{
+    const QString paint = QStringLiteral("/Applications/Paint.app");
+    struct Case {
+        const char* what;
+        std::function<void(const QString& first)> act;
+        bool tellsGone;
+    };
+    const Case cases[] = {
+        {"restore defaults",
+         [this](const QString& first) {
+             AnswerDialogs([this, first, asked = 0](ZMsgDlg* dlg) mutable {
+                 if (asked++ == 0)
+                     Unplug(first);
+                 m_shown << dlg->m_pText->m_strText;
+                 ClickOk(dlg);
+             });
+             Click(Visible<ZButton>(QStringLiteral("ZButtonUI_DevSetting")));
+             Click(Reveal<ZButton>(QStringLiteral("ZDevSettingPage_ZButtonUI_RestoreDefault")));
+         },
+         true},
+        {"export",
+         [this](const QString& first) {
+             AnswerDialogs([this](ZMsgDlg* dlg) {
+                 m_shown << dlg->m_pText->m_strText;
+                 ClickOk(dlg);
+             });
+             m_choose = [this, first](bool) {
+                 Unplug(first);
+                 return m_data.path() + "/backup";
+             };
+             Click(Visible<ZButton>(QStringLiteral("ZButtonUI_DevSetting")));
+             Click(Reveal<ZButton>(QStringLiteral("ZDevSettingPage_ZButtonUI_ExportBackups")));
+             EXPECT_FALSE(QFile::exists(m_data.path() + "/backup.ek")) << "another device's settings exported";
+         },
+         true},
+        {"delete profile",
+         [this, paint](const QString& first) {
+             AnswerDialogs([this, first, asked = 0](ZMsgDlg* dlg) mutable {
+                 if (asked++ == 0)
+                     Unplug(first);
+                 m_shown << dlg->m_pText->m_strText;
+                 ClickOk(dlg);
+             });
+             ZOptionUI* cell = AppCell(paint);
+             ASSERT_TRUE(cell);
+             Click(DeleteButtonOf(cell));
+         },
+         true},
+        {"group name",
+         [this](const QString& first) {
+             auto* edit = Visible<ZEditUI>(QStringLiteral("ZEditUI_GroupName"));
+             ASSERT_TRUE(edit);
+             Click(edit->GetEdit());
+             edit->GetEdit()->selectAll();
+             QTest::keyClicks(edit->GetEdit(), "Pen");
+             auto* page = qobject_cast<ZPlateShortcutPage_R79*>(Hub()->TabCtrl()->m_pTabWidget->currentWidget());
+             ASSERT_TRUE(page);
+             ASSERT_TRUE(page->NameTimer()->isActive()) << "the pause has not ended yet";
+             Unplug(first);
+             // The pause ends: the name is stored for the pad it was typed for.
+             EXPECT_TRUE(TestHelper::WaitUntil([] {
+                 const Json::Value root = SettingsFile();
+                 const std::string group = std::to_string(root[kR79.toStdString()]["KeyCfgGroupNum"].asInt());
+                 return root[kR79.toStdString()]["KeyGroup"][group]["Name"].asString() == "Pen";
+             }));
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Window();
+        const QString first = Plug(kR79);
+        const QString second = Plug(kTablet);
+        ASSERT_EQ(Current(), first);
+        // Both have a profile of the same application, and the second
+        // device's settings are its own.
+        for (const QString& dev : {kR79, kTablet})
+            IEKeySetting::CreateAppConfig(dev, paint);
+        IEKeySetting::Root()[kTablet.toStdString()]["Brightness"] = 1;
+        IEKeySetting::Root()[kTablet.toStdString()]["KeyCfgGroupNum"] = 0;
+        ASSERT_TRUE(IEKeySetting::Save());
+        ZCmd::PostCmd(ZMsg::DevConfigChanged);
+        Settle();
+        const Json::Value before = NodeOf(SettingsFile(), kTablet);
+        ASSERT_TRUE(before.isObject());
+        m_shown.clear();
+
+        c.act(first);
+        Settle();
+        StopAnswering();
+
+        EXPECT_EQ(Current(), second);
+        EXPECT_EQ(NodeOf(SettingsFile(), kTablet), before) << "the other device's settings changed";
+        if (c.tellsGone) {
+            EXPECT_EQ(m_shown.value(m_shown.size() - 1), kGone) << m_shown.join(" | ").toStdString();
+        }
+
+        m_window.reset();
+        m_choose = nullptr;
+        UnplugAll();
+        IEKeySetting::Root() = Json::Value(Json::objectValue);
+        ASSERT_TRUE(IEKeySetting::Save());
+    }
+}
+
+// A backup names keyboards by their place in "vk.js": imported, the keys
+// and their keyboards come back together, also after the next start.
+TEST_F(UserPaths, AnImportedBackupKeepsItsKeyboardsAfterARestart)
+{
+    Window();
+    const QString pad = Plug(kR73);
+    ASSERT_EQ(Current(), pad);
+    const QString first = ZVKeyboardMng::CreateVKeyboard(kR73, 1);
+    const QString second = ZVKeyboardMng::CreateVKeyboard(kR73, 2);
+    ASSERT_TRUE(ZVKeyboardMng::Save());
+    sUIShortkeyInfo opens;
+    opens.EKFunc = sUIShortkeyInfo::Func_VKeyboard;
+    opens.VKeyBoardNum = ZVKeyboardMng::GetIndex(kR73, ZVKeyboardMng::FindVKeyboard(kR73, second));
+    ASSERT_EQ(opens.VKeyBoardNum, 1);
+    ZShell::SetHSKeyInfo(QStringLiteral("HKey0"), opens);
+    std::vector<QString> exported;
+    ZVKeyboardMng::GetVKeyboardIDList(kR73, exported);
+    ASSERT_EQ(exported, (std::vector<QString>{first, second}));
+
+    QStringList shown;
+    AnswerDialogs([&shown](ZMsgDlg* dlg) {
+        shown << dlg->m_pText->m_strText;
+        ClickOk(dlg);
+    });
+    const QString backup = m_data.path() + "/pad.ek";
+    m_choose = [&](bool) { return backup; };
+    Click(Visible<ZButton>(QStringLiteral("ZButtonUI_DevSetting")));
+    Click(Reveal<ZButton>(QStringLiteral("ZDevSettingPage_ZButtonUI_ExportBackups")));
+    ASSERT_EQ(shown.value(shown.size() - 1), QStringLiteral("导出成功"));
+    // The factory settings have no keyboards: restoring them saves none.
+    Click(Visible<ZButton>(QStringLiteral("ZButtonUI_DevSetting")));
+    Click(Reveal<ZButton>(QStringLiteral("ZDevSettingPage_ZButtonUI_RestoreDefault")));
+    ASSERT_EQ(shown.value(shown.size() - 1), QStringLiteral("恢复默认设置成功"));
+    std::vector<QString> ids;
+    ZVKeyboardMng::GetVKeyboardIDList(kR73, ids);
+    ASSERT_TRUE(ids.empty());
+
+    Click(Visible<ZButton>(QStringLiteral("ZButtonUI_DevSetting")));
+    Click(Reveal<ZButton>(QStringLiteral("ZDevSettingPage_ZButtonUI_LoadBackups")));
+    ASSERT_EQ(shown.value(shown.size() - 1), QStringLiteral("导入成功"));
+    StopAnswering();
+
+    // The next start reads both files anew.
+    ZVKeyboardMng::Release();
+    ASSERT_TRUE(ZVKeyboardMng::Load());
+    ASSERT_TRUE(IEKeySetting::LoadConfig());
+    ZVKeyboardMng::GetVKeyboardIDList(kR73, ids);
+    EXPECT_EQ(ids, exported) << "the imported keyboards are gone after a restart";
+    const Json::Value key = KeyOf(SettingsFile(), kR73, QString(), "HKeys", "key0");
+    EXPECT_EQ(key["EKFunc"].asUInt(), uint32_t(sUIShortkeyInfo::Func_VKeyboard));
+    const ZVKeyboard* opened = ZVKeyboardMng::FindVKeyboardByIndex(kR73, key["VKeyBoardNum"].asInt());
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened, ZVKeyboardMng::FindVKeyboard(kR73, second));
+}
+
+// Profiles are added with the picker and deleted with the cell's button;
+// the application chosen stays chosen when the bar is rebuilt, though
+// another application's name ends with its name.
+TEST_F(UserPaths, TheAppBarKeepsTheChosenApplicationAndEditsGoThere)
+{
+    Window();
+    Plug(kTablet);
+    const QString folder = m_apps.path() + "/Applications/";
+    QStringList bundles;
+    for (const char* name : {"MSPaint", "Paint", "Notes"}) {
+        const QString bundle = folder + name + ".app";
+        ASSERT_TRUE(QDir().mkpath(bundle + "/Contents/MacOS"));
+        Platform::Windows::AddWindow(Platform::Windows::AddProcess(bundle + "/Contents/MacOS/" + name));
+        bundles << bundle;
+    }
+    const QString& msPaint = bundles[0];
+    const QString& paint = bundles[1];
+    const QString& notes = bundles[2];
+    for (const QString& bundle : bundles) {
+        Click(Visible<ZButton>(QStringLiteral("ZButtonUI_AddApp")));
+        auto* picker = Visible<ZAppListDlg>();
+        ASSERT_TRUE(picker);
+        ZButton* row = nullptr;
+        for (ZButton* b : picker->findChildren<ZButton*>(QStringLiteral("ButtonUI_AppItem")))
+            if (b->m_strUserData == bundle)
+                row = b;
+        ASSERT_TRUE(row) << bundle.toStdString();
+        ASSERT_TRUE(Scroll(row));
+        Click(row);
+    }
+    QStringList stored;
+    const Json::Value apps = NodeOf(SettingsFile(), kTablet)["Apps"];
+    for (const Json::Value& entry : apps)
+        stored << QString::fromStdString(entry["AppPath"].asString());
+    ASSERT_EQ(stored, bundles);
+
+    Click(AppCell(paint));
+    ASSERT_EQ(DevInterface::GetCurCfg(), QStringLiteral("Paint.app"));
+    AnswerDialogs(&UserPaths::ClickOk);
+    Click(DeleteButtonOf(AppCell(notes)));
+    StopAnswering();
+    ASSERT_EQ(AppCells().size(), 2u);
+    EXPECT_TRUE(NodeOf(SettingsFile(), kTablet, notes).isNull());
+
+    // The bar was rebuilt: Paint's cell is still the chosen one.
+    ASSERT_TRUE(AppCell(paint));
+    EXPECT_TRUE(AppCell(paint)->IsSelected());
+    EXPECT_FALSE(AppCell(msPaint)->IsSelected());
+    EXPECT_EQ(DevInterface::GetCurCfg(), QStringLiteral("Paint.app"));
+
+    // An edit goes to Paint's entry.
+    const Json::Value msPaintBefore = NodeOf(SettingsFile(), kTablet, msPaint);
+    Click(KeyButton(QStringLiteral("HKey0")));
+    Click(Reveal<ZOptionUI>(QStringLiteral("ZKeySettingPage_COptionUI_PreciseMode")));
+    ClickOutside();
+    const Json::Value root = SettingsFile();
+    EXPECT_EQ(KeyOf(root, kTablet, paint, "HKeys", "key0")["EKFunc"].asUInt(), uint32_t(sUIShortkeyInfo::Func_Precise));
+    EXPECT_EQ(NodeOf(root, kTablet, msPaint), msPaintBefore);
+}
+
+// Nine points without a fit leave the stored calibration and the dialog
+// open for another try.
+TEST_F(UserPaths, AFailedCalibrationKeepsThePreviousOneAndLetsTheUserTryAgain)
+{
+    Window();
+    const QString display = Plug(kDisplay);
+    sTabletInfo info;
+    ASSERT_TRUE(DevInterface::GetDevInfo(display, info));
+    // The driver reports each touch in calibration mode.
+    auto touch = [this](ZQX::POINT p) {
+        Json::Value mail;
+        mail["cmd"] = 268;
+        mail["param"]["ptX"] = Json::Int64(p.x);
+        mail["param"]["ptY"] = Json::Int64(p.y);
+        Drive({mail});
+    };
+    auto open = [this] {
+        Click(Visible<ZButton>(QStringLiteral("ZButtonUI_DevSetting")));
+        Click(Reveal<ZButton>(QStringLiteral("ZDevSettingPage_ZButtonUI_Calibration")));
+        ZScreenCalibrateDlg* dlg = ZScreenCalibrateDlg::GetInstance();
+        ASSERT_TRUE(TestHelper::WaitUntil([dlg] {
+            Settle();
+            return dlg->isVisible() && dlg->IsReady();
+        }));
+    };
+    auto stored = [] { return NodeOf(SettingsFile(), kDisplay)["CalibrateParam"]; };
+    ZScreenCalibrateDlg* dlg = ZScreenCalibrateDlg::GetInstance();
+
+    open();
+    for (int k = 0; k < 9; ++k)
+        touch(ScreenCalibrat::Target(unsigned(info.maxX), unsigned(info.maxY), k));
+    ASSERT_FALSE(dlg->isVisible());
+    const Json::Value previous = stored();
+    ASSERT_EQ(previous.size(), 7u);
+
+    open();
+    Flush();
+    m_driver.Clear();
+    for (int k = 0; k < 9; ++k)   // all on one line: no fit
+        touch(ZQX::POINT(1000 + 100 * k, 1000 + 100 * k));
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_EQ(dlg->Received(), 0);
+    auto* prompt = dlg->findChild<ZLabelUI*>(QStringLiteral("ZScreenCalibrateDlg_LabelUI_Prompt"));
+    ASSERT_TRUE(prompt);
+    EXPECT_EQ(prompt->m_strText, QStringLiteral("校准失败，请重新校准"));
+    EXPECT_EQ(stored(), previous);
+    EXPECT_TRUE(SentFor(7).empty()) << "the driver stays in calibration mode";
+
+    // Tried again, with a display that needs a shift.
+    for (int k = 0; k < 9; ++k) {
+        ZQX::POINT p = ScreenCalibrat::Target(unsigned(info.maxX), unsigned(info.maxY), k);
+        touch(ZQX::POINT(p.x + 40, p.y + 30));
+    }
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_EQ(stored().size(), 7u);
+    EXPECT_NE(stored(), previous);
+}
+
+// The key pads' keys, their dials and the tablet's dial, edited with the
+// editors as the user does: what the settings file holds after.
+TEST_F(UserPaths, KeyPadsAndDialsStoreWhatIsClicked)
+{
+    struct Case {
+        QString model;
+        ZDevDetailPage::emPage page;
+    };
+    const Case cases[] = {{kR73, ZDevDetailPage::Page_R73}, {kR79, ZDevDetailPage::Page_R79},
+                          {kTablet, ZDevDetailPage::Page_Dev}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.model.toStdString());
+        Window();
+        Plug(c.model);
+        ASSERT_EQ(Hub()->CurrentPage(), c.page);
+
+        Click(KeyButton(QStringLiteral("HKey0")));
+        ASSERT_TRUE(Visible<ZKeySettingPage>());
+        Click(Reveal<ZOptionUI>(QStringLiteral("ZKeySettingPage_COptionUI_MouseKeyPage")));
+        ClickOutside();
+        EXPECT_FALSE(Visible<ZKeySettingPage>());
+        EXPECT_EQ(KeyOf(SettingsFile(), c.model, QString(), "HKeys", "key0")["EKFunc"].asUInt(),
+                  uint32_t(sUIShortkeyInfo::Func_Mouse)) << Json::FastWriter().write(KeyOf(SettingsFile(), c.model, QString(), "HKeys", "key0"));
+
+        Click(KeyButton(QStringLiteral("MKey0")));
+        ASSERT_TRUE(Visible<ZDialSettingPage>());
+        Click(Reveal<ZOptionUI>(QStringLiteral("ZDialSettingPage_COptionUI_MultimediaPage")));
+        Click(Reveal<ZOptionUI>(QStringLiteral("ZDialSettingPage_COptionUI_Volume")));
+        ClickOutside();
+        EXPECT_FALSE(Visible<ZDialSettingPage>());
+        sUIMKeyInfo dial;
+        ASSERT_TRUE(dial.InitWithJson(KeyOf(SettingsFile(), c.model, QString(), "MKeys", "MKey0")));
+        sMuxFunc_Pellan group;
+        ASSERT_TRUE(dial.GetMuxFunc(dial.CurGroupIndex, group));
+        EXPECT_EQ(group.CurMuxFuncClass, 4);   // multimedia
+        EXPECT_EQ(group.Multimedia.CurFuncIndex, 1);   // volume
+
+        if (c.page == ZDevDetailPage::Page_R79) {
+            // The next group, then its name: both are in the file.
+            Click(Visible<ZButton>(QStringLiteral("ZButtonUI_GroupUp")));
+            EXPECT_EQ(SettingsFile()[c.model.toStdString()]["KeyCfgGroupNum"].asInt(), 1);
+            auto* edit = Visible<ZEditUI>(QStringLiteral("ZEditUI_GroupName"));
+            ASSERT_TRUE(edit);
+            Click(edit->GetEdit());
+            QTest::keyClicks(edit->GetEdit(), "Ink");
+            QTest::keyClick(edit->GetEdit(), Qt::Key_Return);
+            EXPECT_EQ(SettingsFile()[c.model.toStdString()]["KeyGroup"]["1"]["Name"].asString(), "Ink");
+        }
+
+        m_window.reset();
+        UnplugAll();
+    }
+}
+
+} // namespace
