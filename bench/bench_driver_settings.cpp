@@ -114,7 +114,7 @@ void SnapshotLookups(benchmark::State& state, Drv::ZTabletSnapshot& snapshot)
         benchmark::DoNotOptimize(cfg.rcMapArea);
         benchmark::DoNotOptimize(cfg.bMouseModle && cfg.bEnablePressure && cfg.bEnableDipAngle && !cfg.bDisablePenKey0);
         benchmark::DoNotOptimize(cfg.fMouseSpeed);
-        benchmark::DoNotOptimize(app.pressTable.get());
+        benchmark::DoNotOptimize(app.pressCurve.Points().data());
     }
 }
 
@@ -125,7 +125,7 @@ void BM_PenReportSnapshotLookups(benchmark::State& state)
     Drv::ZEKConfig::LoadConfig(WriteStore(dir));
     Platform::Displays::SetSimulated({{0, 0, 0, 1920, 1080, "A"}});
     Drv::ZTabletSnapshot snapshot(kDev, BenchTabletItem().info);
-    snapshot.Reload(0);
+    snapshot.Reload();
     SnapshotLookups(state, snapshot);
     Platform::Displays::ClearSimulated();
     Drv::ZEKConfig::Clear();
@@ -140,14 +140,14 @@ void BM_PenReportSnapshotLookupsDuringReload(benchmark::State& state)
     Drv::ZEKConfig::LoadConfig(path);
     Platform::Displays::SetSimulated({{0, 0, 0, 1920, 1080, "A"}});
     Drv::ZTabletSnapshot snapshot(kDev, BenchTabletItem().info);
-    snapshot.Reload(0);
+    snapshot.Reload();
     std::atomic<bool> stop{false};
     std::atomic<long> reloads{0};
     // As mail 4 does: the file, then the tablet.
     std::thread reloader([&] {
         while (!stop) {
             Drv::ZEKConfig::LoadConfig(path);
-            snapshot.Reload(0);
+            snapshot.Reload();
             ++reloads;
         }
     });

@@ -27,6 +27,7 @@ namespace {
 // One loaded document with the caches computed from it.
 struct sDoc {
     Json::Value root = Json::Value(Json::objectValue);
+    uint64_t generation = 0;   // the count when it was taken
     QMutex cacheLock;
     std::map<QString, sRectF> work;
     std::map<QString, sRectF> screen;
@@ -55,8 +56,13 @@ ZLockObj& StoreLock()
     return lock;
 }
 
+// The document this thread reads while it builds settings from one.
+thread_local DocPtr t_reading;
+
 DocPtr Current()
 {
+    if (t_reading)
+        return t_reading;
     QMutexLocker lock(&g_docLock);
     return g_doc;
 }
@@ -64,8 +70,8 @@ DocPtr Current()
 void Replace(DocPtr doc)
 {
     QMutexLocker lock(&g_docLock);
+    doc->generation = ++g_generation;
     g_doc = std::move(doc);
-    ++g_generation;
 }
 
 std::string Key(const QString& text) { return text.toStdString(); }
@@ -702,6 +708,51 @@ bool ZEKConfig::SwitchDisplay(const QString& dev, int displayCount)
 Json::Value ZEKConfig::Document() { return Current()->root; }
 
 uint64_t ZEKConfig::Generation() { return g_generation.load(); }
+
+ZEKConfig::DocRef ZEKConfig::Hold()
+{
+    QMutexLocker lock(&g_docLock);
+    return g_doc;
+}
+
+uint64_t ZEKConfig::GenerationOf(const DocRef& doc)
+{
+    return doc ? std::static_pointer_cast<sDoc>(doc)->generation : 0;
+}
+
+ZEKConfig::Reading::Reading(DocRef doc) : m_previous(std::move(t_reading))
+{
+    t_reading = std::static_pointer_cast<sDoc>(std::move(doc));
+}
+
+ZEKConfig::Reading::~Reading() { t_reading = std::static_pointer_cast<sDoc>(std::move(m_previous)); }
+
+QString ZEKConfig::PressCurveApp(const QString& dev, const QString& app)
+{
+    const DocPtr doc = Current();
+    const Json::Value* node = DevNode(doc->root, dev);
+    const Json::Value& apps = ZJson::Member(node ? *node : doc->root, "Apps");
+    if (node && apps.isArray() && !app.isEmpty()) {
+        // The settings name an application by its bundle; the path in front
+        // is its executable inside that bundle.
+        QString bundle = app;
+        bundle.replace('\\', '/');
+        const int cut = bundle.indexOf(QLatin1String(".app/Contents/"));
+        bundle = cut >= 0 ? bundle.left(cut + 4) : QString();
+        bool ownBundle = false;
+        for (const Json::Value& entry : apps) {
+            const QString path = ZJson::String(entry, "AppPath", QStringLiteral("")).trimmed();
+            if (path.isEmpty())
+                continue;
+            if (path == app)
+                return app;
+            ownBundle = ownBundle || (!bundle.isEmpty() && path == bundle);
+        }
+        if (ownBundle)
+            return bundle;
+    }
+    return QStringLiteral("AllApp");
+}
 
 void ZEKConfig::Clear()
 {

@@ -86,7 +86,7 @@ void ZTabletObj::DoClose(bool deviceGone)
 void ZTabletObj::OnConfigChanged()
 {
     // The displays are not known yet: try again a little later.
-    if (!m_snapshot.Reload(m_modes.penId))
+    if (!m_snapshot.Reload())
         PostRedo();
 }
 
@@ -160,7 +160,7 @@ ZQX::RECT ZTabletObj::GetRect_VScrWinInk() { return m_modes.MapRect(*Settings())
 
 unsigned ZTabletObj::PressConvert(const QString& appPath, int pressure) const
 {
-    return ConvertPressure(Settings()->TableFor(m_modes.penId, appPath), pressure);
+    return m_snapshot.CurveFor(*Settings(), appPath, m_modes.penId).Convert(pressure);
 }
 
 void ZTabletObj::CalibratePoint(ZQX::POINT& pt) const
