@@ -709,11 +709,7 @@ Json::Value ZEKConfig::Document() { return Current()->root; }
 
 uint64_t ZEKConfig::Generation() { return g_generation.load(); }
 
-ZEKConfig::DocRef ZEKConfig::Hold()
-{
-    QMutexLocker lock(&g_docLock);
-    return g_doc;
-}
+ZEKConfig::DocRef ZEKConfig::Hold() { return Current(); }
 
 uint64_t ZEKConfig::GenerationOf(const DocRef& doc)
 {

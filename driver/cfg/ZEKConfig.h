@@ -123,6 +123,7 @@ public:
     // document: while a Reading of it lives, the lookups of the thread that
     // made it read that document (not for the writers).
     using DocRef = std::shared_ptr<void>;
+    // The document this thread reads: the one of its Reading, else the one in force.
     static DocRef Hold();
     // The generation at which the document was taken (0: none yet).
     static uint64_t GenerationOf(const DocRef& doc);

@@ -160,7 +160,9 @@ ZQX::RECT ZTabletObj::GetRect_VScrWinInk() { return m_modes.MapRect(*Settings())
 
 unsigned ZTabletObj::PressConvert(const QString& appPath, int pressure) const
 {
-    return m_snapshot.CurveFor(*Settings(), appPath, m_modes.penId).Convert(pressure);
+    if (!Settings()->bValid)
+        return pressure < 0 ? 0u : unsigned(pressure);   // no settings yet
+    return m_snapshot.CurveFor(appPath, m_modes.penId).Convert(pressure);
 }
 
 void ZTabletObj::CalibratePoint(ZQX::POINT& pt) const

@@ -115,9 +115,9 @@ std::shared_ptr<const sTabletSettings> ZTabletSnapshot::Build()
     // Taken before anything is read: of two reloads of one document, the
     // one begun later read the later displays.
     s->order = ++m_reloads;
-    s->doc = ZEKConfig::Hold();
-    s->generation = ZEKConfig::GenerationOf(s->doc);
-    const ZEKConfig::Reading reading(s->doc);
+    const ZEKConfig::DocRef doc = ZEKConfig::Hold();
+    s->generation = ZEKConfig::GenerationOf(doc);
+    const ZEKConfig::Reading reading(doc);
     s->rcMapArea = GetVScr_WinInk(m_name, s->rcScreen, s->rcAllScreen);
     if (IsEmptyRect(s->rcMapArea))
         return nullptr;
@@ -146,22 +146,20 @@ bool ZTabletSnapshot::Store(std::shared_ptr<const sTabletSettings> part)
     return true;
 }
 
-PressCurve ZTabletSnapshot::CurveFor(const sTabletSettings& cfg, const QString& app, int pen) const
+PressCurve ZTabletSnapshot::CurveFor(const QString& app, int pen) const
 {
-    if (!cfg.bValid)
-        return PressCurve();
-    const ZEKConfig::Reading reading(cfg.doc);
     const unsigned maxP = unsigned(qMax(0, m_info.nMaxP));
     return PressCurve(ZEKConfig::GetPressCurve(m_name, pen, ZEKConfig::PressCurveApp(m_name, app), maxP), maxP);
 }
 
-std::shared_ptr<const sDocSettings> ZTabletSnapshot::BuildDoc(const sTabletSettings& cfg) const
+std::shared_ptr<const sDocSettings> ZTabletSnapshot::BuildDoc() const
 {
     auto d = std::make_shared<sDocSettings>();
     // Taken first: a catalogue replaced while this part is built is read again.
     d->catalogues = CatalogueGeneration();
-    d->generation = cfg.generation;
-    const ZEKConfig::Reading reading(cfg.doc);
+    const ZEKConfig::DocRef doc = ZEKConfig::Hold();
+    d->generation = ZEKConfig::GenerationOf(doc);
+    const ZEKConfig::Reading reading(doc);
     d->bEnableHKeys = ZEKConfig::IsEnableKey(m_name, ZEKConfig::HKeys);
     d->bEnableSKeys = ZEKConfig::IsEnableKey(m_name, ZEKConfig::SKeys);
     d->bEnableMKeys = ZEKConfig::IsEnableKey(m_name, ZEKConfig::MKeys);
@@ -197,15 +195,15 @@ std::shared_ptr<const sDocSettings> ZTabletSnapshot::BuildDoc(const sTabletSetti
     return d;
 }
 
-std::shared_ptr<const sAppSettings> ZTabletSnapshot::BuildApp(const sTabletSettings& cfg, const QString& app,
-                                                              int pen) const
+std::shared_ptr<const sAppSettings> ZTabletSnapshot::BuildApp(const QString& app, int pen) const
 {
     auto a = std::make_shared<sAppSettings>();
-    a->generation = cfg.generation;
+    const ZEKConfig::DocRef doc = ZEKConfig::Hold();
+    a->generation = ZEKConfig::GenerationOf(doc);
+    const ZEKConfig::Reading reading(doc);
     a->path = app;
     a->pen = pen;
-    a->pressCurve = CurveFor(cfg, app, pen);
-    const ZEKConfig::Reading reading(cfg.doc);
+    a->pressCurve = CurveFor(app, pen);
     const QString base = AppBaseName(app);
     a->bSketchbook = base.contains(QLatin1String("sketchbook"));
     a->bPhotoshop = base.contains(QLatin1String("photoshop"));
@@ -286,18 +284,31 @@ void ZSnapshotView::Refresh()
 {
     m_retired.clear();
     m_appTaken = false;
+    m_reading.reset();
     m_cfg = m_snapshot.Settings();
-    const uint64_t latest = ZEKConfig::Generation();
-    if (m_cfg->bValid && m_cfg->generation != latest && m_reloadTried != latest) {
-        // A document came without a reload of the tablet: it counts from
-        // this report on (once: while the displays are unknown it cannot).
-        m_reloadTried = latest;
-        m_snapshot.Reload();
-        m_cfg = m_snapshot.Settings();
+    for (;;) {
+        ZEKConfig::DocRef doc = ZEKConfig::Hold();
+        const uint64_t latest = ZEKConfig::GenerationOf(doc);
+        if (m_cfg->bValid && m_cfg->generation != latest && m_reloadTried != latest) {
+            // A document came without a reload of the tablet: it counts from
+            // this report on (tried once: while the displays are unknown it
+            // cannot, and the parts stay with the tablet's).
+            m_reloadTried = latest;
+            m_snapshot.Reload();
+            m_cfg = m_snapshot.Settings();
+            continue;
+        }
+        m_reading = std::move(doc);
+        break;
     }
     m_reportFront = ZSys::ForegroundChangeCount();
-    if (!m_doc || m_doc->generation != m_cfg->generation || m_doc->catalogues != CatalogueGeneration())
-        m_doc = m_snapshot.BuildDoc(*m_cfg);
+    // The other parts follow the report's document, the tablet part's own
+    // unless that could not follow (displays unknown).
+    if (!m_doc || m_doc->generation != ZEKConfig::GenerationOf(m_reading)
+        || m_doc->catalogues != CatalogueGeneration()) {
+        const ZEKConfig::Reading reading(m_reading);
+        m_doc = m_snapshot.BuildDoc();
+    }
 }
 
 const sAppSettings& ZSnapshotView::App(int pen, uint64_t selection)
@@ -306,13 +317,15 @@ const sAppSettings& ZSnapshotView::App(int pen, uint64_t selection)
     // report's own pen change builds another.
     if (m_app && m_appTaken && pen == m_app->pen)
         return *m_app;
-    if (!m_app || m_reportFront != m_appFront || selection != m_selection || pen != m_app->pen || m_appCfg != m_cfg) {
+    if (!m_app || m_reportFront != m_appFront || selection != m_selection || pen != m_app->pen || m_appCfg != m_cfg
+        || m_app->generation != m_doc->generation) {
         if (m_app && m_appTaken)
             m_retired.push_back(std::move(m_app));
         m_appFront = m_reportFront;
         m_selection = selection;
         m_appCfg = m_cfg;
-        m_app = m_snapshot.BuildApp(*m_cfg, m_front(), pen);
+        const ZEKConfig::Reading reading(m_reading);
+        m_app = m_snapshot.BuildApp(m_front(), pen);
     }
     m_appTaken = true;
     return *m_app;

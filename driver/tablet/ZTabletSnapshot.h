@@ -1,17 +1,17 @@
 // The settings one tablet's reports need, read once and kept as immutable
 // snapshots that are swapped in whole:
 // - the tablet's part (screen mapping, calibration, pen options), built on
-//   every reload from the document it holds;
+//   every reload;
 // - the document's part (key options, work area, rotation, the strip band,
 //   the catalogue's media keys), built again when the tablet's part follows
 //   another document or a catalogue is replaced;
 // - the part of the application in front (its pressure curve and key
 //   functions), built when another application comes to the front.
 // Each part is built from one settings document and records its generation;
-// the document and application parts are read from the document the
-// tablet's part holds, so a report never mixes two documents. A report reads
-// them without locks on the settings document and without looking anything
-// up by name.
+// a report holds the document of its tablet's part and builds the other
+// parts from it, so it never mixes two documents. A report reads them
+// without locks on the settings document and without looking anything up
+// by name.
 #pragma once
 
 #include "common/base/ZQXTypes.h"
@@ -54,8 +54,7 @@ private:
 // What one reload reads; replaced whole.
 struct sTabletSettings {
     bool bValid = false;               // a reload has succeeded
-    ZEKConfig::DocRef doc;             // the document it was built from
-    uint64_t generation = 0;           // that document's
+    uint64_t generation = 0;           // of the document it was built from
     uint64_t order = 0;                // of the reload that built it
     ZQX::RECT rcMapArea;
     ZQX::RECT rcScreen;
@@ -138,11 +137,11 @@ public:
     std::shared_ptr<const sTabletSettings> Build();
     bool Store(std::shared_ptr<const sTabletSettings> part);
     std::shared_ptr<const sTabletSettings> Settings() const;
-    // The other parts, from the document the tablet's part holds.
-    std::shared_ptr<const sDocSettings> BuildDoc(const sTabletSettings& cfg) const;
-    std::shared_ptr<const sAppSettings> BuildApp(const sTabletSettings& cfg, const QString& app, int pen) const;
+    // The other parts, from the document this thread reads (ZEKConfig::Hold).
+    std::shared_ptr<const sDocSettings> BuildDoc() const;
+    std::shared_ptr<const sAppSettings> BuildApp(const QString& app, int pen) const;
     // The pressure curve of an application in front for a pen.
-    PressCurve CurveFor(const sTabletSettings& cfg, const QString& app, int pen) const;
+    PressCurve CurveFor(const QString& app, int pen) const;
 
     // Screen rectangles of a device's mapping.
     static ZQX::RECT GetVScr_WinInk(const QString& name, ZQX::RECT& screen, ZQX::RECT& allScreens);
@@ -158,8 +157,9 @@ private:
     std::shared_ptr<const sTabletSettings> m_settings;   // atomic_load / atomic_store only
 };
 
-// One reader's current parts, taken at the start of a report (Refresh). A
-// document that came without a reload of the tablet is taken then too. The
+// One reader's current parts, taken at the start of a report (Refresh),
+// which holds the settings document until the next one. A document that
+// came without a reload of the tablet is taken then too. The
 // application's part is built again only when the application in front (as
 // at the report's start), the pen, the application chosen in the
 // configuration application or the tablet's part changed; within a report
@@ -178,6 +178,7 @@ public:
 private:
     ZTabletSnapshot& m_snapshot;
     std::function<QString()> m_front;
+    ZEKConfig::DocRef m_reading;       // the document of this report
     std::shared_ptr<const sTabletSettings> m_cfg;
     std::shared_ptr<const sDocSettings> m_doc;
     std::shared_ptr<const sAppSettings> m_app;

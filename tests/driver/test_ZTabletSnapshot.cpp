@@ -216,7 +216,6 @@ TEST_F(Snapshot, TheApplicationPartCarriesItsCurveAndItsPressureRules)
         "DPens": {"PenID_3": {"DefaultSetting": {"PCurve": {"Ctr0X": 5, "Ctr1X": 6, "Ctr2X": 7}}}})");
     ZTabletSnapshot snapshot(kDev, TabletItem().info);
     ASSERT_TRUE(snapshot.Reload());
-    const std::shared_ptr<const sTabletSettings> cfg = snapshot.Settings();
     const struct {
         const char* app;
         int pen;
@@ -234,12 +233,12 @@ TEST_F(Snapshot, TheApplicationPartCarriesItsCurveAndItsPressureRules)
         {kKrita, 4, "(0,0)(100,400)(0,0)", false, false},
     };
     for (const auto& c : cases) {
-        const std::shared_ptr<const sAppSettings> app = snapshot.BuildApp(*cfg, c.app, c.pen);
+        const std::shared_ptr<const sAppSettings> app = snapshot.BuildApp(c.app, c.pen);
         EXPECT_EQ(PointsOf(app->pressCurve), c.curve) << c.app << " " << c.pen;
         EXPECT_EQ(app->bSketchbook, c.sketchbook) << c.app;
         EXPECT_EQ(app->bPhotoshop, c.photoshop) << c.app;
     }
-    EXPECT_EQ(snapshot.BuildApp(*cfg, kKrita, 4)->pressCurve.Convert(500), 500u);
+    EXPECT_EQ(snapshot.BuildApp(kKrita, 4)->pressCurve.Convert(500), 500u);
 }
 
 TEST_F(Snapshot, TheChosenApplicationCountsWhileTheConfigurationApplicationIsInFront)
