@@ -15,6 +15,7 @@
 
 #include <QMutex>
 #include <QMutexLocker>
+#include <QSet>
 #include <climits>
 #include <cstdlib>
 #include <atomic>
@@ -33,6 +34,13 @@ struct sDoc {
     std::map<QString, sRectF> screen;
     std::map<QString, int> rotate;
     std::map<QString, float> speed;
+    // Per device: its "Apps" entries by program name (the first of each,
+    // lower-case file name without extension) and every path an entry has.
+    struct sApps {
+        std::map<QString, const Json::Value*> byName;
+        QSet<QString> paths;
+    };
+    std::map<QString, sApps> apps;
 };
 using DocPtr = std::shared_ptr<sDoc>;
 
@@ -108,6 +116,41 @@ const Json::Value* AppNode(const Json::Value& root, const QString& dev, const QS
             return &entry;
     }
     return node;
+}
+
+// The index of a device's entries, made on first use; null without entries.
+const sDoc::sApps* AppsOf(sDoc& doc, const Json::Value& node, const QString& dev)
+{
+    const Json::Value& apps = ZJson::Member(node, "Apps");
+    if (!apps.isArray() || apps.empty())
+        return nullptr;
+    QMutexLocker lock(&doc.cacheLock);
+    auto found = doc.apps.find(dev);
+    if (found != doc.apps.end())
+        return &found->second;
+    sDoc::sApps index;
+    for (const Json::Value& entry : apps) {
+        if (!entry.isObject())
+            continue;
+        const QString path = ZJson::String(entry, "AppPath", QStringLiteral("")).trimmed();
+        index.byName.emplace(ZDirObj::GetFileNameWithoutExtension(path).toCaseFolded(), &entry);
+        if (!path.isEmpty())
+            index.paths.insert(path);
+    }
+    return &doc.apps.emplace(dev, std::move(index)).first->second;
+}
+
+// AppNode of a loaded document, through its index.
+const Json::Value* AppNode(sDoc& doc, const QString& dev, const QString& app)
+{
+    const Json::Value* node = DevNode(doc.root, dev);
+    if (!node || app.isEmpty())
+        return node;
+    const sDoc::sApps* apps = AppsOf(doc, *node, dev);
+    if (!apps)
+        return node;
+    auto it = apps->byName.find(ZDirObj::GetFileNameWithoutExtension(app).toCaseFolded());
+    return it != apps->byName.end() ? it->second : node;
 }
 
 QString GroupStr(const Json::Value& root, const QString& dev)
@@ -266,7 +309,7 @@ bool ZEKConfig::IsExistCfg(const QString& dev, const QString& app)
         return false;
     const DocPtr doc = Current();
     const Json::Value* dn = DevNode(doc->root, dev);
-    const Json::Value* an = AppNode(doc->root, dev, app);
+    const Json::Value* an = AppNode(*doc, dev, app);
     return an && an != dn;
 }
 
@@ -275,7 +318,7 @@ QString ZEKConfig::GetKeyCfgGroupNum_Str(const QString& dev) { return GroupStr(C
 bool ZEKConfig::GetKeyInfo(emKeyType type, const QString& dev, const QString& app, int key, sEKInfo& info)
 {
     const DocPtr doc = Current();
-    const Json::Value* node = AppNode(doc->root, dev, app);
+    const Json::Value* node = AppNode(*doc, dev, app);
     if (!node)
         return false;
     switch (type) {
@@ -296,7 +339,7 @@ void ZEKConfig::GetKeyInfos(emKeyType type, const QString& dev, const QString& a
 {
     infos.clear();
     const DocPtr doc = Current();
-    const Json::Value* node = AppNode(doc->root, dev, app);
+    const Json::Value* node = AppNode(*doc, dev, app);
     if (!node)
         return;
     const Json::Value* keys = nullptr;
@@ -334,7 +377,7 @@ bool ZEKConfig::GetDigitalPenKeyInfo(const QString& dev, int pen, int key, const
 bool ZEKConfig::GetMKeyInfo(const QString& dev, const QString& app, int mkey, int group, int key, sEKInfo& info)
 {
     const DocPtr doc = Current();
-    const Json::Value* node = AppNode(doc->root, dev, app);
+    const Json::Value* node = AppNode(*doc, dev, app);
     if (!node)
         return false;
     const Json::Value& entry = DialEntry(doc->root, dev, *node, mkey);
@@ -344,7 +387,7 @@ bool ZEKConfig::GetMKeyInfo(const QString& dev, const QString& app, int mkey, in
 bool ZEKConfig::GetMKeyInfo(const QString& dev, const QString& app, int mkey, sUIMKeyInfo& info)
 {
     const DocPtr doc = Current();
-    const Json::Value* node = AppNode(doc->root, dev, app);
+    const Json::Value* node = AppNode(*doc, dev, app);
     if (!node)
         return false;
     const Json::Value& entry = DialEntry(doc->root, dev, *node, mkey);
@@ -354,14 +397,14 @@ bool ZEKConfig::GetMKeyInfo(const QString& dev, const QString& app, int mkey, sU
 int ZEKConfig::GetMKeyGroupNum(const QString& dev, const QString& app, int mkey)
 {
     const DocPtr doc = Current();
-    const Json::Value* node = AppNode(doc->root, dev, app);
+    const Json::Value* node = AppNode(*doc, dev, app);
     return node ? ZJson::Int(DialEntry(doc->root, dev, *node, mkey), "CurGroupIndex") : 0;
 }
 
 bool ZEKConfig::GetCombKeyInfo(const QString& dev, const QString& app, uint64_t mask, sEKInfo& info)
 {
     const DocPtr doc = Current();
-    const Json::Value* node = AppNode(doc->root, dev, app);
+    const Json::Value* node = AppNode(*doc, dev, app);
     return node && ReadKey(Get(ZJson::Member(*node, "CombKeys"), std::to_string(mask)), info);
 }
 
@@ -511,7 +554,7 @@ bool ZEKConfig::GetPressureControlPts(const QString& dev, int pen, const QString
         ThreePoints(curve, pts);
         return true;
     }
-    const Json::Value* node = AppNode(doc->root, dev, app);
+    const Json::Value* node = AppNode(*doc, dev, app);
     if (!node)
         return false;
     ThreePoints(*node, pts);
@@ -555,7 +598,7 @@ std::vector<ZQX::POINT> ZEKConfig::GetPressCurve(const QString& dev, int pen, co
 {
     const DocPtr doc = Current();
     const Json::Value* penApp = pen != 0 ? PenAppNode(doc->root, dev, pen, app) : nullptr;
-    return CurveOf(pen, penApp, AppNode(doc->root, dev, app), maxP);
+    return CurveOf(pen, penApp, AppNode(*doc, dev, app), maxP);
 }
 
 std::map<QString, std::vector<ZQX::POINT>> ZEKConfig::GetAppPressCurves(const QString& dev, int pen, unsigned maxP)
@@ -727,25 +770,17 @@ QString ZEKConfig::PressCurveApp(const QString& dev, const QString& app)
 {
     const DocPtr doc = Current();
     const Json::Value* node = DevNode(doc->root, dev);
-    const Json::Value& apps = ZJson::Member(node ? *node : doc->root, "Apps");
-    if (node && apps.isArray() && !app.isEmpty()) {
+    const sDoc::sApps* apps = node && !app.isEmpty() ? AppsOf(*doc, *node, dev) : nullptr;
+    if (apps) {
+        if (apps->paths.contains(app))
+            return app;
         // The settings name an application by its bundle; the path in front
         // is its executable inside that bundle.
         QString bundle = app;
         bundle.replace('\\', '/');
         const int cut = bundle.indexOf(QLatin1String(".app/Contents/"));
-        bundle = cut >= 0 ? bundle.left(cut + 4) : QString();
-        bool ownBundle = false;
-        for (const Json::Value& entry : apps) {
-            const QString path = ZJson::String(entry, "AppPath", QStringLiteral("")).trimmed();
-            if (path.isEmpty())
-                continue;
-            if (path == app)
-                return app;
-            ownBundle = ownBundle || (!bundle.isEmpty() && path == bundle);
-        }
-        if (ownBundle)
-            return bundle;
+        if (cut >= 0 && apps->paths.contains(bundle.left(cut + 4)))
+            return bundle.left(cut + 4);
     }
     return QStringLiteral("AllApp");
 }
