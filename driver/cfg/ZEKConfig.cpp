@@ -601,36 +601,6 @@ std::vector<ZQX::POINT> ZEKConfig::GetPressCurve(const QString& dev, int pen, co
     return CurveOf(pen, penApp, AppNode(*doc, dev, app), maxP);
 }
 
-std::map<QString, std::vector<ZQX::POINT>> ZEKConfig::GetAppPressCurves(const QString& dev, int pen, unsigned maxP)
-{
-    std::map<QString, std::vector<ZQX::POINT>> curves;
-    const DocPtr doc = Current();
-    const Json::Value* node = DevNode(doc->root, dev);
-    if (!node)
-        return curves;
-    const Json::Value& apps = ZJson::Member(*node, "Apps");
-    if (!apps.isArray())
-        return curves;
-    // An application's node is the first entry of its file name (any case).
-    std::map<QString, const Json::Value*> firstOfName;
-    for (const Json::Value& entry : apps) {
-        if (!entry.isObject())
-            continue;
-        const QString path = ZJson::String(entry, "AppPath", QStringLiteral("")).trimmed();
-        firstOfName.emplace(ZDirObj::GetFileNameWithoutExtension(path).toCaseFolded(), &entry);
-    }
-    for (const Json::Value& entry : apps) {
-        const QString path = ZJson::String(entry, "AppPath", QStringLiteral("")).trimmed();
-        if (path.isEmpty() || curves.count(path))
-            continue;
-        auto first = firstOfName.find(ZDirObj::GetFileNameWithoutExtension(path).toCaseFolded());
-        const Json::Value* appNode = first != firstOfName.end() ? first->second : node;
-        const Json::Value* penApp = pen != 0 ? PenAppNode(doc->root, dev, pen, path) : nullptr;
-        curves.emplace(path, CurveOf(pen, penApp, appNode, maxP));
-    }
-    return curves;
-}
-
 void ZEKConfig::PressTableOfCurve(std::vector<ZQX::POINT> pts, unsigned maxP, std::vector<uint32_t>& table)
 {
     const int top = TopPressure(maxP);

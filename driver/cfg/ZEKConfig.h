@@ -92,8 +92,6 @@ public:
     static QString PressCurveApp(const QString& dev, const QString& app);
     // The points GetPressTable evaluates for one application.
     static std::vector<ZQX::POINT> GetPressCurve(const QString& dev, int pen, const QString& app, unsigned maxP);
-    // The same for every path of GetAllAppPath, in one pass over the entries.
-    static std::map<QString, std::vector<ZQX::POINT>> GetAppPressCurves(const QString& dev, int pen, unsigned maxP);
     // The table of curve points: maxP + 1 entries.
     static void PressTableOfCurve(std::vector<ZQX::POINT> pts, unsigned maxP, std::vector<uint32_t>& table);
 
