@@ -1,8 +1,9 @@
 // The settings a pen report needs (work area, rotation, screen, screen area,
 // pen options, mouse speed) looked up from the driver's settings reader, and
 // read from the tablet's snapshots as a report reads them, each alone and
-// while another thread reloads; and a tablet's reload of a file with
-// thousands of application entries.
+// while another thread reloads; the whole reload of a file with many
+// application entries (the file, then the tablet); and the first report
+// after another application came to the front.
 #include "bench/BenchTablet.h"
 #include "common/bus/ZCmd.h"
 #include "driver/cfg/ZEKConfig.h"
@@ -12,12 +13,19 @@
 #include "platform/PlatformDisplays.h"
 #include "platform/sim/SimDisplays.h"
 
+#include "driver/translate/ITabletEvent.h"
+#include "platform/sim/SimWindows.h"
+
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <atomic>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <thread>
+#include <malloc.h>
 
 namespace {
 
@@ -114,7 +122,7 @@ void SnapshotLookups(benchmark::State& state, Drv::ZTabletSnapshot& snapshot)
         benchmark::DoNotOptimize(cfg.rcMapArea);
         benchmark::DoNotOptimize(cfg.bMouseModle && cfg.bEnablePressure && cfg.bEnableDipAngle && !cfg.bDisablePenKey0);
         benchmark::DoNotOptimize(cfg.fMouseSpeed);
-        benchmark::DoNotOptimize(app.pressTable.get());
+        benchmark::DoNotOptimize(app.pressCurve.Points().data());
     }
 }
 
@@ -125,7 +133,7 @@ void BM_PenReportSnapshotLookups(benchmark::State& state)
     Drv::ZEKConfig::LoadConfig(WriteStore(dir));
     Platform::Displays::SetSimulated({{0, 0, 0, 1920, 1080, "A"}});
     Drv::ZTabletSnapshot snapshot(kDev, BenchTabletItem().info);
-    snapshot.Reload(0);
+    snapshot.Reload();
     SnapshotLookups(state, snapshot);
     Platform::Displays::ClearSimulated();
     Drv::ZEKConfig::Clear();
@@ -140,14 +148,14 @@ void BM_PenReportSnapshotLookupsDuringReload(benchmark::State& state)
     Drv::ZEKConfig::LoadConfig(path);
     Platform::Displays::SetSimulated({{0, 0, 0, 1920, 1080, "A"}});
     Drv::ZTabletSnapshot snapshot(kDev, BenchTabletItem().info);
-    snapshot.Reload(0);
+    snapshot.Reload();
     std::atomic<bool> stop{false};
     std::atomic<long> reloads{0};
     // As mail 4 does: the file, then the tablet.
     std::thread reloader([&] {
         while (!stop) {
             Drv::ZEKConfig::LoadConfig(path);
-            snapshot.Reload(0);
+            snapshot.Reload();
             ++reloads;
         }
     });
@@ -160,18 +168,41 @@ void BM_PenReportSnapshotLookupsDuringReload(benchmark::State& state)
 }
 BENCHMARK(BM_PenReportSnapshotLookupsDuringReload);
 
-// One tablet's reload (mail 4) of a file whose device has `range(0)`
-// application entries, each with a curve of its own among three.
-void BM_TabletReload_ApplicationEntries(benchmark::State& state)
+// A settings file whose device has `count` application entries as the
+// configuration application writes them (a curve, eight express keys, four
+// soft keys and two dials with two function groups each); `curves` distinct
+// curves between them, 0 for a curve of its own each.
+QString WriteEntries(const QTemporaryDir& dir, int count, int curves)
 {
-    QTemporaryDir dir;
     Json::Value dev(Json::objectValue);
     dev["ScreenNum"] = 0;
-    for (int a = 0; a < state.range(0); ++a) {
+    dev["TabFuncOpts"] = 3;
+    for (int a = 0; a < count; ++a) {
         Json::Value app(Json::objectValue);
         app["AppPath"] = "/Applications/App" + std::to_string(a) + ".app";
-        app["Ctr1X"] = 100 * (a % 3);
-        app["Ctr1Y"] = 50;
+        const int c = curves > 0 ? a % curves : a;
+        app["Ctr0X"] = 0;
+        app["Ctr0Y"] = 0;
+        app["Ctr1X"] = 100 + c % 5000;
+        app["Ctr1Y"] = 50 + c / 5000;
+        app["Ctr2X"] = 12000;
+        app["Ctr2Y"] = 12000;
+        Json::Value& group = app["KeyGroup"]["0"];
+        for (int k = 0; k < 8; ++k) {
+            Json::Value& key = group["HKeys"]["key" + std::to_string(k)];
+            key["EKFunc"] = 1;
+            key["Keys"].append(k + 10);
+            key["KeyName"] = "Key " + std::to_string(k);
+        }
+        for (int k = 0; k < 4; ++k)
+            group["SKeys"]["key" + std::to_string(k)]["EKFunc"] = 1;
+        for (int m = 0; m < 2; ++m) {
+            Json::Value& dial = group["MKeys"]["MKey" + std::to_string(m)];
+            dial["CurGroupIndex"] = 0;
+            for (int g = 0; g < 2; ++g)
+                for (int k = 0; k < 2; ++k)
+                    dial["group" + std::to_string(g)]["key" + std::to_string(k)]["EKFunc"] = 1;
+        }
         dev["Apps"].append(app);
     }
     Json::Value root(Json::objectValue);
@@ -181,19 +212,92 @@ void BM_TabletReload_ApplicationEntries(benchmark::State& state)
     f.open(QIODevice::WriteOnly);
     f.write(QByteArray::fromStdString(Json::FastWriter().write(root)));
     f.close();
+    return path;
+}
+
+// The heap in use (small and mapped blocks), in MB.
+double HeapInUseMB()
+{
+    const struct mallinfo2 m = mallinfo2();
+    return double(m.uordblks + m.hblkhd) / (1024.0 * 1024.0);
+}
+
+// The whole reload mail 4 asks for: the settings file read into a new
+// document, then the tablet's settings built from it. Counters: the two
+// steps' shares, and how much more heap the process holds after a reload
+// than before the first (the document and what the tablet keeps).
+void WholeReload(benchmark::State& state, int curves)
+{
+    QTemporaryDir dir;
+    const QString path = WriteEntries(dir, int(state.range(0)), curves);
+    ZCmd::InitCmdObj();
+    Drv::AppConfig::SetEKeyCfgFilePath(path);
+    Platform::Displays::SetSimulated({{0, 0, 0, 1920, 1080, "A"}});
+    const double before = HeapInUseMB();
+    double fileMs = 0, tabletMs = 0, peak = before;
+    {
+        Drv::ZTabletObj tablet(BenchTabletItem(), "V633_1");
+        for (auto _ : state) {
+            QElapsedTimer t;
+            t.start();
+            Drv::ZEKConfig::LoadConfig(path);
+            const qint64 read = t.nsecsElapsed();
+            tablet.OnConfigChanged();
+            fileMs += double(read) / 1e6;
+            tabletMs += double(t.nsecsElapsed() - read) / 1e6;
+            peak = std::max(peak, HeapInUseMB());
+        }
+    }
+    const double n = double(state.iterations());
+    state.counters["file_ms"] = fileMs / n;
+    state.counters["tablet_ms"] = tabletMs / n;
+    state.counters["growth_MB"] = peak - before;
+    Platform::Displays::ClearSimulated();
+    Drv::ZEKConfig::Clear();
+}
+
+// `range(0)` entries with three curves between them.
+void BM_TabletReload_ApplicationEntries(benchmark::State& state) { WholeReload(state, 3); }
+BENCHMARK(BM_TabletReload_ApplicationEntries)->Arg(20)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+// `range(0)` entries, each with a curve of its own.
+void BM_TabletReload_DistinctCurves(benchmark::State& state) { WholeReload(state, 0); }
+BENCHMARK(BM_TabletReload_DistinctCurves)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// The first pen report after another application came to the front, each
+// of `range(0)` entries with a curve of its own: the report's own time
+// (from the queue's bytes to the posted event), the application changed
+// between two reports.
+void BM_Report_NewFrontApplication(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const int count = int(state.range(0));
+    const QString path = WriteEntries(dir, count, 0);
     ZCmd::InitCmdObj();
     Drv::AppConfig::SetEKeyCfgFilePath(path);
     Drv::ZEKConfig::LoadConfig(path);
     Platform::Displays::SetSimulated({{0, 0, 0, 1920, 1080, "A"}});
+    Drv::TlKeyboard::Init();
     {
         Drv::ZTabletObj tablet(BenchTabletItem(), "V633_1");
-        for (auto _ : state)
-            tablet.OnConfigChanged();
+        tablet.OnConfigChanged();
+        int i = 0;
+        for (auto _ : state) {
+            const QString app = QStringLiteral("/Applications/App%1.app/Contents/MacOS/App%1").arg(i % count);
+            Platform::Windows::SetFrontApplication(app);
+            const int x = 10000 + (i & 1023) * 16;
+            const quint8 r[12] = {8, 0x81, quint8(x & 0xFF), quint8(x >> 8), 0x10, 0x27, 0xF4, 1, 0, 0, 5, 0};
+            ++i;
+            const auto start = std::chrono::steady_clock::now();
+            tablet.OnReport(r, 12);
+            state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        }
     }
+    Drv::TlKeyboard::Release();
     Platform::Displays::ClearSimulated();
     Drv::ZEKConfig::Clear();
 }
-BENCHMARK(BM_TabletReload_ApplicationEntries)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Report_NewFrontApplication)->Arg(20)->Arg(1000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -74,6 +74,9 @@ int main(int argc, char* argv[])
         TlKeyboard::Init();
         user.StartWork();
         result = app.exec();
+        // The tablets end first: their read threads stop before anything they
+        // use goes (the keyboard connection, the control channel, the mailbox).
+        user.CleanUp();
         user.StopWork();
         TlKeyboard::Release();
         Platform::ControlChannel::Close();

@@ -97,7 +97,7 @@ int ClampToInt(__int128 v)
 
 } // namespace
 
-float ZPublicFuncs::AdjustPressValue(std::vector<ZQX::POINT>& points, int x)
+float ZPublicFuncs::AdjustPressValue(const std::vector<ZQX::POINT>& points, int x)
 {
     if (points.size() < 4)
         return static_cast<float>(x);

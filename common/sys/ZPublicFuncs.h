@@ -12,7 +12,7 @@ public:
     // Ends for every curve: where the x-curve is flat or turns back and the
     // Newton iteration does not settle, the parameter is found by bisection
     // on [0, 1], which keeps the result within the control points' range.
-    static float AdjustPressValue(std::vector<ZQX::POINT>& points, int x);
+    static float AdjustPressValue(const std::vector<ZQX::POINT>& points, int x);
 
     // Affine calibration X = (k0 x + k1 y + k2) / k6, Y = (k3 x + k4 y + k5) / k6,
     // rounded by adding k6 / 2. Fewer than seven values or k6 = 0: unchanged.

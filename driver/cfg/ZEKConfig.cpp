@@ -15,6 +15,7 @@
 
 #include <QMutex>
 #include <QMutexLocker>
+#include <QSet>
 #include <climits>
 #include <cstdlib>
 #include <atomic>
@@ -27,11 +28,19 @@ namespace {
 // One loaded document with the caches computed from it.
 struct sDoc {
     Json::Value root = Json::Value(Json::objectValue);
+    uint64_t generation = 0;   // the count when it was taken
     QMutex cacheLock;
     std::map<QString, sRectF> work;
     std::map<QString, sRectF> screen;
     std::map<QString, int> rotate;
     std::map<QString, float> speed;
+    // Per device: its "Apps" entries by program name (the first of each,
+    // lower-case file name without extension) and every path an entry has.
+    struct sApps {
+        std::map<QString, const Json::Value*> byName;
+        QSet<QString> paths;
+    };
+    std::map<QString, sApps> apps;
 };
 using DocPtr = std::shared_ptr<sDoc>;
 
@@ -55,8 +64,13 @@ ZLockObj& StoreLock()
     return lock;
 }
 
+// The document this thread reads while it builds settings from one.
+thread_local DocPtr t_reading;
+
 DocPtr Current()
 {
+    if (t_reading)
+        return t_reading;
     QMutexLocker lock(&g_docLock);
     return g_doc;
 }
@@ -64,8 +78,8 @@ DocPtr Current()
 void Replace(DocPtr doc)
 {
     QMutexLocker lock(&g_docLock);
+    doc->generation = ++g_generation;
     g_doc = std::move(doc);
-    ++g_generation;
 }
 
 std::string Key(const QString& text) { return text.toStdString(); }
@@ -102,6 +116,41 @@ const Json::Value* AppNode(const Json::Value& root, const QString& dev, const QS
             return &entry;
     }
     return node;
+}
+
+// The index of a device's entries, made on first use; null without entries.
+const sDoc::sApps* AppsOf(sDoc& doc, const Json::Value& node, const QString& dev)
+{
+    const Json::Value& apps = ZJson::Member(node, "Apps");
+    if (!apps.isArray() || apps.empty())
+        return nullptr;
+    QMutexLocker lock(&doc.cacheLock);
+    auto found = doc.apps.find(dev);
+    if (found != doc.apps.end())
+        return &found->second;
+    sDoc::sApps index;
+    for (const Json::Value& entry : apps) {
+        if (!entry.isObject())
+            continue;
+        const QString path = ZJson::String(entry, "AppPath", QStringLiteral("")).trimmed();
+        index.byName.emplace(ZDirObj::GetFileNameWithoutExtension(path).toCaseFolded(), &entry);
+        if (!path.isEmpty())
+            index.paths.insert(path);
+    }
+    return &doc.apps.emplace(dev, std::move(index)).first->second;
+}
+
+// AppNode of a loaded document, through its index.
+const Json::Value* AppNode(sDoc& doc, const QString& dev, const QString& app)
+{
+    const Json::Value* node = DevNode(doc.root, dev);
+    if (!node || app.isEmpty())
+        return node;
+    const sDoc::sApps* apps = AppsOf(doc, *node, dev);
+    if (!apps)
+        return node;
+    auto it = apps->byName.find(ZDirObj::GetFileNameWithoutExtension(app).toCaseFolded());
+    return it != apps->byName.end() ? it->second : node;
 }
 
 QString GroupStr(const Json::Value& root, const QString& dev)
@@ -260,7 +309,7 @@ bool ZEKConfig::IsExistCfg(const QString& dev, const QString& app)
         return false;
     const DocPtr doc = Current();
     const Json::Value* dn = DevNode(doc->root, dev);
-    const Json::Value* an = AppNode(doc->root, dev, app);
+    const Json::Value* an = AppNode(*doc, dev, app);
     return an && an != dn;
 }
 
@@ -269,7 +318,7 @@ QString ZEKConfig::GetKeyCfgGroupNum_Str(const QString& dev) { return GroupStr(C
 bool ZEKConfig::GetKeyInfo(emKeyType type, const QString& dev, const QString& app, int key, sEKInfo& info)
 {
     const DocPtr doc = Current();
-    const Json::Value* node = AppNode(doc->root, dev, app);
+    const Json::Value* node = AppNode(*doc, dev, app);
     if (!node)
         return false;
     switch (type) {
@@ -290,7 +339,7 @@ void ZEKConfig::GetKeyInfos(emKeyType type, const QString& dev, const QString& a
 {
     infos.clear();
     const DocPtr doc = Current();
-    const Json::Value* node = AppNode(doc->root, dev, app);
+    const Json::Value* node = AppNode(*doc, dev, app);
     if (!node)
         return;
     const Json::Value* keys = nullptr;
@@ -328,7 +377,7 @@ bool ZEKConfig::GetDigitalPenKeyInfo(const QString& dev, int pen, int key, const
 bool ZEKConfig::GetMKeyInfo(const QString& dev, const QString& app, int mkey, int group, int key, sEKInfo& info)
 {
     const DocPtr doc = Current();
-    const Json::Value* node = AppNode(doc->root, dev, app);
+    const Json::Value* node = AppNode(*doc, dev, app);
     if (!node)
         return false;
     const Json::Value& entry = DialEntry(doc->root, dev, *node, mkey);
@@ -338,7 +387,7 @@ bool ZEKConfig::GetMKeyInfo(const QString& dev, const QString& app, int mkey, in
 bool ZEKConfig::GetMKeyInfo(const QString& dev, const QString& app, int mkey, sUIMKeyInfo& info)
 {
     const DocPtr doc = Current();
-    const Json::Value* node = AppNode(doc->root, dev, app);
+    const Json::Value* node = AppNode(*doc, dev, app);
     if (!node)
         return false;
     const Json::Value& entry = DialEntry(doc->root, dev, *node, mkey);
@@ -348,14 +397,14 @@ bool ZEKConfig::GetMKeyInfo(const QString& dev, const QString& app, int mkey, sU
 int ZEKConfig::GetMKeyGroupNum(const QString& dev, const QString& app, int mkey)
 {
     const DocPtr doc = Current();
-    const Json::Value* node = AppNode(doc->root, dev, app);
+    const Json::Value* node = AppNode(*doc, dev, app);
     return node ? ZJson::Int(DialEntry(doc->root, dev, *node, mkey), "CurGroupIndex") : 0;
 }
 
 bool ZEKConfig::GetCombKeyInfo(const QString& dev, const QString& app, uint64_t mask, sEKInfo& info)
 {
     const DocPtr doc = Current();
-    const Json::Value* node = AppNode(doc->root, dev, app);
+    const Json::Value* node = AppNode(*doc, dev, app);
     return node && ReadKey(Get(ZJson::Member(*node, "CombKeys"), std::to_string(mask)), info);
 }
 
@@ -505,7 +554,7 @@ bool ZEKConfig::GetPressureControlPts(const QString& dev, int pen, const QString
         ThreePoints(curve, pts);
         return true;
     }
-    const Json::Value* node = AppNode(doc->root, dev, app);
+    const Json::Value* node = AppNode(*doc, dev, app);
     if (!node)
         return false;
     ThreePoints(*node, pts);
@@ -549,37 +598,7 @@ std::vector<ZQX::POINT> ZEKConfig::GetPressCurve(const QString& dev, int pen, co
 {
     const DocPtr doc = Current();
     const Json::Value* penApp = pen != 0 ? PenAppNode(doc->root, dev, pen, app) : nullptr;
-    return CurveOf(pen, penApp, AppNode(doc->root, dev, app), maxP);
-}
-
-std::map<QString, std::vector<ZQX::POINT>> ZEKConfig::GetAppPressCurves(const QString& dev, int pen, unsigned maxP)
-{
-    std::map<QString, std::vector<ZQX::POINT>> curves;
-    const DocPtr doc = Current();
-    const Json::Value* node = DevNode(doc->root, dev);
-    if (!node)
-        return curves;
-    const Json::Value& apps = ZJson::Member(*node, "Apps");
-    if (!apps.isArray())
-        return curves;
-    // An application's node is the first entry of its file name (any case).
-    std::map<QString, const Json::Value*> firstOfName;
-    for (const Json::Value& entry : apps) {
-        if (!entry.isObject())
-            continue;
-        const QString path = ZJson::String(entry, "AppPath", QStringLiteral("")).trimmed();
-        firstOfName.emplace(ZDirObj::GetFileNameWithoutExtension(path).toCaseFolded(), &entry);
-    }
-    for (const Json::Value& entry : apps) {
-        const QString path = ZJson::String(entry, "AppPath", QStringLiteral("")).trimmed();
-        if (path.isEmpty() || curves.count(path))
-            continue;
-        auto first = firstOfName.find(ZDirObj::GetFileNameWithoutExtension(path).toCaseFolded());
-        const Json::Value* appNode = first != firstOfName.end() ? first->second : node;
-        const Json::Value* penApp = pen != 0 ? PenAppNode(doc->root, dev, pen, path) : nullptr;
-        curves.emplace(path, CurveOf(pen, penApp, appNode, maxP));
-    }
-    return curves;
+    return CurveOf(pen, penApp, AppNode(*doc, dev, app), maxP);
 }
 
 void ZEKConfig::PressTableOfCurve(std::vector<ZQX::POINT> pts, unsigned maxP, std::vector<uint32_t>& table)
@@ -702,6 +721,39 @@ bool ZEKConfig::SwitchDisplay(const QString& dev, int displayCount)
 Json::Value ZEKConfig::Document() { return Current()->root; }
 
 uint64_t ZEKConfig::Generation() { return g_generation.load(); }
+
+ZEKConfig::DocRef ZEKConfig::Hold() { return Current(); }
+
+uint64_t ZEKConfig::GenerationOf(const DocRef& doc)
+{
+    return doc ? std::static_pointer_cast<sDoc>(doc)->generation : 0;
+}
+
+ZEKConfig::Reading::Reading(DocRef doc) : m_previous(std::move(t_reading))
+{
+    t_reading = std::static_pointer_cast<sDoc>(std::move(doc));
+}
+
+ZEKConfig::Reading::~Reading() { t_reading = std::static_pointer_cast<sDoc>(std::move(m_previous)); }
+
+QString ZEKConfig::PressCurveApp(const QString& dev, const QString& app)
+{
+    const DocPtr doc = Current();
+    const Json::Value* node = DevNode(doc->root, dev);
+    const sDoc::sApps* apps = node && !app.isEmpty() ? AppsOf(*doc, *node, dev) : nullptr;
+    if (apps) {
+        if (apps->paths.contains(app))
+            return app;
+        // The settings name an application by its bundle; the path in front
+        // is its executable inside that bundle.
+        QString bundle = app;
+        bundle.replace('\\', '/');
+        const int cut = bundle.indexOf(QLatin1String(".app/Contents/"));
+        if (cut >= 0 && apps->paths.contains(bundle.left(cut + 4)))
+            return bundle.left(cut + 4);
+    }
+    return QStringLiteral("AllApp");
+}
 
 void ZEKConfig::Clear()
 {

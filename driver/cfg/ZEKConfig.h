@@ -87,10 +87,11 @@ public:
     // maxP + 1 entries.
     static void GetPressTable(const QString& dev, int pen, const QString& app, unsigned maxP,
                               std::vector<uint32_t>& table);
+    // The application whose curve a path in front takes: its own entry's
+    // path, else its bundle's entry's, else "AllApp".
+    static QString PressCurveApp(const QString& dev, const QString& app);
     // The points GetPressTable evaluates for one application.
     static std::vector<ZQX::POINT> GetPressCurve(const QString& dev, int pen, const QString& app, unsigned maxP);
-    // The same for every path of GetAllAppPath, in one pass over the entries.
-    static std::map<QString, std::vector<ZQX::POINT>> GetAppPressCurves(const QString& dev, int pen, unsigned maxP);
     // The table of curve points: maxP + 1 entries.
     static void PressTableOfCurve(std::vector<ZQX::POINT> pts, unsigned maxP, std::vector<uint32_t>& table);
 
@@ -115,6 +116,25 @@ public:
     static Json::Value Document();
     // Moves whenever another document is taken (a load, a writer, a clear).
     static uint64_t Generation();
+
+    // A document held whole, so that settings built from it come from one
+    // document: while a Reading of it lives, the lookups of the thread that
+    // made it read that document (not for the writers).
+    using DocRef = std::shared_ptr<void>;
+    // The document this thread reads: the one of its Reading, else the one in force.
+    static DocRef Hold();
+    // The generation at which the document was taken (0: none yet).
+    static uint64_t GenerationOf(const DocRef& doc);
+    class Reading {
+    public:
+        explicit Reading(DocRef doc);
+        ~Reading();
+        Reading(const Reading&) = delete;
+        Reading& operator=(const Reading&) = delete;
+
+    private:
+        DocRef m_previous;
+    };
     // Every "key<n>" function of one kind of key for the application (the
     // same nodes as GetKeyInfo), by key number.
     static void GetKeyInfos(emKeyType type, const QString& dev, const QString& app, std::map<int, sEKInfo>& infos);

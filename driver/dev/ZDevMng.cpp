@@ -39,6 +39,8 @@ ZDevMng::ZDevMng()
 
 ZDevMng::~ZDevMng()
 {
+    // No Bluetooth arrival or removal reaches the manager while its parts go.
+    LeaveBus();
     m_ScanTimer.stop();
     m_probes.clear();
     CloseAllNow();
@@ -83,7 +85,8 @@ void ZDevMng::AddTablet(const sDevItem& item, const QString& id)
     tablet->SetPressureChannel(&m_PressureChannel);
     {
         QMutexLocker lock(&m_Lock);
-        if (m_mapTablet.count(id))
+        // After the end's close no tablet starts reading again.
+        if (m_bClosed || m_mapTablet.count(id))
             return;
         m_mapTablet[id] = tablet;
     }
@@ -340,6 +343,7 @@ void ZDevMng::CloseAllNow()
     std::map<QString, TabletPtr> all;
     {
         QMutexLocker lock(&m_Lock);
+        m_bClosed = true;
         all.swap(m_mapTablet);
     }
     // Each transport unregisters its report callback (waiting for one that

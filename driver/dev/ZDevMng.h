@@ -79,6 +79,7 @@ private:
 
     QRecursiveMutex m_Lock;
     std::map<QString, TabletPtr> m_mapTablet;
+    bool m_bClosed = false;            // all closed for the end: no tablet is added again
     // Bluetooth peripherals being identified, one probe each; main thread.
     std::map<QString, std::unique_ptr<ZBleProbe>> m_probes;
     std::vector<std::unique_ptr<ZBleProbe>> m_finishedProbes;

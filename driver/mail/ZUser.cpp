@@ -157,13 +157,15 @@ void ZUser::OnSetAppCfg(const Json::Value& mail, bool changed)
     const QString previous = AppConfig::GetEKeyCfgFilePath();
     AppConfig::Reset(param);
     const QString path = AppConfig::GetEKeyCfgFilePath();
-    if (!ZEKConfig::LoadConfig(path)) {
+    const bool loaded = ZEKConfig::LoadConfig(path);
+    if (!loaded) {
         // The settings in force came from the previous file: writes go there.
         AppConfig::SetEKeyCfgFilePath(previous);
         if (changed)
             g_Log.WriteLog(QStringLiteral("ZEKConfig::LoadConfig(strEKeyCfgFilePath) fail!  Path=%1").arg(path));
     }
-    if (changed)
+    // The tablets build their settings from the document now in force.
+    if (changed || loaded)
         m_DevMng->OnConfigChanged(ZJson::Text(param, "UUID"));
 }
 

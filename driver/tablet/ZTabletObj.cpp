@@ -86,7 +86,7 @@ void ZTabletObj::DoClose(bool deviceGone)
 void ZTabletObj::OnConfigChanged()
 {
     // The displays are not known yet: try again a little later.
-    if (!m_snapshot.Reload(m_modes.penId))
+    if (!m_snapshot.Reload())
         PostRedo();
 }
 
@@ -160,7 +160,9 @@ ZQX::RECT ZTabletObj::GetRect_VScrWinInk() { return m_modes.MapRect(*Settings())
 
 unsigned ZTabletObj::PressConvert(const QString& appPath, int pressure) const
 {
-    return ConvertPressure(Settings()->TableFor(m_modes.penId, appPath), pressure);
+    if (!Settings()->bValid)
+        return pressure < 0 ? 0u : unsigned(pressure);   // no settings yet
+    return m_snapshot.CurveFor(appPath, m_modes.penId).Convert(pressure);
 }
 
 void ZTabletObj::CalibratePoint(ZQX::POINT& pt) const

@@ -105,7 +105,7 @@ public:
     }
     void SetScreenMapArea_PreciseMode(bool on, const sPreciseModeCfg& cfg);
     ZQX::RECT GetRect_VScrWinInk();
-    // Pressure through the table of an application path.
+    // Pressure through the curve of an application path for the current pen.
     unsigned PressConvert(const QString& appPath, int pressure) const;
     void CalibratePoint(ZQX::POINT& pt) const;
     void StartCalibrate(const QString& mailbox) { m_mails.StartCalibrate(mailbox); }

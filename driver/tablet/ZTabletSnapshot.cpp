@@ -2,10 +2,14 @@
 
 #include "common/base/ZJsonRead.h"
 #include "common/sys/ZDisplay.h"
+#include "common/sys/ZPublicFuncs.h"
 #include "common/sys/ZSys.h"
+#include "driver/cfg/IDevCfg.h"
 #include "driver/cfg/ZDevLayout.h"
 
 #include <QFileInfo>
+#include <QMutexLocker>
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <limits>
@@ -67,39 +71,25 @@ QString AppBaseName(const QString& path)
     return QFileInfo(p).completeBaseName().toLower();
 }
 
-unsigned ConvertPressure(const PressTable& table, int pressure)
+PressCurve::PressCurve(std::vector<ZQX::POINT> points, unsigned maxP)
+    : m_points(std::move(points)), m_top(int(std::min<unsigned>(maxP, 0x7fffffff)))
+{
+}
+
+unsigned PressCurve::Convert(int pressure) const
 {
     if (pressure < 0)
         return 0;
-    if (!table || size_t(pressure) >= table->size())
+    if (pressure > m_top)
         return unsigned(pressure);
-    return (*table)[size_t(pressure)];
+    const float v = ZPublicFuncs::AdjustPressValue(m_points, pressure);
+    return v > 0.0f ? uint32_t(v) : 0u;
 }
 
-PressTable sTabletSettings::TableFor(int pen, const QString& appPath) const
-{
-    auto tables = mapPressTable.find(pen);
-    if (tables == mapPressTable.end())
-        return nullptr;
-    auto table = tables->second.find(appPath);
-    if (table == tables->second.end()) {
-        // The settings name an application by its bundle; the path in front
-        // is its executable inside that bundle.
-        QString bundle = appPath;
-        bundle.replace('\\', '/');
-        const int cut = bundle.indexOf(QLatin1String(".app/Contents/"));
-        if (cut >= 0)
-            table = tables->second.find(bundle.left(cut + 4));
-    }
-    if (table == tables->second.end())
-        table = tables->second.find(QStringLiteral("AllApp"));
-    return table == tables->second.end() ? nullptr : table->second;
-}
-
-uint64_t DocGeneration()
+uint64_t CatalogueGeneration()
 {
     // Each count only grows, so the sum moves whenever one of them does.
-    return ZEKConfig::Generation() + IDevCfg::Generation() + ZDevLayout::Generation();
+    return IDevCfg::Generation() + ZDevLayout::Generation();
 }
 
 ZTabletSnapshot::ZTabletSnapshot(const QString& name, const sTabletBaiseInfo& info)
@@ -109,33 +99,28 @@ ZTabletSnapshot::ZTabletSnapshot(const QString& name, const sTabletBaiseInfo& in
 
 std::shared_ptr<const sTabletSettings> ZTabletSnapshot::Settings() const { return std::atomic_load(&m_settings); }
 
-bool ZTabletSnapshot::Reload(int pen)
+bool ZTabletSnapshot::Reload()
+{
+    std::shared_ptr<const sTabletSettings> part = Build();
+    if (!part)
+        return false;
+    // A part refused is older than the one in force: nothing to try again.
+    Store(std::move(part));
+    return true;
+}
+
+std::shared_ptr<const sTabletSettings> ZTabletSnapshot::Build()
 {
     auto s = std::make_shared<sTabletSettings>();
+    // Taken before anything is read: of two reloads of one document, the
+    // one begun later read the later displays.
+    s->order = ++m_reloads;
+    const ZEKConfig::DocRef doc = ZEKConfig::Hold();
+    s->generation = ZEKConfig::GenerationOf(doc);
+    const ZEKConfig::Reading reading(doc);
     s->rcMapArea = GetVScr_WinInk(m_name, s->rcScreen, s->rcAllScreen);
     if (IsEmptyRect(s->rcMapArea))
-        return false;
-    // The tables of other pens stay as built before.
-    s->mapPressTable = Settings()->mapPressTable;
-    const unsigned maxP = unsigned(qMax(0, m_info.nMaxP));
-    auto& tables = s->mapPressTable[pen];
-    // One table per distinct curve: thousands of applications mostly share a few.
-    std::map<std::vector<std::pair<int, int>>, PressTable> built;
-    auto tableOf = [&](const std::vector<ZQX::POINT>& pts) {
-        std::vector<std::pair<int, int>> key;
-        for (const ZQX::POINT& p : pts)
-            key.emplace_back(p.x, p.y);
-        auto& table = built[key];
-        if (!table) {
-            auto fresh = std::make_shared<std::vector<uint32_t>>();
-            ZEKConfig::PressTableOfCurve(pts, maxP, *fresh);
-            table = std::move(fresh);
-        }
-        return table;
-    };
-    tables[QStringLiteral("AllApp")] = tableOf(ZEKConfig::GetPressCurve(m_name, pen, QStringLiteral("AllApp"), maxP));
-    for (const auto& curve : ZEKConfig::GetAppPressCurves(m_name, pen, maxP))
-        tables[curve.first] = tableOf(curve.second);
+        return nullptr;
     ZEKConfig::GetCalibrateParam(m_name, s->vCalibrateParam);
     s->bEnablePressure = ZEKConfig::IsEnablePressure(m_name);
     s->bEnableDipAngle = ZEKConfig::IsEnableDipAngle(m_name);
@@ -145,15 +130,36 @@ bool ZTabletSnapshot::Reload(int pen)
     s->fMouseSpeed = qBound(0.1f, ZEKConfig::GetMouseSpeed(m_name) * 2.0f, 2.0f);
     s->bEnablePressKeyView = ZEKConfig::IsEnablePressKeyView(m_name);
     s->bValid = true;
-    std::atomic_store(&m_settings, std::shared_ptr<const sTabletSettings>(std::move(s)));
+    return s;
+}
+
+bool ZTabletSnapshot::Store(std::shared_ptr<const sTabletSettings> part)
+{
+    if (!part || !part->bValid)
+        return false;
+    QMutexLocker lock(&m_storeLock);
+    const std::shared_ptr<const sTabletSettings> now = Settings();
+    if (now->bValid
+        && (part->generation < now->generation || (part->generation == now->generation && part->order < now->order)))
+        return false;
+    std::atomic_store(&m_settings, std::move(part));
     return true;
+}
+
+PressCurve ZTabletSnapshot::CurveFor(const QString& app, int pen) const
+{
+    const unsigned maxP = unsigned(qMax(0, m_info.nMaxP));
+    return PressCurve(ZEKConfig::GetPressCurve(m_name, pen, ZEKConfig::PressCurveApp(m_name, app), maxP), maxP);
 }
 
 std::shared_ptr<const sDocSettings> ZTabletSnapshot::BuildDoc() const
 {
     auto d = std::make_shared<sDocSettings>();
-    // Taken first: a document replaced while this one is built is read again.
-    d->generation = DocGeneration();
+    // Taken first: a catalogue replaced while this part is built is read again.
+    d->catalogues = CatalogueGeneration();
+    const ZEKConfig::DocRef doc = ZEKConfig::Hold();
+    d->generation = ZEKConfig::GenerationOf(doc);
+    const ZEKConfig::Reading reading(doc);
     d->bEnableHKeys = ZEKConfig::IsEnableKey(m_name, ZEKConfig::HKeys);
     d->bEnableSKeys = ZEKConfig::IsEnableKey(m_name, ZEKConfig::SKeys);
     d->bEnableMKeys = ZEKConfig::IsEnableKey(m_name, ZEKConfig::MKeys);
@@ -189,13 +195,15 @@ std::shared_ptr<const sDocSettings> ZTabletSnapshot::BuildDoc() const
     return d;
 }
 
-std::shared_ptr<const sAppSettings> ZTabletSnapshot::BuildApp(const sTabletSettings& cfg, const QString& app,
-                                                              int pen) const
+std::shared_ptr<const sAppSettings> ZTabletSnapshot::BuildApp(const QString& app, int pen) const
 {
     auto a = std::make_shared<sAppSettings>();
+    const ZEKConfig::DocRef doc = ZEKConfig::Hold();
+    a->generation = ZEKConfig::GenerationOf(doc);
+    const ZEKConfig::Reading reading(doc);
     a->path = app;
     a->pen = pen;
-    a->pressTable = cfg.TableFor(pen, app);
+    a->pressCurve = CurveFor(app, pen);
     const QString base = AppBaseName(app);
     a->bSketchbook = base.contains(QLatin1String("sketchbook"));
     a->bPhotoshop = base.contains(QLatin1String("photoshop"));
@@ -266,7 +274,7 @@ void ZTabletSnapshot::CalibratePoint(const sTabletSettings& cfg, const sTabletBa
     pt.y = int(ny);
 }
 
-ZSnapshotView::ZSnapshotView(const ZTabletSnapshot& snapshot, std::function<QString()> front)
+ZSnapshotView::ZSnapshotView(ZTabletSnapshot& snapshot, std::function<QString()> front)
     : m_snapshot(snapshot), m_front(std::move(front))
 {
     Refresh();
@@ -274,22 +282,52 @@ ZSnapshotView::ZSnapshotView(const ZTabletSnapshot& snapshot, std::function<QStr
 
 void ZSnapshotView::Refresh()
 {
+    m_retired.clear();
+    m_appTaken = false;
+    m_reading.reset();
     m_cfg = m_snapshot.Settings();
-    if (!m_doc || m_doc->generation != DocGeneration())
+    for (;;) {
+        ZEKConfig::DocRef doc = ZEKConfig::Hold();
+        const uint64_t latest = ZEKConfig::GenerationOf(doc);
+        if (m_cfg->bValid && m_cfg->generation != latest && m_reloadTried != latest) {
+            // A document came without a reload of the tablet: it counts from
+            // this report on (tried once: while the displays are unknown it
+            // cannot, and the parts stay with the tablet's).
+            m_reloadTried = latest;
+            m_snapshot.Reload();
+            m_cfg = m_snapshot.Settings();
+            continue;
+        }
+        m_reading = std::move(doc);
+        break;
+    }
+    m_reportFront = ZSys::ForegroundChangeCount();
+    // The other parts follow the report's document, the tablet part's own
+    // unless that could not follow (displays unknown).
+    if (!m_doc || m_doc->generation != ZEKConfig::GenerationOf(m_reading)
+        || m_doc->catalogues != CatalogueGeneration()) {
+        const ZEKConfig::Reading reading(m_reading);
         m_doc = m_snapshot.BuildDoc();
+    }
 }
 
 const sAppSettings& ZSnapshotView::App(int pen, uint64_t selection)
 {
-    const quint64 front = ZSys::ForegroundChangeCount();
-    if (!m_app || front != m_frontCount || selection != m_selection || pen != m_app->pen || m_appCfg != m_cfg
-        || m_appDoc != m_doc->generation) {
-        m_frontCount = front;
+    // Within a report the part stays, whatever other threads change; the
+    // report's own pen change builds another.
+    if (m_app && m_appTaken && pen == m_app->pen)
+        return *m_app;
+    if (!m_app || m_reportFront != m_appFront || selection != m_selection || pen != m_app->pen || m_appCfg != m_cfg
+        || m_app->generation != m_doc->generation) {
+        if (m_app && m_appTaken)
+            m_retired.push_back(std::move(m_app));
+        m_appFront = m_reportFront;
         m_selection = selection;
         m_appCfg = m_cfg;
-        m_appDoc = m_doc->generation;
-        m_app = m_snapshot.BuildApp(*m_cfg, m_front(), pen);
+        const ZEKConfig::Reading reading(m_reading);
+        m_app = m_snapshot.BuildApp(m_front(), pen);
     }
+    m_appTaken = true;
     return *m_app;
 }
 

@@ -1,14 +1,17 @@
 // The settings one tablet's reports need, read once and kept as immutable
 // snapshots that are swapped in whole:
-// - the tablet's part (screen mapping, calibration, pen options, pressure
-//   tables by application), built on every reload;
+// - the tablet's part (screen mapping, calibration, pen options), built on
+//   every reload;
 // - the document's part (key options, work area, rotation, the strip band,
-//   the catalogue's media keys), built again when the settings document or a
-//   catalogue is replaced;
-// - the part of the application in front (its pressure table and key
+//   the catalogue's media keys), built again when the tablet's part follows
+//   another document or a catalogue is replaced;
+// - the part of the application in front (its pressure curve and key
 //   functions), built when another application comes to the front.
-// A report reads them without locks on the settings document and without
-// looking anything up by name.
+// Each part is built from one settings document and records its generation;
+// a report holds the document of its tablet's part and builds the other
+// parts from it, so it never mixes two documents. A report reads them
+// without locks on the settings document and without looking anything up
+// by name.
 #pragma once
 
 #include "common/base/ZQXTypes.h"
@@ -19,7 +22,9 @@
 #include "settings/catalog/sDevLayout.h"
 #include "settings/records/sPreciseModeCfg.h"
 
+#include <QMutex>
 #include <QString>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -28,22 +33,32 @@
 
 namespace Drv {
 
-using PressTable = std::shared_ptr<const std::vector<uint32_t>>;
-
 // Lower-case file name of an application path, without extension.
 QString AppBaseName(const QString& path);
-// A pressure through a curve's table; as it is without a table or beyond it.
-unsigned ConvertPressure(const PressTable& table, int pressure);
+
+// A pressure curve, evaluated for each pressure (no table: thousands of
+// applications may each have their own).
+class PressCurve {
+public:
+    PressCurve() = default;   // pressure as reported
+    PressCurve(std::vector<ZQX::POINT> points, unsigned maxP);
+    // Beyond the device's range a pressure stays as it is; below it, 0.
+    unsigned Convert(int pressure) const;
+    const std::vector<ZQX::POINT>& Points() const { return m_points; }
+
+private:
+    std::vector<ZQX::POINT> m_points;
+    int m_top = -1;   // the device's highest pressure; -1: no curve
+};
 
 // What one reload reads; replaced whole.
 struct sTabletSettings {
     bool bValid = false;               // a reload has succeeded
+    uint64_t generation = 0;           // of the document it was built from
+    uint64_t order = 0;                // of the reload that built it
     ZQX::RECT rcMapArea;
     ZQX::RECT rcScreen;
     ZQX::RECT rcAllScreen;
-    // Per pen, per application path (and "AllApp"); applications with the
-    // same curve share one table.
-    std::map<int, std::map<QString, PressTable>> mapPressTable;
     std::vector<int64_t> vCalibrateParam;
     bool bEnablePressure = true;
     bool bEnableDipAngle = true;
@@ -52,15 +67,12 @@ struct sTabletSettings {
     bool bGameModle = false;
     float fMouseSpeed = 1.0f;
     bool bEnablePressKeyView = false;
-
-    // The table for an application path (its bundle's, else "AllApp"); null
-    // when the pen has none.
-    PressTable TableFor(int pen, const QString& appPath) const;
 };
 
 // What the settings document and the catalogues say of the tablet.
 struct sDocSettings {
-    uint64_t generation = 0;           // of the document, layouts and catalogue together
+    uint64_t generation = 0;           // of the settings document
+    uint64_t catalogues = 0;           // of the layouts and the catalogue together
     bool bEnableHKeys = true;
     bool bEnableSKeys = true;
     bool bEnableMKeys = true;
@@ -85,9 +97,10 @@ struct sDocSettings {
 
 // What the settings say for the application in front.
 struct sAppSettings {
+    uint64_t generation = 0;           // of the settings document
     QString path;                      // as the system names it ('/'-separated)
     int pen = 0;
-    PressTable pressTable;             // null: pressure as reported
+    PressCurve pressCurve;
     bool bSketchbook = false;
     bool bPhotoshop = false;
     bool bOwnSettings = false;         // the application has its own entry
@@ -107,19 +120,28 @@ private:
     }
 };
 
-// The generation of the document and the catalogues a document part follows.
-uint64_t DocGeneration();
+// The generation of the catalogues a document part follows.
+uint64_t CatalogueGeneration();
 
 class ZTabletSnapshot {
 public:
     ZTabletSnapshot(const QString& name, const sTabletBaiseInfo& info);
 
-    // Builds the tablet's part for the pen's tables and swaps it in; false,
-    // nothing changed, while the displays are not known.
-    bool Reload(int pen);
+    // Builds the tablet's part from the document in force and stores it;
+    // false, nothing changed, while the displays are not known. Any thread.
+    bool Reload();
+    // The two steps of a reload. Build: null while the displays are not
+    // known. Store: the part goes in unless the one in force comes from a
+    // later document, or from the same one by a reload begun later; false
+    // when it did not go in.
+    std::shared_ptr<const sTabletSettings> Build();
+    bool Store(std::shared_ptr<const sTabletSettings> part);
     std::shared_ptr<const sTabletSettings> Settings() const;
+    // The other parts, from the document this thread reads (ZEKConfig::Hold).
     std::shared_ptr<const sDocSettings> BuildDoc() const;
-    std::shared_ptr<const sAppSettings> BuildApp(const sTabletSettings& cfg, const QString& app, int pen) const;
+    std::shared_ptr<const sAppSettings> BuildApp(const QString& app, int pen) const;
+    // The pressure curve of an application in front for a pen.
+    PressCurve CurveFor(const QString& app, int pen) const;
 
     // Screen rectangles of a device's mapping.
     static ZQX::RECT GetVScr_WinInk(const QString& name, ZQX::RECT& screen, ZQX::RECT& allScreens);
@@ -130,17 +152,23 @@ public:
 private:
     const QString m_name;
     const sTabletBaiseInfo m_info;
+    std::atomic<uint64_t> m_reloads{0};
+    QMutex m_storeLock;                                  // one store at a time
     std::shared_ptr<const sTabletSettings> m_settings;   // atomic_load / atomic_store only
 };
 
-// One reader's current parts: refreshed at the start of a report, the
-// application's part again only when the application in front, the pen, the
-// application chosen in the configuration application or the tablet's part
-// changed. Used by one thread.
+// One reader's current parts, taken at the start of a report (Refresh),
+// which holds the settings document until the next one. A document that
+// came without a reload of the tablet is taken then too. The
+// application's part is built again only when the application in front (as
+// at the report's start), the pen, the application chosen in the
+// configuration application or the tablet's part changed; within a report
+// it stays as first taken unless the report changes the pen, and every part
+// handed out stays valid until the next Refresh. Used by one thread.
 class ZSnapshotView {
 public:
     // `front` names the application in front; asked only after a change.
-    ZSnapshotView(const ZTabletSnapshot& snapshot, std::function<QString()> front);
+    ZSnapshotView(ZTabletSnapshot& snapshot, std::function<QString()> front);
 
     void Refresh();
     const sTabletSettings& Cfg() const { return *m_cfg; }
@@ -148,15 +176,19 @@ public:
     const sAppSettings& App(int pen, uint64_t selection);
 
 private:
-    const ZTabletSnapshot& m_snapshot;
+    ZTabletSnapshot& m_snapshot;
     std::function<QString()> m_front;
+    ZEKConfig::DocRef m_reading;       // the document of this report
     std::shared_ptr<const sTabletSettings> m_cfg;
     std::shared_ptr<const sDocSettings> m_doc;
     std::shared_ptr<const sAppSettings> m_app;
     std::shared_ptr<const sTabletSettings> m_appCfg;   // the tablet part m_app was built from
-    quint64 m_frontCount = 0;
+    std::vector<std::shared_ptr<const sAppSettings>> m_retired;   // replaced within this report
+    bool m_appTaken = false;           // m_app was handed out in this report
+    quint64 m_reportFront = 0;         // the foreground count at the report's start
+    quint64 m_appFront = 0;
     uint64_t m_selection = 0;
-    uint64_t m_appDoc = 0;
+    uint64_t m_reloadTried = 0;        // the generation a report reloaded for
 };
 
 } // namespace Drv

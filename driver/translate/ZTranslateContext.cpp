@@ -11,7 +11,7 @@ void sTabletModes::SetScroll(bool on, int speed)
 }
 
 ZTranslateContext::ZTranslateContext(const QString& name, const QString& uuid, const sTabletBaiseInfo& info,
-                                     const ZTabletSnapshot& snapshot, sTabletModes& modes, sPenTrackState& pen,
+                                     ZTabletSnapshot& snapshot, sTabletModes& modes, sPenTrackState& pen,
                                      sHeldKeys& held, ZTabletMails& mails, ITabletHost& host)
     : name(name), uuid(uuid), info(info), modes(modes), pen(pen), held(held), mails(mails), host(host),
       m_view(snapshot, [&host] { return host.FrontApplication(); })

@@ -64,7 +64,7 @@ public:
 class ZTranslateContext {
 public:
     ZTranslateContext(const QString& name, const QString& uuid, const sTabletBaiseInfo& info,
-                      const ZTabletSnapshot& snapshot, sTabletModes& modes, sPenTrackState& pen,
+                      ZTabletSnapshot& snapshot, sTabletModes& modes, sPenTrackState& pen,
                       sHeldKeys& held, ZTabletMails& mails, ITabletHost& host);
     ZTranslateContext(const ZTranslateContext&) = delete;
     ZTranslateContext& operator=(const ZTranslateContext&) = delete;

@@ -119,7 +119,7 @@ void ZTranslateTabletEvent::OnMove(ZTranslateContext& c, sPtFromTablet& s)
         s.tiltY = 90;
     }
     if (cfg.bEnablePressure && !cfg.bDisablePenKey0 && !cfg.bGameModle)
-        s.pressure = int(ConvertPressure(app.pressTable, raw));
+        s.pressure = int(app.pressCurve.Convert(raw));
     else
         s.pressure = 0;
 

@@ -66,7 +66,7 @@ ZBltObj::~ZBltObj()
 {
     CloseBLE();
     QMutexLocker lock(&m_PenDataMutex);
-    m_PenDataQueue.clear();
+    m_PenDataQueue.Clear();
     m_CmdAnswers.RemoveAllData();
 }
 
@@ -187,10 +187,9 @@ void ZBltObj::SetAnswerNotify(std::function<void(int index)> notify)
 int ZBltObj::ReadData(unsigned char* dst, int size, unsigned& length)
 {
     QMutexLocker lock(&m_PenDataMutex);
-    if (m_PenDataQueue.empty())
+    QByteArray packet;
+    if (!m_PenDataQueue.Pop(packet))
         return 2;
-    const QByteArray packet = m_PenDataQueue.front();
-    m_PenDataQueue.pop_front();
     length = unsigned(qMin(size, int(packet.size())));
     if (length > 0)
         memcpy(dst, packet.constData(), length);
@@ -277,9 +276,7 @@ void ZBltObj::CallBack_ReceiveBlePenData(const unsigned char* data, int length, 
     std::function<void()> notify;
     {
         QMutexLocker lock(&self->m_PenDataMutex);
-        self->m_PenDataQueue.emplace_back(reinterpret_cast<const char*>(data), length);
-        while (self->m_PenDataQueue.size() > 4096)   // nobody reads: keep the newest
-            self->m_PenDataQueue.pop_front();
+        self->m_PenDataQueue.Push(QByteArray(reinterpret_cast<const char*>(data), length));
         notify = self->m_penNotify;
     }
     if (notify)

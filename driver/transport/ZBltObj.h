@@ -3,6 +3,7 @@
 #pragma once
 
 #include "driver/dev/sTabletBaiseInfo.h"
+#include "driver/transport/ZReportQueue.h"
 
 #include <QByteArray>
 #include <QMap>
@@ -10,7 +11,6 @@
 #include <QObject>
 #include <QString>
 #include <QWaitCondition>
-#include <deque>
 #include <functional>
 
 class QEventLoop;
@@ -81,7 +81,7 @@ private:
     bool m_gone = false;
     QWaitCondition m_answer;
     QMutex m_requestLock;             // one request at a time
-    std::deque<QByteArray> m_PenDataQueue;
+    ZReportQueue m_PenDataQueue{4096, 1};   // packets: the report after one byte
     std::function<void()> m_penNotify;
     std::function<void(int)> m_answerNotify;   // guarded by m_stateLock
     QMutex m_PenDataMutex;

@@ -78,16 +78,14 @@ void ZTabletConnectObj::AddData(const quint8* data, int length)
     if (!data || length <= 0)
         return;
     QMutexLocker lock(&m_QueueMutex);
-    m_DataQueue.emplace_back(reinterpret_cast<const char*>(data), qMin(length, kReportSize));
-    while (m_DataQueue.size() > size_t(kMaxQueued))
-        m_DataQueue.pop_front();
+    m_DataQueue.Push(QByteArray(reinterpret_cast<const char*>(data), qMin(length, kReportSize)));
     m_dataArrived.wakeAll();
 }
 
 void ZTabletConnectObj::WaitForData(int ms)
 {
     QMutexLocker lock(&m_QueueMutex);
-    if (m_DataQueue.empty() && !m_bWake)
+    if (m_DataQueue.Empty() && !m_bWake)
         m_dataArrived.wait(&m_QueueMutex, ulong(ms));
     m_bWake = false;
 }
@@ -124,10 +122,9 @@ bool ZTabletConnectObj::ReadData(quint8* dst, int size, int& length)
         return true;
     }
     QMutexLocker lock(&m_QueueMutex);
-    if (m_DataQueue.empty())
+    QByteArray report;
+    if (!m_DataQueue.Pop(report))
         return false;
-    const QByteArray report = m_DataQueue.front();
-    m_DataQueue.pop_front();
     length = qMin(size, int(report.size()));
     if (length > 0)
         memcpy(dst, report.constData(), size_t(length));
@@ -330,7 +327,7 @@ void ZTabletConnectObj::DisConnect()
             m_pBltObj->CloseBLE();
     }
     QMutexLocker lock(&m_QueueMutex);
-    m_DataQueue.clear();
+    m_DataQueue.Clear();
 }
 
 void ZTabletConnectObj::OnDisconnected()
@@ -342,11 +339,11 @@ void ZTabletConnectObj::OnDisconnected()
             m_pBltObj->OnDisconnected();
     }
     QMutexLocker lock(&m_QueueMutex);
-    m_DataQueue.clear();
+    m_DataQueue.Clear();
 }
 
 int ZTabletConnectObj::QueuedReports() const
 {
     QMutexLocker lock(&m_QueueMutex);
-    return int(m_DataQueue.size());
+    return m_DataQueue.Size();
 }

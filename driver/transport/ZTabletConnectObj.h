@@ -3,12 +3,12 @@
 #pragma once
 
 #include "driver/dev/sDevItem.h"
+#include "driver/transport/ZReportQueue.h"
 
 #include <QByteArray>
 #include <QMutex>
 #include <QString>
 #include <QWaitCondition>
-#include <deque>
 #include <memory>
 
 class ZBltObj;
@@ -58,7 +58,8 @@ public:
 
     // Reports waiting (tests).
     int QueuedReports() const;
-    static constexpr int kMaxQueued = 4096;   // oldest reports go beyond this
+    // Beyond this pen samples are merged; no press or release goes.
+    static constexpr int kMaxQueued = 4096;
 
     // Pause between stepping commands over Bluetooth (tests shorten it).
     static void SetBleStepPause(int ms);
@@ -69,7 +70,7 @@ private:
 
     sDevItem m_DevItem;
     mutable QMutex m_QueueMutex;
-    std::deque<QByteArray> m_DataQueue;
+    ZReportQueue m_DataQueue{kMaxQueued};
     QWaitCondition m_dataArrived;
     bool m_bWake = false;
     bool m_bConnected = false;

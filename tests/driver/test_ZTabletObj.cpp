@@ -20,7 +20,6 @@
 #include <QTemporaryDir>
 #include <atomic>
 #include <climits>
-#include <set>
 #include <gtest/gtest.h>
 #include <limits>
 #include <thread>
@@ -137,12 +136,12 @@ TEST_F(TabletObjTest, PressureTablesPerApplication)
     EXPECT_LT(all, 50u);      // the device's curve starts at 100
     EXPECT_GT(paint, 500u);   // the application's curve lifts it
     EXPECT_EQ(tablet.PressConvert("/applications/paint.app", 50), all);
-    EXPECT_EQ(tablet.PressConvert("", 5000), 5000u);   // beyond the table
-    tablet.SetPenID(4);                                 // no tables for that pen yet
+    EXPECT_EQ(tablet.PressConvert("", 5000), 5000u);   // beyond the device's range
+    tablet.SetPenID(4);   // a pen without a curve of its own: the device's points alone
     EXPECT_EQ(tablet.PressConvert("", 50), 50u);
 }
 
-TEST_F(TabletObjTest, ThousandsOfApplicationsShareTheTablesOfTheirCurves)
+TEST_F(TabletObjTest, ThousandsOfApplicationsEachConvertByTheirCurve)
 {
     // 20000 entries with three curves between them; two copies of one
     // program take the first entry's curve.
@@ -160,14 +159,7 @@ TEST_F(TabletObjTest, ThousandsOfApplicationsShareTheTablesOfTheirCurves)
     Load(R"({"CUS31_V633": {"ScreenNum": -1, "Apps": [)" + apps + "]}}");
     ZTabletObj tablet(TabletItem(), "V633_1");
     tablet.OnConfigChanged();
-    const auto s = tablet.Settings();
-    ASSERT_TRUE(s->bValid);
-    const auto& tables = s->mapPressTable.at(0);
-    EXPECT_EQ(tables.size(), size_t(kApps) + 2);
-    std::set<const std::vector<uint32_t>*> distinct;
-    for (const auto& t : tables)
-        distinct.insert(t.second.get());
-    EXPECT_EQ(distinct.size(), 4u);   // three curves and the device's own
+    ASSERT_TRUE(tablet.Settings()->bValid);
     // Every application converts by its own curve.
     const unsigned lifted = tablet.PressConvert("/Applications/P0.app", 50);
     const unsigned flat = tablet.PressConvert("/Applications/P1.app", 500);
@@ -325,8 +317,8 @@ TEST_F(TabletObjTest, ReadLoopReloadWhileReportsFlowAndCloseCommand)
         ZTabletObj tablet(item, "V633_1");
         tablet.SetReportHandler([&](ZTabletObj& t, const quint8*, int) {
             const auto s = t.Settings();
-            // Each snapshot is whole: a valid one has its tables and rectangle.
-            if (s->bValid && (s->mapPressTable.at(0).at("AllApp")->size() != 1024 || s->rcMapArea.right <= 0))
+            // Each snapshot is whole: a valid one has its document and rectangle.
+            if (s->bValid && (s->generation == 0 || s->rcMapArea.right <= 0))
                 ++torn;
             ++reports;
         });

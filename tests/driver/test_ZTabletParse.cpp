@@ -132,6 +132,41 @@ TEST_F(Parse, FramingAndPenIdentifier)
     EXPECT_EQ(mails[0]["param"]["PenID"].asInt(), 0);
 }
 
+TEST_F(Parse, ASwitchedPenTakesItsCurveFromItsFirstReport)
+{
+    // Pen 5 lifts light pressure, pen 6 keeps it low; the device's curve
+    // leaves it nearly as it is.
+    Load(R"(, "Ctr1X": 341, "Ctr1Y": 341, "Ctr2X": 682, "Ctr2Y": 682, "DPens": {
+        "PenID_5": {"DefaultSetting": {"PCurve": {"Ctr0Y": 700, "Ctr1X": 10, "Ctr1Y": 900, "Ctr2X": 20, "Ctr2Y": 1000}}},
+        "PenID_6": {"DefaultSetting": {"PCurve": {"Ctr0X": 400, "Ctr1X": 500, "Ctr2X": 600}}}})");
+    const struct {
+        int pen;
+        double low, high;   // the pressure posted for a raw 200 of 1023
+    } cases[] = {
+        {5, 0.8, 1.0},
+        {6, 0.0, 0.01},
+        {0, 0.15, 0.25},
+        {6, 0.0, 0.01},
+        {5, 0.8, 1.0},
+    };
+    int x = 100;
+    for (const auto& c : cases) {
+        x += 200;   // apart, so that no two presses make a double click
+        // The first report of the pen: in contact at once.
+        const QByteArray down = Pen(0x81, x, 400, 200, 0, 0, c.pen);
+        m_tablet->OnReport(reinterpret_cast<const quint8*>(down.constData()), down.size());
+        double pressure = -1;
+        for (const sPostedEvent& e : Take())
+            if (e.event.HasField(emEvField::TabletPressure))
+                pressure = qMax(pressure, e.event.Field(emEvField::TabletPressure));
+        EXPECT_GE(pressure, c.low) << c.pen;
+        EXPECT_LE(pressure, c.high) << c.pen;
+        const QByteArray up = Pen(0x80, x, 400, 0, 0, 0, c.pen);
+        m_tablet->OnReport(reinterpret_cast<const quint8*>(up.constData()), up.size());
+        Take();
+    }
+}
+
 TEST_F(Parse, PressureAboveTheMaximumIsTheMaximum)
 {
     Load("");

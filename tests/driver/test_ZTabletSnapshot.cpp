@@ -30,7 +30,7 @@ TEST_F(Snapshot, TheApplicationInFrontIsAskedOnlyAfterAChange)
 {
     Load(kKeys);
     ZTabletSnapshot snapshot(kDev, TabletItem().info);
-    ASSERT_TRUE(snapshot.Reload(0));
+    ASSERT_TRUE(snapshot.Reload());
     int asked = 0;
     ZSnapshotView view(snapshot, [&] {
         ++asked;
@@ -51,7 +51,7 @@ TEST_F(Snapshot, TheApplicationInFrontIsAskedOnlyAfterAChange)
         {"nothing changed", [] {}, 3, {8}},
         {"another application chosen", [&] { ++selection; }, 4, {8}},
         {"another pen", [&] { pen = 2; }, 5, {8}},
-        {"a reload", [&] { snapshot.Reload(pen); }, 6, {8}},
+        {"a reload", [&] { snapshot.Reload(); }, 6, {8}},
         {"the editor in front", [] { Platform::Windows::SetFrontApplication(kEditor); }, 7, {9}},
         {"nothing changed", [] {}, 7, {9}},
     };
@@ -71,7 +71,7 @@ TEST_F(Snapshot, AReportKeepsItsPartsWhileTheDocumentIsReplaced)
 {
     Load(kKeys);
     ZTabletSnapshot snapshot(kDev, TabletItem().info);
-    ASSERT_TRUE(snapshot.Reload(0));
+    ASSERT_TRUE(snapshot.Reload());
     ZSnapshotView view(snapshot, [] { return ZSys::GetAppPathOfForegroundWindow(); });
     EXPECT_EQ(KeysOf(view.App(0, 0), 0), std::vector<int>{9});
     EXPECT_TRUE(view.Doc().bEnableHKeys);
@@ -93,33 +93,152 @@ TEST_F(Snapshot, AReportKeepsItsPartsWhileTheDocumentIsReplaced)
     EXPECT_EQ(view.Doc().rotateAngle, 90);
 }
 
-TEST_F(Snapshot, TheApplicationPartCarriesItsTableAndItsPressureRules)
+TEST_F(Snapshot, TheApplicationPartStaysForTheWholeReport)
+{
+    Load(kKeys);
+    ZTabletSnapshot snapshot(kDev, TabletItem().info);
+    ASSERT_TRUE(snapshot.Reload());
+    ZSnapshotView view(snapshot, [] { return ZSys::GetAppPathOfForegroundWindow(); });
+    uint64_t selection = 0;
+    // What other threads change while a report runs, and what the report
+    // then reads: the part it took first, or the pen's own part.
+    const struct {
+        const char* change;
+        std::function<void()> act;
+        int pen;             // of the report's second look
+        bool same;           // the part taken first again
+        std::vector<int> next;   // key 0 in the next report
+    } cases[] = {
+        {"another application comes to the front", [] { Platform::Windows::SetFrontApplication(kKrita); }, 0, true,
+         {8}},
+        {"another application is chosen", [&] { ++selection; }, 0, true, {9}},
+        {"the report switches the pen", [] {}, 2, false, {9}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        Platform::Windows::SetFrontApplication(kEditor);
+        view.Refresh();
+        const sAppSettings& first = view.App(0, selection);
+        c.act();
+        const sAppSettings& again = view.App(c.pen, selection);
+        EXPECT_EQ(&first == &again, c.same);
+        // The part taken first is whole until the report ends.
+        EXPECT_EQ(first.path, QString(kEditor));
+        EXPECT_EQ(first.pen, 0);
+        EXPECT_EQ(KeysOf(first, 0), std::vector<int>{9});
+        EXPECT_EQ(again.pen, c.pen);
+        view.Refresh();
+        EXPECT_EQ(KeysOf(view.App(0, selection), 0), c.next);
+    }
+}
+
+TEST_F(Snapshot, AReportTakesEveryPartFromTheLatestDocument)
+{
+    Load(kKeys);
+    ZTabletSnapshot snapshot(kDev, TabletItem().info);
+    ASSERT_TRUE(snapshot.Reload());
+    ZSnapshotView view(snapshot, [] { return ZSys::GetAppPathOfForegroundWindow(); });
+    EXPECT_EQ(view.Cfg().rcMapArea.left, 1920);   // display 1
+    // Another document, the tablet not reloaded: display 0, key 0 on code 7,
+    // rotated, pressure off.
+    QFile f(m_path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(R"({"CUS31_V633": {"ScreenNum": 0, "PenFuncOpt": 1, "TabFuncOpts": 1, "KeyCfgGroupNum": 0,
+        "RotateAngle": 90, "KeyGroup": {"0": {"HKeys": {"key0": {"EKFunc": 1, "Keys": [7]}}}}}})");
+    f.close();
+    ASSERT_TRUE(ZEKConfig::LoadConfig(m_path));
+    view.Refresh();
+    const sAppSettings& app = view.App(0, 0);
+    EXPECT_EQ(view.Cfg().rcMapArea.left, 0);
+    EXPECT_FALSE(view.Cfg().bEnablePressure);
+    EXPECT_EQ(view.Doc().rotateAngle, 90);
+    EXPECT_EQ(KeysOf(app, 0), std::vector<int>{7});
+    EXPECT_EQ(view.Cfg().generation, ZEKConfig::Generation());
+    EXPECT_EQ(view.Doc().generation, view.Cfg().generation);
+    EXPECT_EQ(app.generation, view.Cfg().generation);
+    // The tablet's own part follows as well.
+    EXPECT_EQ(snapshot.Settings()->rcMapArea.left, 0);
+}
+
+TEST_F(Snapshot, AnOlderBuildNeverReplacesALaterOne)
+{
+    const char* const first = R"({"CUS31_V633": {"ScreenNum": 0}})";
+    const char* const second = R"({"CUS31_V633": {"ScreenNum": 1}})";
+    auto load = [&](const char* text) {
+        QFile f(m_path);
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write(text);
+        f.close();
+        return ZEKConfig::LoadConfig(m_path);
+    };
+    // Two reloads on two threads: one builds, the other builds and stores,
+    // then the first stores.
+    const struct {
+        const char* what;
+        const char* before;   // the document the slower reload builds from
+        const char* after;    // the one the faster reload builds from
+        int left;             // the mapping in force at the end
+    } cases[] = {
+        {"the document replaced between them", first, second, 1920},
+        {"the same document, the displays changed between them", second, second, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Platform::Displays::SetSimulated({{0, 0, 0, 1920, 1080, "A"}, {0, 1920, 0, 1920, 1080, "B"}});
+        ASSERT_TRUE(load(c.before));
+        ZTabletSnapshot snapshot(kDev, TabletItem().info);
+        std::shared_ptr<const sTabletSettings> slow = snapshot.Build();
+        ASSERT_TRUE(slow);
+        if (c.after != c.before)
+            ASSERT_TRUE(load(c.after));
+        else
+            Platform::Displays::SetSimulated({{0, 0, 0, 1920, 1080, "B"}});
+        ASSERT_TRUE(snapshot.Reload());
+        EXPECT_FALSE(snapshot.Store(slow));
+        EXPECT_EQ(snapshot.Settings()->rcMapArea.left, c.left);
+        EXPECT_EQ(snapshot.Settings()->generation, ZEKConfig::Generation());
+    }
+}
+
+std::string PointsOf(const PressCurve& curve)
+{
+    std::string s;
+    for (const ZQX::POINT& p : curve.Points())
+        s += "(" + std::to_string(p.x) + "," + std::to_string(p.y) + ")";
+    return s;
+}
+
+TEST_F(Snapshot, TheApplicationPartCarriesItsCurveAndItsPressureRules)
 {
     Load(R"(, "Ctr1X": 200, "Ctr1Y": 100,
         "Apps": [{"AppPath": "/Applications/Krita.app", "Ctr1X": 100, "Ctr1Y": 400},
-                 {"AppPath": "/Applications/SketchBook.app"}])");
+                 {"AppPath": "/Applications/SketchBook.app"}],
+        "DPens": {"PenID_3": {"DefaultSetting": {"PCurve": {"Ctr0X": 5, "Ctr1X": 6, "Ctr2X": 7}}}})");
     ZTabletSnapshot snapshot(kDev, TabletItem().info);
-    ASSERT_TRUE(snapshot.Reload(0));
-    const std::shared_ptr<const sTabletSettings> cfg = snapshot.Settings();
+    ASSERT_TRUE(snapshot.Reload());
     const struct {
         const char* app;
-        const char* table;   // the table's application
+        int pen;
+        const char* curve;   // the points of the application's entry (or the device's)
         bool sketchbook, photoshop;
     } cases[] = {
-        {kKrita, "/Applications/Krita.app", false, false},
-        {kEditor, "AllApp", false, false},
-        {"/Applications/SketchBook.app/Contents/MacOS/SketchBook", "/Applications/SketchBook.app", true, false},
-        {"/Applications/Adobe Photoshop 2025.app/Contents/MacOS/Adobe Photoshop 2025", "AllApp", false, true},
+        {kKrita, 0, "(0,0)(100,400)(0,0)(1023,1023)", false, false},
+        {kEditor, 0, "(0,0)(200,100)(0,0)(1023,1023)", false, false},
+        {"/Applications/SketchBook.app/Contents/MacOS/SketchBook", 0, "(0,0)(0,0)(0,0)(1023,1023)", true, false},
+        {"/Applications/Adobe Photoshop 2025.app/Contents/MacOS/Adobe Photoshop 2025", 0,
+         "(0,0)(200,100)(0,0)(1023,1023)", false, true},
+        // A pen of its own: its curve, whatever the application; without one
+        // the application's points alone, which convert nothing.
+        {kKrita, 3, "(5,0)(6,0)(7,0)(1023,1023)", false, false},
+        {kKrita, 4, "(0,0)(100,400)(0,0)", false, false},
     };
     for (const auto& c : cases) {
-        const std::shared_ptr<const sAppSettings> app = snapshot.BuildApp(*cfg, c.app, 0);
-        ASSERT_TRUE(app->pressTable) << c.app;
-        EXPECT_EQ(app->pressTable, cfg->mapPressTable.at(0).at(c.table)) << c.app;
+        const std::shared_ptr<const sAppSettings> app = snapshot.BuildApp(c.app, c.pen);
+        EXPECT_EQ(PointsOf(app->pressCurve), c.curve) << c.app << " " << c.pen;
         EXPECT_EQ(app->bSketchbook, c.sketchbook) << c.app;
         EXPECT_EQ(app->bPhotoshop, c.photoshop) << c.app;
     }
-    // A pen without tables converts nothing.
-    EXPECT_FALSE(snapshot.BuildApp(*cfg, kKrita, 3)->pressTable);
+    EXPECT_EQ(snapshot.BuildApp(kKrita, 4)->pressCurve.Convert(500), 500u);
 }
 
 TEST_F(Snapshot, TheChosenApplicationCountsWhileTheConfigurationApplicationIsInFront)

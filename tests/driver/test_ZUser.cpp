@@ -337,3 +337,32 @@ TEST_F(EndpointTest, ASettingsFileThatDoesNotLoadLeavesThePathInForce)
     EXPECT_EQ(Drv::ZEKConfig::GetScreenNum("CUS31_V633"), 0);
     Drv::ZEKConfig::Clear();
 }
+
+TEST_F(EndpointTest, EveryDocumentTakenReloadsTheTablets)
+{
+    BundleFixture bundle(BundleFixture::Driver);
+    ASSERT_TRUE(bundle.IsValid());
+    const QString file = bundle.TabletRes() + "/Acme/data/EKeySetting.dt";
+    QDir().mkpath(QFileInfo(file).path());
+    const std::string param = R"({"UUID": "D1", "EKeyCfgFilePath": ")" + file.toStdString() + "\"}";
+    const struct {
+        int cmd;
+        QByteArray text;
+        const char* call;   // empty: the tablets keep what they have
+    } cases[] = {
+        {DrvMail::SetAppCfg, R"({"CUS31_V633": {"ScreenNum": 0}})", "ConfigChanged D1"},
+        {DrvMail::ConfigChanged, R"({"CUS31_V633": {"ScreenNum": 1}})", "ConfigChanged D1"},
+        {DrvMail::SetAppCfg, "{\"CUS31_V633\": ", ""},   // torn: not taken
+        {DrvMail::ConfigChanged, "{\"CUS31_V633\": ", "ConfigChanged D1"},
+    };
+    for (const auto& c : cases) {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(c.text);
+        out.close();
+        devs->calls.clear();
+        Deliver(Mail(c.cmd, param.c_str()));
+        EXPECT_EQ(devs->calls.join("|").toStdString(), c.call) << c.cmd << " " << c.text.toStdString();
+    }
+    Drv::ZEKConfig::Clear();
+}

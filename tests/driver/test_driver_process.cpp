@@ -250,3 +250,56 @@ TEST(DriverProcess, ReachableOverTheSimulationChannel)
     EXPECT_TRUE(sim.readAllStandardOutput().contains("\"device\""));
     EXPECT_EQ(h.Exit(0), 0);
 }
+
+TEST(DriverProcess, EndsCleanlyWhileItsTabletsStream)
+{
+    // Tablets that keep sending while the driver is told to end: their read
+    // threads are still at work when it closes them and leaves.
+    const struct {
+        const char* what;
+        int usb, ble;
+        bool plugLast;   // one more tablet plugged just before the end
+    } cases[] = {
+        {"USB tablets", 3, 0, false},
+        {"Bluetooth and USB tablets", 1, 2, false},
+        {"a tablet plugged as it ends", 2, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Json::Value cfg(Json::objectValue);
+        cfg["CustomerCode"].append("CUS31");
+        DriverHarness h(cfg);
+        ASSERT_TRUE(h.IsValid());
+        ASSERT_TRUE(h.StartAndWait());
+        ASSERT_TRUE(h.UseSettings(R"({"CUS31_V633": {"ScreenNum": 0, "TabFuncOpts": 1, "KeyCfgGroupNum": 0,
+            "KeyGroup": {"0": {"HKeys": {"key0": {"EKFunc": 1, "Keys": [50]}}}}}})"));
+        QStringList devices;
+        for (int i = 0; i < c.usb + c.ble; ++i) {
+            const QStringList plug = i < c.usb
+                ? QStringList{"plug-usb", "--model", "CUS31_V633"}
+                : QStringList{"plug-ble", "--model", "CUS31_V633", "--peripheral", QStringLiteral("EE-%1").arg(i)};
+            devices << QString::fromStdString(h.Sim(plug)["device"].asString());
+        }
+        // Every tablet read: each one's key reaches the events.
+        for (const QString& dev : devices) {
+            ASSERT_TRUE(WaitUntil([&] {
+                const quint64 last = h.Sim({"events"})["last"].asUInt64();
+                h.Sim({"key", dev, "0"});
+                return WaitUntil([&] {
+                    const Json::Value ev = h.Sim({"events", "--since", QString::number(last)})["events"];
+                    for (const Json::Value& e : ev)
+                        if (ShortEvent(e) == "11:k50")
+                            return true;
+                    return false;
+                }, 500);
+            }, kTabletReadMs)) << dev.toStdString();
+        }
+        // Long strokes, a report every millisecond, still running at the end.
+        for (const QString& dev : devices)
+            ASSERT_TRUE(h.Sim({"stroke", dev, "0", "0", "40000", "20000", "--steps", "2000", "--interval-ms", "2"})
+                            .isObject());
+        if (c.plugLast)
+            ASSERT_TRUE(h.Sim({"plug-usb", "--model", "CUS31_V633"}).isObject());
+        EXPECT_EQ(h.Exit(0), 0);
+    }
+}
