@@ -435,3 +435,52 @@ TEST_P(DriverExtremeNumbers, EveryCommandLeavesTheDriverAnswering)
 INSTANTIATE_TEST_SUITE_P(Values, DriverExtremeNumbers,
                          ::testing::Values("0", "-1", "-2147483648", "2147483647", "9223372036854775807", "1e30",
                                            "1e999", "\"NaN\""));
+
+// Every notification the driver observes, with each value of its number
+// that no peer should send: the driver reads none of them and keeps drawing.
+TEST(DriverDevices, NotificationsWithHostileNumbersLeaveItDrawing)
+{
+    const struct {
+        const char* name;
+        const char* key;
+    } observed[] = {
+        {"FlagChanged", "eventFlags"},
+    };
+    const char* const values[] = {
+        "18446744073709551615", "9223372036854775808", "1e19", "-1e19", "1e300", "-9223372036854775808", "-1",
+        "0.5", "-2.5", "\"131072\"", "true", "null", "[131072]", "{\"v\": 131072}",
+    };
+    DriverHarness h(Brand());
+    ASSERT_TRUE(h.IsValid());
+    ASSERT_TRUE(h.StartAndWait());
+    ASSERT_TRUE(h.UseSettings(R"({"CUS31_V633": {"TabFuncOpts": 1, "ScreenNum": 0}})"));
+    const QString key = QString::fromStdString(h.Sim({"plug-usb", "--model", "CUS31_V633"})["device"].asString());
+    ASSERT_FALSE(key.isEmpty());
+    SimWatch watch(h.SimSocket());
+    const auto is = [](const char* shortName) {
+        return [shortName](const Json::Value& l) { return ShortEvent(l) == shortName; };
+    };
+    // The pen touches and lifts: the lift is posted after the main thread
+    // has run what the notification before it queued there.
+    const auto draws = [&] {
+        h.Sim({"report", key, "0881a8611c3e840300000000"});
+        if (watch.TakeUntil(is("1"), 5000).empty())
+            return false;
+        h.Sim({"report", key, "0880a8611c3e000000000000"});
+        return !watch.TakeUntil(is("2"), 5000).empty();
+    };
+    ASSERT_TRUE(WaitUntil(draws, kTabletReadMs));   // sent again until the tablet reads
+
+    for (const auto& n : observed) {
+        std::vector<QString> infos = {"{}"};
+        for (const char* v : values)
+            infos.push_back(QStringLiteral("{\"%1\": %2}").arg(QLatin1String(n.key), QLatin1String(v)));
+        for (const QString& info : infos) {
+            SCOPED_TRACE(std::string(n.name) + " " + info.toStdString());
+            ASSERT_TRUE(h.Sim({"notify", n.name, info}).isObject());
+            ASSERT_TRUE(draws());
+            ASSERT_TRUE(h.IsRunning());
+        }
+    }
+    EXPECT_EQ(h.Exit(0), 0);
+}
