@@ -62,6 +62,17 @@ void ZUser::StartWork() { m_Mail.StartRecv(); }
 void ZUser::StopWork() { m_Mail.StopRecv(); }
 void ZUser::CleanUp() { m_DevMng->CloseAllDev(); }
 
+void ZUser::Exit()
+{
+    // The main thread closes the tablets first, then leaves its loop once
+    // what the closing posted there has been delivered.
+    m_DevMng->CloseAllDev();
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, [app] {
+            QMetaObject::invokeMethod(app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+        }, Qt::QueuedConnection);
+}
+
 QString ZUser::PostMail(const QString& mailbox, const Json::Value& mail)
 {
     if (mailbox.isEmpty())
@@ -119,15 +130,7 @@ void ZUser::OnJSReq(const Json::Value& mail)
     case DrvMail::StartCalibrate: m_DevMng->StartCalibrate(ParamUUID(mail), Sender(mail)); break;
     case DrvMail::EndCalibrate: m_DevMng->EndCalibrate(ParamUUID(mail)); break;
     case DrvMail::QueryBattery: OnQueryBattery(mail); break;
-    case DrvMail::Exit:
-        // The main thread closes the tablets first, then leaves its loop once
-        // what the closing posted there has been delivered.
-        m_DevMng->CloseAllDev();
-        if (QCoreApplication* app = QCoreApplication::instance())
-            QMetaObject::invokeMethod(app, [app] {
-                QMetaObject::invokeMethod(app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
-            }, Qt::QueuedConnection);
-        break;
+    case DrvMail::Exit: Exit(); break;
     case DrvMail::MultimediaOff:
     case DrvMail::MultimediaOn:
     case DrvMail::WheelOn:

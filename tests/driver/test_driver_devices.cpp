@@ -5,6 +5,7 @@
 #include "tests/driver/DriverHarness.h"
 
 #include <gtest/gtest.h>
+#include <csignal>
 #include <map>
 
 using namespace DriverTest;
@@ -42,6 +43,24 @@ Json::Value Describe(DriverHarness& h, const std::string& id)
     h.Send(h.ParamMail(DrvMail::GetTabletInfo, param));
     h.Client().WaitFor(DrvMail::TabletInfo, reply);
     return reply["param"];
+}
+
+// How a test ends a driver: command 21 or a request of the system.
+struct sEnding {
+    const char* what;
+    int signal;   // 0: command 21
+};
+const sEnding kEndings[] = {{"command 21", 0}, {"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}, {"SIGHUP", SIGHUP}};
+
+// Ends driver `index` that way; its exit code.
+int End(DriverHarness& h, const sEnding& how, int index = 0)
+{
+    if (how.signal == 0)
+        return h.Exit(index);
+    QProcess* proc = h.Process(index);
+    if (proc->state() == QProcess::NotRunning || ::kill(pid_t(proc->processId()), how.signal) != 0)
+        return -1;
+    return DriverHarness::WaitExit(proc);
 }
 
 } // namespace
@@ -116,55 +135,58 @@ TEST(DriverDevices, BluetoothTabletIsFoundOnTheRescan)
     EXPECT_EQ(h.Exit(0), 0);
 }
 
-TEST(DriverDevices, Command21WithAKeyHeldReleasesItClosesTheTabletAndEnds)
+TEST(DriverDevices, EndedWithAKeyHeldItReleasesItClosesTheTabletAndEnds)
 {
-    DriverHarness h(Brand());
-    ASSERT_TRUE(h.IsValid());
-    ASSERT_TRUE(h.StartAndWait());
-    ASSERT_TRUE(h.UseSettings(R"({"CUS31_V633": {"TabFuncOpts": 1, "KeyCfgGroupNum": 0,
-        "KeyGroup": {"0": {"HKeys": {"key1": {"EKFunc": 1, "Keys": [2]}}}}}})"));
-    const QString key = QString::fromStdString(h.Sim({"plug-usb", "--model", "CUS31_V633"})["device"].asString());
-    ASSERT_FALSE(key.isEmpty());
-    SimWatch watch(h.SimSocket());
-    auto keyEvent = [](const Json::Value& line, int type) {
-        return line["type"].asInt() == type && line["fields"]["key_code"].asInt() == 2;
-    };
-    // Express key 1 goes down and stays down (sent again until the tablet reads).
-    ASSERT_TRUE(WaitUntil([&] {
-        h.Sim({"report", key, "08e000000200000000000000"});
-        return watch.WaitFor([&](const Json::Value& l) { return keyEvent(l, 10); }, 500);
-    }, kTabletReadMs));
-    EXPECT_EQ(h.Exit(0), 0);
-    // The key went up before the tablet got its close command.
-    const std::vector<Json::Value> lines = watch.Finish();
-    int up = -1, close = -1;
-    for (int i = 0; i < int(lines.size()); ++i) {
-        if (up < 0 && keyEvent(lines[size_t(i)], 11))
-            up = i;
-        const Json::Value& req = lines[size_t(i)]["request"];
-        if (close < 0 && req["device"].asString() == key.toStdString() && req["index"].asInt() == 185)
-            close = i;
+    for (const sEnding& how : kEndings) {
+        SCOPED_TRACE(how.what);
+        DriverHarness h(Brand());
+        ASSERT_TRUE(h.IsValid());
+        ASSERT_TRUE(h.StartAndWait());
+        ASSERT_TRUE(h.UseSettings(R"({"CUS31_V633": {"TabFuncOpts": 1, "KeyCfgGroupNum": 0,
+            "KeyGroup": {"0": {"HKeys": {"key1": {"EKFunc": 1, "Keys": [2]}}}}}})"));
+        const QString key =
+            QString::fromStdString(h.Sim({"plug-usb", "--model", "CUS31_V633"})["device"].asString());
+        ASSERT_FALSE(key.isEmpty());
+        SimWatch watch(h.SimSocket());
+        auto keyEvent = [](const Json::Value& line, int type) {
+            return line["type"].asInt() == type && line["fields"]["key_code"].asInt() == 2;
+        };
+        // Express key 1 goes down and stays down (sent again until the tablet reads).
+        ASSERT_TRUE(WaitUntil([&] {
+            h.Sim({"report", key, "08e000000200000000000000"});
+            return watch.WaitFor([&](const Json::Value& l) { return keyEvent(l, 10); }, 500);
+        }, kTabletReadMs));
+        EXPECT_EQ(End(h, how), 0);
+        // The key went up before the tablet got its close command.
+        const std::vector<Json::Value> lines = watch.Finish();
+        int up = -1, close = -1;
+        for (int i = 0; i < int(lines.size()); ++i) {
+            if (up < 0 && keyEvent(lines[size_t(i)], 11))
+                up = i;
+            const Json::Value& req = lines[size_t(i)]["request"];
+            if (close < 0 && req["device"].asString() == key.toStdString() && req["index"].asInt() == 185)
+                close = i;
+        }
+        EXPECT_GE(up, 0);
+        EXPECT_GT(close, up);
+        // A new driver starts at once.
+        Json::Value devs;
+        ASSERT_TRUE(h.StartAndWait());
+        EXPECT_TRUE(WaitForDevices(h, 0, devs));   // the simulated world went with the first driver
+        EXPECT_EQ(End(h, how, 1), 0);
     }
-    EXPECT_GE(up, 0);
-    EXPECT_GT(close, up);
-    // A new driver starts at once.
-    Json::Value devs;
-    ASSERT_TRUE(h.StartAndWait());
-    EXPECT_TRUE(WaitForDevices(h, 0, devs));   // the simulated world went with the first driver
-    EXPECT_EQ(h.Exit(1), 0);
 }
 
 TEST(DriverDevices, APenPressingWhenItsTabletGoesLiftsAndLeavesOnce)
 {
-    const struct {
+    struct Case {
         const char* what;
         bool bluetooth;
-        bool exit;   // command 21 instead of the removal
-    } cases[] = {
-        {"USB tablet removed", false, false},
-        {"Bluetooth tablet gone", true, false},
-        {"command 21", false, true},
+        const sEnding* end;   // the driver ends instead of the removal
     };
+    std::vector<Case> cases = {{"USB tablet removed", false, nullptr}, {"Bluetooth tablet gone", true, nullptr}};
+    for (const sEnding& how : kEndings)
+        cases.push_back({how.what, false, &how});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         DriverHarness h(Brand());
@@ -182,8 +204,8 @@ TEST(DriverDevices, APenPressingWhenItsTabletGoesLiftsAndLeavesOnce)
             return watch.WaitFor([](const Json::Value& l) { return ShortEvent(l) == "1"; }, 500);
         }, kTabletReadMs));
         std::vector<Json::Value> lines;
-        if (c.exit) {
-            EXPECT_EQ(h.Exit(0), 0);
+        if (c.end) {
+            EXPECT_EQ(End(h, *c.end), 0);
             lines = watch.Finish();
         } else {
             h.Sim({"unplug", key});
