@@ -212,7 +212,14 @@ void ZUser::OnGetTabletInfo(const Json::Value& mail)
 {
     const QString id = ParamUUID(mail);
     sTabletBaiseInfo info;
-    m_DevMng->GetTabletInfo(id, info);
+    if (!m_DevMng->GetTabletInfo(id, info)) {
+        // No such tablet (it may just have gone): a 258 without "param", as
+        // 257 says "no tablet"; the application adds nothing for it.
+        Json::Value reply(Json::objectValue);
+        reply["cmd"] = DrvMail::TabletInfo;
+        PostMail(Sender(mail), reply);
+        return;
+    }
     Json::Value param = GetDevCfg(info);
     param["UUID"] = Utf8(id);
     Reply(mail, DrvMail::TabletInfo, param);

@@ -36,13 +36,14 @@ bool WaitForDevices(DriverHarness& h, unsigned count, Json::Value& devs)
     }, 20000);
 }
 
+// The whole reply 258 to command 3 for `id`; null when none came.
 Json::Value Describe(DriverHarness& h, const std::string& id)
 {
     Json::Value param(Json::objectValue), reply;
     param["UUID"] = id;
-    h.Send(h.ParamMail(DrvMail::GetTabletInfo, param));
-    h.Client().WaitFor(DrvMail::TabletInfo, reply);
-    return reply["param"];
+    if (!h.Send(h.ParamMail(DrvMail::GetTabletInfo, param)) || !h.Client().WaitFor(DrvMail::TabletInfo, reply))
+        return Json::Value();
+    return reply;
 }
 
 // How a test ends a driver: command 21 or a request of the system.
@@ -79,7 +80,7 @@ TEST(DriverDevices, UsbTabletOfAnAcceptedCustomerIsListedDescribedAndRemoved)
     EXPECT_EQ(devs[0]["UUID"].asString(), id);
     EXPECT_EQ(devs[0]["sDevType"].asString(), "CUS31_V633");
 
-    const Json::Value d = Describe(h, id);
+    const Json::Value d = Describe(h, id)["param"];
     EXPECT_EQ(d["maxX"].asInt(), 40000);
     EXPECT_EQ(d["hbtnNum"].asInt(), 8);   // from our catalogue
     EXPECT_FALSE(d["BluetoothConnected"].asBool());
@@ -113,6 +114,10 @@ TEST(DriverDevices, UsbTabletOfAnAcceptedCustomerIsListedDescribedAndRemoved)
 
     h.Sim({"unplug", QString::fromStdString(key)});
     ASSERT_TRUE(WaitForDevices(h, 0, devs));
+    // Gone: a reply without a description.
+    const Json::Value gone = Describe(h, id);
+    ASSERT_TRUE(gone.isObject());
+    EXPECT_FALSE(gone.isMember("param")) << gone.toStyledString();
     h.Sim({"unplug", QString::fromStdString(foreign["device"].asString())});
     EXPECT_EQ(h.Exit(0), 0);
 }
@@ -127,7 +132,7 @@ TEST(DriverDevices, BluetoothTabletIsFoundOnTheRescan)
     Json::Value devs;
     ASSERT_TRUE(WaitForDevices(h, 1, devs));
     EXPECT_EQ(devs[0]["UUID"].asString(), "V633_Ble:AB-12");
-    const Json::Value d = Describe(h, "V633_Ble:AB-12");
+    const Json::Value d = Describe(h, "V633_Ble:AB-12")["param"];
     EXPECT_TRUE(d["BluetoothConnected"].asBool());
     EXPECT_EQ(d["maxX"].asInt(), 50800);
     h.Sim({"unplug", QString::fromStdString(plugged["device"].asString())});
