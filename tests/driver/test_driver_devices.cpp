@@ -46,6 +46,16 @@ Json::Value Describe(DriverHarness& h, const std::string& id)
     return reply;
 }
 
+// Waits until `watch` receives what the driver posts: a notification that
+// means nothing to the driver comes back through it.
+bool Live(DriverHarness& h, SimWatch& watch)
+{
+    return WaitUntil([&] {
+        h.Sim({"notify", "WatchProbe"});
+        return watch.WaitFor([](const Json::Value& l) { return l["name"].asString() == "WatchProbe"; }, 500);
+    }, 20000);
+}
+
 // How a test ends a driver: command 21 or a request of the system.
 struct sEnding {
     const char* what;
@@ -153,6 +163,7 @@ TEST(DriverDevices, EndedWithAKeyHeldItReleasesItClosesTheTabletAndEnds)
             QString::fromStdString(h.Sim({"plug-usb", "--model", "CUS31_V633"})["device"].asString());
         ASSERT_FALSE(key.isEmpty());
         SimWatch watch(h.SimSocket());
+        ASSERT_TRUE(Live(h, watch));
         auto keyEvent = [](const Json::Value& line, int type) {
             return line["type"].asInt() == type && line["fields"]["key_code"].asInt() == 2;
         };
@@ -203,6 +214,7 @@ TEST(DriverDevices, APenPressingWhenItsTabletGoesLiftsAndLeavesOnce)
         const QString key = QString::fromStdString(h.Sim(plug)["device"].asString());
         ASSERT_FALSE(key.isEmpty());
         SimWatch watch(h.SimSocket());
+        ASSERT_TRUE(Live(h, watch));
         // The pen touches (sent again until the tablet reads) and stays down.
         ASSERT_TRUE(WaitUntil([&] {
             h.Sim({"report", key, "0881a8611c3e840300000000"});
@@ -484,6 +496,7 @@ TEST(DriverDevices, NotificationsWithHostileNumbersLeaveItDrawing)
     const QString key = QString::fromStdString(h.Sim({"plug-usb", "--model", "CUS31_V633"})["device"].asString());
     ASSERT_FALSE(key.isEmpty());
     SimWatch watch(h.SimSocket());
+    ASSERT_TRUE(Live(h, watch));
     const auto is = [](const char* shortName) {
         return [shortName](const Json::Value& l) { return ShortEvent(l) == shortName; };
     };
