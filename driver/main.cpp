@@ -1,5 +1,6 @@
 // PellanDriver: background program that serves the tablets and answers the
-// configuration application's mails until it is told to end (mail 21).
+// configuration application's mails until it is told to end (mail 21, or
+// SIGTERM, SIGINT or SIGHUP, which end it the same way).
 #include "common/bus/ZCmd.h"
 #include "common/ipc/ZNameObj.h"
 #include "common/res/ZLogFile.h"
@@ -16,6 +17,7 @@
 #include "driver/translate/ITabletEvent.h"
 #include "driver/transport/ZBleFinder.h"
 #include "platform/PlatformControlChannel.h"
+#include "platform/PlatformTermination.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -28,6 +30,14 @@ int main(int argc, char* argv[])
     qInstallMessageHandler(myMessageOutput);
     QApplication app(argc, argv);
     ZSysMac::HideDockIcon();
+    // Requests are handled by the main loop only, while the mailbox serves:
+    // one that comes earlier waits for it.
+    ZUser* serving = nullptr;
+    Platform::Termination::OnRequest([&serving] {
+        g_Log.WriteLog(QStringLiteral("Driver asked to end by the system"));
+        if (serving)
+            serving->Exit();
+    });
 
     const QString logDir = ZGlobal::GetAppPath() + "/Pellan/Log";
     QDir().mkpath(logDir);
@@ -73,7 +83,9 @@ int main(int argc, char* argv[])
             g_Log.WriteLog(QStringLiteral("Control channel not served: %1").arg(channelError));
         TlKeyboard::Init();
         user.StartWork();
+        serving = &user;
         result = app.exec();
+        serving = nullptr;
         // The tablets end first: their read threads stop before anything they
         // use goes (the keyboard connection, the control channel, the mailbox).
         user.CleanUp();

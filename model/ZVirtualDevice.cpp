@@ -14,6 +14,7 @@
 #include "model/DevInterface.h"
 #include "model/ZSystemSetting.h"
 #include "platform/PlatformLaunch.h"
+#include "settings/catalog/IDevLayout.h"
 #include "settings/store/IEKeySetting.h"
 
 #include <QMetaObject>
@@ -449,6 +450,17 @@ sTabletInfo ZVirtualDevice::TabletInfoFromJson(const Json::Value& param)
 void ZVirtualDevice::Handle_MSG_CORE_TABLET_INFO(const Json::Value& param)
 {
     const sTabletInfo info = TabletInfoFromJson(param);
+    if (info.UUID.trimmed().isEmpty())
+        return;   // the driver has no such device
+    // Only a model of our catalogue: a device that is gone or unknown must
+    // never enter the list nor become current.
+    sDevLayout layout;
+    if (!IDevLayout::GetDevMarkInfo(info.sDevType, layout)) {
+        Json::Value mail(Json::objectValue);
+        mail["param"] = param;
+        LogMail("Driver described a device of no known model: ", mail);
+        return;
+    }
     if (!m_DevSet.AddDev(info))
         return;
     Post(ZMsg::UpDateDevList);

@@ -13,6 +13,8 @@
 #include <csignal>
 #include <fcntl.h>
 #include <functional>
+#include <pthread.h>
+#include <spawn.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -83,59 +85,96 @@ bool ReadValue(int fd, qint64& value)
     return true;
 }
 
-// Starts a program in a session of its own that no process of ours waits
-// for. Everything is prepared before the forks: between fork and exec the
-// children only make system calls, since another thread may hold a lock of
-// the allocator at the fork (QProcess::startDetached allocates there).
-bool StartDetached(const QString& program, const QStringList& arguments, const QString& folder, qint64* pid)
-{
-    std::vector<QByteArray> texts{QFile::encodeName(QFileInfo(program).absoluteFilePath())};
-    for (const QString& a : arguments)
-        texts.push_back(QFile::encodeName(a));
-    std::vector<char*> argv;
-    for (QByteArray& t : texts)
-        argv.push_back(t.data());
-    argv.push_back(nullptr);
-    const QByteArray dir = QFile::encodeName(folder);
-    const int null = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    int report[2];
-    if (null < 0 || ::pipe2(report, O_CLOEXEC) != 0) {
-        if (null >= 0)
-            ::close(null);
-        return false;
+// What the program starts with, made before any process is made: in the
+// process between fork and exec nothing may allocate, since another thread
+// may hold a lock of the allocator at the fork.
+class SpawnSetup {
+public:
+    SpawnSetup(const QString& program, const QStringList& arguments, const QString& folder)
+    {
+        m_texts.push_back(QFile::encodeName(program));
+        for (const QString& a : arguments)
+            m_texts.push_back(QFile::encodeName(a));
+        for (QByteArray& t : m_texts)
+            m_argv.push_back(t.data());
+        m_argv.push_back(nullptr);
+        m_folder = QFile::encodeName(folder);
+
+        sigset_t none, all;
+        sigemptyset(&none);
+        sigfillset(&all);
+        m_ok = posix_spawn_file_actions_init(&m_actions) == 0;
+        m_ok = posix_spawnattr_init(&m_attr) == 0 && m_ok;
+        // No signal blocked, every signal to its default action; input from
+        // /dev/null; the working folder, failing the start when it cannot be
+        // entered.
+        m_ok = m_ok && posix_spawnattr_setflags(&m_attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF) == 0
+            && posix_spawnattr_setsigmask(&m_attr, &none) == 0 && posix_spawnattr_setsigdefault(&m_attr, &all) == 0
+            && posix_spawn_file_actions_addopen(&m_actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0) == 0
+            && posix_spawn_file_actions_addchdir_np(&m_actions, m_folder.constData()) == 0;
     }
-    const pid_t child = ::fork();
+    ~SpawnSetup()
+    {
+        posix_spawn_file_actions_destroy(&m_actions);
+        posix_spawnattr_destroy(&m_attr);
+    }
+    SpawnSetup(const SpawnSetup&) = delete;
+    SpawnSetup& operator=(const SpawnSetup&) = delete;
+
+    bool IsValid() const { return m_ok; }
+    // The error number of the start (0 when the program runs), its process id in `pid`.
+    int Spawn(pid_t& pid) const
+    {
+        return ::posix_spawn(&pid, m_argv[0], &m_actions, &m_attr, m_argv.data(), environ);
+    }
+
+private:
+    std::vector<QByteArray> m_texts;
+    std::vector<char*> m_argv;
+    QByteArray m_folder;
+    posix_spawn_file_actions_t m_actions;
+    posix_spawnattr_t m_attr;
+    bool m_ok = false;
+};
+
+// Starts the program through a process of ours that ends as soon as the
+// program runs or failed to: the program belongs to no process of ours, and
+// no zombie stays. That process is made without running the process's
+// pthread_atfork handlers (_Fork) and with every signal blocked (no handler
+// of ours runs in it); it leaves our session, so that the program runs in a
+// new one without leading it (it cannot take a terminal), calls posix_spawn,
+// which reports every failure up to the program's start (no program, no
+// folder, no exec), and writes the outcome. Answers the program's process
+// id, or minus the error number.
+qint64 SpawnDetached(const SpawnSetup& setup)
+{
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0)
+        return -qint64(errno);
+    sigset_t all, before;
+    sigfillset(&all);
+    ::pthread_sigmask(SIG_SETMASK, &all, &before);
+    const pid_t child = ::_Fork();
     if (child == 0) {
         ::setsid();
-        const pid_t grandchild = ::fork();
-        if (grandchild == 0) {
-            ::signal(SIGPIPE, SIG_DFL);
-            ::dup2(null, STDIN_FILENO);
-            if (!dir.isEmpty() && ::chdir(dir.constData()) != 0)
-                ::_exit(127);
-            ::execv(argv[0], argv.data());
-            const qint64 failed = -1;   // the report pipe closes on a successful exec
-            (void)!::write(report[1], &failed, sizeof failed);
-            ::_exit(127);
-        }
-        const qint64 started = grandchild;
-        (void)!::write(report[1], &started, sizeof started);
+        pid_t started = 0;
+        const int failed = setup.Spawn(started);
+        const qint64 result = failed == 0 ? qint64(started) : -qint64(failed);
+        (void)!::write(report[1], &result, sizeof result);
         ::_exit(0);
     }
+    const int forkError = errno;
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
     ::close(report[1]);
-    ::close(null);
-    bool ok = false;
+    qint64 result = -qint64(forkError);
     if (child > 0) {
         while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
         }
-        // The grandchild's process id, then nothing once it runs the program.
-        qint64 started = -1, failed = 0;
-        ok = ReadValue(report[0], started) && started > 0 && !ReadValue(report[0], failed);
-        if (ok && pid)
-            *pid = started;
+        if (!ReadValue(report[0], result))
+            result = -qint64(EIO);
     }
     ::close(report[0]);
-    return ok;
+    return result;
 }
 
 } // namespace
@@ -179,9 +218,20 @@ bool Open(const QString& path, const QStringList& arguments, QString* error, qin
     } else {
         return fail(QStringLiteral("not a program"));
     }
-    qint64 started = 0;
-    if (!StartDetached(program, args, QFileInfo(program).absolutePath(), &started))
-        return fail(QStringLiteral("cannot start: ") + program);
+    return StartDetached(program, args, QString(), error, pid);
+}
+
+bool StartDetached(const QString& program, const QStringList& arguments, const QString& folder, QString* error,
+                   qint64* pid)
+{
+    const QFileInfo file(program);
+    const SpawnSetup setup(file.absoluteFilePath(), arguments, folder.isEmpty() ? file.absolutePath() : folder);
+    const qint64 started = setup.IsValid() ? SpawnDetached(setup) : -qint64(ENOMEM);
+    if (started <= 0) {
+        if (error)
+            *error = QStringLiteral("cannot start %1: %2").arg(program, qt_error_string(int(-started)));
+        return false;
+    }
     if (pid)
         *pid = started;
     return true;

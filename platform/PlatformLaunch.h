@@ -21,6 +21,15 @@ QString BundleExecutable(const QString& bundlePath);
 bool Open(const QString& path, const QStringList& arguments, QString* error = nullptr,
           qint64* pid = nullptr);
 
+// Starts the executable file `program` with `arguments` in the working
+// folder `folder` (the program's own when empty) and returns once it runs,
+// its process id in `pid`. It runs in a new session (not as its leader), is
+// no child of this process, reads /dev/null, and has no signal blocked or
+// ignored. False with `error` set when it did not start: no such program or
+// folder, or the system refused to run it.
+bool StartDetached(const QString& program, const QStringList& arguments, const QString& folder,
+                   QString* error = nullptr, qint64* pid = nullptr);
+
 // Ends (SIGTERM) this user's processes whose executable path equals `path`
 // exactly (a bundle folder stands for its executable), the platform
 // backend's own ones included; never the calling process. Returns how many were ended;

@@ -62,6 +62,17 @@ void ZUser::StartWork() { m_Mail.StartRecv(); }
 void ZUser::StopWork() { m_Mail.StopRecv(); }
 void ZUser::CleanUp() { m_DevMng->CloseAllDev(); }
 
+void ZUser::Exit()
+{
+    // The main thread closes the tablets first, then leaves its loop once
+    // what the closing posted there has been delivered.
+    m_DevMng->CloseAllDev();
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, [app] {
+            QMetaObject::invokeMethod(app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+        }, Qt::QueuedConnection);
+}
+
 QString ZUser::PostMail(const QString& mailbox, const Json::Value& mail)
 {
     if (mailbox.isEmpty())
@@ -119,15 +130,7 @@ void ZUser::OnJSReq(const Json::Value& mail)
     case DrvMail::StartCalibrate: m_DevMng->StartCalibrate(ParamUUID(mail), Sender(mail)); break;
     case DrvMail::EndCalibrate: m_DevMng->EndCalibrate(ParamUUID(mail)); break;
     case DrvMail::QueryBattery: OnQueryBattery(mail); break;
-    case DrvMail::Exit:
-        // The main thread closes the tablets first, then leaves its loop once
-        // what the closing posted there has been delivered.
-        m_DevMng->CloseAllDev();
-        if (QCoreApplication* app = QCoreApplication::instance())
-            QMetaObject::invokeMethod(app, [app] {
-                QMetaObject::invokeMethod(app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
-            }, Qt::QueuedConnection);
-        break;
+    case DrvMail::Exit: Exit(); break;
     case DrvMail::MultimediaOff:
     case DrvMail::MultimediaOn:
     case DrvMail::WheelOn:
@@ -211,7 +214,14 @@ void ZUser::OnGetTabletInfo(const Json::Value& mail)
 {
     const QString id = ParamUUID(mail);
     sTabletBaiseInfo info;
-    m_DevMng->GetTabletInfo(id, info);
+    if (!m_DevMng->GetTabletInfo(id, info)) {
+        // No such tablet (it may just have gone): a 258 without "param", as
+        // 257 says "no tablet"; the application adds nothing for it.
+        Json::Value reply(Json::objectValue);
+        reply["cmd"] = DrvMail::TabletInfo;
+        PostMail(Sender(mail), reply);
+        return;
+    }
     Json::Value param = GetDevCfg(info);
     param["UUID"] = Utf8(id);
     Reply(mail, DrvMail::TabletInfo, param);

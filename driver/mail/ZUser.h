@@ -31,6 +31,9 @@ public:
     void StartWork();
     void StopWork();
     void CleanUp();
+    // Ends the driver as command 21 does: closes every tablet (what they
+    // hold goes up), then the main loop ends with 0. Any thread.
+    void Exit();
 
     QString PostMail(const QString& mailbox, const Json::Value& mail);
     QString ReplyMailName() const;

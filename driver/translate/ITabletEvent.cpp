@@ -1,5 +1,6 @@
 #include "driver/translate/ITabletEvent.h"
 
+#include "common/base/ZJsonRead.h"
 #include "common/res/ZLogFile.h"
 #include "common/sys/ZGlobal.h"
 #include "platform/events/ZDistNotify.h"
@@ -268,11 +269,12 @@ void TlKeyboard::Init()
     if (g_flagObserver < 0) {
         g_flagObserver = ZDistNotify::AddObserver(QStringLiteral("FlagChanged"),
                                                   [](const QString&, const Json::Value& info) {
-                                                      // A dictionary without the number changes nothing.
-                                                      if (!info.isObject() || !info["eventFlags"].isIntegral())
+                                                      // Anything but a whole number that fits changes nothing.
+                                                      qint64 flags = 0;
+                                                      if (!ZJson::GetInt64(info, "eventFlags", flags))
                                                           return;
                                                       QMutexLocker l(&g_lock);
-                                                      g_modifierFlags = info["eventFlags"].asInt64();
+                                                      g_modifierFlags = flags;
                                                   });
     }
 }

@@ -1,9 +1,11 @@
 // System events the driver posts, as the platform's recorder sees them.
 #include "driver/translate/ITabletEvent.h"
+#include "platform/events/ZDistNotify.h"
 #include "platform/events/ZEventPost.h"
 #include "platform/sim/ZEventRecorder.h"
 #include "platform/sim/ZPlatClock.h"
 #include "platform/sim/ZSimInput.h"
+#include "tests/support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -211,4 +213,53 @@ TEST_F(PostedEvents, MediaKeys)
     EXPECT_EQ(qint64(F(ev[1], emEvField::Data1)), 0x70B00);
     EXPECT_EQ(F(ev[0], emEvField::Subtype), 8);
     EXPECT_EQ(qint64(F(ev[0], emEvField::Data2)), -1);
+}
+
+TEST_F(PostedEvents, FlagChangedTakesOnlyAWholeNumberThatFitsSixtyFourBits)
+{
+    constexpr qint64 kBefore = 7;
+    const struct {
+        const char* info;
+        qint64 flags;
+    } cases[] = {
+        {R"({"eventFlags": 131072})", 131072},
+        {R"({"eventFlags": -1})", -1},
+        {R"({"eventFlags": 9223372036854775807})", 9223372036854775807LL},
+        {R"({"eventFlags": -9223372036854775808})", qint64(-9223372036854775807LL - 1)},
+        {R"({"eventFlags": 4.0})", 4},
+        {R"({"eventFlags": 18446744073709551615})", kBefore},
+        {R"({"eventFlags": 9223372036854775808})", kBefore},
+        {R"({"eventFlags": 1e19})", kBefore},
+        {R"({"eventFlags": -1e19})", kBefore},
+        {R"({"eventFlags": 0.5})", kBefore},
+        {R"({"eventFlags": "131072"})", kBefore},
+        {R"({"eventFlags": true})", kBefore},
+        {R"({"eventFlags": [131072]})", kBefore},
+        {R"({"eventFlags": null})", kBefore},
+        {R"({})", kBefore},
+        {R"([131072])", kBefore},
+    };
+    // Observers run in the order they came: once this one has seen a
+    // notification, the driver's has read it.
+    int seen = 0;
+    struct Observer {
+        int token;
+        ~Observer() { ZDistNotify::RemoveObserver(token); }
+    } counter{ZDistNotify::AddObserver(QStringLiteral("FlagChanged"),
+                                       [&seen](const QString&, const Json::Value&) { ++seen; })};
+    const auto post = [&seen](const Json::Value& info) {
+        const int before = seen;
+        ZDistNotify::Post(QStringLiteral("FlagChanged"), info);
+        return TestHelper::WaitUntil([&] { return seen > before; });
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.info);
+        Json::Value start(Json::objectValue), info;
+        start["eventFlags"] = Json::Int64(kBefore);
+        ASSERT_TRUE(post(start));
+        ASSERT_EQ(TlKeyboard::ModifierFlags(), kBefore);
+        ASSERT_TRUE(Json::Reader().parse(c.info, info));
+        ASSERT_TRUE(post(info));
+        EXPECT_EQ(TlKeyboard::ModifierFlags(), c.flags);
+    }
 }

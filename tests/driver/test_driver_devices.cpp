@@ -5,6 +5,7 @@
 #include "tests/driver/DriverHarness.h"
 
 #include <gtest/gtest.h>
+#include <csignal>
 #include <map>
 
 using namespace DriverTest;
@@ -35,13 +36,42 @@ bool WaitForDevices(DriverHarness& h, unsigned count, Json::Value& devs)
     }, 20000);
 }
 
+// The whole reply 258 to command 3 for `id`; null when none came.
 Json::Value Describe(DriverHarness& h, const std::string& id)
 {
     Json::Value param(Json::objectValue), reply;
     param["UUID"] = id;
-    h.Send(h.ParamMail(DrvMail::GetTabletInfo, param));
-    h.Client().WaitFor(DrvMail::TabletInfo, reply);
-    return reply["param"];
+    if (!h.Send(h.ParamMail(DrvMail::GetTabletInfo, param)) || !h.Client().WaitFor(DrvMail::TabletInfo, reply))
+        return Json::Value();
+    return reply;
+}
+
+// Waits until `watch` receives what the driver posts: a notification that
+// means nothing to the driver comes back through it.
+bool Live(DriverHarness& h, SimWatch& watch)
+{
+    return WaitUntil([&] {
+        h.Sim({"notify", "WatchProbe"});
+        return watch.WaitFor([](const Json::Value& l) { return l["name"].asString() == "WatchProbe"; }, 500);
+    }, 20000);
+}
+
+// How a test ends a driver: command 21 or a request of the system.
+struct sEnding {
+    const char* what;
+    int signal;   // 0: command 21
+};
+const sEnding kEndings[] = {{"command 21", 0}, {"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}, {"SIGHUP", SIGHUP}};
+
+// Ends driver `index` that way; its exit code.
+int End(DriverHarness& h, const sEnding& how, int index = 0)
+{
+    if (how.signal == 0)
+        return h.Exit(index);
+    QProcess* proc = h.Process(index);
+    if (proc->state() == QProcess::NotRunning || ::kill(pid_t(proc->processId()), how.signal) != 0)
+        return -1;
+    return DriverHarness::WaitExit(proc);
 }
 
 } // namespace
@@ -60,7 +90,7 @@ TEST(DriverDevices, UsbTabletOfAnAcceptedCustomerIsListedDescribedAndRemoved)
     EXPECT_EQ(devs[0]["UUID"].asString(), id);
     EXPECT_EQ(devs[0]["sDevType"].asString(), "CUS31_V633");
 
-    const Json::Value d = Describe(h, id);
+    const Json::Value d = Describe(h, id)["param"];
     EXPECT_EQ(d["maxX"].asInt(), 40000);
     EXPECT_EQ(d["hbtnNum"].asInt(), 8);   // from our catalogue
     EXPECT_FALSE(d["BluetoothConnected"].asBool());
@@ -94,6 +124,10 @@ TEST(DriverDevices, UsbTabletOfAnAcceptedCustomerIsListedDescribedAndRemoved)
 
     h.Sim({"unplug", QString::fromStdString(key)});
     ASSERT_TRUE(WaitForDevices(h, 0, devs));
+    // Gone: a reply without a description.
+    const Json::Value gone = Describe(h, id);
+    ASSERT_TRUE(gone.isObject());
+    EXPECT_FALSE(gone.isMember("param")) << gone.toStyledString();
     h.Sim({"unplug", QString::fromStdString(foreign["device"].asString())});
     EXPECT_EQ(h.Exit(0), 0);
 }
@@ -108,7 +142,7 @@ TEST(DriverDevices, BluetoothTabletIsFoundOnTheRescan)
     Json::Value devs;
     ASSERT_TRUE(WaitForDevices(h, 1, devs));
     EXPECT_EQ(devs[0]["UUID"].asString(), "V633_Ble:AB-12");
-    const Json::Value d = Describe(h, "V633_Ble:AB-12");
+    const Json::Value d = Describe(h, "V633_Ble:AB-12")["param"];
     EXPECT_TRUE(d["BluetoothConnected"].asBool());
     EXPECT_EQ(d["maxX"].asInt(), 50800);
     h.Sim({"unplug", QString::fromStdString(plugged["device"].asString())});
@@ -116,55 +150,59 @@ TEST(DriverDevices, BluetoothTabletIsFoundOnTheRescan)
     EXPECT_EQ(h.Exit(0), 0);
 }
 
-TEST(DriverDevices, Command21WithAKeyHeldReleasesItClosesTheTabletAndEnds)
+TEST(DriverDevices, EndedWithAKeyHeldItReleasesItClosesTheTabletAndEnds)
 {
-    DriverHarness h(Brand());
-    ASSERT_TRUE(h.IsValid());
-    ASSERT_TRUE(h.StartAndWait());
-    ASSERT_TRUE(h.UseSettings(R"({"CUS31_V633": {"TabFuncOpts": 1, "KeyCfgGroupNum": 0,
-        "KeyGroup": {"0": {"HKeys": {"key1": {"EKFunc": 1, "Keys": [2]}}}}}})"));
-    const QString key = QString::fromStdString(h.Sim({"plug-usb", "--model", "CUS31_V633"})["device"].asString());
-    ASSERT_FALSE(key.isEmpty());
-    SimWatch watch(h.SimSocket());
-    auto keyEvent = [](const Json::Value& line, int type) {
-        return line["type"].asInt() == type && line["fields"]["key_code"].asInt() == 2;
-    };
-    // Express key 1 goes down and stays down (sent again until the tablet reads).
-    ASSERT_TRUE(WaitUntil([&] {
-        h.Sim({"report", key, "08e000000200000000000000"});
-        return watch.WaitFor([&](const Json::Value& l) { return keyEvent(l, 10); }, 500);
-    }, kTabletReadMs));
-    EXPECT_EQ(h.Exit(0), 0);
-    // The key went up before the tablet got its close command.
-    const std::vector<Json::Value> lines = watch.Finish();
-    int up = -1, close = -1;
-    for (int i = 0; i < int(lines.size()); ++i) {
-        if (up < 0 && keyEvent(lines[size_t(i)], 11))
-            up = i;
-        const Json::Value& req = lines[size_t(i)]["request"];
-        if (close < 0 && req["device"].asString() == key.toStdString() && req["index"].asInt() == 185)
-            close = i;
+    for (const sEnding& how : kEndings) {
+        SCOPED_TRACE(how.what);
+        DriverHarness h(Brand());
+        ASSERT_TRUE(h.IsValid());
+        ASSERT_TRUE(h.StartAndWait());
+        ASSERT_TRUE(h.UseSettings(R"({"CUS31_V633": {"TabFuncOpts": 1, "KeyCfgGroupNum": 0,
+            "KeyGroup": {"0": {"HKeys": {"key1": {"EKFunc": 1, "Keys": [2]}}}}}})"));
+        const QString key =
+            QString::fromStdString(h.Sim({"plug-usb", "--model", "CUS31_V633"})["device"].asString());
+        ASSERT_FALSE(key.isEmpty());
+        SimWatch watch(h.SimSocket());
+        ASSERT_TRUE(Live(h, watch));
+        auto keyEvent = [](const Json::Value& line, int type) {
+            return line["type"].asInt() == type && line["fields"]["key_code"].asInt() == 2;
+        };
+        // Express key 1 goes down and stays down (sent again until the tablet reads).
+        ASSERT_TRUE(WaitUntil([&] {
+            h.Sim({"report", key, "08e000000200000000000000"});
+            return watch.WaitFor([&](const Json::Value& l) { return keyEvent(l, 10); }, 500);
+        }, kTabletReadMs));
+        EXPECT_EQ(End(h, how), 0);
+        // The key went up before the tablet got its close command.
+        const std::vector<Json::Value> lines = watch.Finish();
+        int up = -1, close = -1;
+        for (int i = 0; i < int(lines.size()); ++i) {
+            if (up < 0 && keyEvent(lines[size_t(i)], 11))
+                up = i;
+            const Json::Value& req = lines[size_t(i)]["request"];
+            if (close < 0 && req["device"].asString() == key.toStdString() && req["index"].asInt() == 185)
+                close = i;
+        }
+        EXPECT_GE(up, 0);
+        EXPECT_GT(close, up);
+        // A new driver starts at once.
+        Json::Value devs;
+        ASSERT_TRUE(h.StartAndWait());
+        EXPECT_TRUE(WaitForDevices(h, 0, devs));   // the simulated world went with the first driver
+        EXPECT_EQ(End(h, how, 1), 0);
     }
-    EXPECT_GE(up, 0);
-    EXPECT_GT(close, up);
-    // A new driver starts at once.
-    Json::Value devs;
-    ASSERT_TRUE(h.StartAndWait());
-    EXPECT_TRUE(WaitForDevices(h, 0, devs));   // the simulated world went with the first driver
-    EXPECT_EQ(h.Exit(1), 0);
 }
 
 TEST(DriverDevices, APenPressingWhenItsTabletGoesLiftsAndLeavesOnce)
 {
-    const struct {
+    struct Case {
         const char* what;
         bool bluetooth;
-        bool exit;   // command 21 instead of the removal
-    } cases[] = {
-        {"USB tablet removed", false, false},
-        {"Bluetooth tablet gone", true, false},
-        {"command 21", false, true},
+        const sEnding* end;   // the driver ends instead of the removal
     };
+    std::vector<Case> cases = {{"USB tablet removed", false, nullptr}, {"Bluetooth tablet gone", true, nullptr}};
+    for (const sEnding& how : kEndings)
+        cases.push_back({how.what, false, &how});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         DriverHarness h(Brand());
@@ -176,14 +214,15 @@ TEST(DriverDevices, APenPressingWhenItsTabletGoesLiftsAndLeavesOnce)
         const QString key = QString::fromStdString(h.Sim(plug)["device"].asString());
         ASSERT_FALSE(key.isEmpty());
         SimWatch watch(h.SimSocket());
+        ASSERT_TRUE(Live(h, watch));
         // The pen touches (sent again until the tablet reads) and stays down.
         ASSERT_TRUE(WaitUntil([&] {
             h.Sim({"report", key, "0881a8611c3e840300000000"});
             return watch.WaitFor([](const Json::Value& l) { return ShortEvent(l) == "1"; }, 500);
         }, kTabletReadMs));
         std::vector<Json::Value> lines;
-        if (c.exit) {
-            EXPECT_EQ(h.Exit(0), 0);
+        if (c.end) {
+            EXPECT_EQ(End(h, *c.end), 0);
             lines = watch.Finish();
         } else {
             h.Sim({"unplug", key});
@@ -435,3 +474,53 @@ TEST_P(DriverExtremeNumbers, EveryCommandLeavesTheDriverAnswering)
 INSTANTIATE_TEST_SUITE_P(Values, DriverExtremeNumbers,
                          ::testing::Values("0", "-1", "-2147483648", "2147483647", "9223372036854775807", "1e30",
                                            "1e999", "\"NaN\""));
+
+// Every notification the driver observes, with each value of its number
+// that no peer should send: the driver reads none of them and keeps drawing.
+TEST(DriverDevices, NotificationsWithHostileNumbersLeaveItDrawing)
+{
+    const struct {
+        const char* name;
+        const char* key;
+    } observed[] = {
+        {"FlagChanged", "eventFlags"},
+    };
+    const char* const values[] = {
+        "18446744073709551615", "9223372036854775808", "1e19", "-1e19", "1e300", "-9223372036854775808", "-1",
+        "0.5", "-2.5", "\"131072\"", "true", "null", "[131072]", "{\"v\": 131072}",
+    };
+    DriverHarness h(Brand());
+    ASSERT_TRUE(h.IsValid());
+    ASSERT_TRUE(h.StartAndWait());
+    ASSERT_TRUE(h.UseSettings(R"({"CUS31_V633": {"TabFuncOpts": 1, "ScreenNum": 0}})"));
+    const QString key = QString::fromStdString(h.Sim({"plug-usb", "--model", "CUS31_V633"})["device"].asString());
+    ASSERT_FALSE(key.isEmpty());
+    SimWatch watch(h.SimSocket());
+    ASSERT_TRUE(Live(h, watch));
+    const auto is = [](const char* shortName) {
+        return [shortName](const Json::Value& l) { return ShortEvent(l) == shortName; };
+    };
+    // The pen touches and lifts: the lift is posted after the main thread
+    // has run what the notification before it queued there.
+    const auto draws = [&] {
+        h.Sim({"report", key, "0881a8611c3e840300000000"});
+        if (watch.TakeUntil(is("1"), 5000).empty())
+            return false;
+        h.Sim({"report", key, "0880a8611c3e000000000000"});
+        return !watch.TakeUntil(is("2"), 5000).empty();
+    };
+    ASSERT_TRUE(WaitUntil(draws, kTabletReadMs));   // sent again until the tablet reads
+
+    for (const auto& n : observed) {
+        std::vector<QString> infos = {"{}"};
+        for (const char* v : values)
+            infos.push_back(QStringLiteral("{\"%1\": %2}").arg(QLatin1String(n.key), QLatin1String(v)));
+        for (const QString& info : infos) {
+            SCOPED_TRACE(std::string(n.name) + " " + info.toStdString());
+            ASSERT_TRUE(h.Sim({"notify", n.name, info}).isObject());
+            ASSERT_TRUE(draws());
+            ASSERT_TRUE(h.IsRunning());
+        }
+    }
+    EXPECT_EQ(h.Exit(0), 0);
+}

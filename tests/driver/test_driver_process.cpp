@@ -170,28 +170,25 @@ TEST(DriverProcess, ForeignBrandDoesNotTakeTheReplyAddress)
     EXPECT_EQ(h.Exit(0), 0);
 }
 
-TEST(DriverProcess, DescribesAnUnknownDeviceWithDefaults)
+TEST(DriverProcess, AnUnknownDeviceIsNotDescribedAndItsQueriesAnswerDefaults)
 {
     DriverHarness h;
     ASSERT_TRUE(h.IsValid());
     ASSERT_TRUE(h.StartAndWait());
-    Json::Value param(Json::objectValue);
-    param["UUID"] = "V633_123";
-    ASSERT_TRUE(h.Send(h.ParamMail(DrvMail::GetTabletInfo, param)));
-    Json::Value reply;
-    ASSERT_TRUE(h.Client().WaitFor(DrvMail::TabletInfo, reply));
-    const Json::Value& d = reply["param"];
-    EXPECT_EQ(d["UUID"].asString(), "V633_123");
-    EXPECT_EQ(d["maxX"].asInt(), 0);
-    EXPECT_EQ(d["maxP"].asInt(), 0);
-    EXPECT_EQ(d["sDevType"].asString(), "_");
-    EXPECT_EQ(d["sRDCodeOrg"].asString(), "_");
-    EXPECT_EQ(d["sProductName"].asString(), "");
-    EXPECT_FALSE(d["bMonitor"].asBool());
-    EXPECT_TRUE(d["Multimedia"].isNull());
-    EXPECT_FALSE(d.isMember("MKeyCfg"));
+    // A description without "param": no type, no sizes the application could take.
+    for (const char* id : {"V633_123", "", " "}) {
+        SCOPED_TRACE(id);
+        Json::Value param(Json::objectValue);
+        param["UUID"] = id;
+        ASSERT_TRUE(h.Send(h.ParamMail(DrvMail::GetTabletInfo, param)));
+        Json::Value reply;
+        ASSERT_TRUE(h.Client().WaitFor(DrvMail::TabletInfo, reply));
+        EXPECT_FALSE(reply.isMember("param")) << reply.toStyledString();
+    }
 
     // Battery and key group of a device that is not there.
+    Json::Value param(Json::objectValue), reply;
+    param["UUID"] = "V633_123";
     ASSERT_TRUE(h.Send(h.ParamMail(DrvMail::QueryBattery, param)));
     ASSERT_TRUE(h.Client().WaitFor(DrvMail::PowerInfo, reply));
     EXPECT_EQ(reply["param"]["PowerRate"].asInt(), 0);

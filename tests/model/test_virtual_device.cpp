@@ -217,6 +217,46 @@ TEST_F(ProxyFixture, DeviceListMergeTable)
     }
 }
 
+// The list names a device, the proxy asks for it, and the description that
+// comes back is of no model of the catalogue (the device went in between):
+// it enters neither the list nor the current device.
+TEST_F(ProxyFixture, DescriptionOfNoKnownModelIsRefused)
+{
+    const char* const answers[] = {
+        R"({"cmd": 258})",
+        R"({"cmd": 258, "param": {"UUID": "B_9", "sDevType": "_", "sRDCodeOrg": "_", "maxX": 0, "maxY": 0,
+            "maxP": 0, "sProductName": ""}})",
+        R"({"cmd": 258, "param": {"UUID": "B_9", "sDevType": "", "maxX": 32000}})",
+        R"({"cmd": 258, "param": {"UUID": "B_9", "maxX": 32000}})",
+        R"({"cmd": 258, "param": {"UUID": "B_9", "sDevType": "CUS_Z", "maxX": 32000}})",
+        R"({"cmd": 258, "param": {"UUID": "B_9", "sDevType": ["CUS_B"], "maxX": 32000}})",
+        R"({"cmd": 258, "param": {"UUID": "B_9", "sDevType": "CUS_B_", "maxX": 32000}})",
+    };
+    for (const char* text : answers) {
+        SCOPED_TRACE(text);
+        Drive({List({{"B_9", "CUS_B"}})});
+        ASSERT_EQ(SentFor(3), std::vector<QString>{"B_9"});
+        m_driver.Clear();
+        Json::Value mail;
+        ASSERT_TRUE(Json::Reader().parse(text, mail));
+        BusLog bus;
+        Drive({mail});
+        EXPECT_TRUE(bus.seen.empty()) << (bus.seen.empty() ? "" : bus.seen[0].name.toStdString());
+        std::vector<QString> ids;
+        DevInterface::GetDevList(ids);
+        EXPECT_TRUE(ids.empty());
+        EXPECT_TRUE(Proxy()->CurDevUUID().isEmpty());
+        EXPECT_TRUE(DevInterface::GetCurTabletInfo().UUID.isEmpty());
+        EXPECT_TRUE(Sent().empty());
+        Drive({List({})});
+    }
+    // The same device of its model enters.
+    Drive({List({{"B_9", "CUS_B"}})});
+    BusLog bus;
+    Drive({Description("B_9", "CUS_B")});
+    EXPECT_EQ(bus.Names(), (std::vector<QString>{ZMsg::UpDateDevList, ZMsg::CheckDevCfg}));
+}
+
 TEST_F(ProxyFixture, CurrentDeviceGoneAndNextOneNotShowableLeavesNone)
 {
     Connect({{"A_1", "CUS_A"}, {"B_1", "CUS_B"}});

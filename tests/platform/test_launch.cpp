@@ -10,7 +10,13 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
+#include <atomic>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <map>
+#include <pthread.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace L = Platform::Launch;
 
@@ -64,6 +70,28 @@ bool WaitUntilEnded(qint64 pid)
 }
 
 const QString kOddName = "We \"ird\" $(touch pwned); a&b|c `id` 'q' *";
+
+// The pthread_atfork handlers this process has run (once registered).
+std::atomic<int> g_forkHandlers{0};
+void CountForkHandler() { ++g_forkHandlers; }
+
+// "key value" lines of a file, once it exists; empty on timeout.
+std::map<QString, QString> WaitForLines(const QString& file)
+{
+    std::map<QString, QString> lines;
+    TestHelper::WaitUntil([&] {
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly))
+            return false;
+        for (const QByteArray& line : f.readAll().split('\n')) {
+            const QString text = QString::fromUtf8(line);
+            if (!text.isEmpty())
+                lines[text.section(' ', 0, 0)] = text.section(' ', 1);
+        }
+        return true;
+    });
+    return lines;
+}
 
 } // namespace
 
@@ -120,6 +148,96 @@ TEST_F(PlatformLaunchTest, ReportsWhatCannotBeStarted)
         EXPECT_FALSE(L::Open(path, {}, &error)) << path.toStdString();
         EXPECT_FALSE(error.isEmpty());
     }
+}
+
+TEST_F(PlatformLaunchTest, ReportsEveryStartThatFailsAndRunsInTheFolderGiven)
+{
+    const QString bin = m_dir.path() + "/bin";
+    const QString recorder = bin + "/recorder";
+    const QString noFormat = bin + "/no format";
+    const QString noInterpreter = bin + "/no interpreter";
+    const QString notExecutable = bin + "/not executable";
+    // Writes its working folder as the recorder writes its arguments.
+    ASSERT_TRUE(WriteExecutable(recorder, "#!/bin/sh\nprintf '%s\\0' \"$(pwd -P)\" > \"$PELLAN_TEST_ARGS_OUT.tmp\"\n"
+                                          "mv \"$PELLAN_TEST_ARGS_OUT.tmp\" \"$PELLAN_TEST_ARGS_OUT\"\n"));
+    ASSERT_TRUE(WriteExecutable(noFormat, "this is no program\n"));
+    ASSERT_TRUE(WriteExecutable(noInterpreter, "#!/nonexistent/interpreter\n"));
+    QFile plain(notExecutable);
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly) && plain.write("#!/bin/sh\n") > 0);
+    plain.close();
+
+    const struct {
+        const char* what;
+        QString program;
+        QString folder;
+    } cases[] = {
+        {"no program", bin + "/missing", QString()},
+        {"no working folder", recorder, m_dir.path() + "/gone"},
+        {"a file as working folder", recorder, noFormat},
+        {"no program format", noFormat, QString()},
+        {"no interpreter", noInterpreter, QString()},
+        {"not executable", notExecutable, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QString error;
+        qint64 pid = -5;
+        EXPECT_FALSE(L::StartDetached(c.program, {}, c.folder, &error, &pid));
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_EQ(pid, -5);
+    }
+    // Through Open, an executable file that cannot run.
+    for (const QString& program : {noFormat, noInterpreter}) {
+        QString error;
+        EXPECT_FALSE(L::Open(program, {}, &error)) << program.toStdString();
+        EXPECT_FALSE(error.isEmpty());
+    }
+
+    // The folder given, else the program's own.
+    for (const QString& folder : {m_dir.path(), QString()}) {
+        QFile::remove(m_out);
+        QString error;
+        ASSERT_TRUE(L::StartDetached(recorder, {}, folder, &error)) << error.toStdString();
+        EXPECT_EQ(WaitForRecord(m_out), QStringList{QFileInfo(folder.isEmpty() ? bin : folder).canonicalFilePath()});
+    }
+}
+
+TEST_F(PlatformLaunchTest, StartedProgramIsNoChildOfOursAndInheritsNoSignalState)
+{
+    static const bool registered = ::pthread_atfork(CountForkHandler, CountForkHandler, nullptr) == 0;
+    ASSERT_TRUE(registered);
+    const QString state = m_dir.path() + "/state";
+
+    // The caller ignores SIGUSR1 and blocks SIGUSR2 while it starts the program.
+    struct sigaction ignore {}, before {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ASSERT_EQ(::sigaction(SIGUSR1, &ignore, &before), 0);
+    sigset_t usr2, mask;
+    sigemptyset(&usr2);
+    sigaddset(&usr2, SIGUSR2);
+    ::pthread_sigmask(SIG_BLOCK, &usr2, &mask);
+    const int handlersBefore = g_forkHandlers;
+    QString error;
+    qint64 pid = 0;
+    const bool started = L::Open(QStringLiteral(PELLAN_TEST_HELPER), {"launch_state", state}, &error, &pid);
+    const int handlers = g_forkHandlers - handlersBefore;
+    ::pthread_sigmask(SIG_SETMASK, &mask, nullptr);
+    ::sigaction(SIGUSR1, &before, nullptr);
+    ASSERT_TRUE(started) << error.toStdString();
+
+    EXPECT_EQ(handlers, 0) << "the process's fork handlers ran";
+    EXPECT_EQ(::waitpid(pid_t(pid), nullptr, WNOHANG), -1);
+    EXPECT_EQ(errno, ECHILD);
+    const std::map<QString, QString> lines = WaitForLines(state);
+    ASSERT_EQ(lines.count("pid"), 1u);
+    EXPECT_EQ(lines.at("pid").toLongLong(), pid);
+    EXPECT_NE(lines.at("parent").toLongLong(), qint64(::getpid()));
+    // A session apart from ours, which it does not lead.
+    EXPECT_NE(lines.at("session").toLongLong(), qint64(::getsid(0)));
+    EXPECT_NE(lines.at("session").toLongLong(), pid);
+    EXPECT_EQ(lines.at("blocked"), "");
+    EXPECT_FALSE(lines.at("ignored").split(' ').contains(QString::number(SIGUSR1))) << lines.at("ignored").toStdString();
 }
 
 TEST_F(PlatformLaunchTest, BundleExecutableFallsBackToTheOnlyProgram)

@@ -46,7 +46,7 @@
 
 namespace {
 
-const char* const kModels[] = {"CUS_A", "CUS_K", "PELLAN_V612", "PELLAN_V65D", "PELLAN_V618", "PELLAN_V604"};
+const char* const kModels[] = {"CUS_A", "CUS_B", "CUS_K", "PELLAN_V612", "PELLAN_V65D", "PELLAN_V618", "PELLAN_V604"};
 
 class Hub : public PageFixtureOf<ProxyFixture> {
 protected:
