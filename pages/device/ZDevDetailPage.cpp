@@ -93,6 +93,8 @@ ZDevDetailPage::~ZDevDetailPage()
     ZScreenCalibrateDlg::Release();
     ZKeySettingPage::Release();
     ZDialSettingPage::Release();
+    ZDevSettingPage::Release();
+    ZSeniorSettingPage::Release();
     ZModWnd::Release();
     m_pPowerTimer.reset();
     m_pKeyGroupTimer.reset();

@@ -415,6 +415,8 @@ TEST_F(UserPaths, AnActionAnsweredAfterItsDeviceWentChangesNoOtherDevice)
         }
 
         m_window.reset();
+        // The old window's pages go now, not inside the next case's dialogs.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         m_choose = nullptr;
         UnplugAll();
         IEKeySetting::Root() = Json::Value(Json::objectValue);
@@ -645,6 +647,8 @@ TEST_F(UserPaths, KeyPadsAndDialsStoreWhatIsClicked)
         }
 
         m_window.reset();
+        // The old window's pages go now, not inside the next case's dialogs.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         UnplugAll();
     }
 }
