@@ -5,9 +5,9 @@
 #include "platform/sim/ZSimHotKeys.h"
 
 #include <QSignalSpy>
+#include <gtest/gtest.h>
 #include <X11/X.h>
 #include <X11/keysym.h>
-#include <gtest/gtest.h>
 
 namespace {
 constexpr unsigned kAltCtrl = 3;

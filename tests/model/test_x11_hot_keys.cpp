@@ -7,10 +7,10 @@
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
+#include <gtest/gtest.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
-#include <gtest/gtest.h>
 
 namespace {
 class X11HotKeys : public ::testing::Test {
