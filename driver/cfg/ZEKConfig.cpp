@@ -57,21 +57,34 @@ constexpr int kFileLockWaitMs = 5000;
 // a wait longer than kStoreLockTellMs is logged.
 constexpr int kStoreLockRetryMs = 20;
 constexpr int kStoreLockTellMs = 2000;
-// The file, while it is read or written; made on first use, so it is gone
-// before the process's exit handlers run.
-ZLockObj& FileLock()
+QMutex g_lockOpen;    // opening the two locks below
+
+// A named lock, opened on first use (or again when opening failed before).
+ZLockObj& Opened(ZLockObj& lock, const char* name)
 {
-    static ZLockObj lock;
+    QMutexLocker open(&g_lockOpen);
+    if (!lock.IsOpen())
+        lock.CreateLock(QString::fromLatin1(name), false);
     return lock;
 }
 
-// The configuration application's lock of the same file: a writer that
-// re-reads, changes and writes the file holds it throughout.
-ZLockObj& StoreLock()
+// The file, while it is read or written; made on first use, so it is gone
+// before the process's exit handlers run.
+ZLockObj& FileLockObj()
 {
     static ZLockObj lock;
     return lock;
 }
+ZLockObj& FileLock() { return Opened(FileLockObj(), ZEKConfig::kLockName); }
+
+// The configuration application's lock of the same file: a writer that
+// re-reads, changes and writes the file holds it throughout.
+ZLockObj& StoreLockObj()
+{
+    static ZLockObj lock;
+    return lock;
+}
+ZLockObj& StoreLock() { return Opened(StoreLockObj(), ZEKConfig::kStoreLockName); }
 
 DocPtr Current()
 {
@@ -397,8 +410,9 @@ void ApplyUnwritten(Json::Value& root, const QString& path)
 
 void ZEKConfig::Init()
 {
-    FileLock().CreateLock(QString::fromLatin1(kLockName), false);
-    StoreLock().CreateLock(QString::fromLatin1(kStoreLockName), false);
+    QMutexLocker open(&g_lockOpen);
+    FileLockObj().CreateLock(QString::fromLatin1(kLockName), false);
+    StoreLockObj().CreateLock(QString::fromLatin1(kStoreLockName), false);
 }
 
 bool ZEKConfig::LoadConfig(const QString& path)

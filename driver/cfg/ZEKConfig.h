@@ -45,7 +45,9 @@ public:
     // The settings store's lock of the configuration application.
     static constexpr const char* kStoreLockName = "LOCK_EKCONFG";
 
-    // Opens the file lock and the store's lock (again, on a later call).
+    // Opens the file lock and the store's lock (again, on a later call: call
+    // it before other threads use the settings); a lock not opened yet is
+    // opened on first use.
     static void Init();
     // Reads the file into a new document and takes it only when it is exactly
     // one object; otherwise logs and keeps the settings it had. A file with
