@@ -29,8 +29,8 @@ done
 brand_text() { sed -n "s/^ *\"$1\": *\"\\([^\"]*\\)\".*/\\1/p" resources/Res/cfg/AppCfg.json | head -n 1; }
 BOX_DRIVER=$(brand_text Mail_Driver)
 
-# A private world: home, temporary folder (mailboxes) and runtime folder
-# (simulation channel), short enough for a socket address.
+# A private world: home, temporary folder and runtime folder (mailboxes and
+# simulation channel), short enough for a socket address.
 WORLD=$(mktemp -d /tmp/pellan-idle.XXXXXX)
 mkdir -p "$WORLD/home/.config" "$WORLD/home/.local/share" "$WORLD/home/.cache" "$WORLD/tmp" "$WORLD/run"
 chmod 700 "$WORLD/run"

@@ -94,6 +94,7 @@ int main(int argc, char* argv[])
         Platform::ControlChannel::Close();
     }
     Ble_StopDevScan();   // before the platform's own state goes at exit
+    ZEKConfig::FinishWrites(5000);   // the tablets' last setting changes
     instance.Destroy();
     return result;
 }

@@ -1,9 +1,9 @@
 #include "model/ZJsonObjectFile.h"
 
 #include "common/base/ZMemery.h"
+#include "common/files/ZBadFile.h"
 #include "common/sys/ZGlobal.h"
 
-#include <QFile>
 
 namespace ZJsonObjectFile {
 
@@ -18,9 +18,7 @@ bool Load(const QString& path, Json::Value& value)
         return true;
     }
     // The next save would overwrite what the user had; keep it.
-    const QString bad = path + QStringLiteral(".bad");
-    QFile::remove(bad);
-    QFile::rename(path, bad);
+    ZBadFile::KeepAside(path, bytes, QStringLiteral("not one JSON object"));
     value = Json::Value();
     return false;
 }

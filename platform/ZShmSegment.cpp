@@ -1,11 +1,11 @@
 #include "platform/ZShmSegment.h"
 
+#include "platform/PrivateFolder.h"
+
 #include <QCryptographicHash>
-#include <QDir>
 #include <QFile>
 #include <QtGlobal>
 
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -33,22 +33,6 @@ bool IsForeign(key_t key)
     if (id == -1 || ::shmctl(id, IPC_STAT, &ds) != 0)
         return errno == EACCES;
     return !IsOwn(ds);
-}
-
-// A folder of this user's that nobody else may enter. With `make`, one that
-// is missing is made and wider rights are narrowed (it is ours to set up).
-bool IsPrivateFolder(const QByteArray& path, bool make)
-{
-    struct stat st {};
-    if (::lstat(path.constData(), &st) != 0) {
-        if (!make || errno != ENOENT || (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST))
-            return false;
-        if (::lstat(path.constData(), &st) != 0)
-            return false;
-    }
-    if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
-        return false;
-    return (st.st_mode & 077) == 0 || (make && ::chmod(path.constData(), 0700) == 0);
 }
 
 // System V key of the segment: QSharedMemory uses ftok(nativeKey, 'Q').
@@ -138,22 +122,7 @@ QString ZShmSegment::NativeKeyOf(const QString& key)
 
 QString ZShmSegment::KeyFolder()
 {
-    QByteArray folder = qgetenv("PELLAN_IPC_DIR");
-    if (folder.isEmpty()) {
-        const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-        if (runtime.startsWith('/') && IsPrivateFolder(runtime, false))
-            folder = runtime + "/pellan";
-        else
-            folder = QFile::encodeName(QDir::tempPath()) + "/pellan-" + QByteArray::number(::geteuid());
-    }
-    folder = QFile::encodeName(QDir::cleanPath(QFile::decodeName(folder)));
-    if (IsPrivateFolder(folder, true))
-        return QFile::decodeName(folder);
-    static std::atomic<bool> told {false};
-    if (!told.exchange(true))
-        qWarning("Shared objects: %s is not a folder private to this user; none can be used",
-                 folder.constData());
-    return QString();
+    return Platform::PrivateFolder();
 }
 
 void ZShmSegment::SetNativeKey(const QString& nativeKey)

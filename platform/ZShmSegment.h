@@ -21,11 +21,9 @@ public:
     // hash), so that the name of the file and of a guard beside it always
     // fit. Empty when there is no usable folder.
     static QString NativeKeyOf(const QString& key);
-    // The folder of this user's key and guard files, mode 0700 and owned by
-    // the user, made when missing: the one named by PELLAN_IPC_DIR when that
-    // is set (tests, tools), else "pellan" in the user's runtime folder when
-    // that is private, else "pellan-<user id>" in the temporary folder.
-    // Empty, with a warning, when it exists but is not the user's own.
+    // The folder of this user's key and guard files: Platform::PrivateFolder
+    // (mode 0700, the user's own). Empty, with a warning, when there is no
+    // usable one.
     static QString KeyFolder();
     static constexpr int kMaxKeyLetters = 64;
 

@@ -182,14 +182,13 @@ bool ZLockObj::IsExistLock(const QString& name)
     return held;
 }
 
-ZAutomLock::ZAutomLock(ZLockObj* lock) : m_lock(lock)
+ZAutomLock::ZAutomLock(ZLockObj* lock, int limitMs) : m_lock(lock)
 {
-    if (m_lock)
-        m_lock->Lock(-1);
+    m_held = m_lock && m_lock->Lock(limitMs);
 }
 
 ZAutomLock::~ZAutomLock()
 {
-    if (m_lock)
+    if (m_held)
         m_lock->UnLock();
 }

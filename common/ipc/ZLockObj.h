@@ -25,6 +25,10 @@ public:
     void UnLock();
     // True when some process is recorded as owner.
     bool IsLocked();
+    // True while the lock segment is open (CreateLock succeeded).
+    bool IsOpen() const { return m_mem.IsAttached(); }
+    // Native key of the open lock segment; empty when none is open.
+    QString NativeKey() const { return m_mem.IsAttached() ? m_mem.NativeKey() : QString(); }
     // True when a live process has the lock segment of `name`.
     static bool IsExistLock(const QString& name);
 
@@ -36,14 +40,19 @@ private:
     ZShmSegment m_mem;
 };
 
-// Scope guard: Lock(-1) on construction, UnLock() on destruction.
+// Scope guard: Lock(limitMs) on construction (no limit by default), UnLock()
+// on destruction when it was had. Whoever writes what the lock guards asks
+// Held() first: a lock that could not be had guards nothing.
 class ZAutomLock {
 public:
-    explicit ZAutomLock(ZLockObj* lock);
+    explicit ZAutomLock(ZLockObj* lock, int limitMs = -1);
     ~ZAutomLock();
     ZAutomLock(const ZAutomLock&) = delete;
     ZAutomLock& operator=(const ZAutomLock&) = delete;
 
+    bool Held() const { return m_held; }
+
 private:
     ZLockObj* m_lock;
+    bool m_held = false;
 };

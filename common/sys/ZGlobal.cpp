@@ -42,15 +42,26 @@ QString BundlePath(const QString& exePath, bool* inBundle)
     return cut >= 0 ? exePath.left(cut) : exePath;
 }
 
-QByteArray UpToZero(const QByteArray& bytes, int from)
+// The bytes from `from` up to the first zero byte; false when anything but
+// zero bytes follows it (a text cut there would lose the rest on the next save).
+bool UpToZero(const QByteArray& bytes, int from, QByteArray& text)
 {
     const int zero = bytes.indexOf('\0', from);
-    return bytes.mid(from, zero < 0 ? -1 : zero - from);
+    if (zero < 0) {
+        text = bytes.mid(from);
+        return true;
+    }
+    for (int i = zero + 1; i < bytes.size(); ++i)
+        if (bytes[i] != '\0')
+            return false;
+    text = bytes.mid(from, zero - from);
+    return true;
 }
 
 // 32-bit elements in the machine's byte order up to the first zero element;
-// a trailing part shorter than one element is dropped.
-QByteArray WideToUtf8(const QByteArray& bytes)
+// false when anything but zero bytes follows it. A trailing part shorter
+// than one element must be zero too.
+bool WideToUtf8(const QByteArray& bytes, QByteArray& text)
 {
     const size_t count = static_cast<size_t>(bytes.size()) / sizeof(uint);
     std::vector<uint> units(count);
@@ -59,7 +70,11 @@ QByteArray WideToUtf8(const QByteArray& bytes)
     size_t n = 0;
     while (n < count && units[n] != 0)
         ++n;
-    return QString::fromUcs4(units.data(), static_cast<int>(n)).toUtf8();
+    for (int i = static_cast<int>(n * sizeof(uint)); i < bytes.size(); ++i)
+        if (bytes[i] != '\0')
+            return false;
+    text = QString::fromUcs4(units.data(), static_cast<int>(n)).toUtf8();
+    return true;
 }
 
 int ClampToInt(__int128 v)
@@ -119,17 +134,23 @@ bool ZGlobal::LoadResour(QString path, QByteArray& data) { return ReadFile(path,
 
 namespace {
 
-// The text as UTF-8 in the given coding, up to its end (Json*FromMemory).
-QByteArray JsonUtf8(const QByteArray& text, int coding)
+// The text as UTF-8 in the given coding, up to its end (Json*FromMemory);
+// false for a text with more than zero bytes after its first zero.
+bool JsonUtf8(const QByteArray& text, int coding, QByteArray& utf8)
 {
     if (text.startsWith("\xEF\xBB\xBF"))
-        return UpToZero(text, 3);
+        return UpToZero(text, 3, utf8);
     if (coding == 1)
-        return UpToZero(text, 0);
-    if (coding == 0)
-        return QByteArray::fromStdString(
-            ZStrCoding::UnicodeToUTF8(ZStrCoding::AnsiToUnicode(UpToZero(text, 0).toStdString())));
-    return WideToUtf8(text);
+        return UpToZero(text, 0, utf8);
+    if (coding == 0) {
+        QByteArray narrow;
+        if (!UpToZero(text, 0, narrow))
+            return false;
+        utf8 = QByteArray::fromStdString(
+            ZStrCoding::UnicodeToUTF8(ZStrCoding::AnsiToUnicode(narrow.toStdString())));
+        return true;
+    }
+    return WideToUtf8(text, utf8);
 }
 
 using JsonParser = bool (*)(const char*, const char*, Json::Value&);
@@ -138,7 +159,9 @@ bool ParseMemory(const QByteArray& text, Json::Value& value, int coding, JsonPar
 {
     if (text.isEmpty())
         return false;
-    const QByteArray utf8 = JsonUtf8(text, coding);
+    QByteArray utf8;
+    if (!JsonUtf8(text, coding, utf8))
+        return false;
     return parse(utf8.constData(), utf8.constData() + utf8.size(), value);
 }
 

@@ -35,7 +35,9 @@ public:
     static void SetAppFilePath(const QString& exePath);
 
     // Files and JSON. Coding: 1 UTF-8, 0 GBK, other values 32-bit wide text.
-    // A leading UTF-8 byte-order mark makes any text UTF-8.
+    // A leading UTF-8 byte-order mark makes any text UTF-8. A text ends at
+    // its first zero byte (element); one with anything but zero bytes after
+    // it is damaged and does not parse.
     static bool ReadFile(QString path, QByteArray& data);
     static bool LoadResour(QString path, QByteArray& data);
     static bool JsonFromMemory(const QByteArray& text, Json::Value& value, int coding);

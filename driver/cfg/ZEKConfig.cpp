@@ -2,6 +2,7 @@
 
 #include "common/base/ZJsonRead.h"
 #include "common/base/ZMemery.h"
+#include "common/files/ZBadFile.h"
 #include "common/files/ZDirObj.h"
 #include "common/ipc/ZLockObj.h"
 #include "common/res/ZLogFile.h"
@@ -13,13 +14,22 @@
 #include "driver/sys/AppConfig.h"
 #include "settings/records/MapNumbers.h"
 
+#include <QElapsedTimer>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QSet>
-#include <climits>
-#include <cstdlib>
+#include <QStringList>
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <climits>
+#include <condition_variable>
+#include <cstdlib>
+#include <deque>
+#include <functional>
 #include <map>
+#include <mutex>
+#include <thread>
 
 namespace Drv {
 
@@ -47,22 +57,43 @@ using DocPtr = std::shared_ptr<sDoc>;
 QMutex g_docLock;     // guards g_doc (the pointer only)
 DocPtr g_doc = std::make_shared<sDoc>();
 std::atomic<uint64_t> g_generation{0};
-QMutex g_writeLock;   // one load or writer at a time
-// The file, while it is read or written; made on first use, so it is gone
-// before the process's exit handlers run.
-ZLockObj& FileLock()
+QMutex g_writeLock;   // one change of the document in force at a time (in memory only)
+QMutex g_loadLock;    // one load at a time
+
+// How long the driver waits for its own lock of the file (a load, a write).
+constexpr int kFileLockWaitMs = 5000;
+// The store's lock is tried this often while another program holds it, and
+// a wait longer than kStoreLockTellMs is logged.
+constexpr int kStoreLockRetryMs = 20;
+constexpr int kStoreLockTellMs = 2000;
+QMutex g_lockOpen;    // opening the two locks below
+
+// A named lock, opened on first use (or again when opening failed before).
+ZLockObj& Opened(ZLockObj& lock, const char* name)
 {
-    static ZLockObj lock;
+    QMutexLocker open(&g_lockOpen);
+    if (!lock.IsOpen())
+        lock.CreateLock(QString::fromLatin1(name), false);
     return lock;
 }
 
-// The configuration application's lock of the same file: a writer that
-// re-reads, changes and writes the file holds it throughout.
-ZLockObj& StoreLock()
+// The file, while it is read or written; made on first use, so it is gone
+// before the process's exit handlers run.
+ZLockObj& FileLockObj()
 {
     static ZLockObj lock;
     return lock;
 }
+ZLockObj& FileLock() { return Opened(FileLockObj(), ZEKConfig::kLockName); }
+
+// The configuration application's lock of the same file: a writer that
+// re-reads, changes and writes the file holds it throughout.
+ZLockObj& StoreLockObj()
+{
+    static ZLockObj lock;
+    return lock;
+}
+ZLockObj& StoreLock() { return Opened(StoreLockObj(), ZEKConfig::kStoreLockName); }
 
 // The document this thread reads while it builds settings from one.
 thread_local DocPtr t_reading;
@@ -216,91 +247,256 @@ void ThreePoints(const Json::Value& node, std::vector<ZQX::POINT>& pts)
 
 float Clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
 
-// Keeps the text of a settings file that does not parse as "<path>.bad" (one
-// copy, the newest): a writer would replace it with the settings in force.
-void KeepAside(const QString& path, const QByteArray& bytes)
+// Writes the document as the settings file's text, atomically.
+bool SaveRoot(const Json::Value& root, const QString& path)
 {
-    const QString bad = path + QStringLiteral(".bad");
-    if (!ZMemery::SaveData(reinterpret_cast<const unsigned char*>(bytes.constData()), bytes.size(), bad))
-        g_Log.WriteLog(QStringLiteral("ZEKConfig: cannot keep the unreadable settings as %1").arg(bad));
-}
-
-} // namespace
-
-void ZEKConfig::Init()
-{
-    FileLock().CreateLock(QString::fromLatin1(kLockName), false);
-    StoreLock().CreateLock(QString::fromLatin1(kStoreLockName), false);
-}
-
-bool ZEKConfig::LoadConfig(const QString& path)
-{
-    QMutexLocker write(&g_writeLock);
-    auto doc = std::make_shared<sDoc>();
-    bool ok = false;
-    if (!path.isEmpty()) {
-        ZAutomLock lock(&FileLock());
-        QString file = path;
-        file.replace(QLatin1Char('\\'), QLatin1Char('/'));
-        QByteArray bytes;
-        const bool read = ZGlobal::ReadFile(file, bytes);
-        ok = read && ZGlobal::JsonObjectFromMemory(bytes, doc->root, 1);
-        if (read && !ok && !bytes.isEmpty())
-            KeepAside(file, bytes);
-    }
-    if (!ok) {
-        if (!path.isEmpty())   // no path yet: nothing to tell
-            g_Log.WriteLog(QStringLiteral("ZEKConfig: settings not loaded, kept the previous ones: %1").arg(path));
-        return false;
-    }
-    Replace(doc);
-    return true;
-}
-
-bool ZEKConfig::LoadConfig() { return LoadConfig(AppConfig::GetEKeyCfgFilePath()); }
-
-namespace {
-
-bool SaveRoot(const Json::Value& root)
-{
-    const QString path = AppConfig::GetEKeyCfgFilePath();
     const std::string text = Json::FastWriter().write(root);
     bool ok = false;
     if (!path.isEmpty()) {
-        ZAutomLock lock(&FileLock());
-        ok = ZMemery::SaveData(reinterpret_cast<const unsigned char*>(text.data()), int(text.size()), path);
+        ZAutomLock lock(&FileLock(), kFileLockWaitMs);
+        ok = lock.Held()
+            && ZMemery::SaveData(reinterpret_cast<const unsigned char*>(text.data()), int(text.size()), path);
     }
     if (!ok)
         g_Log.WriteLog(QStringLiteral("ZEKConfig::Save fail!  Path=%1").arg(path));
     return ok;
 }
 
-// The settings file as it is now; false when it cannot be read as an object.
-bool ReadFileRoot(Json::Value& root)
-{
-    const QString path = AppConfig::GetEKeyCfgFilePath();
-    ZAutomLock lock(&FileLock());
-    return !path.isEmpty() && ZGlobal::JsonFromFile(path, root, 1) && root.isObject();
-}
+// A change of one of the driver's own members: made to the document in
+// force at once, and to the settings file later by the writer's thread.
+struct sChange {
+    QString what;                                   // for the log
+    QString path;                                   // the settings file then
+    std::function<bool(Json::Value& root)> apply;   // false when its place is missing
+    std::function<void()> then;                     // after the write, or once it was given up
+};
 
-// The file's own content with one member changed goes back; a file that
-// cannot be read is left as it is (it may be another program's half).
-void SaveFileChange(const Json::Value* fileRoot, const char* what)
-{
-    if (fileRoot) {
-        SaveRoot(*fileRoot);
-        return;
+// The thread that writes the changes to the settings file, in their order,
+// so that a tablet's read thread never waits for the file or for another
+// program. Each batch is written under the configuration application's lock
+// of the store and the driver's own lock of the file: the file is read again,
+// only the changed members change, and it goes back atomically; a file that
+// cannot be read whole is kept aside and not written.
+class FileWriter {
+public:
+    static FileWriter& Instance()
+    {
+        static FileWriter writer;
+        return writer;
     }
-    g_Log.WriteLog(QStringLiteral("ZEKConfig: %1 kept in memory, the settings file is unreadable: %2")
-                       .arg(QLatin1String(what), AppConfig::GetEKeyCfgFilePath()));
+
+    ~FileWriter() { Finish(0); }
+
+    void Post(sChange change)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (m_stopped) {
+            lock.unlock();
+            g_Log.WriteLog(QStringLiteral("ZEKConfig: %1 not written, the driver is ending: %2")
+                               .arg(change.what, change.path));
+            if (change.then)
+                change.then();
+            return;
+        }
+        m_pending.push_back(std::move(change));
+        if (!m_thread.joinable())
+            m_thread = std::thread([this] { Run(); });
+        m_cv.notify_all();
+    }
+
+    // The changes not yet written, in order: a load takes them into what it
+    // read (under the file lock, so none is written meanwhile).
+    std::vector<sChange> Unwritten()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return std::vector<sChange>(m_pending.begin(), m_pending.end());
+    }
+
+    bool WaitIdle(int limitMs)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_cv.wait_for(lock, std::chrono::milliseconds(std::max(limitMs, 0)),
+                             [this] { return m_pending.empty(); });
+    }
+
+    // Waits up to `limitMs` for the changes to be written; what is left is
+    // given up with a log line. Later changes are not written.
+    void Finish(int limitMs)
+    {
+        WaitIdle(limitMs);
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stopped = true;
+            m_cv.notify_all();
+        }
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+private:
+    FileWriter() = default;
+
+    void Run()
+    {
+        for (;;) {
+            std::vector<sChange> batch;
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_cv.wait(lock, [this] { return m_stopped || !m_pending.empty(); });
+                if (m_pending.empty())
+                    return;
+                // The changes of one file, in order.
+                for (const sChange& c : m_pending) {
+                    if (c.path != m_pending.front().path)
+                        break;
+                    batch.push_back(c);
+                }
+            }
+            Write(batch);
+            for (const sChange& c : batch) {
+                if (c.then)
+                    c.then();
+            }
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_pending.erase(m_pending.begin(), m_pending.begin() + std::ptrdiff_t(batch.size()));
+            m_cv.notify_all();
+        }
+    }
+
+    QString Whats(const std::vector<sChange>& batch) const
+    {
+        QStringList whats;
+        for (const sChange& c : batch)
+            whats << c.what;
+        return whats.join(QStringLiteral(", "));
+    }
+
+    // The store's lock, tried until it is had or the driver ends.
+    bool TakeStoreLock(const std::vector<sChange>& batch)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        bool told = false;
+        while (!StoreLock().Lock(0)) {
+            if (!StoreLock().IsOpen()) {
+                g_Log.WriteLog(QStringLiteral("ZEKConfig: not written, the settings store's lock cannot be opened: %1")
+                                   .arg(Whats(batch)));
+                return false;
+            }
+            if (!told && waited.elapsed() >= kStoreLockTellMs) {
+                told = true;
+                g_Log.WriteLog(QStringLiteral("ZEKConfig: waiting for the settings store's lock to write %1")
+                                   .arg(Whats(batch)));
+            }
+            std::unique_lock<std::mutex> lock(m_mutex);
+            if (m_cv.wait_for(lock, std::chrono::milliseconds(kStoreLockRetryMs), [this] { return m_stopped; })) {
+                g_Log.WriteLog(QStringLiteral("ZEKConfig: not written, the settings store stayed locked: %1")
+                                   .arg(Whats(batch)));
+                return false;
+            }
+        }
+        if (told)
+            g_Log.WriteLog(QStringLiteral("ZEKConfig: the settings store's lock was had after %1 ms")
+                               .arg(waited.elapsed()));
+        return true;
+    }
+
+    void Write(const std::vector<sChange>& batch)
+    {
+        const QString path = batch.front().path;
+        if (!TakeStoreLock(batch))
+            return;
+        {
+            ZAutomLock fileLock(&FileLock(), kFileLockWaitMs);
+            QByteArray bytes;
+            Json::Value root;
+            if (!fileLock.Held()) {
+                g_Log.WriteLog(QStringLiteral("ZEKConfig: not written, the settings file is locked: %1")
+                                   .arg(Whats(batch)));
+            } else if (path.isEmpty() || !ZGlobal::ReadFile(path, bytes)) {
+                g_Log.WriteLog(QStringLiteral("ZEKConfig: %1 kept in memory, the settings file cannot be read: %2")
+                                   .arg(Whats(batch), path));
+            } else if (!ZGlobal::JsonObjectFromMemory(bytes, root, 1)) {
+                // Never written over: what cannot be read whole would be lost.
+                if (!bytes.isEmpty())
+                    ZBadFile::KeepAside(path, bytes, QStringLiteral("not one settings object"));
+                g_Log.WriteLog(QStringLiteral("ZEKConfig: %1 kept in memory, the settings file is unreadable: %2")
+                                   .arg(Whats(batch), path));
+            } else {
+                bool changed = false;
+                for (const sChange& c : batch) {
+                    if (c.apply(root))
+                        changed = true;
+                    else
+                        g_Log.WriteLog(QStringLiteral("ZEKConfig: %1 kept in memory, not in the settings file: %2")
+                                           .arg(c.what, path));
+                }
+                if (changed)
+                    SaveRoot(root, path);
+            }
+        }
+        StoreLock().UnLock();
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    std::deque<sChange> m_pending;   // the front ones may be being written
+    bool m_stopped = false;
+    std::thread m_thread;
+};
+
+// Takes the changes the writer has not written yet into a document read
+// from `path`.
+void ApplyUnwritten(Json::Value& root, const QString& path)
+{
+    for (const sChange& c : FileWriter::Instance().Unwritten()) {
+        if (c.path == path)
+            c.apply(root);
+    }
 }
 
 } // namespace
 
+void ZEKConfig::Init()
+{
+    QMutexLocker open(&g_lockOpen);
+    FileLockObj().CreateLock(QString::fromLatin1(kLockName), false);
+    StoreLockObj().CreateLock(QString::fromLatin1(kStoreLockName), false);
+}
+
+bool ZEKConfig::LoadConfig(const QString& path)
+{
+    QMutexLocker load(&g_loadLock);
+    auto doc = std::make_shared<sDoc>();
+    if (path.isEmpty())
+        return false;   // no path yet: nothing to tell
+    QString file = path;
+    file.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    // The writer changes the file under the same lock: what it has not
+    // written when the file is read is still among its changes.
+    ZAutomLock lock(&FileLock(), kFileLockWaitMs);
+    QByteArray bytes;
+    const bool read = lock.Held() && ZGlobal::ReadFile(file, bytes);
+    const bool ok = read && ZGlobal::JsonObjectFromMemory(bytes, doc->root, 1);
+    if (read && !ok && !bytes.isEmpty())
+        ZBadFile::KeepAside(file, bytes, QStringLiteral("not one settings object"));
+    if (!ok) {
+        g_Log.WriteLog(QStringLiteral("ZEKConfig: settings not loaded, kept the previous ones: %1%2")
+                           .arg(path, lock.Held() ? QString() : QStringLiteral(" (the file is locked)")));
+        return false;
+    }
+    QMutexLocker write(&g_writeLock);
+    ApplyUnwritten(doc->root, file);
+    Replace(doc);
+    return true;
+}
+
+bool ZEKConfig::LoadConfig() { return LoadConfig(AppConfig::GetEKeyCfgFilePath()); }
+
 bool ZEKConfig::Save()
 {
     QMutexLocker write(&g_writeLock);
-    return SaveRoot(Current()->root);
+    return SaveRoot(Current()->root, AppConfig::GetEKeyCfgFilePath());
 }
 
 bool ZEKConfig::IsExistCfg(const QString& dev, const QString& app)
@@ -652,28 +848,42 @@ int ZEKConfig::GetCurConfigIndexOfUIApp(const QString& dev)
     return node ? ZJson::Int(*node, "CurConfigIndex", -1) : -1;
 }
 
+namespace {
+
+// The dial entry that a step of `mkey` changes in `root`; null when missing.
+Json::Value* DialEntryIn(Json::Value& root, const QString& dev, const QString& app, int mkey)
+{
+    const Json::Value* node = AppNode(root, dev, app);
+    auto* entry = node ? const_cast<Json::Value*>(&DialEntry(root, dev, *node, mkey)) : nullptr;
+    return entry && entry->isObject() ? entry : nullptr;
+}
+
+// The device's display members for display `n` (the whole of it).
+bool SetDisplay(Json::Value& root, const QString& dev, int n)
+{
+    auto* node = const_cast<Json::Value*>(DevNode(root, dev));
+    if (!node)
+        return false;
+    (*node)["ScreenNum"] = n;
+    (*node)["ScreenMapAreaLeft"] = 0;
+    (*node)["ScreenMapAreaTop"] = 0;
+    (*node)["ScreenMapAreaBottom"] = 1;
+    (*node)["ScreenMapAreaRight"] = 1;
+    return true;
+}
+
+} // namespace
+
 bool ZEKConfig::SwitchMultipleFunctions(const QString& dev, const QString& app, int mkey, int& newGroup,
-                                        bool next)
+                                        bool next, std::function<void()> written)
 {
     QMutexLocker write(&g_writeLock);
-    // The file is read, changed and written under the configuration
-    // application's lock: what it saved meanwhile stays.
-    ZAutomLock store(&StoreLock());
     auto doc = std::make_shared<sDoc>();
     doc->root = Current()->root;
-    // Entries of our own copies of the document and of the file.
-    auto entryIn = [&](Json::Value& root) -> Json::Value* {
-        const Json::Value* node = AppNode(root, dev, app);
-        auto* entry = node ? const_cast<Json::Value*>(&DialEntry(root, dev, *node, mkey)) : nullptr;
-        return entry && entry->isObject() ? entry : nullptr;
-    };
-    Json::Value* entry = entryIn(doc->root);
+    Json::Value* entry = DialEntryIn(doc->root, dev, app, mkey);
     if (!entry)
         return false;
-    Json::Value file;
-    Json::Value* fileEntry = ReadFileRoot(file) ? entryIn(file) : nullptr;
-    // Stepped from the group the file holds now.
-    int g = ZJson::Int(fileEntry ? *fileEntry : *entry, "CurGroupIndex") + (next ? 1 : -1);
+    int g = ZJson::Int(*entry, "CurGroupIndex") + (next ? 1 : -1);
     if (g < 0)
         g = 3;
     else if (g > 3)
@@ -681,42 +891,51 @@ bool ZEKConfig::SwitchMultipleFunctions(const QString& dev, const QString& app, 
     (*entry)["CurGroupIndex"] = g;
     newGroup = g;
     Replace(doc);
-    if (fileEntry)
-        (*fileEntry)["CurGroupIndex"] = g;
-    SaveFileChange(fileEntry ? &file : nullptr, "dial group");
+    sChange change;
+    change.what = QStringLiteral("dial %1 group %2 of %3").arg(mkey).arg(g).arg(dev);
+    change.path = AppConfig::GetEKeyCfgFilePath();
+    change.apply = [dev, app, mkey, g](Json::Value& root) {
+        Json::Value* e = DialEntryIn(root, dev, app, mkey);
+        if (e)
+            (*e)["CurGroupIndex"] = g;
+        return e != nullptr;
+    };
+    change.then = std::move(written);
+    FileWriter::Instance().Post(std::move(change));
     return true;
 }
 
-bool ZEKConfig::SwitchDisplay(const QString& dev) { return SwitchDisplay(dev, ZDisplay::GetCount()); }
+bool ZEKConfig::SwitchDisplay(const QString& dev, std::function<void()> written)
+{
+    return SwitchDisplay(dev, ZDisplay::GetCount(), std::move(written));
+}
 
-bool ZEKConfig::SwitchDisplay(const QString& dev, int displayCount)
+bool ZEKConfig::SwitchDisplay(const QString& dev, int displayCount, std::function<void()> written)
 {
     QMutexLocker write(&g_writeLock);
-    ZAutomLock store(&StoreLock());
     auto doc = std::make_shared<sDoc>();
     doc->root = Current()->root;
-    auto* node = const_cast<Json::Value*>(DevNode(doc->root, dev));
+    const Json::Value* node = DevNode(doc->root, dev);
     if (!node || displayCount < 2)
         return false;
-    Json::Value file;
-    auto* fileNode = ReadFileRoot(file) ? const_cast<Json::Value*>(DevNode(file, dev)) : nullptr;
-    const int n = ZJson::Int(fileNode ? *fileNode : *node, "ScreenNum");
+    const int n = ZJson::Int(*node, "ScreenNum");
     int next = n == -1 ? 0 : n + 1;
     if (next >= displayCount)
         next = dev.contains(QLatin1String("_M")) ? 0 : -1;
-    for (Json::Value* target : {node, fileNode}) {
-        if (!target)
-            continue;
-        (*target)["ScreenNum"] = next;
-        (*target)["ScreenMapAreaLeft"] = 0;
-        (*target)["ScreenMapAreaTop"] = 0;
-        (*target)["ScreenMapAreaBottom"] = 1;
-        (*target)["ScreenMapAreaRight"] = 1;
-    }
+    SetDisplay(doc->root, dev, next);
     Replace(doc);
-    SaveFileChange(fileNode ? &file : nullptr, "display switch");
+    sChange change;
+    change.what = QStringLiteral("display %1 of %2").arg(next).arg(dev);
+    change.path = AppConfig::GetEKeyCfgFilePath();
+    change.apply = [dev, next](Json::Value& root) { return SetDisplay(root, dev, next); };
+    change.then = std::move(written);
+    FileWriter::Instance().Post(std::move(change));
     return true;
 }
+
+bool ZEKConfig::WaitForWrites(int limitMs) { return FileWriter::Instance().WaitIdle(limitMs); }
+
+void ZEKConfig::FinishWrites(int limitMs) { FileWriter::Instance().Finish(limitMs); }
 
 Json::Value ZEKConfig::Document() { return Current()->root; }
 
@@ -757,6 +976,7 @@ QString ZEKConfig::PressCurveApp(const QString& dev, const QString& app)
 
 void ZEKConfig::Clear()
 {
+    WaitForWrites(10000);
     QMutexLocker write(&g_writeLock);
     Replace(std::make_shared<sDoc>());
 }

@@ -2,7 +2,8 @@
 // every key, pen button, dial and key combination per device and application,
 // the option bits, the screen mapping, the work area, the pressure curves and
 // the calibration. Two writers change the file: the dial function-group step
-// and the display switch, each only its own member of the file as it is.
+// and the display switch, each only its own member of the file as it is,
+// through the driver's file writer thread.
 //
 // Threads: read threads look settings up while the mailbox thread reloads.
 // Every load builds a new document aside and swaps it in whole, so a lookup
@@ -14,6 +15,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <json/json.h>
 #include <map>
 #include <memory>
@@ -43,11 +45,14 @@ public:
     // The settings store's lock of the configuration application.
     static constexpr const char* kStoreLockName = "LOCK_EKCONFG";
 
-    // Opens the file lock and the store's lock (again, on a later call).
+    // Opens the file lock and the store's lock (again, on a later call: call
+    // it before other threads use the settings); a lock not opened yet is
+    // opened on first use.
     static void Init();
     // Reads the file into a new document and takes it only when it is exactly
     // one object; otherwise logs and keeps the settings it had. A file with
-    // text that does not parse so is copied to "<path>.bad" first.
+    // text that does not parse so is copied to "<path>.bad" first. The
+    // changes the file writer has not written yet are taken into it.
     static bool LoadConfig(const QString& path);
     // The same for the brand configuration's path.
     static bool LoadConfig();
@@ -100,17 +105,29 @@ public:
     static bool GetCfg(const QString& dev, Json::Value& node);
     static int GetCurConfigIndexOfUIApp(const QString& dev);
 
-    // The two writers change their member in memory and in the file: the file
-    // is re-read under the store's lock, only that member changes and it is
-    // written back atomically, so what the configuration application saved
-    // stays. An unreadable file is not written.
+    // The two writers change their member in the document in force at once
+    // and hand the change of the file to the driver's file writer (another
+    // thread, so that a tablet's read thread neither touches the file nor
+    // waits for another program): it writes the changes in their order under
+    // the configuration application's lock of the store, each into the file
+    // as it is then, so what the application saved stays. A file that cannot
+    // be read whole is kept as "<path>.bad" and not written; a change not
+    // written is logged. `written` runs on the writer's thread after the
+    // write (or once it was given up); a load takes changes not yet written
+    // into what it read.
     //
-    // Steps a dial's function group (0 to 3, wrapping) from the one the file holds.
+    // Steps a dial's function group (0 to 3, wrapping).
     static bool SwitchMultipleFunctions(const QString& dev, const QString& app, int mkey, int& newGroup,
-                                        bool next);
+                                        bool next, std::function<void()> written = {});
     // Maps the device to the next display (or all displays).
-    static bool SwitchDisplay(const QString& dev);
-    static bool SwitchDisplay(const QString& dev, int displayCount);
+    static bool SwitchDisplay(const QString& dev, std::function<void()> written = {});
+    static bool SwitchDisplay(const QString& dev, int displayCount, std::function<void()> written = {});
+    // True once every change handed to the file writer is written (or given
+    // up), waiting up to `limitMs`.
+    static bool WaitForWrites(int limitMs);
+    // At the end: waits up to `limitMs` for the writer, gives up what is
+    // left with a log line and ends its thread.
+    static void FinishWrites(int limitMs);
 
     // The document in force (an empty object before a load).
     static Json::Value Document();
@@ -139,7 +156,7 @@ public:
     // same nodes as GetKeyInfo), by key number.
     static void GetKeyInfos(emKeyType type, const QString& dev, const QString& app, std::map<int, sEKInfo>& infos);
 
-    // Back to the empty document (tests).
+    // Back to the empty document, once the file writer is done (tests).
     static void Clear();
 };
 

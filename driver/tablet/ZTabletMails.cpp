@@ -65,11 +65,16 @@ void ZTabletMails::OnSwitchMultipleFunctions(const QString& appPath, int mkey)
 
 void ZTabletMails::OnDialGroupStepped(const QString& appPath, int mkey)
 {
+    DialGroupSteppedMail(appPath, mkey)();
+}
+
+std::function<void()> ZTabletMails::DialGroupSteppedMail(const QString& appPath, int mkey) const
+{
     Json::Value p = DevParam();
     p["appPath"] = Utf8(appPath);
     p["mkeyNum"] = mkey;
     p["show"] = 1;
-    SendToCfgWnd(DrvMail::ShowSwitchMekMuxFunc, p);
+    return [p] { SendToCfgWnd(DrvMail::ShowSwitchMekMuxFunc, p); };
 }
 
 void ZTabletMails::DialSettingFinish()

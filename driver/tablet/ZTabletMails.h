@@ -33,6 +33,8 @@ public:
     void OnKeyGroupIndexUpOrDown(const QString& appPath, bool up);
     // The dial indicator switched by a dial's steps ("show" 1 with the dial).
     void OnDialGroupStepped(const QString& appPath, int mkey);
+    // The same mail, to be sent later from any thread (it needs no tablet).
+    std::function<void()> DialGroupSteppedMail(const QString& appPath, int mkey) const;
 
     // Dial indicator: shown, and for which dial.
     bool IsShowMuxFunc() const { return m_bShowMuxFunc; }

@@ -236,11 +236,13 @@ void ZTranslateTabletEvent::DoToolFunc(ZTranslateContext& c, const sEKInfo& e, e
     const QString& name = c.name;
     switch (e.ToolFun) {
     case 0:
-        if (a != KeyOpt_Up && ZEKConfig::SwitchDisplay(name)) {
-            c.host.ReloadSettings();
+        if (a != KeyOpt_Up) {
             Json::Value p(Json::objectValue);
             p["DevName"] = ZStrCoding::QStringToUTF8(name);
-            ZTabletMails::SendToCfgWnd(DrvMail::MonitorSwitched, p);
+            // Announced once the file holds the display (or it was given up):
+            // the application reads the file then.
+            if (ZEKConfig::SwitchDisplay(name, [p] { ZTabletMails::SendToCfgWnd(DrvMail::MonitorSwitched, p); }))
+                c.host.ReloadSettings();
         }
         break;
     case 1:

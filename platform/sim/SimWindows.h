@@ -54,7 +54,7 @@ bool SetWindowOnScreen(quint32 windowId, bool onScreen);
 // on-screen window of it (adding one when it has none). Returns its pid.
 qint32 SetFrontApplication(const QString& executablePath);
 // Forgets every simulated process and window; the next call finds the world
-// of the temporary folder as it is set then.
+// of the private folder as it is then (Platform::PrivateFolder).
 void Reset();
 
 } // namespace Windows

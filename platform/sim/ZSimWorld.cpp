@@ -1,8 +1,9 @@
 #include "platform/sim/ZSimWorld.h"
 
+#include "platform/PrivateFolder.h"
+
 #include <QByteArray>
 #include <QDataStream>
-#include <QDir>
 #include <QFile>
 #include <QMutex>
 #include <QMutexLocker>
@@ -27,20 +28,6 @@ struct Header {
     quint32 length;       // bytes of the world after the header
     quint64 changes;      // counts every change; read and written atomically
 };
-
-// A folder of the temporary folder that only this user can enter.
-QString PrivateFolder()
-{
-    const QString dir = QDir::tempPath() + QStringLiteral("/pellan-sim-%1").arg(getuid());
-    const QByteArray d = QFile::encodeName(dir);
-    if (::mkdir(d.constData(), 0700) != 0 && errno != EEXIST)
-        return QString();
-    struct stat st {};
-    if (::lstat(d.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid()
-        || (st.st_mode & 0077) != 0)
-        return QString();
-    return dir;
-}
 
 QByteArray Serialise(const ZSimWorld::State& s)
 {
@@ -106,7 +93,7 @@ struct ZSimWorld::Impl {
         if (opened)
             return;
         opened = true;
-        const QString folder = PrivateFolder();
+        const QString folder = Platform::PrivateFolder(QStringLiteral("sim"));
         if (folder.isEmpty())
             return;
         const QString file = folder + QStringLiteral("/windows");

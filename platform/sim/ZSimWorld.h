@@ -1,9 +1,10 @@
 // The simulated window server's world: running applications, their windows
-// and the one in front. Every process that uses the same temporary folder
-// shares one world (the two programs find their mailboxes there too): it
-// lives in a file mapped into each of them, and each process keeps a copy
-// that it reads again when the file's change count has moved. When the file
-// cannot be made the world is the process's own. Thread-safe.
+// and the one in front. Every process that uses the same private folder
+// (Platform::PrivateFolder, where the two programs find their mailboxes too)
+// shares one world: it lives in a file of its "sim" folder mapped into each,
+// and each process keeps a copy that it reads again when the file's change
+// count has moved. When the file cannot be made the world is the process's
+// own. Thread-safe.
 #pragma once
 
 #include "platform/sim/SimWindows.h"
@@ -31,7 +32,7 @@ public:
     // true. False when it returned false or the world is full.
     bool Change(const std::function<bool(State&)>& change);
     // Empties the world, then lets it go: the next use finds its file again
-    // where the temporary folder points then.
+    // in the private folder of then.
     void Reset();
     // Moves with every change of the world, by any process sharing it (and
     // with a reset); equal counts mean the same world.

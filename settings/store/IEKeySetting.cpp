@@ -3,6 +3,7 @@
 #include "common/base/ZJsonRead.h"
 #include "common/bus/ZCmd.h"
 #include "common/bus/ZMsgNames.h"
+#include "common/files/ZBadFile.h"
 #include "common/files/ZDirObj.h"
 #include "common/ipc/ZLockObj.h"
 #include "common/res/ZLogFile.h"
@@ -17,19 +18,34 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <map>
 #include <memory>
+#include <mutex>
 
 namespace {
 
 const char kFileName[] = "EKeySetting.dt";
 const char kLockName[] = "LOCK_EKCONFG";
 
+// How long a save waits for the store's lock, which the driver holds only
+// while it re-reads and writes the file.
+constexpr int kLockWaitMs = 5000;
+
+// Where the members the driver writes are in a tree, by place: a key that
+// stays when application entries move within "Apps".
+using DriverMembers = std::map<std::string, Json::Value>;
+
 struct State {
     std::recursive_mutex tree;
     ZLockObj fileLock;
-    std::once_flag initOnce;
+    std::mutex lockOpen;
+    QString lockName = QString::fromLatin1(kLockName);
     Json::Value root;
     QString dataFolder; // set for tests and tools
+    // The settings file as the tree last met it (loaded or saved), and the
+    // driver's members in it then; empty while the tree holds another text.
+    QByteArray metText;
+    DriverMembers metMembers;
 };
 
 State& S()
@@ -46,12 +62,91 @@ QString FileNameOf(QString path)
     return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
-// Keeps an unparsable settings file as "<name>.bad" (one copy).
-bool KeepAside(const QString& path)
+// ---- the members the driver writes ----
+// The driver changes, each in the file as it is, a device's display
+// ("ScreenNum" and the part of it mapped) and a dial's function group
+// ("CurGroupIndex" of a dial of any key group, of the device or of one of its
+// application entries). A save carries what the driver wrote since the tree
+// last met the file over, unless the tree changed that member itself.
+
+const char* const kDisplayMembers[] = {"ScreenNum", "ScreenMapAreaLeft", "ScreenMapAreaTop",
+                                       "ScreenMapAreaRight", "ScreenMapAreaBottom"};
+
+// `visit(key, owner, member)` for every place of a driver member in `root`:
+// the owner object is there, the member may be absent. Nothing is added.
+template <typename Visit>
+void ForDriverMembers(Json::Value& root, const Visit& visit)
 {
-    const QString bad = path + QStringLiteral(".bad");
-    QFile::remove(bad);
-    return QFile::rename(path, bad);
+    if (!root.isObject())
+        return;
+    const std::string sep(1, '\x1f');
+    auto dials = [&](Json::Value& node, const std::string& at) {
+        if (!node.isMember("KeyGroup") || !node["KeyGroup"].isObject())
+            return;
+        Json::Value& groups = node["KeyGroup"];
+        for (const std::string& g : groups.getMemberNames()) {
+            Json::Value& group = groups[g];
+            if (!group.isObject() || !group.isMember("MKeys") || !group["MKeys"].isObject())
+                continue;
+            Json::Value& mkeys = group["MKeys"];
+            for (const std::string& m : mkeys.getMemberNames()) {
+                if (mkeys[m].isObject())
+                    visit(at + sep + g + sep + m + sep + "CurGroupIndex", mkeys[m], "CurGroupIndex");
+            }
+        }
+    };
+    for (const std::string& dev : root.getMemberNames()) {
+        Json::Value& node = root[dev];
+        if (!node.isObject())
+            continue;
+        for (const char* member : kDisplayMembers)
+            visit(dev + sep + member, node, member);
+        dials(node, dev);
+        if (!node.isMember("Apps") || !node["Apps"].isArray())
+            continue;
+        Json::Value& apps = node["Apps"];
+        std::map<std::string, int> seen;   // entries of the same path, in order
+        for (Json::Value& entry : apps) {
+            if (!entry.isObject())
+                continue;
+            const Json::Value& path = entry.isMember("AppPath") ? entry["AppPath"] : Json::Value();
+            const std::string name = path.isString() ? path.asString() : std::string();
+            dials(entry, dev + sep + "app:" + name + sep + std::to_string(seen[name]++));
+        }
+    }
+}
+
+DriverMembers DriverMembersOf(Json::Value& root)
+{
+    DriverMembers members;
+    ForDriverMembers(root, [&](const std::string& key, Json::Value& owner, const char* member) {
+        members[key] = owner.isMember(member) ? owner[member] : Json::Value();
+    });
+    return members;
+}
+
+// Numbers compare by value, whatever their type in the tree.
+bool Same(const Json::Value& a, const Json::Value& b)
+{
+    if (a.isNumeric() && b.isNumeric())
+        return a.asDouble() == b.asDouble();
+    return a == b;
+}
+
+// Takes into `tree` what the driver wrote to the file since the tree last
+// met it, where the tree has not changed that member itself meanwhile.
+void CarryDriverMembers(Json::Value& tree, const DriverMembers& met, Json::Value& file)
+{
+    const DriverMembers now = DriverMembersOf(file);
+    ForDriverMembers(tree, [&](const std::string& key, Json::Value& owner, const char* member) {
+        const auto inFile = now.find(key);
+        const auto before = met.find(key);
+        if (inFile == now.end() || before == met.end() || inFile->second.isNull())
+            return;
+        const Json::Value mine = owner.isMember(member) ? owner[member] : Json::Value();
+        if (!Same(inFile->second, before->second) && Same(mine, before->second))
+            owner[member] = inFile->second;
+    });
 }
 
 // Sets the path the programs hand to the driver; unchanged text is not
@@ -74,12 +169,20 @@ void IEKeySetting::Init()
 void IEKeySetting::Init(const QString& lockName)
 {
     State& s = S();
-    std::call_once(s.initOnce, [&] { s.fileLock.CreateLock(lockName, false); });
+    std::lock_guard<std::mutex> guard(s.lockOpen);
+    s.lockName = lockName;
+    if (!s.fileLock.IsOpen() || s.fileLock.NativeKey() != ZLockObj::NativeKeyOf(lockName))
+        s.fileLock.CreateLock(lockName, false);
 }
 
 ZLockObj& IEKeySetting::FileLock()
 {
-    return S().fileLock;
+    State& s = S();
+    std::lock_guard<std::mutex> guard(s.lockOpen);
+    // Not opened yet, or the folder of shared objects could not be used then.
+    if (!s.fileLock.IsOpen())
+        s.fileLock.CreateLock(s.lockName, false);
+    return s.fileLock;
 }
 
 std::recursive_mutex& IEKeySetting::TreeMutex()
@@ -138,7 +241,7 @@ bool IEKeySetting::LoadConfig()
         if (ZDirObj::CreateDir(DataFolder())) {
             // A file that has content but does not parse is user data: keep it.
             const bool hasContent = QFileInfo(path).exists() && QFileInfo(path).size() > 0;
-            if (!hasContent || KeepAside(path))
+            if (!hasContent || ZBadFile::KeepAside(path, QStringLiteral("not one settings object")))
                 WriteBytesAtomic(bytes, path);
         }
     }
@@ -151,11 +254,18 @@ bool IEKeySetting::LoadConfig()
 
 bool IEKeySetting::LoadConfig(QString path)
 {
+    QByteArray text;
     Json::Value parsed;
-    if (!ZGlobal::JsonObjectFromFile(path, parsed, 1))
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (!ZGlobal::ReadFile(path, text) || !ZGlobal::JsonObjectFromMemory(text, parsed, 1))
         return false;
     TreeGuard guard(TreeMutex());
-    S().root.swap(parsed);
+    State& s = S();
+    s.root.swap(parsed);
+    // Another file's text is no meeting with the settings file.
+    const bool settingsFile = path == SettingsFilePath();
+    s.metText = settingsFile ? text : QByteArray();
+    s.metMembers = settingsFile ? DriverMembersOf(s.root) : DriverMembers();
     return true;
 }
 
@@ -173,7 +283,11 @@ bool IEKeySetting::WriteBytesAtomic(const QByteArray& bytes, const QString& path
 {
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return false;
-    ZAutomLock lock(&FileLock());
+    ZAutomLock lock(&FileLock(), kLockWaitMs);
+    if (!lock.Held()) {
+        g_Log.WriteLog(QStringLiteral("Not written, the settings store's lock cannot be had: %1").arg(path));
+        return false;
+    }
     // A temporary file in the same folder, flushed and renamed over the old
     // one: a reader sees either the old file or the new one, never a part.
     QSaveFile file(path);
@@ -198,11 +312,34 @@ bool IEKeySetting::WriteSettingsFile(const Json::Value& value, const QString& pa
 bool IEKeySetting::Save()
 {
     TreeGuard guard(TreeMutex());
+    State& s = S();
     const QString path = SettingsFilePath();
     SetSaveFullPath(path);
-    if (WriteSettingsFile(S().root, path))
-        return true;
-    const QString line = QStringLiteral("Settings not saved: cannot write %1").arg(path);
+    // The file is read, met and written under the store's lock, which the
+    // driver holds while it changes its members in the file.
+    ZAutomLock lock(&FileLock(), kLockWaitMs);
+    QString line;
+    if (lock.Held()) {
+        QByteArray text;
+        if (ZGlobal::ReadFile(path, text) && text != s.metText) {
+            Json::Value file;
+            if (ZGlobal::JsonObjectFromMemory(text, file, 1))
+                CarryDriverMembers(s.root, s.metMembers, file);
+            else if (!text.isEmpty())
+                ZBadFile::KeepAside(path, text, QStringLiteral("unreadable when the settings were saved"));
+        }
+        const std::string written = ToFileText(s.root);
+        QByteArray bytes(written.data(), int(written.size()));
+        bytes.append('\0');
+        if (WriteBytesAtomic(bytes, path)) {
+            s.metText = bytes;
+            s.metMembers = DriverMembersOf(s.root);
+            return true;
+        }
+        line = QStringLiteral("Settings not saved: cannot write %1").arg(path);
+    } else {
+        line = QStringLiteral("Settings not saved: the store's lock cannot be had (%1)").arg(path);
+    }
     g_Log.WriteLog(line);
     qWarning("%s", qPrintable(line));
     return false;
@@ -217,7 +354,9 @@ void IEKeySetting::RemoveStaleSaveTemps(const QString& path)
         QRegularExpression::escape(target.fileName())
         + QStringLiteral("\\.(?=[a-z]*[A-Z0-9])[A-Za-z0-9]{6}")));
     const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-60);
-    ZAutomLock lock(&FileLock());
+    ZAutomLock lock(&FileLock(), kLockWaitMs);
+    if (!lock.Held())
+        return;   // a save of another program may be running
     const QFileInfoList found = target.dir().entryInfoList(
         { target.fileName() + QStringLiteral(".*") }, QDir::Files | QDir::Hidden | QDir::System);
     for (const QFileInfo& file : found) {

@@ -30,9 +30,12 @@ class IEKeySetting {
 public:
     IEKeySetting() = delete;
 
-    // Creates the file lock "LOCK_EKCONFG" (not taken); acts once per process.
+    // Opens the store's lock "LOCK_EKCONFG" (not taken), which the driver
+    // takes too while it changes the file.
     static void Init();
-    // The same under another lock name (tests); only the first Init acts.
+    // The same under another lock name (tests). Opens it again when the name
+    // or the folder of shared objects changed since; call it before saves run
+    // on other threads.
     static void Init(const QString& lockName);
 
     // Loads the settings file of the data folder; a missing, empty or
@@ -43,8 +46,13 @@ public:
     // Replaces the tree by the file's content; on failure the tree stays.
     // Only a text that is exactly one object counts as the file's content.
     static bool LoadConfig(QString path);
-    // Writes the whole tree to the settings file; false, and a log line, when
-    // it could not be written (the tree keeps the change).
+    // Writes the whole tree to the settings file under the store's lock;
+    // false, and a log line, when it could not be written or the lock could
+    // not be had within a few seconds (the tree keeps the change). What the
+    // driver wrote to the file since the tree last met it (a display switch,
+    // a dial's function group) is taken into the tree first, where the tree
+    // has not changed that member itself; a file that cannot be read then is
+    // kept as "EKeySetting.dt.bad" before it is written over.
     static bool Save();
 
     // Full path of the settings file: empty until the first load or save.
@@ -154,8 +162,9 @@ public:
 
     // Settings file text: compact JSON, no line feed, reals with a point.
     static std::string ToFileText(const Json::Value& value);
-    // Writes the text and one zero byte to `path` atomically under the file
-    // lock, creating missing folders.
+    // Writes the text and one zero byte to `path` atomically under the
+    // store's lock, creating missing folders; false when the lock cannot be
+    // had within a few seconds.
     static bool WriteSettingsFile(const Json::Value& value, const QString& path);
     static bool WriteBytesAtomic(const QByteArray& bytes, const QString& path);
     // Removes the temporary files "<name>.XXXXXX" beside `path` that an
@@ -163,6 +172,7 @@ public:
     // save running in another process keeps its own; names of lower-case
     // letters only are kept, they may be someone's own).
     static void RemoveStaleSaveTemps(const QString& path);
+    // The store's lock, opened on first use when Init was not called.
     static ZLockObj& FileLock();
 
     // Data folder: AppConfig::GetDataPath unless set here (tests and tools);

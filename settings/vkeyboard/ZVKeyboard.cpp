@@ -107,14 +107,17 @@ Json::Value ZVKList::ToJson() const
     return list;
 }
 
-bool ZVKList::InitWithJson(const Json::Value& json)
+bool ZVKList::InitWithJson(const Json::Value& json, std::vector<int>* skipped)
 {
     ClearUp();
     if (!json.isArray())
         return false;
-    for (const Json::Value& element : json)
-        if (ZVKeyboard* kb = ZVKeyboard::FromJson(element))
+    for (Json::ArrayIndex i = 0; i < json.size(); ++i) {
+        if (ZVKeyboard* kb = ZVKeyboard::FromJson(json[i]))
             m_list.push_back(kb);
+        else if (skipped)
+            skipped->push_back(int(i));
+    }
     return true;
 }
 

@@ -43,7 +43,9 @@ public:
     ZVKList& operator=(const ZVKList&) = delete;
 
     Json::Value ToJson() const; // null when empty
-    bool InitWithJson(const Json::Value& json);
+    // The keyboards of an array; one that does not read is left out and its
+    // position added to `skipped`. False, list empty, for anything else.
+    bool InitWithJson(const Json::Value& json, std::vector<int>* skipped = nullptr);
 
     // Appends a new keyboard of the layout with a fresh GUID and the next free
     // default name; returns the GUID.

@@ -1,14 +1,16 @@
 #include "settings/vkeyboard/ZVKeyboardMng.h"
 
 #include "common/base/ZMemery.h"
+#include "common/files/ZBadFile.h"
 #include "common/files/ZDirObj.h"
+#include "common/res/ZLogFile.h"
 #include "common/res/ZUnZip.h"
 #include "common/sys/AppConfig.h"
 #include "common/sys/ZGlobal.h"
 #include "common/text/ZTextConvert.h"
 
-#include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 #include <mutex>
 
 std::map<QString, ZVKList*> ZVKeyboardMng::m_mapVKList;
@@ -29,12 +31,18 @@ QString& DataFolderOverride()
     return folder;
 }
 
-// Keeps a damaged file as "<name>.bad" (one copy, the newest).
-bool KeepAside(const QString& path)
+// A file whose entries did not all read: its text as read, kept aside before
+// the first save writes it without them.
+struct Dropped {
+    QString path;
+    QByteArray text;
+    QStringList entries;
+};
+
+Dropped& LastDropped()
 {
-    const QString bad = path + QStringLiteral(".bad");
-    QFile::remove(bad);
-    return QFile::rename(path, bad);
+    static Dropped dropped;
+    return dropped;
 }
 
 // True when the file holds something other than the text null (what an
@@ -42,10 +50,12 @@ bool KeepAside(const QString& path)
 bool HoldsUserData(const QString& path)
 {
     QByteArray bytes;
-    if (!ZGlobal::ReadFile(path, bytes) || bytes.isEmpty())
+    if (!ZGlobal::ReadFile(path, bytes))
         return false;
-    const int zero = bytes.indexOf('\0');
-    return (zero < 0 ? bytes : bytes.left(zero)).trimmed() != "null";
+    while (bytes.endsWith('\0'))
+        bytes.chop(1);
+    bytes = bytes.trimmed();
+    return !bytes.isEmpty() && bytes != "null";
 }
 
 } // namespace
@@ -65,19 +75,37 @@ QString ZVKeyboardMng::FilePath()
 
 bool ZVKeyboardMng::LoadCfg(QString path)
 {
+    QByteArray bytes;
     Json::Value root;
-    if (!ZGlobal::JsonObjectFromFile(path, root, 1))
+    if (!ZGlobal::ReadFile(path, bytes) || !ZGlobal::JsonObjectFromMemory(bytes, root, 1))
         return false;
     Guard guard(StoreLock());
+    QStringList skipped;
     for (const std::string& name : root.getMemberNames()) {
+        const QString dev = QString::fromUtf8(name.c_str(), int(name.size()));
+        const Json::Value& entry = root[name];
+        if (entry.isNull())
+            continue;   // an empty list as saved: nothing to read
         auto* list = new ZVKList;
-        if (!list->InitWithJson(root[name])) {
+        std::vector<int> keyboards;
+        if (!list->InitWithJson(entry, &keyboards)) {
             delete list;
+            skipped << dev;
             continue;
         }
-        ZVKList*& slot = m_mapVKList[QString::fromUtf8(name.c_str(), int(name.size()))];
+        for (int i : keyboards)
+            skipped << QStringLiteral("%1[%2]").arg(dev).arg(i);
+        ZVKList*& slot = m_mapVKList[dev];
         delete slot;
         slot = list;
+    }
+    Dropped& dropped = LastDropped();
+    if (!skipped.isEmpty()) {
+        g_Log.WriteLog(QStringLiteral("Virtual keyboards of %1 that do not read, left out: %2")
+                           .arg(path, skipped.join(QStringLiteral(", "))));
+        dropped = Dropped {path, bytes, skipped};
+    } else if (dropped.path == path) {
+        dropped = Dropped();
     }
     return true;
 }
@@ -89,7 +117,7 @@ bool ZVKeyboardMng::Load()
     if (LoadCfg(path))
         return true;
     // What did not load must not be saved over, default or not.
-    if (HoldsUserData(path) && !KeepAside(path))
+    if (HoldsUserData(path) && !ZBadFile::KeepAside(path, QStringLiteral("not one object of keyboard lists")))
         return false;
     ZUnZip zip;
     if (!zip.OpenZip(ZGlobal::GetResPath() + QStringLiteral("/data.rs")))
@@ -114,7 +142,16 @@ bool ZVKeyboardMng::Save()
     builder["indentation"] = "   ";
     builder["emitUTF8"] = true;
     const std::string text = Json::writeString(builder, root);
-    return ZMemery::SaveData(reinterpret_cast<const unsigned char*>(text.data()), int(text.size()), FilePath());
+    const QString path = FilePath();
+    // What did not read goes with this save: the text that had it is kept.
+    Dropped& dropped = LastDropped();
+    if (dropped.path == path) {
+        if (!ZBadFile::KeepAside(path, dropped.text,
+                                 QStringLiteral("left out: %1").arg(dropped.entries.join(QStringLiteral(", ")))))
+            return false;
+        dropped = Dropped();
+    }
+    return ZMemery::SaveData(reinterpret_cast<const unsigned char*>(text.data()), int(text.size()), path);
 }
 
 void ZVKeyboardMng::Release()

@@ -21,9 +21,12 @@ public:
     // "vk.js.bad" first, whether a default comes or not.
     static bool Load();
     // Reads one file into the store; false, store unchanged, when the file
-    // cannot be read or is not exactly one object.
+    // cannot be read or is not exactly one object. Lists and keyboards that
+    // do not read are left out, and logged.
     static bool LoadCfg(QString path);
     // Writes the whole store to "vk.js" (atomically); true when written.
+    // The first save after a load of "vk.js" that left something out keeps
+    // that file's text as "vk.js.bad" first (no save when it cannot).
     static bool Save();
     static void Release();
 

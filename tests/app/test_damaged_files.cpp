@@ -8,6 +8,7 @@
 #include "settings/store/IEKeySetting.h"
 #include "settings/vkeyboard/ZVKeyboardMng.h"
 #include "tests/support/BundleFixture.h"
+#include "tests/support/DamagedText.h"
 #include "tests/support/TestHelper.h"
 #include "tests/support/ZipData.h"
 
@@ -114,23 +115,6 @@ std::vector<Reader> Readers()
     };
 }
 
-// The text with the comma after its first member turned into "}": a reader
-// that ignores text after the value reads one member and stops.
-QByteArray FirstMemberClosesTheObject(const QByteArray& text)
-{
-    int depth = 0;
-    for (int i = 0; i < text.size(); ++i) {
-        if (text[i] == '{' || text[i] == '[')
-            ++depth;
-        else if (text[i] == '}' || text[i] == ']')
-            --depth;
-        else if (text[i] == ',' && depth == 1)
-            return text.left(i) + '}' + text.mid(i + 1);
-    }
-    ADD_FAILURE() << "no member after the first";
-    return text;
-}
-
 struct Damage {
     const char* name;
     std::function<QByteArray(const QByteArray&)> apply;
@@ -139,7 +123,9 @@ struct Damage {
 const Damage kDamages[] = {
     {"text after the object", [](const QByteArray& t) { return t + "\n} trailing"; }},
     {"cut short", [](const QByteArray& t) { return t.left(t.size() * 2 / 3); }},
-    {"one changed byte", FirstMemberClosesTheObject},
+    {"one changed byte", [](const QByteArray& t) { return TestHelper::FirstMemberThen(t, QByteArray("}")); }},
+    {"a zero byte, then the other members",
+     [](const QByteArray& t) { return TestHelper::FirstMemberThen(t, QByteArray("}\0", 2)); }},
 };
 
 QByteArray ReadAll(const QString& path)

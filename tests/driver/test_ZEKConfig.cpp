@@ -5,15 +5,15 @@
 #include "driver/sys/AppConfig.h"
 #include "settings/store/IEKeySetting.h"
 
-#include "common/ipc/ZLockObj.h"
 #include "common/sys/ZPublicFuncs.h"
+#include "tests/support/DamagedText.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TestHelper.h"
 
 #include <QFile>
 #include <QTemporaryDir>
-#include <atomic>
+#include <functional>
 #include <gtest/gtest.h>
-#include <thread>
 
 using namespace Drv;
 
@@ -87,11 +87,17 @@ protected:
     }
     Json::Value FileJson()
     {
+        EXPECT_TRUE(ZEKConfig::WaitForWrites(10000));
         QFile f(m_path);
         f.open(QIODevice::ReadOnly);
         Json::Value v;
         Json::Reader().parse(f.readAll().toStdString(), v);
         return v;
+    }
+    static QByteArray ReadAll(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
     QTemporaryDir m_dir;
     QString m_path;
@@ -414,6 +420,40 @@ TEST_F(DriverSettings, AnUnreadableFileKeepsTheLastGoodSettings)
     EXPECT_EQ(ZEKConfig::GetScreenNum("CUS31_V633"), 1);
 }
 
+TEST_F(DriverSettings, AStepOrASwitchNeverWritesOverAFileItCannotReadWhole)
+{
+    const std::string good = kSettings;
+    const struct {
+        const char* what;
+        std::string text;
+    } damages[] = {
+        {"cut short", good.substr(0, 300)},
+        {"one device, then text", TestHelper::FirstMemberThen(good, TestHelper::ClosedAfterFirst())},
+        {"one device, a zero byte, the others", TestHelper::FirstMemberThen(good, TestHelper::ZeroAfterFirst())},
+    };
+    const struct {
+        const char* what;
+        std::function<bool()> change;
+    } writers[] = {
+        {"dial step", [] { int g = 0; return ZEKConfig::SwitchMultipleFunctions("CUS31_V633", "", 0, g, true); }},
+        {"display switch", [] { return ZEKConfig::SwitchDisplay("CUS31_V633", 3); }},
+    };
+    for (const auto& d : damages) {
+        for (const auto& w : writers) {
+            SCOPED_TRACE(std::string(d.what) + ", " + w.what);
+            QFile::remove(m_path + ".bad");
+            const QByteArray text = QByteArray::fromStdString(d.text);
+            ASSERT_TRUE(Write(text));
+            const uint64_t before = ZEKConfig::Generation();
+            ASSERT_TRUE(w.change());
+            EXPECT_NE(ZEKConfig::Generation(), before);   // in force at once
+            ASSERT_TRUE(ZEKConfig::WaitForWrites(10000));
+            EXPECT_EQ(ReadAll(m_path), text);
+            EXPECT_EQ(ReadAll(m_path + ".bad"), text);
+        }
+    }
+}
+
 TEST_F(DriverSettings, AFailedSaveKeepsTheChangeInMemory)
 {
     // The settings path is a folder: the save fails, the step is kept.
@@ -424,52 +464,66 @@ TEST_F(DriverSettings, AFailedSaveKeepsTheChangeInMemory)
     EXPECT_EQ(FileJson()["CUS31_V633"]["KeyGroup"]["1"]["MKeys"]["MKey0"]["CurGroupIndex"].asInt(), 0);
 }
 
-TEST_F(DriverSettings, BothProgramsWritingTheFileKeepEachOthersChanges)
+// The configuration application's own store on the file the driver writes:
+// its save keeps what the driver wrote since the store last read or wrote
+// the file, unless the user changed that member in the application since.
+TEST_F(DriverSettings, TheApplicationsSaveKeepsWhatTheDriverWrote)
 {
-    // The configuration application's store on the same file, saving a
-    // member of its own over and over: re-read and written under its lock.
+    const char* const text = R"({"DEV": {"KeyCfgGroupNum": 0, "ScreenNum": 0, "Left": 0.0,
+        "KeyGroup": {"0": {"MKeys": {"MKey0": {"CurGroupIndex": 0}}}},
+        "Apps": [{"AppPath": "/A/Krita.app", "KeyGroup": {"0": {"MKeys": {"MKey0": {"CurGroupIndex": 0}}}}}]}})";
+    const struct {
+        const char* what;
+        std::function<void()> driver;
+        std::function<void(Json::Value& dev)> user;   // in the application, then saved
+        int display, deviceGroup, kritaGroup;
+        double left;
+    } cases[] = {
+        {"a display switch, then another member",
+         [] { EXPECT_TRUE(ZEKConfig::SwitchDisplay("DEV", 2)); },
+         [](Json::Value& dev) { dev["Left"] = 0.5; }, 1, 0, 0, 0.5},
+        {"an entry's dial group, then an entry before it",
+         [] { int g = 0; EXPECT_TRUE(ZEKConfig::SwitchMultipleFunctions("DEV", "/x/Krita.app", 0, g, true)); },
+         [](Json::Value& dev) {
+             Json::Value apps(Json::arrayValue);
+             apps.append(Json::Value(Json::objectValue))["AppPath"] = "/B/Other.app";
+             apps.append(dev["Apps"][0]);
+             dev["Apps"] = apps;
+         },
+         0, 0, 1, 0.0},
+        {"the device's dial group; the user picks the display",
+         [] { int g = 0; EXPECT_TRUE(ZEKConfig::SwitchMultipleFunctions("DEV", "", 0, g, false)); },
+         [](Json::Value& dev) { dev["ScreenNum"] = -1; }, -1, 3, 0, 0.0},
+        {"both change the display: the later change stays",
+         [] { EXPECT_TRUE(ZEKConfig::SwitchDisplay("DEV", 2)); },
+         [](Json::Value& dev) { dev["ScreenNum"] = -1; }, -1, 0, 0, 0.0},
+    };
+    IEKeySetting::Init(TestHelper::UniqueName(QStringLiteral("store")));
     IEKeySetting::SetDataFolder(m_dir.path());
-    ZLockObj appLock;
-    ASSERT_TRUE(appLock.CreateLock(QString::fromLatin1(ZEKConfig::kStoreLockName), false));
-    constexpr int kSaves = 40;
-    std::atomic<int> undone{0};
-    std::atomic<bool> failed{false};
-    std::thread app([&] {
-        for (int i = 1; i <= kSaves; ++i) {
-            ZAutomLock lock(&appLock);
-            if (!IEKeySetting::LoadConfig(m_path)) {
-                failed = true;
-                return;
-            }
-            {
-                IEKeySetting::TreeGuard guard(IEKeySetting::TreeMutex());
-                Json::Value& node = IEKeySetting::Root()["CUS31_V633"];
-                if (node["Brightness"].asInt() != i - 1)
-                    ++undone;   // the previous save is gone
-                node["Brightness"] = i;
-            }
-            failed = failed || !IEKeySetting::Save();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(Write(text));
+        ASSERT_TRUE(ZEKConfig::LoadConfig(m_path));
+        ASSERT_TRUE(IEKeySetting::LoadConfig(m_path));
+        c.driver();
+        ASSERT_TRUE(ZEKConfig::WaitForWrites(10000));
+        {
+            IEKeySetting::TreeGuard guard(IEKeySetting::TreeMutex());
+            c.user(IEKeySetting::Root()["DEV"]);
         }
-    });
-    // Meanwhile the driver steps a dial and switches displays.
-    constexpr int kSteps = 41;
-    for (int i = 0; i < kSteps; ++i) {
-        int group = -1;
-        EXPECT_TRUE(ZEKConfig::SwitchMultipleFunctions("CUS31_V633", "", 0, group, true));
-        EXPECT_TRUE(ZEKConfig::SwitchDisplay("CUS31_V633", 3));
-    }
-    app.join();
-    EXPECT_FALSE(failed);
-    EXPECT_EQ(undone, 0);
-    const Json::Value node = FileJson()["CUS31_V633"];
-    EXPECT_EQ(node["Brightness"].asInt(), kSaves);
-    EXPECT_EQ(node["KeyGroup"]["1"]["MKeys"]["MKey0"]["CurGroupIndex"].asInt(), kSteps % 4);
-    EXPECT_EQ(node["ScreenNum"].asInt(), 2);   // 1, then 2, -1, 0, 1, ... 41 times
-    EXPECT_EQ(node["TabFuncOpts"].asInt(), 17);
-    EXPECT_EQ(ZEKConfig::GetScreenNum("CUS31_V633"), 2);
-    {
+        ASSERT_TRUE(IEKeySetting::Save());
+        const Json::Value dev = FileJson()["DEV"];
+        EXPECT_EQ(dev["ScreenNum"].asInt(), c.display);
+        EXPECT_DOUBLE_EQ(dev["Left"].asDouble(), c.left);
+        EXPECT_EQ(dev["KeyGroup"]["0"]["MKeys"]["MKey0"]["CurGroupIndex"].asInt(), c.deviceGroup);
+        const Json::Value apps = dev["Apps"];
+        ASSERT_GE(apps.size(), 1u);
+        EXPECT_EQ(apps[apps.size() - 1]["KeyGroup"]["0"]["MKeys"]["MKey0"]["CurGroupIndex"].asInt(), c.kritaGroup);
+        // The store holds what it wrote.
         IEKeySetting::TreeGuard guard(IEKeySetting::TreeMutex());
-        IEKeySetting::Root() = Json::Value();
+        EXPECT_EQ(IEKeySetting::Root()["DEV"]["ScreenNum"].asInt(), c.display);
     }
     IEKeySetting::SetDataFolder(QString());
+    IEKeySetting::TreeGuard guard(IEKeySetting::TreeMutex());
+    IEKeySetting::Root() = Json::Value();
 }

@@ -197,6 +197,7 @@ TEST_F(Dial, IndicatorShownStepsTheGroupAndTellsTheApplication)
     EXPECT_EQ(Step(0), "");                   // no function
     EXPECT_EQ(Step(0), "");
     EXPECT_EQ(Step(1), "");
+    ASSERT_TRUE(ZEKConfig::WaitForWrites(10000));   // each is told once it is written
     ZSimMainQueue::Drain();
     ASSERT_EQ(bus.mails.size(), 3u);
     const Json::Value& mail = bus.mails[0];

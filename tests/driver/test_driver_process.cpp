@@ -7,14 +7,19 @@
 #include "driver/mail/DrvMailCmd.h"
 #include "platform/ProcessIdentity.h"
 #include "tests/driver/DriverHarness.h"
+#include "tests/support/EnvScope.h"
 #include "tests/support/OtherUser.h"
 #include "tests/support/TestHelper.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QProcessEnvironment>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace DriverTest;
 
@@ -117,6 +122,43 @@ TEST(DriverProcess, SegmentsOfAnotherUserUnderItsKeysDoNotStopIt)
     ASSERT_TRUE(h.StartAndWait());
     EXPECT_TRUE(h.UseSettings(R"({"CUS31_V633": {"ScreenNum": 0}})"));
     EXPECT_TRUE(Heartbeat(h));
+    EXPECT_EQ(h.Exit(0), 0);
+}
+
+// With neither a runtime folder nor a folder given, the programs meet in a
+// folder of the user's home: folders another user made first in the shared
+// temporary folder, under the names chosen there before, stop nothing.
+TEST(DriverProcess, StartsWhateverAnotherUserMadeInTheTemporaryFolder)
+{
+    QTemporaryDir shared(QStringLiteral("/tmp/pellan-shared-XXXXXX"));
+    ASSERT_TRUE(shared.isValid());
+    ASSERT_EQ(::chmod(QFile::encodeName(shared.path()).constData(), 01777), 0);
+    const QString uid = QString::number(::geteuid());
+    const QByteArray keys = QFile::encodeName(shared.path() + "/pellan-" + uid);
+    const QByteArray sim = QFile::encodeName(shared.path() + "/pellan-sim-" + uid);
+    TestHelper::OtherUser other(
+        [k = keys.constData(), s = sim.constData()] { return ::mkdir(k, 0700) == 0 && ::mkdir(s, 0700) == 0 ? 0 : 1; },
+        [k = keys.constData(), s = sim.constData()] {
+            ::rmdir(k);
+            ::rmdir(s);
+        });
+    if (other.Result() == TestHelper::OtherUser::kNoUser)
+        GTEST_SKIP() << other.Why();
+    ASSERT_EQ(other.Result(), 0);
+    QTemporaryDir home(QStringLiteral("/tmp/pellan-home-XXXXXX"));   // short: a socket path must fit
+    ASSERT_TRUE(home.isValid());
+    TestHelper::EnvScope env;
+    env.Set("PELLAN_IPC_DIR", QByteArray());
+    env.Set("XDG_RUNTIME_DIR", QByteArray());
+    env.Set("TMPDIR", QFile::encodeName(shared.path()));
+    env.Set("HOME", QFile::encodeName(home.path()));
+
+    DriverHarness h;
+    ASSERT_TRUE(h.IsValid());
+    ASSERT_TRUE(h.StartAndWait());
+    EXPECT_TRUE(Heartbeat(h));
+    EXPECT_TRUE(h.Sim({"displays", "0,0,1920,1080,A"}).isObject());   // the channel too
+    EXPECT_TRUE(QFileInfo(home.path() + "/.pellan-run/sim").isDir());
     EXPECT_EQ(h.Exit(0), 0);
 }
 

@@ -1,10 +1,17 @@
 // The real PellanDriver with simulated tablets: every kind of report, sent
 // with tabletsim, becomes the events the settings ask for; dial groups are
 // stepped on the device, written to the settings file and announced.
+#include "common/ipc/ZLockObj.h"
+#include "driver/cfg/ZEKConfig.h"
 #include "driver/mail/DrvMailCmd.h"
+#include "settings/records/sUIAreaConfig.h"
+#include "settings/store/IEKeySetting.h"
 #include "tests/driver/DriverHarness.h"
+#include "tests/support/DamagedText.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <memory>
 #include <gtest/gtest.h>
 
 using namespace DriverTest;
@@ -42,7 +49,7 @@ std::string Node(const char* dev, const std::string& keys, const std::string& mo
 std::string Settings()
 {
     return "{" + Node("CUS31_V633", R"(, "key1": {"EKFunc": 1, "Keys": [2]}, "key2": {"EKFunc": 1, "Keys": [3]},
-                 "key3": {"EKFunc": 2147483648, "mekIndex": 0})",
+                 "key3": {"EKFunc": 2147483648, "mekIndex": 0}, "key4": {"EKFunc": 4, "ToolFun": 0})",
                       R"(, "TouchHKeys": {"key1": {"EKFunc": 1, "Keys": [5]}},
                  "CombKeys": {"5": {"EKFunc": 1, "Keys": [4]}},
                  "DPens": {"PenID_0": {"DefaultSetting": {"Keys": {"key1": {"EKFunc": 1, "Keys": [8]}}}},
@@ -274,29 +281,175 @@ TEST_F(DriverReports, AHeldKeyIsReleasedOnceWhateverHappensMeanwhile)
         EXPECT_EQ(Run(c.dev, c.reports), c.events) << c.what;
 }
 
-TEST_F(DriverReports, ADamagedSettingsFileIsKeptAsideBeforeTheDriverWritesOverIt)
+TEST_F(DriverReports, ADamagedSettingsFileIsKeptAsideAndNeverWrittenOver)
 {
     const QString dev = Plug("CUS31_V633");
-    // Cut short: the driver keeps what it had and must not lose the text.
-    const std::string all = Settings();
-    const std::string damaged = all.substr(0, all.size() / 2);
-    ASSERT_TRUE(m_h->UseSettings(damaged));
-    const QString bad = m_h->SettingsPath() + ".bad";
     auto read = [](const QString& path) {
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string();
     };
-    EXPECT_EQ(read(bad), damaged);
-
-    // A dial group step writes the settings file.
+    const QString path = m_h->SettingsPath();
+    const QString bad = path + ".bad";
+    // Express key 3 shows the dial indicator: each dial step then writes the
+    // dial's group, and express key 4 writes the next display. Each is told
+    // once the writing is done.
     Json::Value mail;
     ASSERT_TRUE(m_h->Send(m_h->ParamMail(DrvMail::GetTabletNum)));
     ASSERT_TRUE(m_h->Client().WaitFor(DrvMail::TabletNum, mail));
     EXPECT_EQ(Run(dev, {Keys(0xE0, 8), Keys(0xE0, 0)}), "");
     ASSERT_TRUE(m_h->Client().WaitFor(DrvMail::ShowSwitchMekMuxFunc, mail));
-    Advance(300);
-    EXPECT_EQ(Run(dev, {Dial(1, 1)}), "");
+
+    const std::string all = Settings();
+    const struct {
+        const char* what;
+        std::string text;
+    } damages[] = {
+        {"cut short", all.substr(0, all.size() / 2)},
+        {"one device, then text", TestHelper::FirstMemberThen(all, TestHelper::ClosedAfterFirst())},
+        {"one device, a zero byte, the others", TestHelper::FirstMemberThen(all, TestHelper::ZeroAfterFirst())},
+    };
+    for (const auto& d : damages) {
+        SCOPED_TRACE(d.what);
+        // The driver keeps what it had and keeps the text aside.
+        ASSERT_TRUE(m_h->UseSettings(d.text));
+        EXPECT_EQ(read(bad), d.text);
+        Advance(300);
+        EXPECT_EQ(Run(dev, {Dial(1, 1)}), "");
+        ASSERT_TRUE(m_h->Client().WaitFor(DrvMail::ShowSwitchMekMuxFunc, mail));
+        EXPECT_EQ(mail["param"]["mkeyNum"].asInt(), 0);
+        EXPECT_EQ(Run(dev, {Keys(0xE0, 16), Keys(0xE0, 0)}), "");
+        ASSERT_TRUE(m_h->Client().WaitFor(DrvMail::MonitorSwitched, mail));
+        // Nothing of the file was lost to a write of what was read of it.
+        EXPECT_EQ(read(path), d.text);
+        EXPECT_EQ(read(bad), d.text);
+    }
+}
+
+namespace {
+
+// The settings file as it is, read whole; null when it cannot be.
+Json::Value FileSettings(const QString& path)
+{
+    QFile f(path);
+    QByteArray text = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    while (text.endsWith('\0'))
+        text.chop(1);
+    Json::Value value;
+    Json::CharReaderBuilder builder;
+    builder["failIfExtra"] = true;
+    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    if (!reader->parse(text.constData(), text.constData() + text.size(), &value, nullptr))
+        return Json::Value();
+    return value;
+}
+
+// The next display of the driver's switch between two displays: 0, 1, all.
+int NextDisplay(int n) { return n == -1 ? 0 : (n + 1 >= 2 ? -1 : n + 1); }
+
+} // namespace
+
+// The configuration application's own store on the driver's settings file:
+// the user's changes in the application and the driver's dial steps and
+// display switches, in either order, and the driver's members changed by the
+// user in the application too. The application does not read the file again
+// when the driver tells it of a change: nothing either program wrote is lost.
+TEST_F(DriverReports, BothProgramsWritingTheFileKeepEachOthersChanges)
+{
+    const QString dev = Plug("CUS31_V633");
+    const QString path = m_h->SettingsPath();
+    Json::Value mail;
+    ASSERT_TRUE(m_h->Send(m_h->ParamMail(DrvMail::GetTabletNum)));
+    ASSERT_TRUE(m_h->Client().WaitFor(DrvMail::TabletNum, mail));
+    EXPECT_EQ(Run(dev, {Keys(0xE0, 8), Keys(0xE0, 0)}), "");   // the dial indicator: steps change the group
     ASSERT_TRUE(m_h->Client().WaitFor(DrvMail::ShowSwitchMekMuxFunc, mail));
-    EXPECT_EQ(mail["param"]["mkeyNum"].asInt(), 0);
-    EXPECT_EQ(read(bad), damaged);
+
+    const QString kRd = QStringLiteral("CUS31_V633");
+    IEKeySetting::Init();   // the store's lock the driver takes too
+    IEKeySetting::SetDataFolder(QFileInfo(path).path());
+    ASSERT_TRUE(IEKeySetting::LoadConfig(path));
+    int group = 0;
+    int display = 1;
+    const auto driverChanges = [&] {
+        Advance(300);
+        EXPECT_EQ(Run(dev, {Dial(1, 1)}), "");
+        ASSERT_TRUE(m_h->Client().WaitFor(DrvMail::ShowSwitchMekMuxFunc, mail));
+        group = (group + 1) % 4;
+        EXPECT_EQ(Run(dev, {Keys(0xE0, 16), Keys(0xE0, 0)}), "");
+        ASSERT_TRUE(m_h->Client().WaitFor(DrvMail::MonitorSwitched, mail));
+        display = NextDisplay(display);
+    };
+    constexpr int kRounds = 40;
+    for (int round = 1; round <= kRounds; ++round) {
+        SCOPED_TRACE(round);
+        const QString name = QStringLiteral("round %1").arg(round);
+        if (round % 2 == 0)
+            driverChanges();
+        IEKeySetting::SetKeyGroupName(kRd, QString(), 0, name);   // saved at once
+        if (round % 2 == 1)
+            driverChanges();
+        if (round % 5 == 0) {
+            // The user picks a dial group and a display in the application,
+            // which tells the driver.
+            group = (group + 2) % 4;
+            IEKeySetting::SetMKeyMuxFuncIndex(kRd, QString(), 0, group);
+            sUIAreaConfig area;
+            ASSERT_TRUE(IEKeySetting::GetAreaConfig(kRd, area));
+            area.ScreenNum = display = NextDisplay(display);
+            IEKeySetting::ModifyConfig(kRd, area);
+            Json::Value param(Json::objectValue);
+            param["EKeyCfgFilePath"] = path.toStdString();
+            ASSERT_TRUE(m_h->Send(m_h->ParamMail(DrvMail::ConfigChanged, param)));
+            ASSERT_TRUE(m_h->Send(m_h->ParamMail(DrvMail::GetTabletNum)));   // answered after the reading
+            ASSERT_TRUE(m_h->Client().WaitFor(DrvMail::TabletNum, mail));
+        }
+        const Json::Value node = FileSettings(path)["CUS31_V633"];
+        ASSERT_TRUE(node.isObject());
+        EXPECT_EQ(node["KeyGroup"]["0"]["Name"].asString(), name.toStdString());
+        EXPECT_EQ(node["KeyGroup"]["0"]["MKeys"]["MKey0"]["CurGroupIndex"].asInt(), group);
+        EXPECT_EQ(node["ScreenNum"].asInt(), display);
+        EXPECT_EQ(node["TabFuncOpts"].asInt(), 37);
+        if (HasFailure())
+            break;
+    }
+    IEKeySetting::SetDataFolder(QString());
+    IEKeySetting::TreeGuard guard(IEKeySetting::TreeMutex());
+    IEKeySetting::Root() = Json::Value();
+}
+
+// Another program (here: this test) holds the settings store's lock while
+// the tablet's dial steps and display-switch key are pressed: the pen goes on
+// being posted, the driver tells it waits, and writes once the lock is free.
+TEST_F(DriverReports, AStoreLockedByAnotherProgramNeverStopsThePen)
+{
+    const QString dev = Plug("CUS31_V633");
+    const QString path = m_h->SettingsPath();
+    Json::Value mail;
+    ASSERT_TRUE(m_h->Send(m_h->ParamMail(DrvMail::GetTabletNum)));
+    ASSERT_TRUE(m_h->Client().WaitFor(DrvMail::TabletNum, mail));
+    EXPECT_EQ(Run(dev, {Keys(0xE0, 8), Keys(0xE0, 0)}), "");
+    ASSERT_TRUE(m_h->Client().WaitFor(DrvMail::ShowSwitchMekMuxFunc, mail));
+    const std::string before = Json::FastWriter().write(FileSettings(path));
+
+    ZLockObj store;
+    ASSERT_TRUE(store.CreateLock(QString::fromLatin1(Drv::ZEKConfig::kStoreLockName), false));
+    ASSERT_TRUE(store.Lock(0));
+    Advance(300);
+    EXPECT_EQ(Run(dev, {Dial(1, 1), Keys(0xE0, 16), Keys(0xE0, 0), Pen(0x81, 1200, 1000, 900),
+                        Pen(0x81, 1300, 1000, 900), Pen(0x80, 1300, 1000)}),
+              "24:in 1 6 2");
+    EXPECT_TRUE(WaitUntil([&] {
+        return !m_h->LogLines().filter("waiting for the settings store's lock").isEmpty();
+    }, 30000));
+    // Told only once written: nothing is, while the store is locked.
+    EXPECT_TRUE(m_h->Client().NoneWithin(DrvMail::ShowSwitchMekMuxFunc, 0));
+    EXPECT_TRUE(m_h->Client().NoneWithin(DrvMail::MonitorSwitched, 0));
+    EXPECT_EQ(Json::FastWriter().write(FileSettings(path)), before);
+
+    store.UnLock();
+    ASSERT_TRUE(m_h->Client().WaitFor(DrvMail::ShowSwitchMekMuxFunc, mail));
+    ASSERT_TRUE(m_h->Client().WaitFor(DrvMail::MonitorSwitched, mail));
+    const Json::Value node = FileSettings(path)["CUS31_V633"];
+    EXPECT_EQ(node["KeyGroup"]["0"]["MKeys"]["MKey0"]["CurGroupIndex"].asInt(), 1);
+    EXPECT_EQ(node["ScreenNum"].asInt(), -1);
+    EXPECT_FALSE(m_h->LogLines().filter("settings store's lock was had after").isEmpty());
 }

@@ -1,9 +1,11 @@
 // Building blocks of our named shared memory: the file lock that guards a
 // segment, the segment itself, and what tells a process from a later one
 // with the same id.
+#include "platform/PrivateFolder.h"
 #include "platform/ProcessIdentity.h"
 #include "platform/ZFileLock.h"
 #include "platform/ZShmSegment.h"
+#include "tests/support/EnvScope.h"
 #include "tests/support/OtherUser.h"
 #include "tests/support/TestHelper.h"
 
@@ -97,31 +99,7 @@ TEST(FileLock, FilesItCannotUseAreRefusedAtOnce)
 
 namespace {
 
-// Sets or unsets environment variables for one scope.
-class EnvScope {
-public:
-    ~EnvScope()
-    {
-        for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it) {
-            if (it->wasSet)
-                qputenv(it->name, it->value);
-            else
-                qunsetenv(it->name);
-        }
-    }
-    void Set(const char* name, const QByteArray& value)
-    {
-        m_saved.push_back({name, qEnvironmentVariableIsSet(name), qgetenv(name)});
-        if (value.isNull())
-            qunsetenv(name);
-        else
-            qputenv(name, value);
-    }
-
-private:
-    struct Saved { const char* name; bool wasSet; QByteArray value; };
-    std::vector<Saved> m_saved;
-};
+using TestHelper::EnvScope;
 
 unsigned ModeOf(const QString& path)
 {
@@ -138,27 +116,43 @@ TEST(KeyFolder, PrivateToTheUserAndChosenInOrder)
     const QString runtime = base + "/run";
     const QString openRuntime = base + "/open-run";
     const QString wide = base + "/wide";
-    ASSERT_TRUE(QDir().mkpath(runtime) && QDir().mkpath(openRuntime) && QDir().mkpath(wide));
+    const QString home = base + "/home";
+    const QString openHome = base + "/open-home";
+    for (const QString& folder : {runtime, openRuntime, wide, home, openHome})
+        ASSERT_TRUE(QDir().mkpath(folder));
     ASSERT_EQ(::chmod(QFile::encodeName(runtime).constData(), 0700), 0);
     ASSERT_EQ(::chmod(QFile::encodeName(openRuntime).constData(), 0755), 0);
     ASSERT_EQ(::chmod(QFile::encodeName(wide).constData(), 0777), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(home).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(openHome).constData(), 0775), 0);
     ASSERT_EQ(::symlink(QFile::encodeName(runtime).constData(), QFile::encodeName(base + "/link").constData()), 0);
-    const QString uid = QString::number(::geteuid());
-    struct Case { const char* label; QByteArray given; QByteArray xdgRuntime; QString folder; };
+    struct Case {
+        const char* label;
+        QByteArray given;
+        QByteArray xdgRuntime;
+        QString home;
+        QString folder;
+    };
     const Case cases[] = {
-        {"given, made", QFile::encodeName(base + "/given"), QByteArray(), base + "/given"},
-        {"given, narrowed", QFile::encodeName(wide), QByteArray(), wide},
-        {"given, a link", QFile::encodeName(base + "/link"), QByteArray(), QString()},
-        {"runtime folder", QByteArray(), QFile::encodeName(runtime), runtime + "/pellan"},
-        {"runtime folder open to others", QByteArray(), QFile::encodeName(openRuntime),
-         QDir::tempPath() + "/pellan-" + uid},
-        {"no runtime folder", QByteArray(), QByteArray(), QDir::tempPath() + "/pellan-" + uid},
+        {"given, made", QFile::encodeName(base + "/given"), QByteArray(), home, base + "/given"},
+        {"given, narrowed", QFile::encodeName(wide), QByteArray(), home, wide},
+        {"given, a link", QFile::encodeName(base + "/link"), QByteArray(), home, QString()},
+        // Programs started in other working folders would not meet.
+        {"given, relative", "given", QFile::encodeName(runtime), home, QString()},
+        {"runtime folder", QByteArray(), QFile::encodeName(runtime), home, runtime + "/pellan"},
+        {"runtime folder open to others", QByteArray(), QFile::encodeName(openRuntime), home,
+         home + "/.pellan-run"},
+        {"relative runtime folder", QByteArray(), "run", home, home + "/.pellan-run"},
+        {"no runtime folder", QByteArray(), QByteArray(), home, home + "/.pellan-run"},
+        // Nothing in a folder where another user could take the name first.
+        {"no runtime folder, a home others may write to", QByteArray(), QByteArray(), openHome, QString()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         EnvScope env;
         env.Set("PELLAN_IPC_DIR", c.given);
         env.Set("XDG_RUNTIME_DIR", c.xdgRuntime);
+        env.Set("HOME", QFile::encodeName(c.home));
         EXPECT_EQ(ZShmSegment::KeyFolder(), c.folder);
         if (c.folder.isEmpty()) {
             EXPECT_TRUE(ZShmSegment::NativeKeyOf("x").isEmpty());
@@ -167,7 +161,40 @@ TEST(KeyFolder, PrivateToTheUserAndChosenInOrder)
         EXPECT_EQ(ModeOf(c.folder), 0700u);
         EXPECT_EQ(QFileInfo(ZShmSegment::NativeKeyOf("x")).path(), c.folder);
     }
-    QDir(QDir::tempPath() + "/pellan-" + uid).removeRecursively();
+}
+
+// The folders of another user in shared places: the one of the temporary
+// folder that an earlier rule chose is of no concern.
+TEST(KeyFolder, AFolderAnotherUserMadeFirstIsNeverInTheWay)
+{
+    QTemporaryDir shared(QStringLiteral("/tmp/pellan-shared-XXXXXX"));
+    ASSERT_TRUE(shared.isValid());
+    ASSERT_EQ(::chmod(QFile::encodeName(shared.path()).constData(), 01777), 0);
+    const QByteArray taken = QFile::encodeName(shared.path() + "/pellan-" + QString::number(::geteuid()));
+    const QByteArray takenSim = QFile::encodeName(shared.path() + "/pellan-sim-" + QString::number(::geteuid()));
+    TestHelper::OtherUser other(
+        [a = taken.constData(), b = takenSim.constData()] {
+            return ::mkdir(a, 0777) == 0 && ::mkdir(b, 0777) == 0 ? 0 : 1;
+        },
+        [a = taken.constData(), b = takenSim.constData()] {
+            ::rmdir(a);
+            ::rmdir(b);
+        });
+    if (other.Result() == TestHelper::OtherUser::kNoUser)
+        GTEST_SKIP() << other.Why();
+    ASSERT_EQ(other.Result(), 0);
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    EnvScope env;
+    env.Set("PELLAN_IPC_DIR", QByteArray());
+    env.Set("XDG_RUNTIME_DIR", QByteArray());
+    env.Set("TMPDIR", QFile::encodeName(shared.path()));
+    env.Set("HOME", QFile::encodeName(home.path()));
+    ASSERT_EQ(QDir::tempPath(), shared.path());
+    EXPECT_EQ(ZShmSegment::KeyFolder(), home.path() + "/.pellan-run");
+    EXPECT_EQ(Platform::PrivateFolder(QStringLiteral("sim")), home.path() + "/.pellan-run/sim");
+    ZShmSegment segment(ZShmSegment::NativeKeyOf(TestHelper::UniqueName("Mine")));
+    ASSERT_TRUE(segment.Create(8)) << segment.ErrorString().toStdString();
 }
 
 TEST(KeyFolder, NoneWhenItIsAnotherUsersAndNoneForAnotherUser)

@@ -115,7 +115,8 @@ void UseFreshTempFolder(const std::string& name)
     std::string safe;
     for (const char c : name)
         safe += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-    const std::string folder = g_folder + "/" + std::to_string(++count) + "_" + safe.substr(0, 80);
+    // Short: the simulation's channel sockets lie below it too.
+    const std::string folder = g_folder + "/" + std::to_string(++count) + "_" + safe.substr(0, 20);
     if (mkdir(folder.c_str(), 0700) == 0) {
         qputenv("TMPDIR", QByteArray::fromStdString(folder));
         qputenv("PELLAN_IPC_DIR", QByteArray::fromStdString(folder));

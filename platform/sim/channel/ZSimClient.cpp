@@ -12,7 +12,7 @@ ZSimClient::~ZSimClient() { Disconnect(); }
 bool ZSimClient::Connect(const QString& name, int timeoutMs)
 {
     Disconnect();
-    const QString path = ZSimProtocol::SocketPath(name, false, &m_error);
+    const QString path = ZSimProtocol::SocketPath(name, &m_error);
     if (path.isEmpty())
         return false;
     m_socket.reset(new QLocalSocket);

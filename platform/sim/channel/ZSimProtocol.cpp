@@ -1,12 +1,11 @@
 #include "platform/sim/channel/ZSimProtocol.h"
 
-#include <QDir>
+#include "platform/PrivateFolder.h"
+
 #include <QFile>
 #include <QRegularExpression>
-#include <cerrno>
 #include <memory>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <sys/un.h>
 
 namespace ZSimProtocol {
 
@@ -68,7 +67,7 @@ QByteArray Compact(const Json::Value& v)
     return QByteArray::fromStdString(Json::writeString(w, v));
 }
 
-QString SocketPath(const QString& name, bool create, QString* error)
+QString SocketPath(const QString& name, QString* error)
 {
     auto fail = [error](const QString& why) {
         if (error)
@@ -84,19 +83,14 @@ QString SocketPath(const QString& name, bool create, QString* error)
     if (!valid.match(n).hasMatch() || n == QLatin1String(".") || n == QLatin1String(".."))
         return fail(QStringLiteral("invalid channel name"));
 
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    const QString dir = !runtime.isEmpty() && QDir::isAbsolutePath(runtime)
-        ? runtime + QStringLiteral("/pellan-sim")
-        : QDir::tempPath() + QStringLiteral("/pellan-sim-%1").arg(getuid());
-    const QByteArray d = QFile::encodeName(dir);
-    if (create && ::mkdir(d.constData(), 0700) != 0 && errno != EEXIST)
-        return fail(QStringLiteral("cannot create %1").arg(dir));
-    struct stat st;
-    if (::lstat(d.constData(), &st) != 0)
-        return fail(QStringLiteral("no channel folder %1").arg(dir));
-    if (!S_ISDIR(st.st_mode) || st.st_uid != getuid() || (st.st_mode & 0077) != 0)
-        return fail(QStringLiteral("channel folder %1 is not private to this user").arg(dir));
-    return dir + QLatin1Char('/') + n + QStringLiteral(".sock");
+    QString why;
+    const QString dir = Platform::PrivateFolder(QStringLiteral("sim"), &why);
+    if (dir.isEmpty())
+        return fail(QStringLiteral("no channel folder: %1").arg(why));
+    const QString path = dir + QLatin1Char('/') + n + QStringLiteral(".sock");
+    if (QFile::encodeName(path).size() >= int(sizeof(sockaddr_un::sun_path)))
+        return fail(QStringLiteral("channel path too long for a socket: %1").arg(path));
+    return path;
 }
 
 } // namespace ZSimProtocol

@@ -25,9 +25,9 @@ bool ParseObject(const QByteArray& text, Json::Value& out, QString* error);
 QByteArray Compact(const Json::Value& v);
 
 // Socket path of a channel name (empty: $PELLAN_SIM_SOCKET, else "tabletsim").
-// Names are 1 to 64 of [A-Za-z0-9._-]. The folder is created private to the
-// user when `create`; empty result with a reason when the name is invalid or
-// the folder is not safely ours.
-QString SocketPath(const QString& name, bool create, QString* error);
+// Names are 1 to 64 of [A-Za-z0-9._-]. The socket lies in the "sim" folder of
+// Platform::PrivateFolder; empty result with a reason when the name is
+// invalid, there is no such folder or the path is too long for a socket.
+QString SocketPath(const QString& name, QString* error);
 
 } // namespace ZSimProtocol

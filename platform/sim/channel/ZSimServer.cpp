@@ -41,7 +41,7 @@ ZSimServer::~ZSimServer() { Close(); }
 bool ZSimServer::Listen(const QString& name, QString* error)
 {
     Close();
-    const QString path = ZSimProtocol::SocketPath(name, true, error);
+    const QString path = ZSimProtocol::SocketPath(name, error);
     if (path.isEmpty())
         return false;
     {

@@ -56,7 +56,7 @@ bool WaitEvent(ZSimClient& c, const std::function<bool(const Json::Value&)>& mat
 // A plain socket connected to the channel, for a client that never reads.
 int RawConnect(const QString& name)
 {
-    const QByteArray path = QFile::encodeName(ZSimProtocol::SocketPath(name, false, nullptr));
+    const QByteArray path = QFile::encodeName(ZSimProtocol::SocketPath(name, nullptr));
     sockaddr_un addr = {};
     addr.sun_family = AF_UNIX;
     memcpy(addr.sun_path, path.constData(), size_t(qMin<int>(path.size(), sizeof(addr.sun_path) - 1)));
@@ -251,15 +251,22 @@ TEST(SimChannel, OnlyOneListenerAndOnlyPrivateFolders)
         EXPECT_TRUE(why.contains("invalid")) << bad;
     }
 
-    QTemporaryDir runtime;
-    ASSERT_TRUE(runtime.isValid());
-    ASSERT_TRUE(QDir(runtime.path()).mkdir("pellan-sim"));
-    ASSERT_EQ(::chmod(QFile::encodeName(runtime.path() + "/pellan-sim").constData(), 0755), 0);
-    const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
-    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    // The channel's folder is the "sim" folder of the private folder, with
+    // the same rules; a socket path must fit the system's limit.
+    EXPECT_EQ(QFileInfo(first.SocketPath()).path(), qEnvironmentVariable("PELLAN_IPC_DIR") + "/sim");
+    QTemporaryDir other, elsewhere;
+    ASSERT_TRUE(other.isValid() && elsewhere.isValid());
+    ASSERT_TRUE(QFile::link(elsewhere.path(), other.path() + "/sim"));
+    const QByteArray saved = qgetenv("PELLAN_IPC_DIR");
+    qputenv("PELLAN_IPC_DIR", QFile::encodeName(other.path()));
     EXPECT_FALSE(second.Listen(name, &why));
-    EXPECT_TRUE(why.contains("not private")) << why.toStdString();
-    qputenv("XDG_RUNTIME_DIR", saved);
+    EXPECT_TRUE(why.contains("not a folder private")) << why.toStdString();
+    const QString deep = elsewhere.path() + "/" + QString(100, 'd');
+    ASSERT_TRUE(QDir().mkpath(deep));
+    qputenv("PELLAN_IPC_DIR", QFile::encodeName(deep));
+    EXPECT_FALSE(second.Listen(name, &why));
+    EXPECT_TRUE(why.contains("too long")) << why.toStdString();
+    qputenv("PELLAN_IPC_DIR", saved);
 }
 
 TEST_F(SimChannelTest, AClientThatDoesNotReadIsClosedWhileOthersAreServed)

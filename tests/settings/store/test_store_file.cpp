@@ -1,4 +1,6 @@
 #include "tests/settings/store/StoreFixture.h"
+#include "tests/support/EnvScope.h"
+#include "tests/support/LogCapture.h"
 
 #include <QDateTime>
 
@@ -113,14 +115,18 @@ TEST_F(StoreFile, LoadRemovesTemporaryFilesOfSavesKilledMidway)
         EXPECT_EQ(QFile::exists(DataFolder() + QLatin1Char('/') + QLatin1String(f.name)), !f.removed) << f.name;
 }
 
-TEST_F(StoreFile, LoadReadsUpToTheZeroByte)
+TEST_F(StoreFile, LoadReadsUpToTheZeroByteAndNothingMayFollowIt)
 {
-    static const char raw[] = "\xEF\xBB\xBF{\"D\":{\"k\":1}}\0{garbage";
+    static const char raw[] = "\xEF\xBB\xBF{\"D\":{\"k\":1}}\0";
     ASSERT_TRUE(WriteAll(FilePath(), QByteArray(raw, sizeof(raw) - 1)));
     ASSERT_TRUE(IEKeySetting::LoadConfig(FilePath()));
     EXPECT_EQ(IEKeySetting::Root(), Parse(R"({"D":{"k":1}})"));
 
-    // A file that does not parse leaves the tree as it was.
+    // A file that does not parse, or has text after its zero byte (which a
+    // save would drop), leaves the tree as it was.
+    static const char cut[] = "{\"D\":{\"k\":2}}\0,\"E\":{}}";
+    ASSERT_TRUE(WriteAll(FilePath(), QByteArray(cut, sizeof(cut) - 1)));
+    EXPECT_FALSE(IEKeySetting::LoadConfig(FilePath()));
     ASSERT_TRUE(WriteAll(FilePath(), "{\"D\":"));
     EXPECT_FALSE(IEKeySetting::LoadConfig(FilePath()));
     EXPECT_FALSE(IEKeySetting::LoadConfig(FilePath() + "x"));
@@ -247,4 +253,31 @@ TEST_F(StoreFile, PackedFactoryDefaultIsInstalled)
     ASSERT_TRUE(IEKeySetting::LoadConfig());
     EXPECT_EQ(ReadAll(FilePath()), shipped);
     EXPECT_TRUE(IEKeySetting::Root().isMember("CUS31_V633"));
+}
+
+// The store's lock is what keeps a save from meeting the driver's change of
+// the file halfway: no save goes ahead without it.
+TEST_F(StoreFile, NoSaveWithoutTheStoresLock)
+{
+    Load(R"({"DEV_A": {"ScreenNum": 0}})");
+    const QByteArray before = ReadAll(FilePath());
+    {
+        IEKeySetting::TreeGuard guard(IEKeySetting::TreeMutex());
+        IEKeySetting::Root()["DEV_A"]["ScreenNum"] = 1;
+    }
+    {
+        // No folder for shared objects: the lock cannot be opened.
+        TestHelper::EnvScope env;
+        env.Set("PELLAN_IPC_DIR", "relative/folder");
+        IEKeySetting::Init(TestHelper::UniqueName(QStringLiteral("ekcfg")));
+        LogCapture log;
+        ASSERT_TRUE(log.IsOpen());
+        EXPECT_FALSE(IEKeySetting::Save());
+        EXPECT_EQ(ReadAll(FilePath()), before);
+        EXPECT_FALSE(log.Lines().filter("lock cannot be had").isEmpty()) << log.Lines().join('\n').toStdString();
+    }
+    // Once it can be had, the change (kept in the tree) is saved.
+    IEKeySetting::Init(TestHelper::UniqueName(QStringLiteral("ekcfg")));
+    ASSERT_TRUE(IEKeySetting::Save());
+    EXPECT_EQ(Parse(ReadAll(FilePath()).constData())["DEV_A"]["ScreenNum"].asInt(), 1);
 }

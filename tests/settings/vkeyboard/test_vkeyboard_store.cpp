@@ -3,6 +3,7 @@
 #include "settings/vkeyboard/ZVKeyboardMng.h"
 #include "tests/common/res/ResTestUtil.h"
 #include "tests/support/BundleFixture.h"
+#include "tests/support/LogCapture.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -72,8 +73,9 @@ TEST_F(VKeyboardStore, LoadReadsEveryDeviceList)
     EXPECT_EQ(Read(File()), QByteArray(kUser)); // a good file is left alone
 
     // Saving writes the lists read, and every device looked up meanwhile as null;
-    // a member that was no list has gone.
+    // a member that was no list has gone, kept in the file's copy.
     ASSERT_TRUE(ZVKeyboardMng::Save());
+    EXPECT_EQ(Read(File() + ".bad"), QByteArray(kUser));
     const Json::Value saved = Parse(Read(File()));
     EXPECT_EQ(saved.getMemberNames(), (std::vector<std::string>{ "FACTORY", "USER", "user" }));
     EXPECT_TRUE(saved["FACTORY"].isNull());
@@ -104,6 +106,60 @@ TEST_F(VKeyboardStore, SaveAndReloadKeepsEveryKeyboard)
     ASSERT_TRUE(ZVKeyboardMng::LoadCfg(File()));
     EXPECT_EQ(ZVKeyboardMng::GetDevVKListJson(dev), before);
     EXPECT_EQ(ZVKeyboardMng::FindVKeyboardByIndex(dev, 0)->CustomName, QStringLiteral("名字"));
+}
+
+TEST_F(VKeyboardStore, WhatDoesNotReadIsLoggedAndKeptAsideBeforeTheFirstSaveDropsIt)
+{
+    const struct {
+        const char* note;
+        QByteArray text;
+        QStringList skipped;
+    } cases[] = {
+        {"a list that is no array", R"({"A": [], "B": {"LayoutType": 0}, "C": 7})", {"B", "C"}},
+        {"keyboards that do not read", R"({"A": [{"LayoutType": 0, "Keys": []}, {"LayoutType": 1}, 5,
+            {"LayoutType": 2, "Keys": {}}]})", {"A[1]", "A[2]", "A[3]"}},
+        {"nothing: an empty list as saved", R"({"A": null, "B": [{"LayoutType": 0, "Keys": []}]})", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.note);
+        ZVKeyboardMng::Release();
+        QFile::remove(File() + ".bad");
+        ASSERT_TRUE(Write(File(), c.text));
+        LogCapture log;
+        ASSERT_TRUE(log.IsOpen());
+        ASSERT_TRUE(ZVKeyboardMng::LoadCfg(File()));
+        const QStringList told = log.Lines().filter("do not read");
+        if (c.skipped.isEmpty()) {
+            EXPECT_TRUE(told.isEmpty()) << told.join('\n').toStdString();
+        } else {
+            ASSERT_EQ(told.size(), 1);
+            EXPECT_TRUE(told[0].endsWith(c.skipped.join(", "))) << told[0].toStdString();
+        }
+        EXPECT_EQ(Read(File()), c.text);   // loading writes nothing
+
+        ASSERT_TRUE(ZVKeyboardMng::Save());
+        EXPECT_EQ(QFile::exists(File() + ".bad"), !c.skipped.isEmpty());
+        if (!c.skipped.isEmpty()) {
+            EXPECT_EQ(Read(File() + ".bad"), c.text);
+        }
+        // Only the first save: nothing of the file it writes is left out.
+        QFile::remove(File() + ".bad");
+        ASSERT_TRUE(ZVKeyboardMng::Save());
+        EXPECT_FALSE(QFile::exists(File() + ".bad"));
+    }
+}
+
+TEST_F(VKeyboardStore, NoSaveDropsWhatDidNotReadWhenItsCopyCannotBeKept)
+{
+    const QByteArray text = R"({"A": [{"LayoutType": 0, "Keys": []}, {"LayoutType": 1}]})";
+    ASSERT_TRUE(Write(File(), text));
+    ASSERT_TRUE(ZVKeyboardMng::LoadCfg(File()));
+    ASSERT_TRUE(QDir().mkpath(File() + ".bad/taken"));   // a folder where the copy goes
+    EXPECT_FALSE(ZVKeyboardMng::Save());
+    EXPECT_EQ(Read(File()), text);
+    ASSERT_TRUE(QDir(File() + ".bad").removeRecursively());
+    ASSERT_TRUE(ZVKeyboardMng::Save());
+    EXPECT_EQ(Read(File() + ".bad"), text);
 }
 
 struct Fallback {
