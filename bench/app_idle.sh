@@ -97,9 +97,18 @@ if ! wait_for 300 "$SIM" plug-usb --model CUS31_V633; then
 fi
 # The tablet is taken and the start-up work is over.
 sleep "$SETTLE"
-DRIVER_PID=$(pgrep -P "$PID" -x PellanDriver | head -n 1 || true)
+# The driver this application started: the one running our build's program
+# in this private world.
+DRIVER_PID=""
+for p in $(pgrep -x PellanDriver || true); do
+  if [ "$(readlink "/proc/$p/exe" 2>/dev/null)" = "$DRIVER" ] \
+    && tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qx "TMPDIR=$TMPDIR"; then
+    DRIVER_PID=$p
+  fi
+done
 
 . bench/idle_lib.sh
+[ -z "${IDLE_HOLD:-}" ] || { echo "app $PID driver $DRIVER_PID"; sleep "$IDLE_HOLD"; }
 if [ -n "$DRIVER_PID" ]; then
   idle_measure "$DURATION" "window hidden, one tablet plugged" "$PID" "$DRIVER_PID"
 else
