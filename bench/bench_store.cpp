@@ -117,7 +117,7 @@ void BM_Save(benchmark::State& state)
         IEKeySetting::Save();
     state.counters["bytes"] = double(QFileInfo(IEKeySetting::SettingsFilePath()).size());
 }
-BENCHMARK(BM_Save)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Save)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->MinWarmUpTime(1.0);
 
 void BM_Serialise(benchmark::State& state)
 {
@@ -125,8 +125,12 @@ void BM_Serialise(benchmark::State& state)
     for (auto _ : state)
         benchmark::DoNotOptimize(IEKeySetting::ToFileText(IEKeySetting::Root()));
 }
-BENCHMARK(BM_Serialise)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Serialise)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->MinWarmUpTime(1.0);
 
+// A reload: the file read into a store that holds it already. A warm-up
+// and several iterations at either size, so that both are measured alike:
+// single loads vary several times over with the state of the heap (the first
+// of a process also grows it and frees the tree built above).
 void BM_Load(benchmark::State& state)
 {
     TheStore(int(state.range(0)));
@@ -135,7 +139,20 @@ void BM_Load(benchmark::State& state)
         benchmark::DoNotOptimize(IEKeySetting::LoadConfig(path));
     state.counters["bytes"] = double(QFileInfo(path).size());
 }
-BENCHMARK(BM_Load)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Load)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->MinWarmUpTime(1.0)->MinTime(3.0);
+
+// The application's load as it starts: the store empty, the file there.
+void BM_LoadAtStart(benchmark::State& state)
+{
+    TheStore(int(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        Json::Value().swap(IEKeySetting::Root());
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(IEKeySetting::LoadConfig());
+    }
+}
+BENCHMARK(BM_LoadAtStart)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->MinWarmUpTime(1.0)->MinTime(3.0);
 
 void BM_GetAppCfg(benchmark::State& state)
 {
