@@ -12,7 +12,9 @@
 # window with the guide, the second stays in the tray. Its settings live in
 # the build's bundle (Contents/Resources/Pellan/data), as with
 # scripts/run.sh. The build needs the targets PellanTablet, PellanDriver,
-# tabletsim, mailtool and pellan_resources.
+# tabletsim, mailtool and pellan_resources. IDLE_HOLD=<seconds> prints both
+# process ids and waits that long before measuring (to look at them with
+# perf or /proc meanwhile).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

@@ -79,7 +79,7 @@ Json::Value RandomValue(std::mt19937& rng, int depth)
     };
     switch (depth > 4 ? rng() % 6 : rng() % 9) {
     case 0: return Json::Value();
-    case 1: return Json::Value(int(rng()) - (1 << 30));
+    case 1: return Json::Value(Json::Int(rng() % 2000000000u) - 1000000000);
     case 2: return Json::Value(Json::UInt64(rng()) * rng());
     case 3: return Json::Value((double(rng()) - 2e9) / (rng() % 1000 + 1));
     case 4: return Json::Value(rng() % 2 == 0);
