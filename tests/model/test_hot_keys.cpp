@@ -1,4 +1,7 @@
 // Global hot keys by name, on the simulated backend.
+// GoogleTest before X11, whose macros (None) would break it.
+#include <gtest/gtest.h>
+
 #include "model/ZHotKeyMng.h"
 #include "model/ZHotKey_Mac.h"
 #include "platform/hotkeys/ZX11HotKeys.h"
@@ -7,7 +10,6 @@
 #include <QSignalSpy>
 #include <X11/X.h>
 #include <X11/keysym.h>
-#include <gtest/gtest.h>
 
 namespace {
 constexpr unsigned kAltCtrl = 3;
