@@ -1,4 +1,7 @@
 // Hot keys as key grabs on a virtual X server, pressed with synthetic keys.
+// GoogleTest before X11, whose macros (None) would break it.
+#include <gtest/gtest.h>
+
 #include "model/ZHotKeyMng.h"
 #include "model/ZHotKey_Mac.h"
 #include "platform/PlatformHotKeys.h"
@@ -10,7 +13,6 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
-#include <gtest/gtest.h>
 
 namespace {
 class X11HotKeys : public ::testing::Test {
