@@ -272,7 +272,8 @@ void MainWindow::SetPagePos(ZControlUI* control, int from, int to, int durationM
         if (done)
             done();
     };
-    if (durationMs <= 0) {
+    // Nobody sees a slide of a hidden window: it ends at once.
+    if (durationMs <= 0 || !isVisible()) {
         finish();
         return;
     }

@@ -14,6 +14,8 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <functional>
+#include <set>
+#include <vector>
 
 class ZButton;
 class ZControlUI;
@@ -58,7 +60,9 @@ public:
 
     // ---- application bar ----
     ZHBoxUI* BuildAppCombo();
-    void InitAppList(ZHBoxUI* box);
+    // Rebuilds the bar's cells: those of the pages on view, of the current
+    // application's page and of the page of `alsoShow`.
+    void InitAppList(ZHBoxUI* box, const QString& alsoShow = QString());
     ZOptionUI* CreateUI_AppCell(QString appPath, QString group);
     void OnAppSelect(QString appPath);
     void OnDeleApp(QString appPath);
@@ -110,6 +114,12 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    QString CurrentAppPath() const;
+    int AppPageOf(const QString& appPath) const;   // -1 for none
+    ZOptionUI* AppCellOf(const QString& appPath) const;
+    // Builds the cells of `pages` (and spaces for the others); with
+    // `markCurrent` the current application's cell is shown selected.
+    void BuildAppPages(const std::set<int>& pages, bool markCurrent);
     void SetTitleButtonImages(bool hot);
     void SetRootBackground(const QString& image);
     void ScrollApps(int pages);
@@ -130,6 +140,8 @@ public:
 private:
     static MainWindow* m_pMainWind;
     QPointer<ZHBoxUI> m_pAppInner;   // the bar's own inner box
+    std::vector<QString> m_vAppPaths;   // the bar's applications, in order
+    std::set<int> m_vAppPagesBuilt;     // pages of the bar whose cells exist
     QTimer m_SlideTimer;
     QTimer m_ScrollTimer;
 };

@@ -20,6 +20,7 @@
 #include "skin/ZUIImg.h"
 
 #include <QEvent>
+#include <algorithm>
 #include <memory>
 
 using namespace ZPageParts;
@@ -30,6 +31,7 @@ const QString kAppsBox = QStringLiteral("ZDevDetailPage_ZHBoxUI_Apps");
 const QString kAppsGroup = QStringLiteral("ZDevDetailPage_Group_Apps");
 const QString kCellName = QStringLiteral("CLabelUI_AppName");
 const int kPageCells = 6;
+const int kCellGap = 8;
 
 QString AllProgramsText() { return QString::fromUtf8("所有程序"); }
 
@@ -100,19 +102,16 @@ ZOptionUI* MainWindow::CreateUI_AppCell(QString appPath, QString group)
 
 ZHBoxUI* MainWindow::AppInnerBox() const { return m_pAppInner.data(); }
 
-void MainWindow::InitAppList(ZHBoxUI* box)
+void MainWindow::InitAppList(ZHBoxUI* box, const QString& alsoShow)
 {
     if (!box)
         return;
-    const std::vector<QString> apps = DevInterface::GetAllAppPath();
-    const int n = int(apps.size());
+    m_vAppPaths = DevInterface::GetAllAppPath();
+    const int n = int(m_vAppPaths.size());
     box->RemoveAll();
     box->AddStretch();
 
-    QString current = DevInterface::GetAppPathByCfgName(DevInterface::GetCurCfg());
-    if (current.isEmpty())
-        current = AllProgramsText();
-
+    const QString current = CurrentAppPath();
     ZOptionUI* all = CreateUI_AppCell(ZTextConvert::Text(AllProgramsText()), kAppsGroup);
     box->Add(all);
     box->AddSpace(8);
@@ -132,35 +131,104 @@ void MainWindow::InitAppList(ZHBoxUI* box)
     inner->setFixedHeight(42);
     box->Add(inner);
     m_pAppInner = inner;
-    m_nAppCellPitch = 0;
+    m_nAppCellPitch = n > 0 ? all->GetFixedWidth() + kCellGap : 0;
+    m_vAppPagesBuilt.clear();
 
     if (n < 1) {
         all->Selected(true, true);
     } else {
-        ZOptionUI* chosen = nullptr;
-        for (const QString& path : apps) {
-            ZOptionUI* cell = CreateUI_AppCell(path, kAppsGroup);
-            inner->Add(cell);
-            inner->AddSpace(8);
-            if (m_nAppCellPitch == 0)
-                m_nAppCellPitch = cell->GetFixedWidth() + 8;
-            if (path == current)
-                chosen = cell;
-        }
+        // The first two pages, and those of the current application and of
+        // `alsoShow`; the others are built when scrolled to.
+        std::set<int> pages{0, 1};
+        for (const QString& path : {current, alsoShow})
+            if (const int page = AppPageOf(path); page >= 0)
+                pages.insert(page);
+        BuildAppPages(pages, false);
+        ZOptionUI* chosen = AppCellOf(current);
         (chosen ? chosen : all)->Selected(true, true);
     }
     inner->setFixedWidth(std::min(inner->ItemsTotalWidth(), kPageCells * m_nAppCellPitch));
     if (n == 0)
         inner->setVisible(false);
     if (n > kPageCells) {
-        if (n % kPageCells != 0)
-            inner->AddSpace((kPageCells - n % kPageCells) * m_nAppCellPitch);
         box->Add(arrow("ZButtonUI_Right", "toright.png"));
         box->AddSpace(8);
     }
     if (auto* add = m_pAppBar->findChild<ZButton*>(QStringLiteral("ZButtonUI_AddApp")))
         add->setVisible(n < 18);
     ZCmd::PostCmd(QStringLiteral("UpdateAppItemHotStatu"));
+}
+
+QString MainWindow::CurrentAppPath() const
+{
+    const QString current = DevInterface::GetAppPathByCfgName(DevInterface::GetCurCfg());
+    return current.isEmpty() ? AllProgramsText() : current;
+}
+
+int MainWindow::AppPageOf(const QString& appPath) const
+{
+    if (appPath.isEmpty())
+        return -1;
+    const auto found = std::find(m_vAppPaths.begin(), m_vAppPaths.end(), appPath);
+    return found == m_vAppPaths.end() ? -1 : int(found - m_vAppPaths.begin()) / kPageCells;
+}
+
+ZOptionUI* MainWindow::AppCellOf(const QString& appPath) const
+{
+    ZHBoxUI* inner = m_pAppInner.data();
+    for (int i = 0; inner && i < inner->GetItemCount(); ++i) {
+        auto* cell = qobject_cast<ZOptionUI*>(inner->GetItemAt(i));
+        if (cell && cell->m_strUserData == appPath)
+            return cell;
+    }
+    return nullptr;
+}
+
+// The inner box holds the cells of the pages built and, for the others,
+// one space each run of them: it is as wide as with every cell, so that
+// scrolling finds each page where it was. The last page is filled up with
+// space.
+void MainWindow::BuildAppPages(const std::set<int>& wanted, bool markCurrent)
+{
+    ZHBoxUI* inner = m_pAppInner.data();
+    const int n = int(m_vAppPaths.size());
+    if (!inner || n < 1 || m_nAppCellPitch < 1)
+        return;
+    const int pageCount = (n + kPageCells - 1) / kPageCells;
+    std::set<int> pages;
+    for (int page : wanted)
+        if (page >= 0 && page < pageCount)
+            pages.insert(page);
+    if (pages == m_vAppPagesBuilt)
+        return;
+    m_vAppPagesBuilt = pages;
+    inner->RemoveAll();
+
+    const QString current = markCurrent ? CurrentAppPath() : QString();
+    int space = 0;
+    for (int page = 0; page < pageCount; ++page) {
+        const int first = page * kPageCells;
+        const int last = std::min(n, first + kPageCells);
+        if (!pages.count(page)) {
+            space += (last - first) * m_nAppCellPitch;
+            continue;
+        }
+        if (space > 0)
+            inner->AddSpace(space);
+        space = 0;
+        for (int i = first; i < last; ++i) {
+            ZOptionUI* cell = CreateUI_AppCell(m_vAppPaths[size_t(i)], kAppsGroup);
+            inner->Add(cell);
+            inner->AddSpace(kCellGap);
+            // Marked only: the current application stays as it is.
+            if (markCurrent && m_vAppPaths[size_t(i)] == current)
+                cell->Selected(true, false);
+        }
+    }
+    if (n % kPageCells != 0 && n > kPageCells)
+        space += (kPageCells - n % kPageCells) * m_nAppCellPitch;
+    if (space > 0)
+        inner->AddSpace(space);
 }
 
 void MainWindow::OnSelectChanged(ZOptionUI* option)
@@ -239,6 +307,20 @@ void MainWindow::ScrollApps(int direction)
         box->HScrollTo(target);
         return;
     }
+    // The cells of the pages on view now and at the end (and of the current
+    // application's page), before the first frame.
+    std::set<int> pages{AppPageOf(CurrentAppPath())};
+    for (const int at : {start, target}) {
+        pages.insert(at / page);
+        if (at % page != 0)
+            pages.insert(at / page + 1);
+    }
+    BuildAppPages(pages, true);
+    box->Relayout();
+    if (!box->isVisible()) {
+        box->HScrollTo(target);
+        return;
+    }
     const int step = page / 10;
     auto offset = std::make_shared<int>(0);
     auto frame = [this, box, start, target, direction, step, page, offset] {
@@ -268,7 +350,7 @@ void MainWindow::OnAppListDlgOK()
 void MainWindow::OnAddOneNewApp(sCmdParam& param)
 {
     const QString app = ZJson::String(param.vParam, "app");
-    InitAppList(m_pAppListBox);
+    InitAppList(m_pAppListBox, app);
     if (ZHBoxUI* inner = AppInnerBox()) {
         for (int i = 0; i < inner->GetItemCount(); ++i) {
             ZControlUI* item = inner->GetItemAt(i);

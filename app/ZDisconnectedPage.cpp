@@ -88,10 +88,22 @@ ZDisconnectedPage::ZDisconnectedPage(QWidget* parent) : QWidget(parent)
     }
 
     connect(&m_timer, &QTimer::timeout, this, &ZDisconnectedPage::OnTimeOut);
-    m_timer.start(5000);
+    m_timer.setInterval(5000);
 }
 
 ZDisconnectedPage::~ZDisconnectedPage() { m_timer.stop(); }
+
+void ZDisconnectedPage::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    m_timer.start();
+}
+
+void ZDisconnectedPage::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    m_timer.stop();
+}
 
 ZButton* ZDisconnectedPage::LinkButton(const QString& name, const QString& text)
 {

@@ -34,6 +34,11 @@ public slots:
     void OnSelectChanged(ZOptionUI* option);
     void OnBtnClicked(ZButton* button);
 
+protected:
+    // The carousel turns only while the page is on screen.
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
 private:
     ZButton* LinkButton(const QString& name, const QString& text);
 };

@@ -35,11 +35,23 @@ Json::Value Mail(int seq, bool last = false)
     return value;
 }
 
-QString PostRetrying(const QString& box, int type, ZMemery& data)
+// Posts from the transport of an endpoint (which keeps the box attached
+// between posts, as the programs' endpoints do), retrying while it is full.
+// The polls' pause: a sleep of no length rather than a yield, which on a
+// busy machine leaves the processor to other programs for whole time slices.
+// (On a machine shared with other work, run the program with a real-time
+// priority, `chrt -f 1`, so that the figures measure the transport, not the
+// scheduler.)
+void PollPause()
+{
+    QThread::usleep(0);
+}
+
+QString PostRetrying(ZLocalMail_QT& from, const QString& box, int type, ZMemery& data)
 {
     QString answer;
-    while ((answer = ZLocalMail_QT::PostMail(box, type, data)) == QLatin1String(MailText::Full))
-        QThread::yieldCurrentThread();
+    while ((answer = from.Post(box, type, data)) == QLatin1String(MailText::Full))
+        PollPause();
     return answer;
 }
 
@@ -90,11 +102,11 @@ int SpinPeer(const QString& own, const QString& replyTo)
     ZMemery data;
     while (!stop) {
         if (box.RecvMail(type, data) != QLatin1String(MailText::Success)) {
-            QThread::yieldCurrentThread();
+            PollPause();
             continue;
         }
         if (!replyTo.isEmpty()) {
-            PostRetrying(replyTo, type, data);
+            PostRetrying(box, replyTo, type, data);
             continue;
         }
         ++count;
@@ -217,15 +229,15 @@ void BM_RoundTrip_Transport(benchmark::State& state)
     ZMemery reply;
     int type = 0;
     for (auto _ : state) {
-        PostRetrying(peerBox, ZLocalMail::kJsonMailType, data);
+        PostRetrying(box, peerBox, ZLocalMail::kJsonMailType, data);
         while (box.RecvMail(type, reply) != QLatin1String(MailText::Success))
-            QThread::yieldCurrentThread();
+            PollPause();
     }
 }
 BENCHMARK(BM_RoundTrip_Transport)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // Queued endpoint into a box read by the owner's receive loop: the sender
-// retries every 10 ms while the box is full.
+// retries every 10 ms while the box is full (argument: mails queued at once).
 void BM_MailsPerSecond_Endpoint(benchmark::State& state)
 {
     const QString peerBox = BoxName("rate_peer");
@@ -246,7 +258,7 @@ void BM_MailsPerSecond_Endpoint(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * batch);
 }
-BENCHMARK(BM_MailsPerSecond_Endpoint)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_MailsPerSecond_Endpoint)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 // Transport alone into a box whose owner polls without pause.
 void BM_MailsPerSecond_Transport(benchmark::State& state)
@@ -257,14 +269,15 @@ void BM_MailsPerSecond_Transport(benchmark::State& state)
         state.SkipWithError("peer did not start");
         return;
     }
+    ZLocalMail_QT sender;
     ZMemery data, last;
     ZLocalMail::JsonToMail(Mail(1), data);
     ZLocalMail::JsonToMail(Mail(2, true), last);
     const int batch = int(state.range(0));
     for (auto _ : state) {
         for (int i = 1; i < batch; ++i)
-            PostRetrying(peerBox, ZLocalMail::kJsonMailType, data);
-        PostRetrying(peerBox, ZLocalMail::kJsonMailType, last);
+            PostRetrying(sender, peerBox, ZLocalMail::kJsonMailType, data);
+        PostRetrying(sender, peerBox, ZLocalMail::kJsonMailType, last);
         if (!peer.WaitLine("DONE")) {
             state.SkipWithError("peer did not receive the batch");
             break;

@@ -1,6 +1,7 @@
-// Load and save of a large settings store: 10 devices with 20 application
-// entries each, every node with a key group of 8 express keys, a dial and
-// pen buttons.
+// Load and save of a large settings store: 10 (or 100) devices with 20
+// application entries each, every node with a key group of 8 express keys, a
+// dial and pen buttons. Loading and saving should grow with the file: the
+// 100-device figures within about ten times the 10-device ones.
 #include "settings/store/IEKeySetting.h"
 
 #include <QCoreApplication>
@@ -63,10 +64,10 @@ Json::Value Node()
     return node;
 }
 
-Json::Value LargeTree()
+Json::Value LargeTree(int devices)
 {
     Json::Value root(Json::objectValue);
-    for (int d = 0; d < 10; ++d) {
+    for (int d = 0; d < devices; ++d) {
         Json::Value dev = Node();
         dev["KeyCfgGroupNum"] = 0;
         dev["TabFuncOpts"] = 0x57;
@@ -85,53 +86,77 @@ Json::Value LargeTree()
     return root;
 }
 
+// The store's file written with `devices` devices (the tree in memory too).
 struct Store {
     QTemporaryDir dir;
-    Store()
+    int devices = 0;
+    Store() { IEKeySetting::Init(QStringLiteral("LOCK_EKCONFG_bench_%1").arg(QCoreApplication::applicationPid())); }
+    void Use(int count)
     {
-        IEKeySetting::Init(QStringLiteral("LOCK_EKCONFG_bench_%1").arg(QCoreApplication::applicationPid()));
         IEKeySetting::SetDataFolder(dir.path());
-        IEKeySetting::Root() = LargeTree();
+        if (devices == count)
+            return;
+        devices = count;
+        IEKeySetting::Root() = LargeTree(count);
         IEKeySetting::Save();
     }
 };
 
-Store& TheStore()
+Store& TheStore(int devices = 10)
 {
     static Store store;
+    store.Use(devices);
     return store;
 }
 
+// Argument: the number of devices.
 void BM_Save(benchmark::State& state)
 {
-    Store& s = TheStore();
+    TheStore(int(state.range(0)));
     for (auto _ : state)
         IEKeySetting::Save();
     state.counters["bytes"] = double(QFileInfo(IEKeySetting::SettingsFilePath()).size());
-    (void)s;
 }
-BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Save)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->MinWarmUpTime(1.0);
 
 void BM_Serialise(benchmark::State& state)
 {
-    TheStore();
+    TheStore(int(state.range(0)));
     for (auto _ : state)
         benchmark::DoNotOptimize(IEKeySetting::ToFileText(IEKeySetting::Root()));
 }
-BENCHMARK(BM_Serialise)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Serialise)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->MinWarmUpTime(1.0);
 
+// A reload: the file read into a store that holds it already. A warm-up
+// and several iterations at either size, so that both are measured alike:
+// single loads vary several times over with the state of the heap (the first
+// of a process also grows it and frees the tree built above).
 void BM_Load(benchmark::State& state)
 {
-    TheStore();
+    TheStore(int(state.range(0)));
     const QString path = IEKeySetting::SettingsFilePath();
     for (auto _ : state)
         benchmark::DoNotOptimize(IEKeySetting::LoadConfig(path));
+    state.counters["bytes"] = double(QFileInfo(path).size());
 }
-BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Load)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->MinWarmUpTime(1.0)->MinTime(3.0);
+
+// The application's load as it starts: the store empty, the file there.
+void BM_LoadAtStart(benchmark::State& state)
+{
+    TheStore(int(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        Json::Value().swap(IEKeySetting::Root());
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(IEKeySetting::LoadConfig());
+    }
+}
+BENCHMARK(BM_LoadAtStart)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->MinWarmUpTime(1.0)->MinTime(3.0);
 
 void BM_GetAppCfg(benchmark::State& state)
 {
-    TheStore();
+    TheStore(10);
     int i = 0;
     for (auto _ : state) {
         const QString app = QStringLiteral("Application %1.app").arg(i++ % 20);

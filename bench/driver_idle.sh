@@ -77,54 +77,5 @@ fi
 # The tablet is taken and the start-up work is over.
 sleep "$SETTLE"
 
-PIDS=("$PID")
-
-cpu_ticks() {   # utime + stime of the processes, in clock ticks
-  local sum=0 p
-  for p in "${PIDS[@]}"; do
-    # Fields after the command name, which is in parentheses.
-    local rest
-    rest=$(sed 's/^.*) //' "/proc/$p/stat")
-    set -- $rest
-    sum=$((sum + ${12} + ${13}))
-  done
-  echo "$sum"
-}
-switches() {   # context switches of every thread of the processes
-  local sum=0 p f
-  for p in "${PIDS[@]}"; do
-    for f in /proc/"$p"/task/*/status; do
-      local n
-      n=$(awk '/^(voluntary|nonvoluntary)_ctxt_switches:/ { s += $2 } END { print s + 0 }' "$f" 2>/dev/null || echo 0)
-      sum=$((sum + n))
-    done
-  done
-  echo "$sum"
-}
-
-run_ns() {   # time on a CPU of every thread, from the scheduler (nanoseconds)
-  local p
-  for p in "${PIDS[@]}"; do cat /proc/"$p"/task/*/schedstat 2>/dev/null; done | awk '{ s += $1 } END { printf "%d\n", s }'
-}
-
-HZ=$(getconf CLK_TCK)
-t0=$(cpu_ticks)
-w0=$(switches)
-r0=$(run_ns)
-s0=$(date +%s.%N)
-sleep "$DURATION"
-t1=$(cpu_ticks)
-w1=$(switches)
-r1=$(run_ns)
-s1=$(date +%s.%N)
-for p in "${PIDS[@]}"; do
-  if ! kill -0 "$p" 2>/dev/null; then
-    echo "A measured program ended during the measurement."
-    exit 1
-  fi
-done
-
-# utime + stime count whole clock ticks; the scheduler's run time of the
-# threads is exact and follows in parentheses.
-awk -v t="$((t1 - t0))" -v w="$((w1 - w0))" -v r="$((r1 - r0))" -v hz="$HZ" -v a="$s0" -v b="$s1" \
-  'BEGIN { s = b - a; printf "PellanDriver, one tablet plugged, %.0f s: %.3f %% of a core (run time %.3f %%), %.2f wake-ups/s\n", s, 100 * t / hz / s, 100 * r / 1e9 / s, w / s }'
+. bench/idle_lib.sh
+idle_measure "$DURATION" "one tablet plugged" "$PID"

@@ -4,6 +4,9 @@
 #include <QFile>
 #include <QList>
 
+#include <cerrno>
+#include <signal.h>
+
 namespace Platform {
 
 quint64 ProcessStartTime(qint64 pid)
@@ -25,6 +28,13 @@ quint64 ProcessStartTime(qint64 pid)
     bool ok = false;
     const quint64 start = fields[19].toULongLong(&ok);
     return ok ? start + 1 : 0;   // never 0 for a running process
+}
+
+bool ProcessExists(qint64 pid)
+{
+    if (pid <= 0)
+        return false;
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
 }
 
 } // namespace Platform

@@ -10,4 +10,8 @@ namespace Platform {
 // A process that reuses an id has a different start time.
 quint64 ProcessStartTime(qint64 pid);
 
+// Whether a process with this id exists (one that has ended but was not yet
+// waited for included): a cheap look, without the start time.
+bool ProcessExists(qint64 pid);
+
 } // namespace Platform

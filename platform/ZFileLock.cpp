@@ -11,11 +11,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-ZFileLock::ZFileLock(const QString& path) : m_path(path) {}
+ZFileLock::ZFileLock(const QString& path, bool keepOpen)
+    : m_path(path), m_encoded(QFile::encodeName(path)), m_keepOpen(keepOpen)
+{
+}
 
 ZFileLock::~ZFileLock()
 {
     Unlock();
+    if (m_keptFd >= 0)
+        ::close(m_keptFd);
 }
 
 namespace {
@@ -27,12 +32,38 @@ QString SystemError(const char* what)
 
 } // namespace
 
+// The file kept open from the last lock: taken again while the path still
+// names it. False when it is held by someone else (the file stays open) or
+// was removed or replaced (it is closed, and opened anew by the caller).
+bool ZFileLock::TryKept()
+{
+    if (::flock(m_keptFd, LOCK_EX | LOCK_NB) == 0) {
+        struct stat named {};
+        if (::stat(m_encoded.constData(), &named) == 0 && named.st_dev == m_keptDev && named.st_ino == m_keptIno) {
+            m_fd = m_keptFd;
+            m_keptFd = -1;
+            return true;
+        }
+    } else if (errno == EWOULDBLOCK || errno == EINTR) {
+        return false;
+    }
+    ::close(m_keptFd);
+    m_keptFd = -1;
+    return false;
+}
+
 bool ZFileLock::TryLock()
 {
     m_error.clear();
     if (m_fd >= 0)
         return true;
-    const QByteArray path = QFile::encodeName(m_path);
+    if (m_keptFd >= 0) {
+        if (TryKept())
+            return true;
+        if (m_keptFd >= 0)
+            return false;   // held by someone else
+    }
+    const QByteArray& path = m_encoded;
     // A holder that removes the file releases a lock nobody can find any
     // more: whoever took the removed file's lock starts over.
     for (int tries = 0; tries < 8; ++tries) {
@@ -56,6 +87,8 @@ bool ZFileLock::TryLock()
         }
         if (::stat(path.constData(), &named) == 0 && held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
             m_fd = fd;
+            m_keptDev = static_cast<unsigned long long>(held.st_dev);
+            m_keptIno = static_cast<unsigned long long>(held.st_ino);
             return true;
         }
         ::close(fd);
@@ -87,7 +120,12 @@ void ZFileLock::Unlock(bool removeFile)
     if (m_fd < 0)
         return;
     if (removeFile)
-        ::unlink(QFile::encodeName(m_path).constData());
-    ::close(m_fd);
+        ::unlink(m_encoded.constData());
+    if (m_keepOpen && !removeFile) {
+        ::flock(m_fd, LOCK_UN);
+        m_keptFd = m_fd;
+    } else {
+        ::close(m_fd);
+    }
     m_fd = -1;
 }

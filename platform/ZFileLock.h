@@ -3,11 +3,14 @@
 // file on its own: two objects exclude each other, in one process or in two.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 class ZFileLock {
 public:
-    explicit ZFileLock(const QString& path);
+    // With `keepOpen` the file stays open between locks, so that taking the
+    // lock again costs no open (a file removed meanwhile is opened anew).
+    explicit ZFileLock(const QString& path, bool keepOpen = false);
     ~ZFileLock();   // releases
     ZFileLock(const ZFileLock&) = delete;
     ZFileLock& operator=(const ZFileLock&) = delete;
@@ -29,7 +32,14 @@ public:
     QString Error() const { return m_error; }
 
 private:
+    bool TryKept();
+
     QString m_path;
+    QByteArray m_encoded;
     QString m_error;
     int m_fd = -1;
+    bool m_keepOpen = false;
+    int m_keptFd = -1;   // open and unlocked, with keepOpen
+    unsigned long long m_keptDev = 0;
+    unsigned long long m_keptIno = 0;
 };

@@ -26,6 +26,7 @@ bool Query(const QString& nativeKey, SegmentInfo& info)
     info.ownerUid = ds.shm_perm.uid;
     info.mode = ds.shm_perm.mode & 0777;
     info.attachCount = static_cast<unsigned>(ds.shm_nattch);
+    info.creatorPid = static_cast<qint64>(ds.shm_cpid);
     return true;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 namespace ZShmAccess {
 
@@ -10,6 +11,7 @@ struct SegmentInfo {
     unsigned ownerUid = 0;
     unsigned mode = 0;      // permission bits, e.g. 0600
     unsigned attachCount = 0;
+    qint64 creatorPid = 0;  // the process that made it
 };
 
 // Fills `info` for the segment behind `nativeKey`; false when there is none.

@@ -230,6 +230,41 @@ void ZShmSegment::Detach()
     m_id = -1;
 }
 
+void ZShmSegment::Remove()
+{
+    if (!IsAttached())
+        return;
+    shmid_ds ds {};
+    const bool named = ::shmctl(m_id, IPC_STAT, &ds) == 0 && KeyOfFile(m_nativeKey) == ds.shm_perm.__key;
+    ::shmctl(m_id, IPC_RMID, nullptr);
+    // The key file goes only while it still names this segment.
+    if (named)
+        QFile::remove(m_nativeKey);
+    ::shmdt(m_data);
+    m_data = nullptr;
+    m_size = 0;
+    m_id = -1;
+}
+
+bool ZShmSegment::IsCurrent() const
+{
+    if (!IsAttached())
+        return false;
+    const key_t key = KeyOfFile(m_nativeKey);
+    return key != -1 && ::shmget(key, 0, 0) == m_id;
+}
+
+bool ZShmSegment::GetState(State& state) const
+{
+    shmid_ds ds {};
+    if (!IsAttached() || ::shmctl(m_id, IPC_STAT, &ds) != 0)
+        return false;
+    state.attachCount = unsigned(ds.shm_nattch);
+    state.creatorPid = qint64(ds.shm_cpid);
+    state.removed = (ds.shm_perm.mode & SHM_DEST) != 0;
+    return true;
+}
+
 bool ZShmSegment::Exists() const
 {
     const key_t key = KeyOfFile(m_nativeKey);

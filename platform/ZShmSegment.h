@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 class ZShmSegment {
 public:
@@ -39,6 +40,20 @@ public:
     bool Attach();
     // Detaches; the last detach removes the segment and its key file.
     void Detach();
+    // Removes the attached segment at once, whoever else holds it (they keep
+    // their mapping until they detach, but nobody finds it by its key any
+    // more), with its key file, and detaches.
+    void Remove();
+    // Whether the key still names the attached segment: false once it was
+    // removed, and when another segment has taken the key since.
+    bool IsCurrent() const;
+    // The attached segment as the system sees it now (one look, by its id).
+    struct State {
+        unsigned attachCount = 0;
+        qint64 creatorPid = 0;
+        bool removed = false;   // removed while attached: nobody finds it any more
+    };
+    bool GetState(State& state) const;
     // True while a segment of this key exists, attached or not.
     bool Exists() const;
 

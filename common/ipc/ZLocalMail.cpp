@@ -179,7 +179,7 @@ void ZLocalMail::HandlePack(CReqPack& pack)
         Hold(pack.strParam, held->second, {type, data});
         return;
     }
-    const QString answer = ZLocalMail_QT::PostMail(pack.strParam, type, *data);
+    const QString answer = m_pTransport->Post(pack.strParam, type, *data);
     if (answer == QLatin1String(MailText::Full)) {
         HeldBox* box = nullptr;
         {
@@ -221,7 +221,7 @@ void ZLocalMail::RetryHeld(const QString& name)
     }
     while (!box.mails.empty()) {
         const HeldMail& mail = box.mails.front();
-        const QString answer = ZLocalMail_QT::PostMail(name, mail.type, *mail.data);
+        const QString answer = m_pTransport->Post(name, mail.type, *mail.data);
         box.lastTry.start();
         if (answer == QLatin1String(MailText::Full)) {
             if (m_dropAll) {

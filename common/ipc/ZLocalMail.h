@@ -1,7 +1,8 @@
 // Mailbox endpoint: owns the program's box and its receive loop, and sends
 // mails to other boxes from a send thread of its own, retrying every 10 ms
 // while a peer's box is full; once it has stayed full for a second, the
-// pauses double up to kMaxRetryMs. Mails to one box leave in the
+// pauses double up to kMaxRetryMs. The boxes it posts to stay attached
+// while it lives (see ZLocalMail_QT::Post). Mails to one box leave in the
 // order posted; at most kMaxHeldMails wait for one box, the oldest going
 // first. Destroying it first delivers what is still queued, for a bounded
 // time.

@@ -5,6 +5,7 @@
 #include "common/ipc/ILocalMail.h"
 #include "common/ipc/ZShmGuard.h"
 #include "common/res/ZLogFile.h"
+#include "platform/ProcessIdentity.h"
 #include "platform/ZShmAccess.h"
 
 #include <QDebug>
@@ -64,7 +65,9 @@ QString GuardFailure(const ZShmGuard& guard)
 }
 
 // Only a full-size segment private to our own user counts as a mailbox, and
-// only while some process besides this handle holds it.
+// only while the process that made it runs and holds it: senders keep boxes
+// attached, so the count of holders alone does not tell. An owner that gives
+// its box up removes it.
 bool IsLiveBox(const ZShmSegment& shm)
 {
     if (!shm.Data() || shm.Size() < ZLocalMail_QT::kBoxSize)
@@ -73,22 +76,47 @@ bool IsLiveBox(const ZShmSegment& shm)
     if (!ZShmAccess::Query(shm.NativeKey(), info) || info.ownerUid != ZShmAccess::CurrentUser()
         || (info.mode & 077) != 0)
         return false;
-    return info.attachCount >= 2;
+    return info.attachCount >= 2 && Platform::ProcessStartTime(info.creatorPid) != 0;
 }
 
 // Under the box's guard: whether a live process holds the box. A box whose
-// owner has ended is removed by the detach.
+// owner has ended is removed, even while senders still hold it.
 bool ProbeBox(const QString& nativeKey)
 {
     ZShmSegment shm(nativeKey);
     if (!shm.Attach())
         return false;
     const bool live = IsLiveBox(shm);
-    shm.Detach();
+    if (live || shm.Size() < ZLocalMail_QT::kBoxSize)
+        shm.Detach();
+    else
+        shm.Remove();
     return live;
 }
 
+// Under the box's guard: the mail into the attached box.
+QString Fill(unsigned char* box, int type, ZMemery& data)
+{
+    if (box[0] == 1)
+        return Text(MailText::Full);
+    const quint32 length = data.GetLength();
+    if (length)
+        std::memcpy(box + ZLocalMail_QT::kHeaderSize, data.GetData(), length);
+    std::memcpy(box + 5, &length, 4);
+    const qint32 type32 = type;
+    std::memcpy(box + 1, &type32, 4);
+    box[0] = 1;
+    return Text(MailText::Success);
+}
+
 } // namespace
+
+// A box this endpoint posts to: attached, and its guard's file open.
+struct ZLocalMail_QT::KeptBox {
+    explicit KeptBox(const QString& nativeKey) : shm(nativeKey), guard(nativeKey, true) {}
+    ZShmSegment shm;
+    ZShmGuard guard;
+};
 
 ZLocalMail_QT::ZLocalMail_QT()
 {
@@ -99,8 +127,36 @@ ZLocalMail_QT::~ZLocalMail_QT()
 {
     m_pReceiver = nullptr;
     m_recvThread.EndWork();
+    {
+        QMutexLocker lock(&m_keptMutex);
+        DropKeptBoxes();
+    }
     QMutexLocker guard(&m_boxMutex);
-    ZShmGuard::Detach(m_shm);
+    RemoveOwnBox();
+}
+
+// With m_boxMutex held: gives the own box up; senders that keep it attached
+// find it gone at their next post.
+void ZLocalMail_QT::RemoveOwnBox()
+{
+    m_ownGuard.reset();
+    if (!m_shm.IsAttached())
+        return;
+    ZShmGuard guard(m_shm.NativeKey());
+    guard.Lock();
+    m_shm.Remove();
+}
+
+// With m_keptMutex held.
+void ZLocalMail_QT::DropKeptBoxes()
+{
+    for (auto& kept : m_kept) {
+        KeptBox& box = *kept.second;
+        box.guard.Lock();
+        box.shm.Detach();
+        box.guard.Unlock();
+    }
+    m_kept.clear();
 }
 
 QString ZLocalMail_QT::NameTransform(const QString& name, bool reverse)
@@ -142,17 +198,56 @@ QString ZLocalMail_QT::PostMail(const QString& name, int type, ZMemery& data)
     // A box whose owner has ended takes no mail; detaching removes it.
     if (!shm.Attach() || !IsLiveBox(shm))
         return Text(MailText::NotExist);
+    return Fill(shm.Data(), type, data);
+}
 
-    unsigned char* box = shm.Data();
-    if (box[0] == 1)
+QString ZLocalMail_QT::Post(const QString& name, int type, ZMemery& data)
+{
+    if (data.GetLength() > quint32(kMaxPayload))
+        return Text(MailText::TooLong);
+    if (name.trimmed().isEmpty())
+        return Text(MailText::NotExist);
+    // The key file's folder follows the environment (tests change it).
+    const QString id = name + QLatin1Char('\n') + QString::fromLocal8Bit(qgetenv("PELLAN_IPC_DIR")) + QLatin1Char('\n')
+        + QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR")) + QLatin1Char('\n')
+        + QString::fromLocal8Bit(qgetenv("TMPDIR"));
+    QMutexLocker lock(&m_keptMutex);
+    auto kept = m_kept.find(id);
+    if (kept == m_kept.end()) {
+        const QString key = NativeKeyOf(name);
+        if (key.isEmpty())
+            return Text(MailText::Unusable);
+        if (int(m_kept.size()) >= kMaxKeptBoxes)
+            DropKeptBoxes();
+        kept = m_kept.emplace(id, std::make_unique<KeptBox>(key)).first;
+    }
+    KeptBox& box = *kept->second;
+    // The box attached before is used while its owner runs and holds it;
+    // one removed meanwhile (its owner closed it, or made it again after a
+    // restart) is left for the one the key names now.
+    ZShmSegment::State state;
+    auto same = [&] {
+        return box.shm.GetState(state) && !state.removed && state.attachCount >= 2
+            && Platform::ProcessExists(state.creatorPid);
+    };
+    // A full box is seen without its guard, which its owner then finds free
+    // to empty it (the owner's read of the flag works the same way).
+    if (box.shm.IsAttached() && __atomic_load_n(box.shm.Data(), __ATOMIC_ACQUIRE) == 1 && same())
         return Text(MailText::Full);
-    if (length)
-        std::memcpy(box + kHeaderSize, data.GetData(), length);
-    std::memcpy(box + 5, &length, 4);
-    const qint32 type32 = type;
-    std::memcpy(box + 1, &type32, 4);
-    box[0] = 1;
-    return Text(MailText::Success);
+    if (!box.guard.Lock())
+        return GuardFailure(box.guard);
+    if (!same()) {
+        box.shm.Detach();   // the last one to leave a dead box removes it
+        if (!box.shm.Attach() || !IsLiveBox(box.shm)) {
+            box.shm.Detach();
+            box.guard.Unlock();
+            m_kept.erase(kept);
+            return Text(MailText::NotExist);
+        }
+    }
+    const QString answer = Fill(box.shm.Data(), type, data);
+    box.guard.UnlockInUse();
+    return answer;
 }
 
 void ZLocalMail_QT::CheckMailAttach(const QString& label, const QString& name)
@@ -177,7 +272,7 @@ QString ZLocalMail_QT::CreateMail(const QString& name, ILocalMail* receiver)
     QMutexLocker lock(&m_boxMutex);
     if (m_shm.IsAttached() && m_shm.NativeKey() == key)
         return Text(MailText::Existed);
-    ZShmGuard::Detach(m_shm);
+    RemoveOwnBox();
 
     ZShmGuard guard(key);
     if (!guard.Lock())
@@ -231,7 +326,7 @@ void ZLocalMail_QT::CloseMail()
 {
     StopRecv();
     QMutexLocker guard(&m_boxMutex);
-    ZShmGuard::Detach(m_shm);
+    RemoveOwnBox();
     m_strMailName.clear();
 }
 
@@ -246,25 +341,39 @@ QString ZLocalMail_QT::RecvMail(int& type, ZMemery& data)
     // is taken only once the flag is set.
     if (__atomic_load_n(box, __ATOMIC_ACQUIRE) == 0)
         return NoMailText();
-    ZShmGuard guard(m_shm.NativeKey());
+    if (!m_ownGuard)
+        m_ownGuard = std::make_unique<ZShmGuard>(m_shm.NativeKey(), true);
+    ZShmGuard& guard = *m_ownGuard;
     if (!guard.Lock())
         return GuardFailure(guard);
 
     const Header h = ReadHeader(box);
-    if (h.full == 0)
-        return NoMailText();
-    std::memset(box, 0, kHeaderSize);
-    if (h.length > quint32(kMaxPayload))
-        return Text(MailText::Damaged);
-    type = h.type;
-    data.SetData(box + kHeaderSize, h.length);
-    return Text(MailText::Success);
+    QString answer = Text(MailText::Success);
+    if (h.full == 0) {
+        answer = NoMailText();
+    } else {
+        std::memset(box, 0, kHeaderSize);
+        if (h.length > quint32(kMaxPayload)) {
+            answer = Text(MailText::Damaged);
+        } else {
+            type = h.type;
+            data.SetData(box + kHeaderSize, h.length);
+        }
+    }
+    // The own box exists while attached.
+    guard.UnlockInUse();
+    return answer;
 }
 
 int ZLocalMail_QT::IdlePauseMs()
 {
     static const int ms = ShortenedMs("PELLAN_MAIL_IDLE_MS", kIdlePauseMs);
     return ms;
+}
+
+int ZLocalMail_QT::DrainPauseMs()
+{
+    return qMin(int(kDrainPauseMs), IdlePauseMs());
 }
 
 void ZLocalMail_QT::Deliver(int type, ZMemery& data)
@@ -304,7 +413,21 @@ void ZLocalMail_QT::HandlePack(CReqPack& pack)
 {
     if (pack.nType != kRecvRequest)
         return;
-    if (ReceiveOne() != QLatin1String(MailText::Success))
+    // The box is emptied while mails come: after a mail it is looked at
+    // again at once, and while it is empty after short pauses until
+    // kDrainPauseMs have passed since the mail (a sender that found it full
+    // retries within that); the idle pause once nothing came.
+    if (ReceiveOne() == QLatin1String(MailText::Success)) {
+        if (m_afterDrainPause)
+            ++m_drainedMails;
+        m_afterDrainPause = false;
+        m_lastMail.start();
+    } else if (m_lastMail.isValid() && m_lastMail.elapsed() < kDrainPauseMs) {
+        m_afterDrainPause = true;
+        QThread::msleep(static_cast<unsigned long>(DrainPauseMs()));
+    } else {
+        m_afterDrainPause = false;
         QThread::msleep(static_cast<unsigned long>(IdlePauseMs()));
+    }
     m_recvThread.AddReqPack(pack);
 }

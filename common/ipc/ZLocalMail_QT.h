@@ -7,12 +7,16 @@
 #include "common/bus/ZWorkThread.h"
 #include "platform/ZShmSegment.h"
 
+#include <QElapsedTimer>
 #include <QMutex>
 #include <QString>
 #include <atomic>
+#include <map>
+#include <memory>
 
 class ILocalMail;
 class ZMemery;
+class ZShmGuard;
 
 namespace MailText {
 extern const char* const Success;        // "Success"
@@ -37,6 +41,17 @@ public:
     // PELLAN_MAIL_IDLE_MS shortens it (tests do, for the programs they start too).
     static constexpr int kIdlePauseMs = 200;
     static int IdlePauseMs();
+    // While mails come, the box is looked at again at once after each, and
+    // while it is empty, after this pause until kDrainPauseMs have passed
+    // since the last mail (a little longer than a sender's 10 ms retry at a
+    // full box); then the idle pause. DrainPauseMs() is the shorter of the
+    // two pauses.
+    static constexpr int kDrainPauseMs = 15;
+    static int DrainPauseMs();
+    // Mails the receive loop found after a short pause instead of the idle one.
+    qint64 DrainedMails() const { return m_drainedMails.load(); }
+    // Peer boxes an endpoint keeps attached between its posts.
+    static constexpr int kMaxKeptBoxes = 16;
 
     ZLocalMail_QT();
     ~ZLocalMail_QT() override;
@@ -48,7 +63,11 @@ public:
     // Native key of the segment of the box `name` (also QSharedMemory's).
     static QString NativeKeyOf(const QString& name);
     static bool IsExistMail(const QString& name);
+    // One post to the box `name`, attaching and detaching it.
     static QString PostMail(const QString& name, int type, ZMemery& data);
+    // The same, from this endpoint: the box stays attached for the next
+    // post, and is attached anew once its owner has made it again.
+    QString Post(const QString& name, int type, ZMemery& data);
     static void CheckMailAttach(const QString& label, const QString& name);
 
     QString CreateMail(const QString& name, ILocalMail* receiver);
@@ -71,6 +90,18 @@ public:
 
 private:
     void Deliver(int type, ZMemery& data);
+    void RemoveOwnBox();
+    struct KeptBox;
+    void DropKeptBoxes();
+
+    // Boxes posted to, by name and key folder; each touched under its guard.
+    std::map<QString, std::unique_ptr<KeptBox>> m_kept;
+    QMutex m_keptMutex;   // held through a post
+    std::unique_ptr<ZShmGuard> m_ownGuard;   // of the own box, kept open
+    // Receive thread only, but for the count.
+    QElapsedTimer m_lastMail;
+    bool m_afterDrainPause = false;
+    std::atomic<qint64> m_drainedMails {0};
 
     QString m_strMailName;
     ZShmSegment m_shm;

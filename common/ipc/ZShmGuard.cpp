@@ -3,7 +3,10 @@
 #include "common/res/ZLogFile.h"
 #include "platform/ZShmSegment.h"
 
-ZShmGuard::ZShmGuard(const QString& nativeKey) : m_nativeKey(nativeKey), m_lock(GuardPath(nativeKey)) {}
+ZShmGuard::ZShmGuard(const QString& nativeKey, bool keepOpen)
+    : m_nativeKey(nativeKey), m_lock(GuardPath(nativeKey), keepOpen)
+{
+}
 
 ZShmGuard::~ZShmGuard()
 {

@@ -16,7 +16,9 @@ class ZShmGuard {
 public:
     static constexpr int kWaitMs = 2000;
 
-    explicit ZShmGuard(const QString& nativeKey);
+    // With `keepOpen` the guard's file stays open between locks (a guard
+    // kept for many touches of one segment).
+    explicit ZShmGuard(const QString& nativeKey, bool keepOpen = false);
     // Releases; removes the guard file when no segment is left behind it.
     ~ZShmGuard();
     ZShmGuard(const ZShmGuard&) = delete;
@@ -27,6 +29,9 @@ public:
     // once, with Error() telling why.
     bool Lock(int timeoutMs = kWaitMs);
     void Unlock();
+    // Releases while the segment is known to exist: its guard file stays,
+    // without looking.
+    void UnlockInUse() { m_lock.Unlock(false); }
     bool IsHeld() const { return m_lock.IsHeld(); }
     QString Error() const { return m_error; }
 

@@ -47,10 +47,28 @@ void ZGifPlay::PlayTo(QLabel* label)
 {
     if (!label)
         return;
+    m_pLabel = label;
     label->setMovie(&m_Movie);
     m_Movie.setScaledSize(label->minimumSize());
-    m_Movie.start();
     label->show();
+    if (label->isVisible())
+        m_Movie.start();
+}
+
+void ZGifPlay::Hidden()
+{
+    if (m_Movie.state() == QMovie::Running)
+        m_Movie.setPaused(true);
+}
+
+void ZGifPlay::Shown()
+{
+    if (!m_pLabel || !m_pLabel->isVisible() || m_pLabel->movie() != &m_Movie || !m_Movie.device())
+        return;
+    if (m_Movie.state() == QMovie::Paused)
+        m_Movie.setPaused(false);
+    else if (m_Movie.state() == QMovie::NotRunning)
+        m_Movie.start();
 }
 
 ZGuidPage::ZGuidPage(QWidget* parent) : QWidget(parent)
@@ -64,6 +82,19 @@ ZGuidPage::~ZGuidPage()
     // The label must not show the movie while the player goes.
     if (m_pMovie)
         m_pMovie->setMovie(nullptr);
+}
+
+// The window going to the tray hides the page too.
+void ZGuidPage::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    m_GifPlay.Shown();
+}
+
+void ZGuidPage::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    m_GifPlay.Hidden();
 }
 
 void ZGuidPage::Build()

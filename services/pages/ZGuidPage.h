@@ -17,7 +17,8 @@ class ZOptionUI;
 class ZVBoxUI;
 class ZHBoxUI;
 
-// Plays one animation from the resource archive, decoded from memory.
+// Plays one animation from the resource archive, decoded from memory, and
+// only while its label is on screen: a hidden one decodes nothing.
 class ZGifPlay {
 public:
     ZGifPlay();
@@ -27,11 +28,16 @@ public:
 
     // Stops and forgets the current animation, then reads the entry; false when it is missing or empty.
     bool LoadGif(QString path);
-    // Shows the loaded animation in the label, scaled to its minimum size, and starts it.
+    // Shows the loaded animation in the label, scaled to its minimum size,
+    // and starts it when the label is visible.
     void PlayTo(QLabel* label);
+    // The label went off screen or came back: pauses or goes on.
+    void Hidden();
+    void Shown();
     QMovie& Movie() { return m_Movie; }
 
 private:
+    QLabel* m_pLabel = nullptr;
     QByteArray m_Data;
     QBuffer m_Buffer;
     QMovie m_Movie;
@@ -58,6 +64,10 @@ public:
 public slots:
     void OnBtnClicked(ZButton* button);
     void OnSelectChanged(ZOptionUI* option);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     ZLabelUI* m_pPicture = nullptr;

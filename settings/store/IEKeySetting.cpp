@@ -1,6 +1,7 @@
 #include "settings/store/IEKeySetting.h"
 
 #include "common/base/ZJsonRead.h"
+#include "common/base/ZJsonWrite.h"
 #include "common/bus/ZCmd.h"
 #include "common/bus/ZMsgNames.h"
 #include "common/files/ZBadFile.h"
@@ -236,7 +237,9 @@ bool IEKeySetting::LoadConfig()
 {
     const QString path = SettingsFilePath();
     RemoveStaleSaveTemps(path);
-    if (!LoadConfig(path)) {
+    // A file that parses is read once.
+    const bool loaded = LoadConfig(path);
+    if (!loaded) {
         const QByteArray bytes = FactoryDefault();
         if (ZDirObj::CreateDir(DataFolder())) {
             // A file that has content but does not parse is user data: keep it.
@@ -249,7 +252,7 @@ bool IEKeySetting::LoadConfig()
         TreeGuard guard(TreeMutex());
         SetSaveFullPath(path);
     }
-    return LoadConfig(path);
+    return loaded || LoadConfig(path);
 }
 
 bool IEKeySetting::LoadConfig(QString path)
@@ -272,11 +275,7 @@ bool IEKeySetting::LoadConfig(QString path)
 std::string IEKeySetting::ToFileText(const Json::Value& value)
 {
     // The compact writer's form, with strings kept as UTF-8.
-    Json::StreamWriterBuilder builder;
-    builder["indentation"] = "";
-    builder["commentStyle"] = "None";
-    builder["emitUTF8"] = true;
-    return Json::writeString(builder, value);
+    return ZJson::CompactText(value);
 }
 
 bool IEKeySetting::WriteBytesAtomic(const QByteArray& bytes, const QString& path)
@@ -304,9 +303,8 @@ bool IEKeySetting::WriteBytesAtomic(const QByteArray& bytes, const QString& path
 bool IEKeySetting::WriteSettingsFile(const Json::Value& value, const QString& path)
 {
     const std::string text = ToFileText(value);
-    QByteArray bytes(text.data(), int(text.size()));
-    bytes.append('\0');
-    return WriteBytesAtomic(bytes, path);
+    // The text with its final zero, not copied.
+    return WriteBytesAtomic(QByteArray::fromRawData(text.c_str(), int(text.size()) + 1), path);
 }
 
 bool IEKeySetting::Save()

@@ -160,17 +160,18 @@ TEST_F(Carousel, DisabledLoopShowsTheFallbackAndKeepsTheLink)
 }
 
 // The page steps its index only while it is shown, modulo the picture count
-// (5 without any picture).
+// (5 without any picture); its timer runs only then.
 TEST_F(Carousel, TimerStepsTheIndexWhileThePageIsVisible)
 {
     ZDisconnectedPage page;
     page.resize(1000, 642);
-    EXPECT_TRUE(page.m_timer.isActive());
-    EXPECT_EQ(page.m_timer.interval(), 5000);
+    EXPECT_FALSE(page.m_timer.isActive());
     page.OnTimeOut();
     EXPECT_EQ(page.m_nCurAd, 0);   // hidden
 
     page.show();
+    EXPECT_TRUE(page.m_timer.isActive());
+    EXPECT_EQ(page.m_timer.interval(), 5000);
     std::vector<int> seen;
     for (int i = 0; i < 6; ++i) {
         page.OnTimeOut();
@@ -186,6 +187,9 @@ TEST_F(Carousel, TimerStepsTheIndexWhileThePageIsVisible)
         seen.push_back(page.m_nCurAd);
     }
     EXPECT_EQ(seen, (std::vector<int>{2, 0, 1, 2}));
+
+    page.hide();
+    EXPECT_FALSE(page.m_timer.isActive());
 }
 
 // Catches the links the page hands to the desktop.

@@ -263,8 +263,11 @@ TEST_F(MainWin, DeviceListChangesSwitchLookPageAndCurrentDevice)
 
 TEST_F(MainWin, AppBarListsProfilesPagesSixAndLimitsAdding)
 {
-    struct Case { int apps; bool arrows; int innerWidth; bool addVisible; };
-    const Case cases[] = {{0, false, 0, true}, {3, false, 120, true}, {7, true, 240, true}, {18, true, 240, false}};
+    // Cells are built for the first two pages (and, when scrolled, for the
+    // pages on view).
+    struct Case { int apps; int cells; bool arrows; int innerWidth; bool addVisible; };
+    const Case cases[] = {{0, 0, false, 0, true}, {3, 3, false, 120, true}, {7, 7, true, 240, true},
+                          {18, 12, true, 240, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.apps);
         m_window.reset();
@@ -272,7 +275,7 @@ TEST_F(MainWin, AppBarListsProfilesPagesSixAndLimitsAdding)
         IEKeySetting::Root() = Json::Value(Json::objectValue);
         ConnectWithApps(c.apps);
         MainWindow& w = Window();
-        ASSERT_EQ(int(Cells().size()), c.apps);
+        ASSERT_EQ(int(Cells().size()), c.cells);
         EXPECT_EQ(Child(QStringLiteral("ZButtonUI_Left")) != nullptr, c.arrows);
         EXPECT_EQ(Child(QStringLiteral("ZButtonUI_Right")) != nullptr, c.arrows);
         EXPECT_EQ(Child(QStringLiteral("ZButtonUI_AddApp"))->IsInnerVisible(), c.addVisible);
@@ -295,6 +298,62 @@ TEST_F(MainWin, AppBarListsProfilesPagesSixAndLimitsAdding)
     IEKeySetting::Root() = Json::Value(Json::objectValue);
     ConnectWithApps(7);
     EXPECT_EQ(Window().AppInnerBox()->ItemsTotalWidth(), 7 * 40 + 5 * 40);
+}
+
+// A tablet with many entries: only the cells on view exist, each page is
+// where it would be with every cell, and scrolling brings its cells.
+TEST_F(MainWin, AppBarWithManyEntriesBuildsTheCellsOnView)
+{
+    const int apps = 200;
+    Connect({{QStringLiteral("uuid-0"), QStringLiteral("CUS_A")}});
+    for (int i = 0; i < apps; ++i) {
+        Json::Value entry(Json::objectValue);
+        entry["AppPath"] = AppPath(i).toStdString();
+        IEKeySetting::Root()["CUS_A"]["Apps"].append(entry);
+    }
+    DevInterface::SetCurCfg(AppPath(100));   // on page 16
+    Cmd(ZMsg::UpDateDevList);
+    Cmd(ZMsg::DevConfigChanged);
+    MainWindow& w = Window();
+    ZHBoxUI* inner = w.AppInnerBox();
+    ASSERT_TRUE(inner);
+    // Pages 0, 1 and that of the current application.
+    std::vector<QString> texts;
+    for (ZOptionUI* cell : Cells())
+        texts.push_back(cell->m_strText);
+    ASSERT_EQ(texts.size(), 18u);
+    EXPECT_EQ(texts[0], "Tool0");
+    EXPECT_EQ(texts[11], "Tool11");
+    EXPECT_EQ(texts[12], "Tool96");
+    EXPECT_EQ(texts[17], "Tool101");
+    EXPECT_TRUE(Cells()[16]->IsSelected());
+    EXPECT_FALSE(FirstOuterCell()->IsSelected());
+    // As wide as 200 cells and the last page's filling.
+    EXPECT_EQ(inner->ItemsTotalWidth(), apps * 40 + 4 * 40);
+
+    // Two pages to the right: the third page's cells are on view.
+    for (int step = 1; step <= 2; ++step) {
+        QTest::mouseClick(Child(QStringLiteral("ZButtonUI_Right")), Qt::LeftButton);
+        ASSERT_TRUE(DriverStandIn::WaitUntil([&] { return !w.IsAnimating(); }));
+    }
+    EXPECT_EQ(inner->HScrollPos(), 480);
+    std::vector<QString> onView;
+    for (ZOptionUI* cell : Cells())
+        if (cell->geometry().left() >= 0 && cell->geometry().right() < inner->width())
+            onView.push_back(cell->m_strText);
+    EXPECT_EQ(onView, (std::vector<QString>{"Tool12", "Tool13", "Tool14", "Tool15", "Tool16", "Tool17"}));
+    EXPECT_LE(Cells().size(), 18u);
+
+    // Choosing one of them makes it current; cells built again show it
+    // selected and no other.
+    for (ZOptionUI* cell : Cells())
+        if (cell->m_strText == "Tool12")
+            QTest::mouseClick(cell, Qt::LeftButton);
+    EXPECT_EQ(DevInterface::GetAppPathByCfgName(DevInterface::GetCurCfg()), AppPath(12));
+    QTest::mouseClick(Child(QStringLiteral("ZButtonUI_Left")), Qt::LeftButton);
+    ASSERT_TRUE(DriverStandIn::WaitUntil([&] { return !w.IsAnimating(); }));
+    for (ZOptionUI* cell : Cells())
+        EXPECT_EQ(cell->IsSelected(), cell->m_strText == "Tool12") << cell->m_strText.toStdString();
 }
 
 TEST_F(MainWin, SelectingAndHoveringAppCells)

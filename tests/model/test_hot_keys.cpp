@@ -1,4 +1,7 @@
 // Global hot keys by name, on the simulated backend.
+// GoogleTest before X11, whose macros (None) would break it.
+#include <gtest/gtest.h>
+
 #include "model/ZHotKeyMng.h"
 #include "model/ZHotKey_Mac.h"
 #include "platform/hotkeys/ZX11HotKeys.h"

@@ -1,4 +1,7 @@
 // Hot keys as key grabs on a virtual X server, pressed with synthetic keys.
+// GoogleTest before X11, whose macros (None) would break it.
+#include <gtest/gtest.h>
+
 #include "model/ZHotKeyMng.h"
 #include "model/ZHotKey_Mac.h"
 #include "platform/PlatformHotKeys.h"

@@ -3,9 +3,11 @@
 #include "common/ipc/ZLocalMail_QT.h"
 #include "tests/common/ipc/IpcCleanup.h"
 #include "tests/common/ipc/MailCollector.h"
+#include "tests/common/ipc/MailFixtures.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestHelper.h"
 #include "tests/support/WaitUntil.h"
+#include "platform/ZShmAccess.h"
 
 #include <QElapsedTimer>
 #include <QThread>
@@ -256,4 +258,82 @@ TEST(MailEndpoint, ABoxNobodyEmptiesKeepsTheNewestMailsAndIsTriedLessAndLessOfte
     ASSERT_EQ(openBox.CreateMail(open, nullptr), "Success");
     mail.PostMail(open, Seq(7));
     EXPECT_EQ(NextMail(openBox), "MAIL 666 seq=7");
+}
+
+TEST(MailEndpoint, QueuedMailsAreTakenWithoutWaitingForTheIdlePollEachTime)
+{
+    const QString box = TestHelper::UniqueName("EndpointDrain");
+    MailCollector collector;
+    ZLocalMail_QT own;
+    ASSERT_EQ(own.CreateMail(box, &collector), "Success");
+    own.StartRecv();
+
+    // The sender meets a full box after its first mail and retries shortly:
+    // the receiver looks again soon after each mail instead of only at its
+    // idle poll.
+    TestHelper::Process sender("mail_queue", {box, "20"});
+    ASSERT_TRUE(sender.WaitForLine("QUEUED"));
+    EXPECT_EQ(collector.WaitFor(20), SeqLines(1, 20));
+    EXPECT_GT(own.DrainedMails(), 0);
+    own.StopRecv();
+}
+
+TEST(MailEndpoint, PostsKeepTheBoxAttachedAndReachItsOwnerAfterARestart)
+{
+    const QString box = TestHelper::UniqueName("EndpointKept");
+    const QString key = ZLocalMail_QT::NativeKeyOf(box);
+    IpcCleanup cleanup(ZLocalMail_QT::NameTransform(box));
+    ZLocalMail_QT sender;
+    ZMemery mail;
+    MailFixtures::Pattern(3, mail);
+    const QString arrived = "MAIL 7 bytes=3 pattern=1";
+    ZShmAccess::SegmentInfo info;
+
+    auto owner = std::make_unique<TestHelper::Process>("mail_own", QStringList{box, "0"});
+    ASSERT_TRUE(owner->WaitForLine("READY"));
+    ASSERT_EQ(sender.Post(box, 7, mail), "Success");
+    ASSERT_TRUE(owner->WaitForLine(arrived));
+    // Between posts the box is held by its owner and by the sender.
+    ASSERT_TRUE(ZShmAccess::Query(key, info));
+    EXPECT_EQ(info.attachCount, 2u);
+
+    // Its owner dies; the sender still holds the old box, yet the box is
+    // gone for everyone, and the restarted owner makes it anew.
+    owner->Kill();
+    EXPECT_FALSE(ZLocalMail_QT::IsExistMail(box));
+    owner = std::make_unique<TestHelper::Process>("mail_own", QStringList{box, "0"});
+    ASSERT_TRUE(owner->WaitForLine("READY"));
+    EXPECT_TRUE(owner->Lines().contains("CREATE Success"));
+    EXPECT_EQ(sender.Post(box, 7, mail), "Success");
+    EXPECT_TRUE(owner->WaitForLine(arrived));
+
+    // Made again while the sender holds the old box and before anyone
+    // looked: the new owner is reached all the same.
+    owner->Kill();
+    owner = std::make_unique<TestHelper::Process>("mail_own", QStringList{box, "0"});
+    ASSERT_TRUE(owner->WaitForLine("READY"));
+    EXPECT_TRUE(owner->Lines().contains("CREATE Success"));
+    EXPECT_EQ(sender.Post(box, 7, mail), "Success");
+    EXPECT_TRUE(owner->WaitForLine(arrived));
+    owner.reset();
+}
+
+TEST(MailEndpoint, ABoxItsOwnerClosesIsGoneForASenderThatKeptIt)
+{
+    const QString box = TestHelper::UniqueName("EndpointClosed");
+    ZLocalMail_QT own, sender;
+    ZMemery mail;
+    MailFixtures::Pattern(3, mail);
+    int type = 0;
+    ZMemery got;
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_EQ(own.CreateMail(box, nullptr), "Success");
+        ASSERT_EQ(sender.Post(box, 7, mail), "Success");
+        ASSERT_EQ(own.RecvMail(type, got), "Success");
+        own.CloseMail();
+        EXPECT_FALSE(ZLocalMail_QT::IsExistMail(box));
+        EXPECT_EQ(sender.Post(box, 7, mail), "The Mail is not exist");
+        EXPECT_EQ(ZLocalMail_QT::PostMail(box, 7, mail), "The Mail is not exist");
+    }
 }

@@ -9,6 +9,7 @@
 
 #include <QLabel>
 #include <QMovie>
+#include <functional>
 
 namespace {
 
@@ -112,12 +113,46 @@ TEST_F(GuidePages, ListJumpsAndTheBusCommandReturnsToTheStart)
 TEST_F(GuidePages, MissingAnimationStopsThePlayer)
 {
     ZGuidPage page;
+    page.show();
     ZGifPlay& player = page.Player();
     EXPECT_EQ(player.Movie().state(), QMovie::Running);
     EXPECT_FALSE(player.LoadGif(QStringLiteral("skin/gif/none.gif")));
     EXPECT_EQ(player.Movie().state(), QMovie::NotRunning);
     EXPECT_TRUE(player.LoadGif(QStringLiteral("skin/gif/backup.gif")));
     EXPECT_TRUE(player.Movie().isValid());
+}
+
+// The animation is decoded only while the page is on screen: hidden with
+// its window (the program in the tray) or alone, it pauses, and it goes on
+// once shown again.
+TEST_F(GuidePages, AnimationPlaysOnlyWhileThePageIsOnScreen)
+{
+    QWidget window;
+    auto* page = new ZGuidPage(&window);
+    QMovie& movie = page->Player().Movie();
+    EXPECT_NE(movie.state(), QMovie::Running) << "built hidden";
+    auto topic = [page](const char* name) { page->findChild<ZOptionUI*>(name)->Selected(true, true); };
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        bool running;
+    };
+    const Step steps[] = {
+        {"window shown", [&] { window.show(); }, true},
+        {"window hidden", [&] { window.hide(); }, false},
+        {"another topic while hidden", [&] { topic("DevBackup"); }, false},
+        {"window shown again", [&] { window.show(); }, true},
+        {"another topic while shown", [&] { topic("AppSetting"); }, true},
+        {"page hidden", [&] { page->hide(); }, false},
+        {"page shown", [&] { page->show(); }, true},
+        {"window minimised and hidden", [&] { window.showMinimized(); window.hide(); }, false},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        Deliver();
+        EXPECT_EQ(movie.state() == QMovie::Running, step.running) << step.what;
+    }
+    EXPECT_EQ(Current(*page), "AppSetting");
 }
 
 TEST_F(GuidePages, OverlayShowsTheFirstTopicAndClosesWithSettingClose)
