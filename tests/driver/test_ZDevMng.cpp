@@ -1,23 +1,33 @@
 // The device manager in process, with simulated tablets: a command that
-// waits for a device holds nothing the main thread needs, and Bluetooth
-// peripherals are identified without re-entering the main thread.
+// waits for a device holds nothing the main thread needs, Bluetooth
+// peripherals are identified without re-entering the main thread, and a
+// process that ends while its tablets stream ends their threads first.
 #include "common/bus/ICmdMsgHandler.h"
 #include "common/bus/ZCmd.h"
 #include "common/text/ZStrCoding.h"
+#include "driver/cfg/ZEKConfig.h"
 #include "driver/dev/ZDevMng.h"
 #include "driver/sys/AppConfig.h"
 #include "driver/tablet/ZTabletObj.h"
 #include "driver/transport/ZBleFinder.h"
+#include "driver/translate/ITabletEvent.h"
 #include "driver/transport/ZBltObj.h"
 #include "platform/sim/SimDisplays.h"
+#include "platform/sim/SimWindows.h"
+#include "platform/sim/ZEventRecorder.h"
 #include "platform/sim/ZSimHub.h"
 #include "platform/sim/ZSimMainQueue.h"
+#include "platform/sim/ZSimTablet.h"
 #include "tests/driver/DriverHarness.h"
 #include "tests/driver/TabletFixtures.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <string>
 #include <thread>
 
 using namespace Drv;
@@ -189,4 +199,85 @@ TEST_F(DevMngTest, APeripheralThatLeavesDuringItsProbeIsProbedAfreshAndKeepsWork
     ServeFor(timeoutMs + 500);
     EXPECT_TRUE(Listed(id));
     EXPECT_TRUE(BatteryBecomes(id, 80));
+}
+
+namespace {
+
+// The devices of a manager that a process made and never destroys before it
+// ends, and the reports they have sent: plugged, read, then given a long
+// backlog, and the process ends with exit() while the read threads work
+// through it. A manager of static storage (a fuzz harness's world) goes
+// only after the objects made after it; one on the stack of main never goes
+// when exit() ends a running loop.
+[[noreturn]] void EndWhileTabletsStream(int usb, int ble)
+{
+    static QTemporaryDir dir;
+    const QString path = dir.path() + "/EKeySetting.dt";
+    DriverTest::StartTabletWorld(path);
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(R"({"CUS31_V633": {"ScreenNum": 0, "TabFuncOpts": 1, "KeyCfgGroupNum": 0}})");
+    file.close();
+    ZEKConfig::LoadConfig(path);
+    Json::Value cfg(Json::objectValue);
+    cfg["CustomerCode"].append("CUS31");
+    AppConfig::Init(cfg);
+    Platform::Windows::SetFrontApplication("/Applications/Krita.app/Contents/MacOS/Krita");
+    TlKeyboard::Init();
+    ZTabletObj::SetReconnectPause(20);
+    static ZDevMng manager;
+    manager.Init();
+    QStringList keys;
+    for (int i = 0; i < usb; ++i)
+        keys << ZSimHub::Instance().PlugUsb(sSimTabletSpec());
+    for (int i = 0; i < ble; ++i)
+        keys << ZSimHub::Instance().PlugBle(sSimTabletSpec(), QStringLiteral("EE-%1").arg(i));
+    Ble_ReScan();
+    const auto listed = [&] {
+        std::vector<sDevType_UUID> list;
+        manager.GetTabletNum(list);
+        return int(list.size());
+    };
+    if (!MainWaitUntil([&] { return listed() == usb + ble; }, 60000)) {
+        std::fprintf(stderr, "tablets not found\n");
+        std::exit(3);
+    }
+    // Every tablet read: each one's pen reaches the events.
+    for (const QString& key : keys) {
+        const quint64 before = ZEventRecorder::LastSeq();
+        const bool read = MainWaitUntil([&] {
+            ZSimHub::Instance().SendReport(key, ZSimTablet::PenReport(0x80, 100, 100, 0));
+            return ZEventRecorder::LastSeq() > before;
+        }, 60000);
+        if (!read) {
+            std::fprintf(stderr, "%s not read\n", qPrintable(key));
+            std::exit(3);
+        }
+    }
+    for (int n = 0; n < 4000; ++n)
+        for (const QString& key : keys)
+            ZSimHub::Instance().SendReport(key, ZSimTablet::PenReport(0x81, 100 + n % 500, 100 + n % 400, 300));
+    ZSimMainQueue::Drain();   // every report in its tablet's queue
+    std::exit(0);
+}
+
+} // namespace
+
+TEST(DevMngExit, EndingTheProcessWhileTabletsStreamEndsTheirThreadsFirst)
+{
+    // A process of its own for each case.
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const struct {
+        const char* what;
+        int usb, ble;
+    } cases[] = {
+        {"USB tablets", 3, 0},
+        {"USB and Bluetooth tablets", 1, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EXIT(EndWhileTabletsStream(c.usb, c.ble), ::testing::ExitedWithCode(0), "");
+    }
+    GTEST_FLAG_SET(death_test_style, style);
 }
