@@ -5,9 +5,10 @@
 #include "platform/sim/ZSimHotKeys.h"
 
 #include <QSignalSpy>
+#include <gtest/gtest.h>
+// After GoogleTest: X11 defines None as a macro.
 #include <X11/X.h>
 #include <X11/keysym.h>
-#include <gtest/gtest.h>
 
 namespace {
 constexpr unsigned kAltCtrl = 3;
