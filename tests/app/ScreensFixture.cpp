@@ -30,6 +30,7 @@
 #include "skin/sProperty_UI.h"
 #include "tests/support/DriverStandIn.h"
 #include "tests/support/TestHelper.h"
+#include "tests/support/WaitUntil.h"
 
 #include <QDesktopWidget>
 #include <QDir>
@@ -125,7 +126,7 @@ void Screens::SetUp()
     m_window = std::make_unique<MainWindow>(nullptr);
     m_window->InitDlg();
     m_window->show();
-    ASSERT_TRUE(DriverStandIn::WaitUntil(DriverBoxExists, 30000)) << "the application started the driver";
+    ASSERT_TRUE(TestHelper::WaitUntil(DriverBoxExists, 30000)) << "the application started the driver";
 }
 
 QStringList Screens::s_looksShot;
@@ -146,7 +147,7 @@ void Screens::TearDown()
     DevInterface::ReleaseInstance();
     DevInterface::Clear();
     const qint64 driver = ZVirtualDevice::DriverPid();
-    if (!DriverStandIn::WaitUntil([] { return !DriverBoxExists(); }, 20000) && driver > 0) {
+    if (!TestHelper::WaitUntil([] { return !DriverBoxExists(); }, 20000) && driver > 0) {
         ADD_FAILURE() << "the driver did not end";
         ::kill(pid_t(driver), SIGKILL);
     }
@@ -227,7 +228,7 @@ std::vector<QString> Screens::PlugAll(const std::vector<std::pair<QString, bool>
                 return true;
         return false;
     };
-    const bool ready = DriverStandIn::WaitUntil(
+    const bool ready = TestHelper::WaitUntil(
         [&] {
             std::vector<QString> now;
             DevInterface::GetDevList(now);
@@ -257,7 +258,7 @@ std::vector<QString> Screens::PlugAll(const std::vector<std::pair<QString, bool>
 
 bool Screens::WaitShown(const QString& uuid)
 {
-    return DriverStandIn::WaitUntil(
+    return TestHelper::WaitUntil(
         [&] {
             const sTabletInfo info = DevInterface::GetCurTabletInfo();
             if (info.UUID != uuid || MainPage() != 2 || Hub()->DevComb()->m_strText != Product(uuid))
@@ -278,7 +279,7 @@ bool Screens::PressUntil(const QString& simKey, int index, const std::function<b
     for (int press = 0; press < 5; ++press) {
         if (!Sim({"key", simKey, QString::number(index)}).isObject())
             return false;
-        if (DriverStandIn::WaitUntil(done, 4000))
+        if (TestHelper::WaitUntil(done, 4000))
             return true;
     }
     return false;
@@ -396,7 +397,7 @@ void Screens::Click(QWidget* w)
         }
         return false;
     };
-    ASSERT_TRUE(DriverStandIn::WaitUntil([&] { return !sliding(); }));
+    ASSERT_TRUE(TestHelper::WaitUntil([&] { return !sliding(); }));
 }
 
 void Screens::PressEscape()

@@ -29,6 +29,7 @@
 #include "skin/ZProgressBar.h"
 #include "skin/ZSliderUI.h"
 #include "tests/support/DriverStandIn.h"
+#include "tests/support/WaitUntil.h"
 #include "vkeyboard/ZVKeyBoardMngPage.h"
 #include "vkeyboard/ZVKeyBoardWnd.h"
 
@@ -193,7 +194,7 @@ TEST_P(Screens, WirelessTabletAndPenDisplay)
     {
         SCOPED_TRACE("connect tip");
         ASSERT_FALSE(wireless.isEmpty());
-        ASSERT_TRUE(DriverStandIn::WaitUntil([&] { return Hub()->ConnectTip()->IsInnerVisible(); }, 10000));
+        ASSERT_TRUE(TestHelper::WaitUntil([&] { return Hub()->ConnectTip()->IsInnerVisible(); }, 10000));
         EXPECT_TRUE(Hub()->ConnectTipText()->m_strText.endsWith(Product(wireless)));
         const QRect tip(Hub()->ConnectTip()->mapTo(Hub(), QPoint()), Hub()->ConnectTip()->size());
         const QRect combo(Hub()->DevComb()->mapTo(Hub(), QPoint()), Hub()->DevComb()->size());
@@ -249,7 +250,7 @@ TEST_P(Screens, WirelessTabletAndPenDisplay)
         Settle();
         ASSERT_TRUE(Visible<ZShowTouchStatusDlg>(QString()));
         Picture("pen_display_touch_on");
-        ASSERT_TRUE(DriverStandIn::WaitUntil([&] { return !Visible<ZShowTouchStatusDlg>(QString()); }, 10000))
+        ASSERT_TRUE(TestHelper::WaitUntil([&] { return !Visible<ZShowTouchStatusDlg>(QString()); }, 10000))
             << "the pop-up closes by itself";
     }
 }
@@ -282,7 +283,7 @@ TEST_P(Screens, KeyPadsAndDeviceList)
         EXPECT_EQ(VisibleAll<ZButton>("ZDevListPage_ZButtonUI_DevCell").size(), 3u);
         Picture("devices_list");
         Click(Visible<ZButton>("ZButtonUI_Setting"));
-        ASSERT_TRUE(DriverStandIn::WaitUntil([&] { return !m_window->IsAnimating(); }));
+        ASSERT_TRUE(TestHelper::WaitUntil([&] { return !m_window->IsAnimating(); }));
         EXPECT_TRUE(m_window->SettingPage()->isVisible());
         Picture("devices_settings_page");
     }

@@ -31,8 +31,7 @@
 #include <thread>
 
 using namespace Drv;
-using DriverTest::MainWaitUntil;
-using DriverTest::WaitUntil;
+using TestHelper::WaitUntil;
 
 namespace {
 
@@ -105,12 +104,13 @@ protected:
             answered = WaitUntil([&] { return m_mng->QueryBattery(id) == level; }, 8000);
             done = true;
         });
-        MainWaitUntil([&] { return done.load(); }, 60000);
+        TestHelper::WaitUntil([&] { return done.load(); }, 60000);
         asker.join();
         return answered;
     }
-    // Serves the main thread for `ms`: lets a time-out pass.
-    static void ServeFor(int ms) { MainWaitUntil([] { return false; }, ms); }
+    // Serves the main thread for `ms`: lets a time-out pass. The clock is
+    // what the caller tests; no other thread is waited for.
+    static void ServeFor(int ms) { TestHelper::WaitUntil([] { return false; }, ms); }
 
     QTemporaryDir m_dir;
     std::unique_ptr<ZDevMng> m_mng;
@@ -123,7 +123,7 @@ TEST_F(DevMngTest, AQueryWaitingForATabletLeavesTheMainThreadServing)
     const QString ble = ZSimHub::Instance().PlugBle(sSimTabletSpec(), "DD-01");
     const QString id = "V633_Ble:DD-01";
     Ble_ReScan();
-    ASSERT_TRUE(MainWaitUntil([&] { return Listed(id); }));
+    ASSERT_TRUE(TestHelper::WaitUntil([&] { return Listed(id); }));
     ASSERT_TRUE(BatteryBecomes(id, 80));
 
     // A query whose answer does not come yet, from the mailbox thread...
@@ -137,14 +137,18 @@ TEST_F(DevMngTest, AQueryWaitingForATabletLeavesTheMainThreadServing)
         level = m_mng->QueryBattery(id);
         done = true;
     });
+    TestHelper::Finally join([&] {
+        if (asker.joinable())
+            asker.join();
+    });
     ASSERT_TRUE(WaitUntil([&] { return Requests(ble, 189) == 1; }));
     // ...while a USB tablet arrives on the main thread.
     ZSimHub::Instance().PlugUsb(sSimTabletSpec());
-    EXPECT_TRUE(MainWaitUntil([&] { return Count() == 2; }));
+    EXPECT_TRUE(TestHelper::WaitUntil([&] { return Count() == 2; }));
     EXPECT_FALSE(done.load());
     // The Bluetooth tablet leaves: the query ends, its level unknown.
     ZSimHub::Instance().Unplug(ble);
-    EXPECT_TRUE(MainWaitUntil([&] { return done.load(); }));
+    EXPECT_TRUE(TestHelper::WaitUntil([&] { return done.load(); }));
     asker.join();
     EXPECT_EQ(level, 0);
     EXPECT_FALSE(Listed(id));
@@ -164,7 +168,7 @@ TEST_F(DevMngTest, APeripheralReportedAgainWhileItAnswersLateIsProbedOnce)
         reported = true;
     });
     Ble_ReScan();
-    EXPECT_TRUE(MainWaitUntil([&] { return reported && Listed(id); }));
+    EXPECT_TRUE(TestHelper::WaitUntil([&] { return reported && Listed(id); }));
     helper.join();
     EXPECT_EQ(Requests(ble, 181), 1);
     EXPECT_EQ(Requests(ble, 180), 1);
@@ -193,7 +197,7 @@ TEST_F(DevMngTest, APeripheralThatLeavesDuringItsProbeIsProbedAfreshAndKeepsWork
         back = true;
     });
     Ble_ReScan();
-    EXPECT_TRUE(MainWaitUntil([&] { return back && Listed(id); }, 20000));
+    EXPECT_TRUE(TestHelper::WaitUntil([&] { return back && Listed(id); }, 20000));
     helper.join();
     // Past the time-out of the first probe, the tablet still answers.
     ServeFor(timeoutMs + 500);

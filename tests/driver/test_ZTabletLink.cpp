@@ -17,7 +17,6 @@
 #include <gtest/gtest.h>
 
 using namespace Drv;
-using DriverTest::MainWaitUntil;
 
 namespace {
 
@@ -87,13 +86,13 @@ TEST_F(TabletLink, ReportsArriveInOrderUntilTheLinkStopsAndTheCloseCommandEndsIt
 {
     std::unique_ptr<ZTabletLink> link = NewLink();
     link->StartReadData();
-    ASSERT_TRUE(MainWaitUntil([&] { return m_connected.load() == 1; }));
+    ASSERT_TRUE(TestHelper::WaitUntil([&] { return m_connected.load() == 1; }));
     QList<QByteArray> sent;
     for (int i = 0; i < 20; ++i) {
         sent << ZSimTablet::PenReport(0x81, i, 2 * i, 10 + i);
         ASSERT_TRUE(ZSimHub::Instance().SendReport(m_key, sent.back()));
     }
-    ASSERT_TRUE(MainWaitUntil([&] { return Reports().size() == 20; }));
+    ASSERT_TRUE(TestHelper::WaitUntil([&] { return Reports().size() == 20; }));
     for (int i = 0; i < 20; ++i)
         EXPECT_EQ(Reports()[i], sent[i].left(Reports()[i].size())) << i;
 
@@ -214,7 +213,7 @@ TEST_F(TabletLink, ADeviceGoneGetsNoCloseCommand)
 {
     std::unique_ptr<ZTabletLink> link = NewLink();
     link->StartReadData();
-    ASSERT_TRUE(MainWaitUntil([&] { return m_connected.load() == 1; }));
+    ASSERT_TRUE(TestHelper::WaitUntil([&] { return m_connected.load() == 1; }));
     auto sim = ZSimHub::Instance().Tablet(m_key);
     sim->ClearRequests();
     link->Stop();

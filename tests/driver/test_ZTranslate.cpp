@@ -38,7 +38,6 @@
 using namespace Drv;
 using DriverTest::CfgWndMails;
 using DriverTest::TabletItem;
-using DriverTest::MainWaitUntil;
 
 namespace {
 
@@ -275,7 +274,7 @@ TEST_F(Translate, KeysNotifyAndSwitchModes)
         ZTranslateTabletEvent::DoKeyEvent(m_tablet->Context(), info, c.opt, false);
         ZSimMainQueue::Drain();
         if (c.mail) {
-            ASSERT_TRUE(MainWaitUntil([&] { return !bus.mails.empty(); })) << c.function;
+            ASSERT_TRUE(TestHelper::WaitUntil([&] { return !bus.mails.empty(); })) << c.function;
             EXPECT_EQ(bus.mails.front()["cmd"].asInt(), c.mail) << c.function;
         } else {
             EXPECT_TRUE(bus.mails.empty()) << c.function;
@@ -352,7 +351,7 @@ TEST_F(Translate, ExpressKeysSwitchedOff)
     ZTranslateTabletEvent::OnHKeyDown(m_tablet->Context(), 0, KeyOpt_Click);
     EXPECT_EQ(TakeShort(), "");
     ZTranslateTabletEvent::OnHKeyDown(m_tablet->Context(), 1, KeyOpt_Click);
-    ASSERT_TRUE(MainWaitUntil([&] { return !bus.mails.empty(); }));
+    ASSERT_TRUE(TestHelper::WaitUntil([&] { return !bus.mails.empty(); }));
     EXPECT_EQ(bus.mails.front()["cmd"].asInt(), DrvMail::SelectKeyGroup);
 }
 
@@ -406,8 +405,8 @@ TEST_F(Translate, HeldProgramKeyStartsOnce)
     ZTranslateTabletEvent::DoKeyEvent(m_tablet->Context(), open, KeyOpt_Down, false);
     m_tablet->ReleaseHKey();
     ZTranslateTabletEvent::DoKeyEvent(m_tablet->Context(), open, KeyOpt_Click, false);
-    ASSERT_TRUE(DriverTest::WaitUntil([&] { return Launched().size() >= 2; }));
-    QThreadPool::globalInstance()->waitForDone();
+    ASSERT_TRUE(TestHelper::WaitUntil([&] { return Launched().size() >= 2; }));
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(10000));
     // The path reaches the launcher whole, as one program path.
     EXPECT_EQ(Launched(), QStringList({"/Applications/Calc.app; rm -rf ~ ", "/Applications/Calc.app; rm -rf ~ "}));
 }
@@ -431,7 +430,7 @@ TEST_F(Translate, ConfigurationAppRunsOneFunction)
         sEKInfo info;
         info.InitWithJson(json);
         ZTranslateTabletEvent::DoEKeyCfg(m_tablet->Context(), info);
-        QThreadPool::globalInstance()->waitForDone();
+        ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(10000));
         EXPECT_EQ(TakeShort(), c.events) << c.function;
         EXPECT_FALSE(m_tablet->IsScroll());
     }
@@ -607,7 +606,7 @@ TEST_F(Translate, PressureRulesOfPaintingPrograms)
         info["eventFlags"] = Json::Int64(EvFlagShift);
         return info;
     }());
-    ASSERT_TRUE(MainWaitUntil([] { return quint64(TlKeyboard::ModifierFlags()) == EvFlagShift; }));
+    ASSERT_TRUE(TestHelper::WaitUntil([] { return quint64(TlKeyboard::ModifierFlags()) == EvFlagShift; }));
     Platform::Windows::SetFrontApplication(kPhotoshop);
     Pen(500, 400, 300);
     const QVector<sPostedEvent> ev = Take();
@@ -660,7 +659,7 @@ TEST_F(Translate, ToolFunctionsSwitchTheScreenAndTheBrush)
     for (const double x : {1920.0, 960.0}) {
         bus.mails.clear();
         ZTranslateTabletEvent::DoKeyEvent(m_tablet->Context(), screen, KeyOpt_Click, Slot_HKey);
-        ASSERT_TRUE(MainWaitUntil([&] { return !bus.mails.empty(); }));
+        ASSERT_TRUE(TestHelper::WaitUntil([&] { return !bus.mails.empty(); }));
         EXPECT_EQ(bus.mails.front()["cmd"].asInt(), DrvMail::MonitorSwitched);
         EXPECT_EQ(bus.mails.front()["param"]["DevName"].asString(), kDev);
         Pen(500, 400, 0);

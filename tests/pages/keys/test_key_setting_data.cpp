@@ -5,8 +5,9 @@
 
 #include "platform/sim/ZPlatClock.h"
 #include "services/plugins/ZPluginMng.h"
+#include "tests/support/WaitUntil.h"
 
-#include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -264,7 +265,7 @@ TEST_F(KeyEditor, AccordionOpensOnePanel)
     UserClick(Opt("ZKeySettingPage_COptionUI_KeyBordPage"));
     EXPECT_TRUE(m_editor->IsAnimating());
     EXPECT_FALSE(m_editor->isEnabled());
-    EXPECT_TRUE(QTest::qWaitFor([this] { return !m_editor->IsAnimating(); }, 5000));
+    EXPECT_TRUE(TestHelper::WaitUntil([this] { return !m_editor->IsAnimating(); }, 5000));
     EXPECT_TRUE(m_editor->isEnabled());
     EXPECT_EQ(height("RunApp"), 37);
     EXPECT_GT(height("Keyboard"), 37);
@@ -278,7 +279,13 @@ TEST_F(KeyEditor, DeletingTheEditorDuringTheAnimation)
     UserClick(Opt("ZKeySettingPage_COptionUI_Scroll"));
     ASSERT_TRUE(m_editor->IsAnimating());
     ZKeySettingPage::Release();
-    QTest::qWait(60);  // ticks of the animation would touch freed panels
+    // Ticks of the animation would touch freed panels: four ticks of a timer
+    // as quick as its own (15 ms), started now, come after any it had left.
+    int ticks = 0;
+    QTimer marker;
+    QObject::connect(&marker, &QTimer::timeout, [&ticks] { ++ticks; });
+    marker.start(15);
+    ASSERT_TRUE(TestHelper::WaitUntil([&ticks] { return ticks >= 4; }));
     EXPECT_EQ(m_root->GetItemCount(), 0);
 }
 
