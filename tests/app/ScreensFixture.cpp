@@ -6,6 +6,7 @@
 #include "common/ipc/ZLocalMail.h"
 #include "common/res/ZResLoader.h"
 #include "common/sys/AppConfig.h"
+#include "common/text/KBTable.h"
 #include "common/text/ZTextConvert.h"
 #include "model/ZSystemSetting.h"
 #include "model/ZVirtualDevice.h"
@@ -482,6 +483,12 @@ QImage Screens::Picture(const QString& name)
     // Without a compositor a translucent window shows black where it is clear.
     const bool blends = Platform::Translucency::Supported();
     std::vector<DrawnText> texts;
+    struct Drawn {
+        QPoint at;
+        QImage own;
+        std::vector<DrawnText> runs;
+    };
+    std::vector<Drawn> drawn;
     for (QWidget* w : windows) {
         const QRect at = w->frameGeometry().translated(-screen.topLeft());
         // A window shows black where it paints nothing: clear parts of a
@@ -489,30 +496,40 @@ QImage Screens::Picture(const QString& name)
         QImage under = canvas.copy(at);
         if (w != m_window.get() && (!blends || !w->testAttribute(Qt::WA_TranslucentBackground)))
             under.fill(Qt::black);
-        std::vector<DrawnText> own;
-        const QImage shown = TextProbe::Render(*w, under, own);
+        Drawn d;
+        d.at = at.topLeft();
+        const QImage shown = TextProbe::Render(*w, under, d.runs);
         QPainter p(&canvas);
         if (!w->mask().isEmpty())
             p.setClipRegion(w->mask().translated(at.topLeft()));
         p.setCompositionMode(QPainter::CompositionMode_Source);
         p.drawImage(at.topLeft(), shown);
         p.end();
-        // Full-screen overlays are laid out for the screens the programs run
-        // on; the test screen is smaller (800 x 600), and what runs past its
-        // edge is not cut on those.
-        const QRect screenRect = w->screen() ? w->screen()->geometry() : QRect();
-        const bool fullScreen = w->width() >= screenRect.width() - 2 && w->height() >= screenRect.height() - 2;
-        for (DrawnText& t : own) {
+        // What the window shows of itself: its picture within its mask.
+        d.own = canvas.copy(at);
+        for (DrawnText& t : d.runs)
             t.widgetName = QString::fromLatin1(w->metaObject()->className()) + " / " + t.widgetName;
-            t.beyondScreen = fullScreen && !QRectF(QPointF(), QSizeF(w->size())).contains(t.ink);
-        }
-        texts.insert(texts.end(), own.begin(), own.end());
+        drawn.push_back(std::move(d));
+    }
+    // Each run as it shows on the finished screen, windows over it included.
+    for (Drawn& d : drawn) {
+        TextProbe::Measure(d.runs, canvas, d.at, d.own);
+        texts.insert(texts.end(), d.runs.begin(), d.runs.end());
     }
     QDir().mkpath(Folder());
     // Light compression: many pictures, each written once and looked at.
     EXPECT_TRUE(canvas.save(Folder() + "/" + name + ".png", "PNG", kPngQuality)) << name.toStdString();
     CheckTexts(name, texts);
+    m_lastTexts = texts;
     return canvas;
+}
+
+bool Screens::Shows(const QString& text) const
+{
+    const QString shown = ZTextConvert::Text(text);
+    return std::any_of(m_lastTexts.begin(), m_lastTexts.end(), [&](const DrawnText& t) {
+        return !t.icon && t.text == shown && t.measured && !t.Covered() && !t.Clipped() && !t.PartlyScrolledAway();
+    });
 }
 
 void Screens::CheckTexts(const QString& picture, const std::vector<DrawnText>& texts)
@@ -522,18 +539,23 @@ void Screens::CheckTexts(const QString& picture, const std::vector<DrawnText>& t
     for (const DrawnText& t : texts) {
         EXPECT_NE(t.text, QStringLiteral("<static text>")) << where << "a text the probe cannot read, in "
                                                             << t.widgetName.toStdString();
-        if (t.covered || t.colour.alpha() == 0 || t.after.isEmpty() || t.PartlyScrolledAway())
+        if (t.colour.alpha() == 0 || t.after.isEmpty() || !t.measured || t.Covered() || t.PartlyScrolledAway())
+            continue;
+        // Controls that take no input may fade; a mark the user acts on may not.
+        if (t.icon && t.widget && !t.widget->isEnabled())
             continue;
         ++checked;
         const std::string what = where + "\"" + t.text.toStdString() + "\" in " + t.widgetName.toStdString();
-        EXPECT_FALSE(t.Clipped() && !t.beyondScreen) << what << " is cut off: glyphs " << t.ink.toRect().x() << "," << t.ink.toRect().y()
+        const std::string colours = t.shown.name().toStdString() + " on " + t.behind.name().toStdString();
+        EXPECT_GE(t.Contrast(), kMinContrast) << what << " does not stand out: " << colours;
+        if (t.icon)
+            continue;
+        EXPECT_FALSE(t.Clipped()) << what << " is cut off: glyphs " << t.ink.toRect().x() << "," << t.ink.toRect().y()
                                   << " " << t.ink.toRect().width() << "x" << t.ink.toRect().height() << ", clip "
                                   << t.clip.x() << "," << t.clip.y() << " " << t.clip.width() << "x" << t.clip.height();
         // Eliding is for texts of any length (names the user or a device
         // gives); the program's own texts must fit.
         EXPECT_FALSE(t.Elided() && !(t.MeantToElide() && !IsProgramText(t.WholeText()))) << what << " is elided";
-        EXPECT_GE(t.Contrast(), kMinContrast) << what << ": " << t.colour.name(QColor::HexArgb).toStdString()
-                                              << " on " << t.background.name().toStdString();
     }
     EXPECT_GT(checked, 0) << where << "no text";
 }
@@ -555,7 +577,17 @@ bool Screens::IsProgramText(const QString& text)
                             texts.insert(QString::fromStdString(entry[lang].asString()));
             }
     }
-    return texts.contains(text.trimmed());
+    const QString trimmed = text.trimmed();
+    if (texts.contains(trimmed))
+        return true;
+    // A key combination the program names: its modifiers, then names of its
+    // key table ("Shift+Command+Z").
+    static const QStringList modifiers = {"Control", "Shift", "Option", "Command"};
+    const QStringList keys = trimmed.split(QLatin1Char('+'));
+    return !trimmed.isEmpty() && std::all_of(keys.begin(), keys.end(), [](const QString& key) {
+        return modifiers.contains(key)
+            || (!key.isEmpty() && MAC::KBTable::GetKeyByCode(MAC::KBTable::GetKeyByName(key).m_Key).m_strName == key);
+    });
 }
 
 void Screens::WriteContactSheet(const QString& look)

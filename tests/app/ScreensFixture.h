@@ -125,6 +125,9 @@ protected:
     // What the screen shows now: the main window and the shown windows over
     // it. Saves it under `name`, checks every text drawn on it and returns it.
     QImage Picture(const QString& name);
+    // The last picture shows this text whole (translated, as drawn), not
+    // hidden, cut off or elided.
+    bool Shows(const QString& text) const;
     // Where the last picture's top-left corner lies on the screen.
     QPoint ScreenOrigin() const { return m_origin; }
     // The share of the picture's pixels that have exactly this colour.
@@ -144,6 +147,7 @@ private:
     static QStringList s_looksShot;
 
     std::map<QString, QString> m_simKeys;   // the driver's UUID -> tabletsim's device
+    std::vector<DrawnText> m_lastTexts;     // the texts of the last picture
     QPoint m_origin;
     QByteArray m_oldAsan;
     QString m_oldLang;
