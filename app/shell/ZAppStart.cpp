@@ -33,6 +33,7 @@
 #include "services/plugins/ZPluginMng.h"
 #include "settings/vkeyboard/ZVKeyboardMng.h"
 #include <QDateTime>
+#include <QDir>
 #include <QMessageBox>
 #include <QPointer>
 #include <exception>
