@@ -223,7 +223,8 @@ TEST_F(Translate, EveryFunctionKindOfAKey)
         {"key click", R"({"EKFunc": 1, "CombKeyMask": 0, "Keys": [8, 9]})", KeyOpt_Click, "10:k8 11:k8 10:k9 11:k9"},
         {"key press", R"({"EKFunc": 1, "Keys": [8, 9]})", KeyOpt_Down, "10:k8 10:k9"},
         {"key release in press order", R"({"EKFunc": 1, "Keys": [8, 9]})", KeyOpt_Up, "11:k8 11:k9"},
-        {"modifiers only", R"({"EKFunc": 1, "CombKeyMask": 1})", KeyOpt_Click, "10:k59 10:k255 11:k255 11:k59"},
+        {"modifiers only", R"({"EKFunc": 1, "CombKeyMask": 1})", KeyOpt_Click, "10:k59 11:k59"},
+        {"the A key", R"({"EKFunc": 1, "CombKeyMask": 1, "Keys": [0]})", KeyOpt_Click, "10:k59 10:k0 11:k0 11:k59"},
         {"left click", R"({"EKFunc": 2, "MouseKeyFun": 0})", KeyOpt_Click, "1 2"},
         {"right held", R"({"EKFunc": 2, "MouseKeyFun": 2})", KeyOpt_Down, "3"},
         {"right held again", R"({"EKFunc": 2, "MouseKeyFun": 2})", KeyOpt_Down, ""},
@@ -368,7 +369,7 @@ TEST_F(Translate, KeysPressedTogetherMergeIntoOneCombination)
     EXPECT_EQ(e.Keys, std::vector<int>{8});
     const sEKInfo none = MergeEKInfo(ZEKConfig::HKeys, kDev, kEditor, {2, 7});
     EXPECT_EQ(none.EKFunc, 0u);
-    EXPECT_EQ(none.Keys, std::vector<int>{0});
+    EXPECT_EQ(none.Keys, std::vector<int>{TlKeyboard::kNoKey});
 }
 
 TEST_F(Translate, MouseButtonWaitsWhileThePenPresses)
