@@ -22,6 +22,7 @@
 #include "pages/keys/ZShowEKeyValueDlg.h"
 #include "platform/PlatformTranslucency.h"
 #include "platform/sim/SimDisplays.h"
+#include "platform/sim/SimWindows.h"
 #include "platform/sim/channel/ZSimClient.h"
 #include "platform/sim/channel/ZSimCommandLine.h"
 #include "settings/catalog/IDevCfg.h"
@@ -76,6 +77,9 @@ void AppWithDriver::Start(int skin, const char* lang, const QString& displays)
     qputenv("PELLAN_QT_LOG", (m_home.path() + "/driver-qt.log").toUtf8());
     m_oldAsan = qgetenv("ASAN_OPTIONS");
     qputenv("ASAN_OPTIONS", (m_oldAsan.isEmpty() ? QByteArray() : m_oldAsan + ":") + "detect_leaks=0");
+    // Both programs share the running applications of this test's temporary
+    // folder, where the driver will find them.
+    Platform::Windows::Reset();
     // Both programs see the same displays: the driver reads them at its
     // start, the application now.
     if (!displays.isEmpty()) {
@@ -149,6 +153,7 @@ void AppWithDriver::Stop()
         qunsetenv("ASAN_OPTIONS");
     else
         qputenv("ASAN_OPTIONS", m_oldAsan);
+    Platform::Windows::Reset();
     if (m_displays) {
         qunsetenv(Platform::Displays::kEnvVar);
         Platform::Displays::ClearSimulated();
