@@ -3,6 +3,7 @@
 // catalogues agree on its keys.
 #include "common/base/ZJsonRead.h"
 #include "common/res/ZUnZip.h"
+#include "platform/sim/ZSimTablet.h"
 #include "settings/catalog/IDevCfg.h"
 #include "settings/catalog/IDevLayout.h"
 #include "settings/records/sUIMKeyInfo.h"
@@ -197,6 +198,11 @@ TEST_F(ModelFamily, EveryCrossReferenceResolves)
             EXPECT_EQ(info.PenKeyCount, 0);
         } else {
             EXPECT_FALSE(work.isEmpty());
+            // The picture's work area is the tablet's active area to scale:
+            // the work-area picture keeps the screen's proportions in its units.
+            const sSimTabletSpec tablet;
+            EXPECT_NEAR(double(work.width()) / work.height(), double(tablet.maxX) / tablet.maxY, 0.01)
+                << "work area " << work.width() << " x " << work.height();
             const int id = IDevLayout::GetPenIDByRDCode(info.penModel);
             EXPECT_NE(id, 0) << info.penModel.toStdString() << " names no pen layout";
             EXPECT_EQ(IDevLayout::GetRDCodeByPenID(id), info.penModel.toUpper());
