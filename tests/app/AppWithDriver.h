@@ -12,6 +12,7 @@
 #include "skin/ZButton.h"
 #include "skin/ZListUI.h"
 #include "skin/ZMenuBar.h"
+#include "tests/app/ShownWidgets.h"
 #include "tests/support/BundleFixture.h"
 
 #include <QApplication>
@@ -71,37 +72,19 @@ public:
     template <class T>
     T* Visible(const QString& name) const
     {
-        for (QWidget* top : QApplication::topLevelWidgets())
-            for (T* w : top->findChildren<T*>(name))
-                if (w->isVisible())
-                    return w;
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (auto* w = qobject_cast<T*>(top))
-                if (w->isVisible() && (name.isEmpty() || w->objectName() == name))
-                    return w;
-        return nullptr;
+        return ShownWidgets::Visible<T>(name);
     }
     template <class T>
     std::vector<T*> VisibleAll(const QString& name) const
     {
-        std::vector<T*> out;
-        for (QWidget* top : QApplication::topLevelWidgets())
-            for (T* w : top->findChildren<T*>(name))
-                if (w->isVisible())
-                    out.push_back(w);
-        return out;
+        return ShownWidgets::VisibleAll<T>(name);
     }
     // The first widget of that name, scrolled into view with the wheel of
     // the boxes around it as the user would; null when none shows.
     template <class T>
     T* Reveal(const QString& name)
     {
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (top->isVisible())
-                for (T* w : top->findChildren<T*>(name))
-                    if (Scroll(w))
-                        return w;
-        return nullptr;
+        return ShownWidgets::Reveal<T>(name);
     }
     static bool Scroll(QWidget* w);
     // A left click in the middle of a shown widget, then the posted work.

@@ -3,6 +3,7 @@
 // the stand-in), clicks on the shown widgets, and what "EKeySetting.dt" and
 // "vk.js" hold afterwards.
 #include "tests/app/PageFixture.h"
+#include "tests/app/ShownWidgets.h"
 #include "tests/app/ProxyFixture.h"
 #include "tests/support/OurModels.h"
 #include "tests/support/WaitUntil.h"
@@ -117,28 +118,16 @@ protected:
     }
     ZDevDetailPage* Hub() { return qobject_cast<ZDevDetailPage*>(Window().TabCtrl()->m_pTabWidget->widget(2)); }
 
-    static void Settle()
-    {
-        for (int i = 0; i < 20; ++i) {
-            QCoreApplication::sendPostedEvents();
-            QCoreApplication::processEvents();
-        }
-    }
+    static void Settle() { ShownWidgets::Settle(); }
     template <class T>
     static std::vector<T*> VisibleAll(const QString& name = QString())
     {
-        std::vector<T*> out;
-        for (QWidget* top : QApplication::topLevelWidgets())
-            for (T* w : top->findChildren<T*>(name))
-                if (w->isVisible())
-                    out.push_back(w);
-        return out;
+        return ShownWidgets::VisibleAll<T>(name);
     }
     template <class T>
     static T* Visible(const QString& name = QString())
     {
-        const std::vector<T*> all = VisibleAll<T>(name);
-        return all.empty() ? nullptr : all.front();
+        return ShownWidgets::Visible<T>(name);
     }
     // A shown key button of the current device page (its user data is the
     // key's name, "HKey0" or "MKey0").
@@ -150,71 +139,14 @@ protected:
                 return o;
         return nullptr;
     }
-    // Shown whole inside every parent; the boxes around it turn their wheel
-    // until it is.
-    static bool Scroll(QWidget* w)
-    {
-        auto inView = [w] {
-            if (!w->isVisible())
-                return false;
-            QRect own(QPoint(), w->size());
-            for (const QWidget* c = w; c->parentWidget() && !c->isWindow(); c = c->parentWidget()) {
-                own.translate(c->pos());
-                if (!c->parentWidget()->rect().contains(own))
-                    return false;
-            }
-            return true;
-        };
-        for (QWidget* box = w->parentWidget(); box && !inView(); box = box->parentWidget()) {
-            auto* boxUI = qobject_cast<ZBoxUI*>(box);
-            auto* list = qobject_cast<ZListUI*>(box);
-            if (!(boxUI && boxUI->GetScrollBar()) && !list)
-                continue;
-            auto position = [&] { return boxUI ? boxUI->VScrollPos() : w->mapTo(box, QPoint()).y(); };
-            for (int delta : {-120, 120}) {
-                for (int step = 0; step < 100 && !inView(); ++step) {
-                    const int before = position();
-                    const QPoint at = box->rect().center();
-                    QWheelEvent wheel(at, box->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
-                                      Qt::NoModifier, Qt::NoScrollPhase, false);
-                    QApplication::sendEvent(box, &wheel);
-                    Settle();
-                    if (position() == before)
-                        break;
-                }
-            }
-        }
-        return inView();
-    }
     template <class T>
     static T* Reveal(const QString& name)
     {
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (top->isVisible())
-                for (T* w : top->findChildren<T*>(name))
-                    if (w->isVisible() && Scroll(w))
-                        return w;
-        return nullptr;
+        return ShownWidgets::Reveal<T>(name);
     }
     // A left click in the middle of a shown widget; the editors' panels
     // have slid open after it.
-    static void Click(QWidget* w)
-    {
-        ASSERT_TRUE(w);
-        ASSERT_TRUE(w->isVisible()) << w->objectName().toStdString();
-        QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center());
-        Settle();
-        const auto sliding = [] {
-            for (auto* e : VisibleAll<ZKeySettingPage>())
-                if (e->IsAnimating())
-                    return true;
-            for (auto* e : VisibleAll<ZDialSettingPage>())
-                if (e->IsAnimating())
-                    return true;
-            return false;
-        };
-        ASSERT_TRUE(TestHelper::WaitUntil([&] { return !sliding(); }));
-    }
+    static void Click(QWidget* w) { ShownWidgets::Click(w); }
     // A press on the window's top bar, away from every pop-up.
     void ClickOutside()
     {
@@ -506,7 +438,7 @@ TEST_F(UserPaths, TheAppBarKeepsTheChosenApplicationAndEditsGoThere)
             if (b->m_strUserData == bundle)
                 row = b;
         ASSERT_TRUE(row) << bundle.toStdString();
-        ASSERT_TRUE(Scroll(row));
+        ASSERT_TRUE(ShownWidgets::Scroll(row));
         Click(row);
     }
     QStringList stored;
