@@ -31,6 +31,7 @@
 #include "settings/vkeyboard/ZVKeyboardMng.h"
 #include "skin/ZScrollBarUI.h"
 #include "skin/sProperty_UI.h"
+#include "tests/support/SimCall.h"
 #include "tests/support/TestHelper.h"
 #include "tests/support/WaitUntil.h"
 
@@ -165,25 +166,7 @@ void AppWithDriver::Stop()
 
 Json::Value AppWithDriver::Sim(const QStringList& args) const
 {
-    QString wire, error;
-    Json::Value request;
-    if (!ZSimCommandLine::Parse(args, wire, request, error) || wire == QLatin1String("watch"))
-        return Json::Value();
-    if (!m_sim)
-        m_sim = std::make_unique<ZSimClient>();
-    // The driver opens its channel a little after its mailbox, and one
-    // started again listens on a new connection.
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        if (!m_sim->IsConnected()
-            && !TestHelper::WaitUntil([&] { return m_sim->Connect(m_socket, 1000); }, 20000))
-            return Json::Value();
-        const Json::Value reply = m_sim->Call(wire, request, 20000);
-        if (ZSimClient::IsOk(reply))
-            return ZSimCommandLine::Shown(reply);
-        if (m_sim->IsConnected())
-            break;
-    }
-    return Json::Value();
+    return TestHelper::SimCall(m_sim, m_socket, args);
 }
 
 QString AppWithDriver::Product(const QString& uuid) const

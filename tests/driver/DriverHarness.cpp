@@ -7,6 +7,7 @@
 #include "platform/sim/ZEventRecorder.h"
 #include "platform/sim/channel/ZSimClient.h"
 #include "platform/sim/channel/ZSimCommandLine.h"
+#include "tests/support/SimCall.h"
 #include "tests/support/TestHelper.h"
 
 #include <QDir>
@@ -259,31 +260,10 @@ bool DriverHarness::SendRaw(int type, const QByteArray& payload) const
 
 Json::Value DriverHarness::Sim(const QStringList& args) const
 {
-    QString wire, error;
-    Json::Value request;
-    if (!ZSimCommandLine::Parse(args, wire, request, error) || wire == QLatin1String("watch"))
-        return Json::Value();
-    if (!m_sim)
-        m_sim = std::make_unique<ZSimClient>();
-    // The driver opens its channel a little after its mailbox, and one
-    // started again listens on a new connection.
-    const auto running = [this] {
+    return TestHelper::SimCall(m_sim, m_socket, args, [this] {
         return std::any_of(m_procs.begin(), m_procs.end(),
                            [](const auto& p) { return p->state() != QProcess::NotRunning; });
-    };
-    const auto connected = [&] {
-        return m_sim->IsConnected()
-            || (WaitUntil([&] { return m_sim->Connect(m_socket, 1000) || !running(); }) && m_sim->IsConnected());
-    };
-    Json::Value reply;
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        if (!connected())
-            return Json::Value();
-        reply = m_sim->Call(wire, request, 20000);
-        if (m_sim->IsConnected())
-            break;
-    }
-    return ZSimClient::IsOk(reply) ? ZSimCommandLine::Shown(reply) : Json::Value();
+    });
 }
 
 bool DriverHarness::UseSettings(const std::string& json)

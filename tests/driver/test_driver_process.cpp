@@ -334,11 +334,13 @@ TEST(DriverProcess, EndsCleanlyWhileItsTabletsStream)
             }, kTabletReadMs)) << dev.toStdString();
         }
         // Long strokes, a report every millisecond, still running at the end.
-        for (const QString& dev : devices)
+        for (const QString& dev : devices) {
             ASSERT_TRUE(h.Sim({"stroke", dev, "0", "0", "40000", "20000", "--steps", "2000", "--interval-ms", "2"})
                             .isObject());
-        if (c.plugLast)
+        }
+        if (c.plugLast) {
             ASSERT_TRUE(h.Sim({"plug-usb", "--model", "CUS31_V633"}).isObject());
+        }
         EXPECT_EQ(h.Exit(0), 0);
     }
 }
