@@ -1,4 +1,4 @@
-#include "platform/hotkeys/ZX11HotKeys.h"
+#include "platform/linux/ZX11HotKeys.h"
 #include <X11/Xlib.h>
 
 namespace {
