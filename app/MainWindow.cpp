@@ -75,7 +75,8 @@ ZButton* TitleButton(const QString& name, const QString& image, const char* tip)
 
 } // namespace
 
-MainWindow::MainWindow(QWidget* parent) : QDialog(parent)
+MainWindow::MainWindow(QWidget* parent)
+    : QDialog(parent), IMainWnd(this, [this](const sCmdParam& param) { RelaunchAsAdmin(param); })
 {
     m_pMainWind = this;
     IMainWnd::Set(this);
@@ -402,7 +403,7 @@ void MainWindow::CloseApp()
 
 // ---- administrator relaunch ----
 
-void MainWindow::OnAdministrators(const sCmdParam& param)
+void MainWindow::RelaunchAsAdmin(const sCmdParam& param)
 {
     if (ZSys::IsAdmin())
         return;
