@@ -37,10 +37,10 @@
 #include "pages/keys/ZModWnd.h"
 #include "pages/keys/ZMuxFuncIndexWnd.h"
 #include "pages/keys/ZShowEKeyValueDlg.h"
-#include "services/pages/ZGuidPage.h"
-#include "services/pages/ZSysSettingPage.h"
+#include "pages/services/ZGuidPage.h"
+#include "pages/services/ZSysSettingPage.h"
 #include "pages/device/ZDevDetailPage.h"
-#include "vkeyboard/ZVKeyBoardWnd.h"
+#include "pages/vkeyboard/ZVKeyBoardWnd.h"
 #include "services/server/ITabletServer.h"
 #include "services/update/ZUser.h"
 #include "settings/store/IEKeySetting.h"
@@ -75,7 +75,8 @@ ZButton* TitleButton(const QString& name, const QString& image, const char* tip)
 
 } // namespace
 
-MainWindow::MainWindow(QWidget* parent) : QDialog(parent)
+MainWindow::MainWindow(QWidget* parent)
+    : QDialog(parent), IMainWnd(this, [this](const sCmdParam& param) { RelaunchAsAdmin(param); })
 {
     m_pMainWind = this;
     IMainWnd::Set(this);
@@ -402,7 +403,7 @@ void MainWindow::CloseApp()
 
 // ---- administrator relaunch ----
 
-void MainWindow::OnAdministrators(const sCmdParam& param)
+void MainWindow::RelaunchAsAdmin(const sCmdParam& param)
 {
     if (ZSys::IsAdmin())
         return;

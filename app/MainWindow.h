@@ -45,8 +45,8 @@ public:
     void ShowSettingPage(bool show);
     void OnConnected(sCmdParam& param);
     void OnDisConnected(sCmdParam& param);
-    void OnAdministrators(const sCmdParam& param) override;
-    QWidget* MainWidget() override { return this; }
+    // Runs the program again as administrator (the pages ask it through IMainWnd).
+    void RelaunchAsAdmin(const sCmdParam& param);
 
     void OnCmd(QString name, sCmdParam& param) override;
     void HandleMail(int type, ZMemery& data) override;

@@ -11,7 +11,7 @@ foreach(f ${files})
 endforeach()
 if(bad)
   string(REPLACE ";" "\n" bad "${bad}")
-  message(FATAL_ERROR "Only the simulation, the tests and the simulation's tools may include "
+  message(FATAL_ERROR "Only the simulation, its control channel, the tests and the simulation's tools may include "
                       "platform/sim/ headers; these do:\n${bad}")
 endif()
 file(TOUCH "${STAMP}")

@@ -1,9 +1,10 @@
-# Build-time check that only the simulation itself, the tests and the tools
-# that drive the simulation (tabletsim, the benchmarks, the fuzz targets)
-# include the simulation's headers (platform/sim/): programs reach the
-# operating system through the platform layer's interface alone.
+# Build-time check that only the simulation itself, its control channel, the
+# tests and the tools that drive the simulation (tabletsim, the benchmarks,
+# the fuzz targets) include the simulation's headers (platform/sim/):
+# programs reach the operating system through the platform layer's
+# interface alone.
 
-set(PELLAN_SIM_USERS "^(platform/sim|tests|tools/tabletsim|bench|fuzz)/")
+set(PELLAN_SIM_USERS "^(platform/sim|simchannel|tests|tools/tabletsim|bench|fuzz)/")
 
 file(GLOB top_dirs RELATIVE "${PROJECT_SOURCE_DIR}" LIST_DIRECTORIES true "${PROJECT_SOURCE_DIR}/*")
 set(checked)

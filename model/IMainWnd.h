@@ -1,7 +1,10 @@
 // What the pages ask of the program's main window. The shell's window
-// registers itself for its lifetime; outside it there is none and the pages
-// fall back to their own parents.
+// registers itself for its lifetime, with its widget and what it does for
+// the pages; outside it there is none and the pages fall back to their own
+// parents.
 #pragma once
+
+#include <functional>
 
 class QWidget;
 struct sCmdParam;
@@ -14,10 +17,16 @@ public:
     // The registered window's widget, or null.
     static QWidget* Widget();
 
-    virtual QWidget* MainWidget() = 0;
     // Opens the administrators' dialog (the "value" 1 of the command).
-    virtual void OnAdministrators(const sCmdParam& param) = 0;
+    void OnAdministrators(const sCmdParam& param);
 
 protected:
-    virtual ~IMainWnd() = default;
+    // `widget` is the window itself; `administrators` does what
+    // OnAdministrators asks.
+    IMainWnd(QWidget* widget, std::function<void(const sCmdParam&)> administrators);
+    ~IMainWnd() = default;
+
+private:
+    QWidget* m_pWidget;
+    std::function<void(const sCmdParam&)> m_Administrators;
 };

@@ -6,7 +6,7 @@
 #include "model/ZSystemSetting.h"
 #include "app/shell/ZAppGlobals.h"
 #include "app/shell/ZApplication.h"
-#include "vkeyboard/ZVKeyBoardWnd.h"
+#include "pages/vkeyboard/ZVKeyBoardWnd.h"
 #include "model/ZMacWindow.h"
 #include "common/bus/ZCmd.h"
 #include "common/bus/ZMsgNames.h"

@@ -12,7 +12,17 @@ std::unique_ptr<BlueDevFinder> g_finder;
 
 } // namespace
 
-BluConnectObj::BluConnectObj(BlueDevFinder* finder, const QString& id) : m_pFinder(finder), m_id(id) {}
+BluConnectObj::BluConnectObj(BlueDevFinder* finder, const QString& id) : m_pFinder(finder), m_id(id)
+{
+    m_Delegate.servicesDiscovered = [this](const QString& peripheral, const QStringList& services,
+                                           const QString& error) { OnServicesDiscovered(peripheral, services, error); };
+    m_Delegate.characteristicsDiscovered = [this](const QString& peripheral, const QString& service,
+                                                  const QVector<sBleCharacteristic>& chars, const QString& error) {
+        OnCharacteristicsDiscovered(peripheral, service, chars, error);
+    };
+    m_Delegate.valueUpdated = [this](const QString& peripheral, const QString& characteristic,
+                                     const QByteArray& value) { OnValueUpdated(peripheral, characteristic, value); };
+}
 
 bool BluConnectObj::Write(const QByteArray& value)
 {
@@ -77,7 +87,17 @@ void BluConnectObj::OnValueUpdated(const QString&, const QString& characteristic
         h.m_pHandleCommandData(packet, TabletProtocol::kBlePacketSize, h.m_pUserParam);
 }
 
-BlueDevFinder::BlueDevFinder(const sBleNotify& notify) : m_Notify(notify) {}
+BlueDevFinder::BlueDevFinder(const sBleNotify& notify) : m_Notify(notify)
+{
+    m_Delegate.stateChanged = [this](emBleState state) { OnStateChanged(state); };
+    m_Delegate.connected = [this](const QString& peripheral) { OnConnected(peripheral); };
+    m_Delegate.failToConnect = [this](const QString& peripheral, const QString& error) {
+        OnFailToConnect(peripheral, error);
+    };
+    m_Delegate.disconnected = [this](const QString& peripheral, const QString& error) {
+        OnDisconnected(peripheral, error);
+    };
+}
 
 BlueDevFinder::~BlueDevFinder()
 {
@@ -90,7 +110,7 @@ BlueDevFinder::~BlueDevFinder()
 void BlueDevFinder::Open()
 {
     if (!m_pCentralManager)
-        m_pCentralManager = std::make_unique<ZBleCentral>(this);
+        m_pCentralManager = std::make_unique<ZBleCentral>(&m_Delegate);
 }
 
 void BlueDevFinder::Close()
@@ -126,7 +146,7 @@ void BlueDevFinder::ScanBLE()
             obj = std::make_shared<BluConnectObj>(this, id);
             m_ConnectObjs.insert(id, obj);
         }
-        m_pCentralManager->SetPeripheralDelegate(id, obj.get());
+        m_pCentralManager->SetPeripheralDelegate(id, obj->Delegate());
         m_pCentralManager->Connect(id);
     }
 }

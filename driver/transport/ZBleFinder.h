@@ -34,23 +34,28 @@ struct sDataHandle {
 class BlueDevFinder;
 
 // One connected peripheral.
-class BluConnectObj : public IBlePeripheralDelegate {
+class BluConnectObj {
 public:
     BluConnectObj(BlueDevFinder* finder, const QString& id);
+    BluConnectObj(const BluConnectObj&) = delete;
+    BluConnectObj& operator=(const BluConnectObj&) = delete;
     QString Id() const { return m_id; }
     bool IsReady() const { return m_bCmd && m_bPenData; }
     bool GetStringDesc(int index);
     bool SendData(const QByteArray& data);
 
-    void OnServicesDiscovered(const QString& peripheral, const QStringList& services, const QString& error) override;
+    // What the central tells about this peripheral: the calls below.
+    const sBlePeripheralDelegate* Delegate() const { return &m_Delegate; }
+    void OnServicesDiscovered(const QString& peripheral, const QStringList& services, const QString& error);
     void OnCharacteristicsDiscovered(const QString& peripheral, const QString& service,
-                                     const QVector<sBleCharacteristic>& chars, const QString& error) override;
-    void OnValueUpdated(const QString& peripheral, const QString& characteristic, const QByteArray& value) override;
+                                     const QVector<sBleCharacteristic>& chars, const QString& error);
+    void OnValueUpdated(const QString& peripheral, const QString& characteristic, const QByteArray& value);
 
     sDataHandle m_DataHandle;
 
 private:
     bool Write(const QByteArray& value);
+    sBlePeripheralDelegate m_Delegate;
     BlueDevFinder* m_pFinder;
     QString m_id;
     bool m_bCmd = false;
@@ -59,10 +64,12 @@ private:
     bool m_bReported = false;
 };
 
-class BlueDevFinder : public IBleCentralDelegate {
+class BlueDevFinder {
 public:
     explicit BlueDevFinder(const sBleNotify& notify);
-    ~BlueDevFinder() override;
+    ~BlueDevFinder();
+    BlueDevFinder(const BlueDevFinder&) = delete;
+    BlueDevFinder& operator=(const BlueDevFinder&) = delete;
 
     static constexpr const char* kService = "FFE0";
     static constexpr const char* kCmdChar = "FFE2";
@@ -79,10 +86,11 @@ public:
     bool SendCmd(const QString& id, int index);
     bool SendData(const QString& id, const QByteArray& data);
 
-    void OnStateChanged(emBleState state) override;
-    void OnConnected(const QString& peripheral) override;
-    void OnFailToConnect(const QString& peripheral, const QString& error) override;
-    void OnDisconnected(const QString& peripheral, const QString& error) override;
+    // What the central tells the finder (its delegate): the calls below.
+    void OnStateChanged(emBleState state);
+    void OnConnected(const QString& peripheral);
+    void OnFailToConnect(const QString& peripheral, const QString& error);
+    void OnDisconnected(const QString& peripheral, const QString& error);
 
     ZBleCentral* Central() { return m_pCentralManager.get(); }
     QRecursiveMutex& Lock() { return m_lock; }
@@ -94,6 +102,7 @@ private:
     void Gone(const QString& id);
 
     sBleNotify m_Notify;
+    sBleCentralDelegate m_Delegate;   // outlives the central
     std::unique_ptr<ZBleCentral> m_pCentralManager;
     QRecursiveMutex m_lock;
     QMap<QString, std::shared_ptr<BluConnectObj>> m_ConnectObjs;

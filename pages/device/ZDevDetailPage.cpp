@@ -25,8 +25,8 @@
 #include "pages/keys/ZModWnd.h"
 #include "pages/keys/ZMuxFuncIndexWnd.h"
 #include "pages/keys/ZShowEKeyValueDlg.h"
-#include "services/pages/ZGuidPage.h"
-#include "services/pages/ZSysSettingPage.h"
+#include "pages/services/ZGuidPage.h"
+#include "pages/services/ZSysSettingPage.h"
 #include "pages/keys/ZPlateShortcutPage.h"
 #include "pages/keys/ZKeyPadTypes.h"
 #include "pages/keys/ZPlateShortcutPage_R73.h"
@@ -43,8 +43,8 @@
 #include "skin/ZMenuBar.h"
 #include "skin/ZScrollBarUI.h"
 #include "skin/ZUI.h"
-#include "vkeyboard/ZVKeyBoardMngPage.h"
-#include "vkeyboard/ZVKeyBoardWnd.h"
+#include "pages/vkeyboard/ZVKeyBoardMngPage.h"
+#include "pages/vkeyboard/ZVKeyBoardWnd.h"
 #include "settings/vkeyboard/ZVKeyboardMng.h"
 
 #include <QMouseEvent>

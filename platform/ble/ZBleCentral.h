@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <functional>
 #include <memory>
 
 enum class emBleState { Unknown = 0, Resetting = 1, Unsupported = 2, Unauthorized = 3, PoweredOff = 4, PoweredOn = 5 };
@@ -18,30 +19,31 @@ struct sBleCharacteristic {
     int properties = 0;
 };
 
-class IBleCentralDelegate {
-public:
-    virtual ~IBleCentralDelegate() = default;
-    virtual void OnStateChanged(emBleState state) = 0;
-    virtual void OnConnected(const QString& peripheral) = 0;
-    virtual void OnFailToConnect(const QString& peripheral, const QString& error) = 0;
+// What a central tells its user. A function left empty is not called.
+struct sBleCentralDelegate {
+    std::function<void(emBleState state)> stateChanged;
+    std::function<void(const QString& peripheral)> connected;
+    std::function<void(const QString& peripheral, const QString& error)> failToConnect;
     // `error` is empty after a requested disconnection.
-    virtual void OnDisconnected(const QString& peripheral, const QString& error) = 0;
+    std::function<void(const QString& peripheral, const QString& error)> disconnected;
 };
 
-class IBlePeripheralDelegate {
-public:
-    virtual ~IBlePeripheralDelegate() = default;
-    virtual void OnServicesDiscovered(const QString& peripheral, const QStringList& services, const QString& error) = 0;
-    virtual void OnCharacteristicsDiscovered(const QString& peripheral, const QString& service,
-                                             const QVector<sBleCharacteristic>& chars, const QString& error) = 0;
-    virtual void OnValueUpdated(const QString& peripheral, const QString& characteristic, const QByteArray& value) = 0;
-    virtual void OnWriteDone(const QString& peripheral, const QString& characteristic, const QString& error) {}
+// What a central tells about one peripheral. A function left empty is not called.
+struct sBlePeripheralDelegate {
+    std::function<void(const QString& peripheral, const QStringList& services, const QString& error)>
+        servicesDiscovered;
+    std::function<void(const QString& peripheral, const QString& service, const QVector<sBleCharacteristic>& chars,
+                       const QString& error)>
+        characteristicsDiscovered;
+    std::function<void(const QString& peripheral, const QString& characteristic, const QByteArray& value)>
+        valueUpdated;
+    std::function<void(const QString& peripheral, const QString& characteristic, const QString& error)> writeDone;
 };
 
 class ZBleCentral {
 public:
     // The state is reported to the delegate soon after construction.
-    explicit ZBleCentral(IBleCentralDelegate* delegate);
+    explicit ZBleCentral(const sBleCentralDelegate* delegate);
     ~ZBleCentral();   // no delegate call of this central runs afterwards
     ZBleCentral(const ZBleCentral&) = delete;
     ZBleCentral& operator=(const ZBleCentral&) = delete;
@@ -52,7 +54,7 @@ public:
     void Connect(const QString& peripheral);
     void CancelConnection(const QString& peripheral);
     bool IsConnected(const QString& peripheral) const;
-    void SetPeripheralDelegate(const QString& peripheral, IBlePeripheralDelegate* delegate);
+    void SetPeripheralDelegate(const QString& peripheral, const sBlePeripheralDelegate* delegate);
     void DiscoverServices(const QString& peripheral, const QStringList& services);
     void DiscoverCharacteristics(const QString& peripheral, const QString& service, const QStringList& chars);
     void SetNotifyValue(const QString& peripheral, const QString& characteristic, bool on);

@@ -33,6 +33,8 @@ enum class emEvField {
     Count
 };
 
+// The events placed at the cursor (Keyboard, Scroll, Empty) are made by the
+// backend, which knows where the cursor is.
 class ZPlatEvent {
 public:
     ZPlatEvent() = default;

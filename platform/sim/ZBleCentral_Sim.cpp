@@ -14,7 +14,7 @@ QString Norm(const QString& uuid) { return uuid.trimmed().toUpper(); }
 
 } // namespace
 
-ZBleCentral::ZBleCentral(IBleCentralDelegate* delegate) : m_state(std::make_shared<Impl>())
+ZBleCentral::ZBleCentral(const sBleCentralDelegate* delegate) : m_state(std::make_shared<Impl>())
 {
     m_state->delegate = delegate;
     ZSimHub::Instance().AddCentral(m_state);
@@ -52,17 +52,23 @@ void ZBleCentral::Connect(const QString& peripheral)
 {
     ZSimHub& hub = ZSimHub::Instance();
     QMutexLocker lock(&hub.Mutex());
-    IBleCentralDelegate* d = m_state->delegate;
+    const sBleCentralDelegate* d = m_state->delegate;
     const QString id = Norm(peripheral);
     if (hub.BleState() != emBleState::PoweredOn || !hub.DeviceByPeripheral(id)) {
-        ZSimMainQueue::Post(m_state->gate, [d, id]() { d->OnFailToConnect(id, QStringLiteral("peripheral not available")); });
+        ZSimMainQueue::Post(m_state->gate, [d, id]() {
+            if (d->failToConnect)
+                d->failToConnect(id, QStringLiteral("peripheral not available"));
+        });
         return;
     }
     ZSimBleLink& link = m_state->links[id];
     if (link.connected)
         return;
     link.connected = true;
-    ZSimMainQueue::Post(m_state->gate, [d, id]() { d->OnConnected(id); });
+    ZSimMainQueue::Post(m_state->gate, [d, id]() {
+        if (d->connected)
+            d->connected(id);
+    });
 }
 
 void ZBleCentral::CancelConnection(const QString& peripheral)
@@ -77,8 +83,11 @@ void ZBleCentral::CancelConnection(const QString& peripheral)
     m_state->links.erase(it);
     if (!wasConnected)
         return;
-    IBleCentralDelegate* d = m_state->delegate;
-    ZSimMainQueue::Post(m_state->gate, [d, id]() { d->OnDisconnected(id, QString()); });
+    const sBleCentralDelegate* d = m_state->delegate;
+    ZSimMainQueue::Post(m_state->gate, [d, id]() {
+        if (d->disconnected)
+            d->disconnected(id, QString());
+    });
 }
 
 bool ZBleCentral::IsConnected(const QString& peripheral) const
@@ -88,7 +97,7 @@ bool ZBleCentral::IsConnected(const QString& peripheral) const
     return it != m_state->links.constEnd() && it->connected;
 }
 
-void ZBleCentral::SetPeripheralDelegate(const QString& peripheral, IBlePeripheralDelegate* delegate)
+void ZBleCentral::SetPeripheralDelegate(const QString& peripheral, const sBlePeripheralDelegate* delegate)
 {
     QMutexLocker lock(&ZSimHub::Instance().Mutex());
     m_state->links[Norm(peripheral)].delegate = delegate;
@@ -110,8 +119,11 @@ void ZBleCentral::DiscoverServices(const QString& peripheral, const QStringList&
     if (dev && dev->offersService && wanted)
         found << kService;
     it->servicesFound = !found.isEmpty();
-    IBlePeripheralDelegate* d = it->delegate;
-    ZSimMainQueue::Post(m_state->gate, [d, id, found]() { d->OnServicesDiscovered(id, found, QString()); });
+    const sBlePeripheralDelegate* d = it->delegate;
+    ZSimMainQueue::Post(m_state->gate, [d, id, found]() {
+        if (d->servicesDiscovered)
+            d->servicesDiscovered(id, found, QString());
+    });
 }
 
 void ZBleCentral::DiscoverCharacteristics(const QString& peripheral, const QString& service, const QStringList& chars)
@@ -123,11 +135,12 @@ void ZBleCentral::DiscoverCharacteristics(const QString& peripheral, const QStri
     if (it == m_state->links.end() || !it->connected || !it->delegate)
         return;
     const sSimDevice* dev = hub.DeviceByPeripheral(id);
-    IBlePeripheralDelegate* d = it->delegate;
+    const sBlePeripheralDelegate* d = it->delegate;
     const QString svc = Norm(service);
     if (!dev || !it->servicesFound || svc != kService) {
         ZSimMainQueue::Post(m_state->gate, [d, id, svc]() {
-            d->OnCharacteristicsDiscovered(id, svc, {}, QStringLiteral("service not discovered"));
+            if (d->characteristicsDiscovered)
+                d->characteristicsDiscovered(id, svc, {}, QStringLiteral("service not discovered"));
         });
         return;
     }
@@ -146,7 +159,10 @@ void ZBleCentral::DiscoverCharacteristics(const QString& peripheral, const QStri
         it->chars.insert(u);
         found.append(ch);
     }
-    ZSimMainQueue::Post(m_state->gate, [d, id, svc, found]() { d->OnCharacteristicsDiscovered(id, svc, found, QString()); });
+    ZSimMainQueue::Post(m_state->gate, [d, id, svc, found]() {
+        if (d->characteristicsDiscovered)
+            d->characteristicsDiscovered(id, svc, found, QString());
+    });
 }
 
 void ZBleCentral::SetNotifyValue(const QString& peripheral, const QString& characteristic, bool on)

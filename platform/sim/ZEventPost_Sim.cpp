@@ -60,6 +60,36 @@ QPointF ZEventPost::CursorPos()
     return S().cursor;
 }
 
+// The events placed at the cursor.
+
+ZPlatEvent ZPlatEvent::Keyboard(quint16 keyCode, bool down)
+{
+    ZPlatEvent e;
+    e.m_type = down ? EvKeyDown : EvKeyUp;
+    e.m_location = ZEventPost::CursorPos();
+    e.SetField(emEvField::KeyCode, keyCode);
+    return e;
+}
+
+ZPlatEvent ZPlatEvent::Scroll(int units, int wheelCount, qint32 delta1, qint32 delta2)
+{
+    ZPlatEvent e;
+    e.m_type = EvScroll;
+    e.m_location = ZEventPost::CursorPos();
+    e.SetField(emEvField::ScrollUnits, units);
+    e.SetField(emEvField::ScrollWheelCount, wheelCount);
+    e.SetField(emEvField::ScrollDelta1, delta1);
+    e.SetField(emEvField::ScrollDelta2, wheelCount >= 2 ? delta2 : 0);
+    return e;
+}
+
+ZPlatEvent ZPlatEvent::Empty()
+{
+    ZPlatEvent e;
+    e.m_location = ZEventPost::CursorPos();
+    return e;
+}
+
 void ZEventPost::SetCursorPos(const QPointF& p)
 {
     QMutexLocker lock(&S().mutex);

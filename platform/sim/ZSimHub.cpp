@@ -141,9 +141,12 @@ bool ZSimHub::Unplug(const QString& key)
                 c->links.erase(link);
                 if (!wasConnected)
                     continue;
-                IBleCentralDelegate* d = c->delegate;
+                const sBleCentralDelegate* d = c->delegate;
                 const QString id = dev.peripheral;
-                ZSimMainQueue::Post(c->gate, [d, id]() { d->OnDisconnected(id, QStringLiteral("connection lost")); });
+                ZSimMainQueue::Post(c->gate, [d, id]() {
+                    if (d->disconnected)
+                        d->disconnected(id, QStringLiteral("connection lost"));
+                });
             }
         }
     }
@@ -241,15 +244,15 @@ void ZSimHub::NotifyBle(const QString& peripheral, const QString& characteristic
             continue;
         std::weak_ptr<ZSimBleCentralState> weak = c;
         ZSimMainQueue::Post(c->gate, [this, weak, peripheral, characteristic, value]() {
-            IBlePeripheralDelegate* d = nullptr;
+            const sBlePeripheralDelegate* d = nullptr;
             if (auto s = weak.lock()) {
                 QMutexLocker l(&m_mutex);
                 auto ln = s->links.find(peripheral);
                 if (ln != s->links.end() && ln->connected && ln->notifying.contains(characteristic))
                     d = ln->delegate;
             }
-            if (d)
-                d->OnValueUpdated(peripheral, characteristic, value);
+            if (d && d->valueUpdated)
+                d->valueUpdated(peripheral, characteristic, value);
         });
     }
 }
@@ -288,15 +291,15 @@ void ZSimHub::BleWrite(const std::shared_ptr<ZSimBleCentralState>& c, const QStr
         QMutexLocker lock(&m_mutex);
         std::weak_ptr<ZSimBleCentralState> weak = c;
         ZSimMainQueue::Post(c->gate, [this, weak, peripheral, characteristic, ok]() {
-            IBlePeripheralDelegate* d = nullptr;
+            const sBlePeripheralDelegate* d = nullptr;
             if (auto s = weak.lock()) {
                 QMutexLocker l(&m_mutex);
                 auto ln = s->links.find(peripheral);
                 if (ln != s->links.end() && ln->connected)
                     d = ln->delegate;
             }
-            if (d)
-                d->OnWriteDone(peripheral, characteristic, ok ? QString() : QStringLiteral("write failed"));
+            if (d && d->writeDone)
+                d->writeDone(peripheral, characteristic, ok ? QString() : QStringLiteral("write failed"));
         });
     }
 }
@@ -308,8 +311,11 @@ void ZSimHub::SetBleState(emBleState state)
     for (const auto& c : m_centrals) {
         if (state != emBleState::PoweredOn)
             c->links.clear();
-        IBleCentralDelegate* d = c->delegate;
-        ZSimMainQueue::Post(c->gate, [d, state]() { d->OnStateChanged(state); });
+        const sBleCentralDelegate* d = c->delegate;
+        ZSimMainQueue::Post(c->gate, [d, state]() {
+            if (d->stateChanged)
+                d->stateChanged(state);
+        });
     }
 }
 
@@ -403,9 +409,12 @@ void ZSimHub::AddCentral(const std::shared_ptr<ZSimBleCentralState>& c)
 {
     QMutexLocker lock(&m_mutex);
     m_centrals.append(c);
-    IBleCentralDelegate* d = c->delegate;
+    const sBleCentralDelegate* d = c->delegate;
     const emBleState state = m_bleState;
-    ZSimMainQueue::Post(c->gate, [d, state]() { d->OnStateChanged(state); });
+    ZSimMainQueue::Post(c->gate, [d, state]() {
+        if (d->stateChanged)
+            d->stateChanged(state);
+    });
 }
 
 void ZSimHub::RemoveCentral(const std::shared_ptr<ZSimBleCentralState>& c)

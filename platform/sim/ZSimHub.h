@@ -47,14 +47,14 @@ struct ZSimHidManagerState {
 
 struct ZSimBleLink {
     bool connected = false;
-    IBlePeripheralDelegate* delegate = nullptr;
+    const sBlePeripheralDelegate* delegate = nullptr;
     bool servicesFound = false;
     QSet<QString> chars;       // discovered characteristics
     QSet<QString> notifying;
 };
 
 struct ZSimBleCentralState {
-    IBleCentralDelegate* delegate = nullptr;
+    const sBleCentralDelegate* delegate = nullptr;
     ZSimGatePtr gate = std::make_shared<ZSimGate>();
     QMap<QString, ZSimBleLink> links;
 };

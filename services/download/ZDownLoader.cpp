@@ -10,13 +10,12 @@
 
 ZDownLoader::ZDownLoader()
 {
-    m_TaskMng.InitTaskManager(this);
     m_TaskMng.SetWorkThreadCount(1);
 }
 
 ZDownLoader::~ZDownLoader()
 {
-    RemoveAllTask();
+    RemoveAllDownloads();
     // Items belong to the worker: it deletes them before it stops.
     Json::Value param = TaskParam();
     const long long id = m_TaskMng.AddTask(&ZDownLoader::PurgeTask, param, true);
@@ -135,7 +134,7 @@ void ZDownLoader::RemoveTask(const QString& url)
     m_TaskMng.AddTask(&ZDownLoader::PurgeTask, param, false);
 }
 
-void ZDownLoader::RemoveAllTask()
+void ZDownLoader::RemoveAllDownloads()
 {
     m_TaskMng.RemoveAllTask();
     QMutexLocker guard(&m_Lock);
@@ -156,8 +155,6 @@ void ZDownLoader::Discard(ZDownItem* item)
     }
     m_vRemoved.push_back(item);
 }
-
-void ZDownLoader::OnTaskFinish(long long, Json::Value) {}
 
 void ZDownLoader::Drive(ZDownItem* item, int startResult)
 {

@@ -18,11 +18,11 @@
 class QThread;
 class ZDownItem;
 
-class ZDownLoader : public ITaskNotify {
+class ZDownLoader {
 public:
     ZDownLoader();
     // Ends the running download and deletes every item on the worker.
-    ~ZDownLoader() override;
+    ~ZDownLoader();
     ZDownLoader(const ZDownLoader&) = delete;
     ZDownLoader& operator=(const ZDownLoader&) = delete;
 
@@ -40,9 +40,8 @@ public:
     bool Cancel(const QString& url);
     // Forgets the address: its transfer ends without a report, its item goes.
     void RemoveTask(const QString& url);
-    void RemoveAllTask();
-
-    void OnTaskFinish(long long taskId, Json::Value param) override;
+    // Forgets every address.
+    void RemoveAllDownloads();
 
 private:
     enum emControl { Control_Continue = 1, Control_Cancel = 2 };

@@ -22,17 +22,17 @@
 #include "pages/keys/ZPlateShortcutPage.h"
 #include "pages/keys/ZShowEKeyValueDlg.h"
 #include "platform/PlatformTranslucency.h"
-#include "services/pages/AppSettingPage.h"
-#include "services/pages/ProFeedBackPage.h"
-#include "services/pages/ZGuidPage.h"
-#include "services/pages/ZSysSettingPage.h"
+#include "pages/services/AppSettingPage.h"
+#include "pages/services/ProFeedBackPage.h"
+#include "pages/services/ZGuidPage.h"
+#include "pages/services/ZSysSettingPage.h"
 #include "skin/ZEditUI.h"
 #include "skin/ZProgressBar.h"
 #include "skin/ZSliderUI.h"
 #include "tests/support/DriverStandIn.h"
 #include "tests/support/WaitUntil.h"
-#include "vkeyboard/ZVKeyBoardMngPage.h"
-#include "vkeyboard/ZVKeyBoardWnd.h"
+#include "pages/vkeyboard/ZVKeyBoardMngPage.h"
+#include "pages/vkeyboard/ZVKeyBoardWnd.h"
 
 #include <QTimer>
 

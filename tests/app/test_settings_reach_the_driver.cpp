@@ -21,7 +21,7 @@
 #include "skin/ZEditUI.h"
 #include "skin/ZSliderUI.h"
 #include "tests/support/WaitUntil.h"
-#include "vkeyboard/ZVKeyBoardWnd.h"
+#include "pages/vkeyboard/ZVKeyBoardWnd.h"
 
 #include <QCursor>
 #include <QDir>

@@ -5,8 +5,8 @@
 #include "common/res/CZipFile.h"
 #include "driver/mail/DrvMailCmd.h"
 #include "platform/sim/ZEventRecorder.h"
-#include "platform/sim/channel/ZSimClient.h"
-#include "platform/sim/channel/ZSimCommandLine.h"
+#include "simchannel/ZSimClient.h"
+#include "simchannel/ZSimCommandLine.h"
 #include "tests/support/SimCall.h"
 #include "tests/support/TestHelper.h"
 

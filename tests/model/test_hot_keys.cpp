@@ -1,7 +1,7 @@
 // Global hot keys by name, on the simulated backend.
 #include "model/ZHotKeyMng.h"
 #include "model/ZHotKey_Mac.h"
-#include "platform/hotkeys/ZX11HotKeys.h"
+#include "platform/linux/ZX11HotKeys.h"
 #include "platform/sim/ZSimHotKeys.h"
 
 #include <QSignalSpy>

@@ -1,7 +1,8 @@
 // Code outside the platform layer reaches the simulation only through the
 // layer's own interfaces: no source outside platform/ and tests/ includes
-// platform/sim/ (tabletsim, the simulator's control tool, and the benchmarks
-// and fuzz targets, which drive simulated tablets as tests do, excepted).
+// platform/sim/ (the simulation's control channel, tabletsim, the simulator's
+// control tool, and the benchmarks and fuzz targets, which drive simulated
+// tablets as tests do, excepted).
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -11,7 +12,7 @@
 TEST(PlatformBoundary, OnlyThePlatformAndTestsIncludeTheSimulation)
 {
     const QDir root(QStringLiteral(PELLAN_SOURCE_DIR));
-    const QStringList allowed = {"platform/", "tests/", "tools/tabletsim/", "bench/", "fuzz/"};
+    const QStringList allowed = {"platform/", "simchannel/", "tests/", "tools/tabletsim/", "bench/", "fuzz/"};
     const QRegularExpression include(R"(^\s*#\s*include\s*[<"]platform/sim/)",
                                      QRegularExpression::MultilineOption);
     QStringList offenders;

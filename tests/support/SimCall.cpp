@@ -1,7 +1,7 @@
 #include "tests/support/SimCall.h"
 
-#include "platform/sim/channel/ZSimClient.h"
-#include "platform/sim/channel/ZSimCommandLine.h"
+#include "simchannel/ZSimClient.h"
+#include "simchannel/ZSimCommandLine.h"
 #include "tests/support/WaitUntil.h"
 
 namespace TestHelper {

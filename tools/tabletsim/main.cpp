@@ -3,9 +3,9 @@
 // the events the program posts.
 #include "common/base/ZJsonRead.h"
 #include "common/res/ZUnZip.h"
-#include "platform/sim/channel/ZSimClient.h"
-#include "platform/sim/channel/ZSimCommandLine.h"
-#include "platform/sim/channel/ZSimProtocol.h"
+#include "simchannel/ZSimClient.h"
+#include "simchannel/ZSimCommandLine.h"
+#include "simchannel/ZSimProtocol.h"
 
 #include <QCoreApplication>
 #include <QDir>

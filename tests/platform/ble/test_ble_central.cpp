@@ -6,7 +6,7 @@ using SimTest::PumpUntil;
 namespace {
 
 // Records every delegate call, as a finder would see them.
-struct Probe : IBleCentralDelegate, IBlePeripheralDelegate {
+struct Probe {
     QVector<emBleState> states;
     QStringList connected, failed, disconnected, disconnectErrors;
     QStringList services;
@@ -17,28 +17,28 @@ struct Probe : IBleCentralDelegate, IBlePeripheralDelegate {
     bool offMain = false;
 
     void Check() { offMain |= QThread::currentThread() != qApp->thread(); }
-    void OnStateChanged(emBleState s) override { Check(); states.append(s); }
-    void OnConnected(const QString& p) override { Check(); connected << p; }
-    void OnFailToConnect(const QString& p, const QString&) override { Check(); failed << p; }
-    void OnDisconnected(const QString& p, const QString& e) override
+    void OnStateChanged(emBleState s) { Check(); states.append(s); }
+    void OnConnected(const QString& p) { Check(); connected << p; }
+    void OnFailToConnect(const QString& p, const QString&) { Check(); failed << p; }
+    void OnDisconnected(const QString& p, const QString& e)
     {
         Check();
         disconnected << p;
         disconnectErrors << e;
     }
-    void OnServicesDiscovered(const QString&, const QStringList& s, const QString&) override { Check(); services = s; }
+    void OnServicesDiscovered(const QString&, const QStringList& s, const QString&) { Check(); services = s; }
     void OnCharacteristicsDiscovered(const QString&, const QString&, const QVector<sBleCharacteristic>& c,
-                                     const QString&) override
+                                     const QString&)
     {
         Check();
         chars = c;
     }
-    void OnValueUpdated(const QString&, const QString& ch, const QByteArray& v) override
+    void OnValueUpdated(const QString&, const QString& ch, const QByteArray& v)
     {
         Check();
         values.append({ch, v});
     }
-    void OnWriteDone(const QString&, const QString&, const QString& e) override
+    void OnWriteDone(const QString&, const QString&, const QString& e)
     {
         ++writesDone;
         writeErrors << e;
@@ -51,6 +51,30 @@ struct Probe : IBleCentralDelegate, IBlePeripheralDelegate {
         return QByteArray();
     }
 };
+
+// The probe's calls as a central's delegates.
+sBleCentralDelegate CentralDelegate(Probe& p)
+{
+    sBleCentralDelegate d;
+    d.stateChanged = [&p](emBleState s) { p.OnStateChanged(s); };
+    d.connected = [&p](const QString& id) { p.OnConnected(id); };
+    d.failToConnect = [&p](const QString& id, const QString& e) { p.OnFailToConnect(id, e); };
+    d.disconnected = [&p](const QString& id, const QString& e) { p.OnDisconnected(id, e); };
+    return d;
+}
+
+sBlePeripheralDelegate PeripheralDelegate(Probe& p)
+{
+    sBlePeripheralDelegate d;
+    d.servicesDiscovered = [&p](const QString& id, const QStringList& s, const QString& e) {
+        p.OnServicesDiscovered(id, s, e);
+    };
+    d.characteristicsDiscovered = [&p](const QString& id, const QString& s, const QVector<sBleCharacteristic>& c,
+                                       const QString& e) { p.OnCharacteristicsDiscovered(id, s, c, e); };
+    d.valueUpdated = [&p](const QString& id, const QString& ch, const QByteArray& v) { p.OnValueUpdated(id, ch, v); };
+    d.writeDone = [&p](const QString& id, const QString& ch, const QString& e) { p.OnWriteDone(id, ch, e); };
+    return d;
+}
 
 QByteArray CmdPacket(int index)
 {
@@ -74,7 +98,7 @@ protected:
         sSimDevice d;
         ASSERT_TRUE(ZSimHub::Instance().Find(m_key, d));
         m_id = d.peripheral;
-        m_central.reset(new ZBleCentral(&m_probe));
+        m_central.reset(new ZBleCentral(&m_centralDelegate));
     }
     void TearDown() override
     {
@@ -84,7 +108,7 @@ protected:
     // Connects, discovers both characteristics and switches notifications on.
     void Attach()
     {
-        m_central->SetPeripheralDelegate(m_id, &m_probe);
+        m_central->SetPeripheralDelegate(m_id, &m_peripheralDelegate);
         m_central->Connect(m_id);
         ASSERT_TRUE(PumpUntil([&] { return m_probe.connected.contains(m_id); }));
         m_central->DiscoverServices(m_id, {"FFE0"});
@@ -104,6 +128,8 @@ protected:
 
     QString m_key, m_id;
     Probe m_probe;
+    const sBleCentralDelegate m_centralDelegate = CentralDelegate(m_probe);
+    const sBlePeripheralDelegate m_peripheralDelegate = PeripheralDelegate(m_probe);
     std::unique_ptr<ZBleCentral> m_central;
 };
 
@@ -192,7 +218,7 @@ TEST_F(BleCentralTest, PenDataAndRecords)
 
 TEST_F(BleCentralTest, WritesNeedDiscoveryAndTheRightProperty)
 {
-    m_central->SetPeripheralDelegate(m_id, &m_probe);
+    m_central->SetPeripheralDelegate(m_id, &m_peripheralDelegate);
     EXPECT_FALSE(m_central->WriteValue(m_id, "FFE2", CmdPacket(181), false)) << "not connected";
     m_central->Connect(m_id);
     ASSERT_TRUE(PumpUntil([&] { return m_probe.connected.contains(m_id); }));
@@ -201,7 +227,7 @@ TEST_F(BleCentralTest, WritesNeedDiscoveryAndTheRightProperty)
     const QString strict = ZSimHub::Instance().PlugBle(sSimTabletSpec(), QString(), true, /*writeWithoutResponse*/ false);
     sSimDevice d;
     ASSERT_TRUE(ZSimHub::Instance().Find(strict, d));
-    m_central->SetPeripheralDelegate(d.peripheral, &m_probe);
+    m_central->SetPeripheralDelegate(d.peripheral, &m_peripheralDelegate);
     m_central->Connect(d.peripheral);
     m_central->DiscoverServices(d.peripheral, {"FFE0"});
     m_central->DiscoverCharacteristics(d.peripheral, "FFE0", {"FFE2"});

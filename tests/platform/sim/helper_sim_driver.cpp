@@ -4,7 +4,7 @@
 #include "platform/events/ZDistNotify.h"
 #include "platform/events/ZEventPost.h"
 #include "platform/hid/ZHidManager.h"
-#include "platform/sim/channel/ZSimServer.h"
+#include "simchannel/ZSimServer.h"
 #include "platform/usb/ZUsbDevice.h"
 #include "tests/support/TestHelper.h"
 

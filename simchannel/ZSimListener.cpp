@@ -1,0 +1,137 @@
+#include "simchannel/ZSimListener.h"
+
+#include <QFile>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+// Connections taken per wake-up, so that one burst cannot hold the thread.
+const int kAcceptBurst = 32;
+
+} // namespace
+
+ZSimListener::ZSimListener(QObject* parent) : QObject(parent)
+{
+    m_retry = new QTimer(this);
+    m_retry->setSingleShot(true);
+    m_retry->setInterval(kRetryMs);
+    connect(m_retry, &QTimer::timeout, this, &ZSimListener::Retry);
+}
+
+ZSimListener::~ZSimListener() { Close(); }
+
+bool ZSimListener::Listen(const QString& path, QString* error)
+{
+    Close();
+    auto fail = [&](const QString& why) {
+        if (error)
+            *error = why;
+        Close();
+        return false;
+    };
+    const QByteArray p = QFile::encodeName(path);
+    sockaddr_un addr = {};
+    addr.sun_family = AF_UNIX;
+    if (size_t(p.size()) >= sizeof(addr.sun_path))
+        return fail(QStringLiteral("socket path too long: %1").arg(path));
+    memcpy(addr.sun_path, p.constData(), size_t(p.size()));
+    m_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (m_fd < 0)
+        return fail(QString::fromLocal8Bit(strerror(errno)));
+    if (::bind(m_fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0)
+        return fail(QStringLiteral("cannot bind %1: %2").arg(path, QString::fromLocal8Bit(strerror(errno))));
+    m_path = path;
+    // Nobody can connect before listen(): the mode is set in time.
+    if (::chmod(p.constData(), 0600) != 0 || ::listen(m_fd, SOMAXCONN) != 0)
+        return fail(QStringLiteral("cannot listen on %1: %2").arg(path, QString::fromLocal8Bit(strerror(errno))));
+    m_notifier = new QSocketNotifier(m_fd, QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &ZSimListener::OnReady);
+    TakeReserve();
+    return true;
+}
+
+void ZSimListener::Close()
+{
+    m_retry->stop();
+    FreeReserve();
+    delete m_notifier;
+    m_notifier = nullptr;
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    if (!m_path.isEmpty()) {
+        ::unlink(QFile::encodeName(m_path).constData());
+        m_path.clear();
+    }
+}
+
+void ZSimListener::Retry()
+{
+    if (!m_notifier)
+        return;
+    m_retry->stop();
+    m_notifier->setEnabled(true);
+    OnReady();
+}
+
+void ZSimListener::OnReady()
+{
+    if (m_fd < 0)
+        return;
+    if (!TakeReserve()) {
+        Pause();
+        return;
+    }
+    for (int n = 0; n < kAcceptBurst; ++n) {
+        const int fd = ::accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd >= 0) {
+            emit Accepted(fd);
+            continue;
+        }
+        if (errno == EINTR || errno == ECONNABORTED)
+            continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK)
+            return;
+        // Out of descriptors or memory: the connection waits in the queue
+        // until some are free again.
+        Pause();
+        return;
+    }
+}
+
+void ZSimListener::Pause()
+{
+    FreeReserve();
+    // Not watching the socket meanwhile keeps the loop from spinning.
+    m_notifier->setEnabled(false);
+    m_retry->start();
+}
+
+bool ZSimListener::TakeReserve()
+{
+    for (int& fd : m_reserve) {
+        if (fd < 0)
+            fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+    }
+    return true;
+}
+
+void ZSimListener::FreeReserve()
+{
+    for (int& fd : m_reserve) {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+    }
+}
