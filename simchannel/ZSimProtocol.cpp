@@ -1,11 +1,11 @@
 #include "simchannel/ZSimProtocol.h"
 
 #include "platform/PrivateFolder.h"
+#include "platform/ZSimListener.h"
 
 #include <QFile>
 #include <QRegularExpression>
 #include <memory>
-#include <sys/un.h>
 
 namespace ZSimProtocol {
 
@@ -88,7 +88,7 @@ QString SocketPath(const QString& name, QString* error)
     if (dir.isEmpty())
         return fail(QStringLiteral("no channel folder: %1").arg(why));
     const QString path = dir + QLatin1Char('/') + n + QStringLiteral(".sock");
-    if (QFile::encodeName(path).size() >= int(sizeof(sockaddr_un::sun_path)))
+    if (QFile::encodeName(path).size() > ZSimListener::MaxPathBytes())
         return fail(QStringLiteral("channel path too long for a socket: %1").arg(path));
     return path;
 }

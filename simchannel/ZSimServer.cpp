@@ -3,34 +3,17 @@
 #include "common/base/ZJsonRead.h"
 #include "platform/sim/ZEventRecorder.h"
 #include "simchannel/ZSimCommands.h"
-#include "simchannel/ZSimListener.h"
+#include "platform/ZSimListener.h"
 #include "simchannel/ZSimProtocol.h"
 #include "platform/sim/ZSimTablet.h"
 
 #include <QFile>
 #include <QLocalSocket>
 #include <QPointer>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
 
 constexpr int kCloseFlushMs = 500;
-
-// Only processes of the same user may drive the simulation.
-bool PeerIsUs(int fd)
-{
-#ifdef SO_PEERCRED
-    struct ucred cred;
-    socklen_t len = sizeof(cred);
-    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0)
-        return false;
-    return cred.uid == ::getuid();
-#else
-    Q_UNUSED(fd);
-    return true;
-#endif
-}
 
 } // namespace
 
@@ -112,13 +95,9 @@ void ZSimServer::Close()
 
 void ZSimServer::OnNewConnection(int fd)
 {
-    if (!PeerIsUs(fd)) {
-        ::close(fd);
-        return;
-    }
     QLocalSocket* s = new QLocalSocket(this);
     if (!s->setSocketDescriptor(fd, QLocalSocket::ConnectedState, QIODevice::ReadWrite)) {
-        ::close(fd);
+        ZSimListener::Discard(fd);
         delete s;
         return;
     }

@@ -25,9 +25,14 @@ public:
     void Retry();
 
     static constexpr int kRetryMs = 100;
+    // The longest path (in bytes, encoded) a socket can be bound at.
+    static int MaxPathBytes();
+    // Closes a connection the receiver of Accepted will not keep.
+    static void Discard(int fd);
 
 signals:
-    // A connected socket, now owned by the receiver.
+    // A connected socket of a process of this user, now owned by the
+    // receiver (others are closed unseen).
     void Accepted(int fd);
 
 private:

@@ -1,4 +1,4 @@
-#include "simchannel/ZSimListener.h"
+#include "platform/ZSimListener.h"
 
 #include <QFile>
 #include <QSocketNotifier>
@@ -16,7 +16,30 @@ namespace {
 // Connections taken per wake-up, so that one burst cannot hold the thread.
 const int kAcceptBurst = 32;
 
+// Only processes of the same user may connect.
+bool PeerIsUs(int fd)
+{
+#ifdef SO_PEERCRED
+    struct ucred cred;
+    socklen_t len = sizeof(cred);
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0)
+        return false;
+    return cred.uid == ::getuid();
+#else
+    Q_UNUSED(fd);
+    return true;
+#endif
+}
+
 } // namespace
+
+int ZSimListener::MaxPathBytes() { return int(sizeof(sockaddr_un::sun_path)) - 1; }
+
+void ZSimListener::Discard(int fd)
+{
+    if (fd >= 0)
+        ::close(fd);
+}
 
 ZSimListener::ZSimListener(QObject* parent) : QObject(parent)
 {
@@ -94,7 +117,10 @@ void ZSimListener::OnReady()
     for (int n = 0; n < kAcceptBurst; ++n) {
         const int fd = ::accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd >= 0) {
-            emit Accepted(fd);
+            if (PeerIsUs(fd))
+                emit Accepted(fd);
+            else
+                ::close(fd);
             continue;
         }
         if (errno == EINTR || errno == ECONNABORTED)
