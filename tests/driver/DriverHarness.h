@@ -33,12 +33,6 @@ constexpr int kTabletReadMs = 60000;
 // The tests' one wait; on the main thread it runs the simulated devices'
 // callbacks meanwhile.
 using TestHelper::WaitUntil;
-// The same wait, under the name callers written against the harness use.
-inline bool MainWaitUntil(const std::function<bool()>& cond, int timeoutMs = 10000)
-{
-    return TestHelper::WaitUntil(cond, timeoutMs);
-}
-
 // Collects the mails that arrive in a box of its own.
 class MailClient : public ILocalMail {
 public:

@@ -242,14 +242,14 @@ namespace {
         manager.GetTabletNum(list);
         return int(list.size());
     };
-    if (!MainWaitUntil([&] { return listed() == usb + ble; }, 60000)) {
+    if (!TestHelper::WaitUntil([&] { return listed() == usb + ble; }, 60000)) {
         std::fprintf(stderr, "tablets not found\n");
         std::exit(3);
     }
     // Every tablet read: each one's pen reaches the events.
     for (const QString& key : keys) {
         const quint64 before = ZEventRecorder::LastSeq();
-        const bool read = MainWaitUntil([&] {
+        const bool read = TestHelper::WaitUntil([&] {
             ZSimHub::Instance().SendReport(key, ZSimTablet::PenReport(0x80, 100, 100, 0));
             return ZEventRecorder::LastSeq() > before;
         }, 60000);

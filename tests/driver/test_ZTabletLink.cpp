@@ -167,10 +167,10 @@ TEST_F(TabletLink, AHeldUpReadThreadLosesPenSamplesButNoPressOrRelease)
         m_connected = 0;
         std::unique_ptr<ZTabletLink> link = NewLink();
         link->StartReadData();
-        ASSERT_TRUE(MainWaitUntil([&] { return m_connected.load() >= 1; }));
+        ASSERT_TRUE(TestHelper::WaitUntil([&] { return m_connected.load() >= 1; }));
         Hold(true);
         ASSERT_TRUE(ZSimHub::Instance().SendReport(m_key, c.held));
-        ASSERT_TRUE(MainWaitUntil([&] { return Reports().size() == 1; }));
+        ASSERT_TRUE(TestHelper::WaitUntil([&] { return Reports().size() == 1; }));
         // Expected: per run its first and last report.
         std::vector<QByteArray> ends;
         QByteArray last;
@@ -192,7 +192,7 @@ TEST_F(TabletLink, AHeldUpReadThreadLosesPenSamplesButNoPressOrRelease)
         // Every report is queued before the read thread goes on.
         ZSimMainQueue::Drain();
         Hold(false);
-        ASSERT_TRUE(MainWaitUntil([&] {
+        ASSERT_TRUE(TestHelper::WaitUntil([&] {
             const QList<QByteArray> got = Reports();
             return got.size() > 1 && got.back() == last.left(got.back().size());
         }, 30000));
