@@ -13,6 +13,7 @@
 #include "driver/records/sEKInfo.h"
 #include "driver/sys/AppConfig.h"
 #include "settings/records/MapNumbers.h"
+#include "settings/store/EKApps.h"
 
 #include <QElapsedTimer>
 #include <QMutex>
@@ -142,7 +143,7 @@ const Json::Value* AppNode(const Json::Value& root, const QString& dev, const QS
     for (const Json::Value& entry : apps) {
         if (!entry.isObject())
             continue;
-        const QString path = ZJson::String(entry, "AppPath", QStringLiteral("")).trimmed();
+        const QString path = EKApps::PathOf(entry);
         if (ZDirObj::GetFileNameWithoutExtension(path).compare(wanted, Qt::CaseInsensitive) == 0)
             return &entry;
     }
@@ -163,7 +164,7 @@ const sDoc::sApps* AppsOf(sDoc& doc, const Json::Value& node, const QString& dev
     for (const Json::Value& entry : apps) {
         if (!entry.isObject())
             continue;
-        const QString path = ZJson::String(entry, "AppPath", QStringLiteral("")).trimmed();
+        const QString path = EKApps::PathOf(entry);
         index.byName.emplace(ZDirObj::GetFileNameWithoutExtension(path).toCaseFolded(), &entry);
         if (!path.isEmpty())
             index.paths.insert(path);
@@ -616,7 +617,6 @@ bool ZEKConfig::IsEnableKey(const QString& dev, emKeyType type)
 
 bool ZEKConfig::IsEnableMultimedia(const QString& dev) { return OptBit(dev, "TabFuncOpts", 0x10, false); }
 bool ZEKConfig::IsEnableHKeyTouch(const QString& dev) { return OptBit(dev, "TabFuncOpts", 0x20, false); }
-bool ZEKConfig::IsEnableHoverSwitch(const QString& dev) { return OptBit(dev, "TabFuncOpts", 0x80, false); }
 bool ZEKConfig::IsEnablePressKeyView(const QString& dev) { return OptBit(dev, "TabFuncOpts", 0x100, false); }
 bool ZEKConfig::IsEnableDipAngle(const QString& dev) { return OptBit(dev, "PenFuncOpt", 0x1, true); }
 bool ZEKConfig::IsEnablePressure(const QString& dev) { return OptBit(dev, "PenFuncOpt", 0x2, true); }
@@ -809,43 +809,8 @@ void ZEKConfig::PressTableOfCurve(std::vector<ZQX::POINT> pts, unsigned maxP, st
 
 QStringList ZEKConfig::GetAllAppPath(const QString& dev)
 {
-    QStringList paths;
     const DocPtr doc = Current();
-    const Json::Value* node = DevNode(doc->root, dev);
-    if (!node)
-        return paths;
-    const Json::Value& apps = ZJson::Member(*node, "Apps");
-    if (!apps.isArray())
-        return paths;
-    for (const Json::Value& entry : apps) {
-        const QString path = ZJson::String(entry, "AppPath", QStringLiteral("")).trimmed();
-        if (!path.isEmpty())
-            paths << path;
-    }
-    return paths;
-}
-
-QString ZEKConfig::GetAppPathByIndex(const QString& dev, int index)
-{
-    const QStringList paths = GetAllAppPath(dev);
-    return index >= 0 && index < paths.size() ? paths[index] : QString();
-}
-
-bool ZEKConfig::GetCfg(const QString& dev, Json::Value& node)
-{
-    const DocPtr doc = Current();
-    const Json::Value* found = DevNode(doc->root, dev);
-    if (!found)
-        return false;
-    node = *found;
-    return true;
-}
-
-int ZEKConfig::GetCurConfigIndexOfUIApp(const QString& dev)
-{
-    const DocPtr doc = Current();
-    const Json::Value* node = DevNode(doc->root, dev);
-    return node ? ZJson::Int(*node, "CurConfigIndex", -1) : -1;
+    return EKApps::AllPaths(DevNode(doc->root, dev));
 }
 
 namespace {

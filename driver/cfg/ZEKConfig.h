@@ -73,7 +73,6 @@ public:
     static bool IsEnableMultimedia(const QString& dev);
     static bool IsEnableHKeyTouch(const QString& dev);
     static bool IsEnablePressKeyView(const QString& dev);
-    static bool IsEnableHoverSwitch(const QString& dev);
     static bool IsEnableDipAngle(const QString& dev);
     static bool IsEnablePressure(const QString& dev);
     static bool IsEnableWindowsInk(const QString& dev);
@@ -101,9 +100,6 @@ public:
     static void PressTableOfCurve(std::vector<ZQX::POINT> pts, unsigned maxP, std::vector<uint32_t>& table);
 
     static QStringList GetAllAppPath(const QString& dev);
-    static QString GetAppPathByIndex(const QString& dev, int index);
-    static bool GetCfg(const QString& dev, Json::Value& node);
-    static int GetCurConfigIndexOfUIApp(const QString& dev);
 
     // The two writers change their member in the document in force at once
     // and hand the change of the file to the driver's file writer (another

@@ -11,6 +11,7 @@
 #include "common/res/ZUnZip.h"
 #include "common/sys/AppConfig.h"
 #include "common/sys/ZGlobal.h"
+#include "settings/store/EKApps.h"
 #include "settings/store/EKTree.h"
 
 #include <QDateTime>
@@ -386,8 +387,7 @@ Json::Value* IEKeySetting::FindAppEntry(Json::Value* devNode, const QString& app
     for (Json::Value& entry : apps) {
         if (!entry.isObject())
             continue;
-        const Json::Value& stored = ZJson::Member(entry, "AppPath");
-        const QString path = stored.isString() ? ZJson::ToQString(stored).trimmed() : QString();
+        const QString path = EKApps::PathOf(entry);
         if (path.isEmpty())
             continue;
         if (FileNameOf(path).compare(app, Qt::CaseInsensitive) == 0 || path.compare(app, Qt::CaseInsensitive) == 0)
