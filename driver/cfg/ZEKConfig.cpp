@@ -14,6 +14,7 @@
 #include "driver/sys/AppConfig.h"
 #include "settings/records/MapNumbers.h"
 #include "settings/store/EKApps.h"
+#include "settings/store/IEKeySetting.h"
 
 #include <QElapsedTimer>
 #include <QMutex>
@@ -62,7 +63,7 @@ QMutex g_writeLock;   // one change of the document in force at a time (in memor
 QMutex g_loadLock;    // one load at a time
 
 // How long the driver waits for its own lock of the file (a load, a write).
-constexpr int kFileLockWaitMs = 5000;
+constexpr int kOwnLockWaitMs = 5000;
 // The store's lock is tried this often while another program holds it, and
 // a wait longer than kStoreLockTellMs is logged.
 constexpr int kStoreLockRetryMs = 20;
@@ -78,14 +79,14 @@ ZLockObj& Opened(ZLockObj& lock, const char* name)
     return lock;
 }
 
-// The file, while it is read or written; made on first use, so it is gone
-// before the process's exit handlers run.
-ZLockObj& FileLockObj()
+// The driver's own lock of the file, while it is read or written; made on
+// first use, so it is gone before the process's exit handlers run.
+ZLockObj& OwnLockObj()
 {
     static ZLockObj lock;
     return lock;
 }
-ZLockObj& FileLock() { return Opened(FileLockObj(), ZEKConfig::kLockName); }
+ZLockObj& OwnLock() { return Opened(OwnLockObj(), ZEKConfig::kOwnLockName); }
 
 // The configuration application's lock of the same file: a writer that
 // re-reads, changes and writes the file holds it throughout.
@@ -94,7 +95,7 @@ ZLockObj& StoreLockObj()
     static ZLockObj lock;
     return lock;
 }
-ZLockObj& StoreLock() { return Opened(StoreLockObj(), ZEKConfig::kStoreLockName); }
+ZLockObj& StoreLock() { return Opened(StoreLockObj(), IEKeySetting::kStoreLockName); }
 
 // The document this thread reads while it builds settings from one.
 thread_local DocPtr t_reading;
@@ -254,7 +255,7 @@ bool SaveRoot(const Json::Value& root, const QString& path)
     const std::string text = Json::FastWriter().write(root);
     bool ok = false;
     if (!path.isEmpty()) {
-        ZAutomLock lock(&FileLock(), kFileLockWaitMs);
+        ZAutomLock lock(&OwnLock(), kOwnLockWaitMs);
         ok = lock.Held()
             && ZMemery::SaveData(reinterpret_cast<const unsigned char*>(text.data()), int(text.size()), path);
     }
@@ -306,7 +307,7 @@ public:
     }
 
     // The changes not yet written, in order: a load takes them into what it
-    // read (under the file lock, so none is written meanwhile).
+    // read (under the driver's own lock, so none is written meanwhile).
     std::vector<sChange> Unwritten()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -408,10 +409,10 @@ private:
         if (!TakeStoreLock(batch))
             return;
         {
-            ZAutomLock fileLock(&FileLock(), kFileLockWaitMs);
+            ZAutomLock ownLock(&OwnLock(), kOwnLockWaitMs);
             QByteArray bytes;
             Json::Value root;
-            if (!fileLock.Held()) {
+            if (!ownLock.Held()) {
                 g_Log.WriteLog(QStringLiteral("ZEKConfig: not written, the settings file is locked: %1")
                                    .arg(Whats(batch)));
             } else if (path.isEmpty() || !ZGlobal::ReadFile(path, bytes)) {
@@ -461,8 +462,8 @@ void ApplyUnwritten(Json::Value& root, const QString& path)
 void ZEKConfig::Init()
 {
     QMutexLocker open(&g_lockOpen);
-    FileLockObj().CreateLock(QString::fromLatin1(kLockName), false);
-    StoreLockObj().CreateLock(QString::fromLatin1(kStoreLockName), false);
+    OwnLockObj().CreateLock(QString::fromLatin1(kOwnLockName), false);
+    StoreLockObj().CreateLock(QString::fromLatin1(IEKeySetting::kStoreLockName), false);
 }
 
 bool ZEKConfig::LoadConfig(const QString& path)
@@ -475,7 +476,7 @@ bool ZEKConfig::LoadConfig(const QString& path)
     file.replace(QLatin1Char('\\'), QLatin1Char('/'));
     // The writer changes the file under the same lock: what it has not
     // written when the file is read is still among its changes.
-    ZAutomLock lock(&FileLock(), kFileLockWaitMs);
+    ZAutomLock lock(&OwnLock(), kOwnLockWaitMs);
     QByteArray bytes;
     const bool read = lock.Held() && ZGlobal::ReadFile(file, bytes);
     const bool ok = read && ZGlobal::JsonObjectFromMemory(bytes, doc->root, 1);

@@ -41,13 +41,14 @@ public:
 
     enum emKeyType { HKeys = 0, SKeys = 1, PenKeys = 2, MKeys = 3, TouchHKeys = 4 };
 
-    static constexpr const char* kLockName = "DriverMac_ZEKConfig_Lock:20250129";
-    // The settings store's lock of the configuration application.
-    static constexpr const char* kStoreLockName = "LOCK_EKCONFG";
+    // The driver's own lock of the file; the configuration application does
+    // not use it. A writer takes the store's lock too
+    // (IEKeySetting::kStoreLockName).
+    static constexpr const char* kOwnLockName = "DriverMac_ZEKConfig_Lock:20250129";
 
-    // Opens the file lock and the store's lock (again, on a later call: call
-    // it before other threads use the settings); a lock not opened yet is
-    // opened on first use.
+    // Opens the driver's own lock and the store's lock (again, on a later
+    // call: call it before other threads use the settings); a lock not opened
+    // yet is opened on first use.
     static void Init();
     // Reads the file into a new document and takes it only when it is exactly
     // one object; otherwise logs and keeps the settings it had. A file with
