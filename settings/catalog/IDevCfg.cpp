@@ -43,10 +43,7 @@ bool IDevCfg::LoadDevCfg() { return LoadDevCfg(ZGlobal::GetResPath() + "/data.rs
 
 bool IDevCfg::LoadDevCfg(const QString& archive)
 {
-    ZUnZip zip(archive);
-    QByteArray bytes = zip.GetZipItemData("TabletCfg.dt");
-    zip.Close();
-    return LoadFromMemory(bytes);
+    return LoadFromMemory(ZUnZip(archive).GetZipItemData("TabletCfg.dt"));
 }
 
 bool IDevCfg::LoadFromMemory(const QByteArray& text)

@@ -138,10 +138,7 @@ bool IDevLayout::LoadDevMarkInfo() { return LoadDevMarkInfo(ZGlobal::GetResPath(
 
 bool IDevLayout::LoadDevMarkInfo(const QString& archive)
 {
-    ZUnZip zip(archive);
-    QByteArray bytes = zip.GetZipItemData("TabletLayout.dt");
-    zip.Close();
-    return LoadFromMemory(bytes);
+    return LoadFromMemory(ZUnZip(archive).GetZipItemData("TabletLayout.dt"));
 }
 
 bool IDevLayout::LoadFromMemory(const QByteArray& text)
