@@ -252,18 +252,12 @@ QString ZLocalMail_QT::Post(const QString& name, int type, ZMemery& data)
 
 void ZLocalMail_QT::CheckMailAttach(const QString& label, const QString& name)
 {
-    const QString key = NameTransform(name);
-    qDebug() << "----NameTransform strKey:" << key << " strMailName:" << name;
-    qDebug() << "----" << label;
+    Q_UNUSED(label);
     const QString nativeKey = NativeKeyOf(name);
     ZShmGuard guard(nativeKey);
     ZShmSegment shm(nativeKey);
-    if (guard.Lock() && shm.Attach()) {
+    if (guard.Lock() && shm.Attach())
         shm.Detach();
-        qDebug() << "SUCCESS";
-    } else {
-        qDebug() << MailText::NotExist;
-    }
 }
 
 QString ZLocalMail_QT::CreateMail(const QString& name, ILocalMail* receiver)

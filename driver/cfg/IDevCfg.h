@@ -1,8 +1,10 @@
-// The driver's reader of the device capability catalogue "TabletCfg.dt" of
-// "data.rs". Loaded once at start-up; lookups upper-case the device name.
-// Shares its name with the library's catalogue, so it lives in the driver's
-// namespace.
+// The driver's view of the device capability catalogue "TabletCfg.dt" of
+// "data.rs": the settings library's catalogue reads and holds it; lookups
+// upper-case the device name and add the media keys and dials. Shares its
+// name with the library's catalogue, so it lives in the driver's namespace.
 #pragma once
+
+#include "settings/catalog/sDevCfg_ForClient.h"
 
 #include <QMutex>
 #include <QString>
@@ -20,29 +22,11 @@ struct sMKeyCfg {
     int MKeyType = 0;
 };
 
-struct sDevCfg {
-    bool EnablePenKey0 = false;
-    bool IsTouchHKey = false;
-    bool LCD = false;
-    bool Dormant = false;
-    bool battery = false;
-    bool bluetooth = false;
-    bool bOSD = false;
-    bool isMonitor = false;
-    bool isTouchMonitor = false;
+// The model's record as the library reads it, with what the driver adds.
+struct sDevCfg : sDevCfg_ForClient {
     bool bReserved = false;          // not read from the catalogue
-    bool bMultimedia = false;
-    bool mouseModel = false;
-    bool HideEnableHKey = false;
     Json::Value Multimedia;
-    int hkeyNum = 0;
-    int skeyNum = 0;
-    int PenKeyCount = 0;
-    int mkeyNum = 0;
     std::vector<sMKeyCfg> vMKeyCfg;
-    QString penModel;
-    QString ProductName;
-    QString ProductName_Abroad;
 
     // The media-key entry whose "KeyCode" equals `keyCode`.
     bool GetMultimediaFuncType(int keyCode, sEKInfo& info) const;
@@ -55,7 +39,7 @@ public:
     IDevCfg() = delete;
 
     // Reads "TabletCfg.dt" from "data.rs" beside the driver's bundle; false
-    // (empty catalogue) when it cannot be read or parsed.
+    // (empty catalogue) when it cannot be read or is not exactly one object.
     static bool LoadDevCfg();
     // The same from the entry's text (tests).
     static bool LoadFromMemory(const QByteArray& text);
@@ -66,7 +50,7 @@ public:
 
 private:
     static QMutex s_lock;
-    static Json::Value s_vDevsCfg;
+    static uint64_t s_cacheGeneration;                  // of the catalogue the cache was made from
     static std::map<QString, sDevCfg> s_mapStrToDevCfg;
 };
 

@@ -1,34 +1,33 @@
 #include "driver/cfg/ZDevLayout.h"
 
 #include "common/base/ZJsonRead.h"
-#include "common/res/ZUnZip.h"
 #include "common/sys/ZGlobal.h"
 #include "driver/cfg/IDevCfg.h"
+#include "settings/catalog/IDevLayout.h"
 
 #include <QMutex>
 #include <QMutexLocker>
-#include <atomic>
 #include <map>
 
 namespace Drv {
 
 namespace {
 
-// The catalogue and both caches: read threads of several tablets fill them.
+// Layouts and eraser keys of one catalogue generation: read threads of
+// several tablets fill them.
 QMutex g_lock;
-Json::Value g_layouts;
+uint64_t g_cacheGeneration = 0;
 std::map<QString, sDevLayout> g_devCache;
 std::map<int, int> g_eraserCache;
-std::atomic<uint64_t> g_generation{0};
 
-ZQX::RECT ReadRect(const Json::Value& pos)
+// Empties the caches when the catalogue was loaded again; the caller holds g_lock.
+void Refresh(uint64_t generation)
 {
-    ZQX::RECT r;
-    r.left = ZJson::Int(pos, "left");
-    r.top = ZJson::Int(pos, "top");
-    r.right = ZJson::Int(pos, "right");
-    r.bottom = ZJson::Int(pos, "bottom");
-    return r;
+    if (g_cacheGeneration == generation)
+        return;
+    g_devCache.clear();
+    g_eraserCache.clear();
+    g_cacheGeneration = generation;
 }
 
 void ReadKeys(const Json::Value& keys, int count, bool withCode1, std::vector<sDevKey>& out)
@@ -38,40 +37,9 @@ void ReadKeys(const Json::Value& keys, int count, bool withCode1, std::vector<sD
         const Json::Value& k = ZJson::Member(keys, name.c_str());
         if (!k.isObject())
             continue;
-        sDevKey key;
-        key.Pos = ReadRect(ZJson::Member(k, "Pos"));
-        key.KeyNum = n;
-        key.KeyCode0 = uint8_t(ZJson::Int(k, "KeyCode0"));
-        key.KeyCode1 = withCode1 ? uint8_t(ZJson::Int(k, "KeyCode1")) : 0;
-        key.FuncType = ZJson::Int(k, "FuncType");
-        key.Name = ZJson::String(k, "Name", QStringLiteral(""));
-        out.push_back(key);
+        out.push_back(IDevLayout::ReadKey(k, withCode1));
+        out.back().KeyNum = n;
     }
-}
-
-std::vector<ZQX::RECT> Split(const ZQX::RECT& r, int n, bool columns)
-{
-    if (n < 2)
-        n = 1;
-    const int whole = columns ? r.right - r.left : r.bottom - r.top;
-    const int q = whole / n;
-    const int m = whole % n;
-    std::vector<ZQX::RECT> parts;
-    int at = columns ? r.left : r.top;
-    for (int i = 0; i < n; ++i) {
-        const int size = q + (i < m ? 1 : 0);
-        ZQX::RECT p = r;
-        if (columns) {
-            p.left = at;
-            p.right = at + size;
-        } else {
-            p.top = at;
-            p.bottom = at + size;
-        }
-        at += size;
-        parts.push_back(p);
-    }
-    return parts;
 }
 
 bool Contains(const ZQX::RECT& r, int x, int y)
@@ -81,65 +49,44 @@ bool Contains(const ZQX::RECT& r, int x, int y)
 
 } // namespace
 
-bool ZDevLayout::LoadConfig()
-{
-    ZUnZip zip;
-    QByteArray text;
-    if (zip.OpenZip(ZGlobal::GetAppPath() + "/data.rs"))
-        text = zip.GetZipItemData("TabletLayout.dt");
-    return LoadFromMemory(text);
-}
+bool ZDevLayout::LoadConfig() { return IDevLayout::LoadDevMarkInfo(ZGlobal::GetAppPath() + "/data.rs"); }
 
-bool ZDevLayout::LoadFromMemory(const QByteArray& text)
-{
-    Json::Value cfg;
-    const bool ok = !text.isEmpty() && ZGlobal::JsonFromMemory(text, cfg, 1) && cfg.isObject();
-    QMutexLocker lock(&g_lock);
-    g_layouts = ok ? cfg : Json::Value();
-    g_devCache.clear();
-    g_eraserCache.clear();
-    ++g_generation;
-    return ok;
-}
+bool ZDevLayout::LoadFromMemory(const QByteArray& text) { return IDevLayout::LoadFromMemory(text); }
 
-uint64_t ZDevLayout::Generation() { return g_generation.load(); }
+uint64_t ZDevLayout::Generation() { return IDevLayout::Generation(); }
 
 bool ZDevLayout::GetDevMarkInfo(QString name, sDevLayout& layout)
 {
     name = name.toUpper();
+    const uint64_t generation = IDevLayout::Generation();
     {
         QMutexLocker lock(&g_lock);
+        Refresh(generation);
         auto cached = g_devCache.find(name);
         if (cached != g_devCache.end()) {
             layout = cached->second;
             return true;
         }
     }
-    Json::Value dev;
-    {
-        QMutexLocker lock(&g_lock);
-        const std::string key = name.toStdString();
-        dev = ZJson::Member(g_layouts, key.c_str());
-    }
+    const Json::Value dev = IDevLayout::Entry(name);
     if (!dev.isObject())
         return false;
     sDevLayout l;
     const Json::Value& size = ZJson::Member(dev, "Size");
     l.width = ZJson::Int(size, "width");
     l.height = ZJson::Int(size, "height");
-    l.WorkArea = ReadRect(ZJson::Member(ZJson::Member(dev, "WorkArea"), "Pos"));
+    l.WorkArea = IDevLayout::ReadRect(ZJson::Member(ZJson::Member(dev, "WorkArea"), "Pos"));
     ReadKeys(ZJson::Member(dev, "HKeys"), 50, false, l.HKeys);
     ReadKeys(ZJson::Member(dev, "MKeys"), 10, true, l.MKeys);
     const Json::Value& strip = ZJson::Member(dev, "SKeyArea");
     if (!strip.isNull()) {
-        const ZQX::RECT s = ReadRect(ZJson::Member(strip, "Pos"));
+        // The strip's keys lie along the top of the work area, as high as the strip.
+        const ZQX::RECT s = IDevLayout::ReadRect(ZJson::Member(strip, "Pos"));
         sDevCfg cfg;
         IDevCfg::GetDevCfgInfo(name, cfg);
         const ZQX::RECT band{l.WorkArea.left, l.WorkArea.top, l.WorkArea.right,
                              l.WorkArea.top + (s.bottom - s.top)};
-        const int count = cfg.skeyNum < 1 ? 1 : cfg.skeyNum;
-        const bool wide = (s.right - s.left) >= (s.bottom - s.top);
-        for (const ZQX::RECT& part : wide ? SplitRect_Column(band, count) : SplitRect_Row(band, count)) {
+        for (const ZQX::RECT& part : IDevLayout::Split(band, cfg.skeyNum, s.right - s.left >= s.bottom - s.top)) {
             sDevKey key;
             key.Pos = part;
             key.KeyNum = -1;
@@ -147,6 +94,7 @@ bool ZDevLayout::GetDevMarkInfo(QString name, sDevLayout& layout)
         }
     }
     QMutexLocker lock(&g_lock);
+    Refresh(generation);
     g_devCache[name] = l;
     layout = l;
     return true;
@@ -174,28 +122,21 @@ bool ZDevLayout::GetDevKeyByKeyCode(const QString& name, uint8_t code, sDevKey& 
 
 int ZDevLayout::GetEraserKeyIndex(int pen)
 {
-    QMutexLocker lock(&g_lock);
-    auto cached = g_eraserCache.find(pen);
-    if (cached != g_eraserCache.end())
-        return cached->second;
-    if (!g_layouts.isObject())
-        return -1;
-    for (const std::string& member : g_layouts.getMemberNames()) {   // sorted by name
-        const Json::Value& entry = g_layouts[member];
-        if (!entry.isObject() || !entry.isMember("PenID") || ZJson::Int(entry, "PenID", -1) != pen)
-            continue;
-        const Json::Value& keys = ZJson::Member(entry, "HKeys");
-        if (!keys.isObject())
-            continue;
-        for (int n = 0; n < 50; ++n) {
-            const std::string k = "key" + std::to_string(n);
-            if (ZJson::Int(ZJson::Member(keys, k.c_str()), "FuncType") == 3) {
-                g_eraserCache[pen] = n;
-                return n;
-            }
-        }
+    const uint64_t generation = IDevLayout::Generation();
+    {
+        QMutexLocker lock(&g_lock);
+        Refresh(generation);
+        auto cached = g_eraserCache.find(pen);
+        if (cached != g_eraserCache.end())
+            return cached->second;
     }
-    return -1;
+    const int key = IDevLayout::GetEraserKeyIndex(pen);
+    if (key < 0)
+        return key;   // not cached: a pen the catalogue does not know
+    QMutexLocker lock(&g_lock);
+    Refresh(generation);
+    g_eraserCache[pen] = key;
+    return key;
 }
 
 int ZDevLayout::SKeyHitTest(const QString& name, int x, int y, int maxX, int maxY)
@@ -233,7 +174,7 @@ bool ZDevLayout::PtInWorkArea(const QString& name, int x, int y, int maxX, int m
     return x >= 0 && x <= maxX && y >= maxY - m && y <= maxY;
 }
 
-std::vector<ZQX::RECT> ZDevLayout::SplitRect_Column(const ZQX::RECT& r, int n) { return Split(r, n, true); }
-std::vector<ZQX::RECT> ZDevLayout::SplitRect_Row(const ZQX::RECT& r, int n) { return Split(r, n, false); }
+std::vector<ZQX::RECT> ZDevLayout::SplitRect_Column(const ZQX::RECT& r, int n) { return IDevLayout::Split(r, n, true); }
+std::vector<ZQX::RECT> ZDevLayout::SplitRect_Row(const ZQX::RECT& r, int n) { return IDevLayout::Split(r, n, false); }
 
 } // namespace Drv

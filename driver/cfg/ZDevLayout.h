@@ -1,6 +1,7 @@
-// The driver's reader of the device layout catalogue "TabletLayout.dt" of
-// "data.rs": key rectangles and codes, the work area, the soft-key strip
-// and the eraser key of each pen. Loaded once at start-up.
+// The driver's view of the device layout catalogue "TabletLayout.dt" of
+// "data.rs", which the settings library's catalogue reads and holds: key
+// rectangles and codes, the work area, the soft-key strip along the top of
+// the work area and the eraser key of each pen. Loaded once at start-up.
 #pragma once
 
 #include "common/base/ZQXTypes.h"
@@ -17,7 +18,8 @@ class ZDevLayout {
 public:
     ZDevLayout() = delete;
 
-    // Reads "TabletLayout.dt" from "data.rs" beside the driver's bundle.
+    // Reads "TabletLayout.dt" from "data.rs" beside the driver's bundle; false
+    // (empty catalogue) when it cannot be read or is not exactly one object.
     static bool LoadConfig();
     // The same from the entry's text (tests); forgets every cached layout.
     static bool LoadFromMemory(const QByteArray& text);
@@ -38,6 +40,7 @@ public:
     // True when the point lies below the soft-key strip.
     static bool PtInWorkArea(const QString& name, int x, int y, int maxX, int maxY);
 
+    // `r` in n equal parts (1 to 1024).
     static std::vector<ZQX::RECT> SplitRect_Column(const ZQX::RECT& r, int n);
     static std::vector<ZQX::RECT> SplitRect_Row(const ZQX::RECT& r, int n);
 };

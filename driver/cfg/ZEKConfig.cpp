@@ -13,6 +13,8 @@
 #include "driver/records/sEKInfo.h"
 #include "driver/sys/AppConfig.h"
 #include "settings/records/MapNumbers.h"
+#include "settings/store/EKApps.h"
+#include "settings/store/IEKeySetting.h"
 
 #include <QElapsedTimer>
 #include <QMutex>
@@ -61,7 +63,7 @@ QMutex g_writeLock;   // one change of the document in force at a time (in memor
 QMutex g_loadLock;    // one load at a time
 
 // How long the driver waits for its own lock of the file (a load, a write).
-constexpr int kFileLockWaitMs = 5000;
+constexpr int kOwnLockWaitMs = 5000;
 // The store's lock is tried this often while another program holds it, and
 // a wait longer than kStoreLockTellMs is logged.
 constexpr int kStoreLockRetryMs = 20;
@@ -77,14 +79,14 @@ ZLockObj& Opened(ZLockObj& lock, const char* name)
     return lock;
 }
 
-// The file, while it is read or written; made on first use, so it is gone
-// before the process's exit handlers run.
-ZLockObj& FileLockObj()
+// The driver's own lock of the file, while it is read or written; made on
+// first use, so it is gone before the process's exit handlers run.
+ZLockObj& OwnLockObj()
 {
     static ZLockObj lock;
     return lock;
 }
-ZLockObj& FileLock() { return Opened(FileLockObj(), ZEKConfig::kLockName); }
+ZLockObj& OwnLock() { return Opened(OwnLockObj(), ZEKConfig::kOwnLockName); }
 
 // The configuration application's lock of the same file: a writer that
 // re-reads, changes and writes the file holds it throughout.
@@ -93,7 +95,7 @@ ZLockObj& StoreLockObj()
     static ZLockObj lock;
     return lock;
 }
-ZLockObj& StoreLock() { return Opened(StoreLockObj(), ZEKConfig::kStoreLockName); }
+ZLockObj& StoreLock() { return Opened(StoreLockObj(), IEKeySetting::kStoreLockName); }
 
 // The document this thread reads while it builds settings from one.
 thread_local DocPtr t_reading;
@@ -142,7 +144,7 @@ const Json::Value* AppNode(const Json::Value& root, const QString& dev, const QS
     for (const Json::Value& entry : apps) {
         if (!entry.isObject())
             continue;
-        const QString path = ZJson::String(entry, "AppPath", QStringLiteral("")).trimmed();
+        const QString path = EKApps::PathOf(entry);
         if (ZDirObj::GetFileNameWithoutExtension(path).compare(wanted, Qt::CaseInsensitive) == 0)
             return &entry;
     }
@@ -163,7 +165,7 @@ const sDoc::sApps* AppsOf(sDoc& doc, const Json::Value& node, const QString& dev
     for (const Json::Value& entry : apps) {
         if (!entry.isObject())
             continue;
-        const QString path = ZJson::String(entry, "AppPath", QStringLiteral("")).trimmed();
+        const QString path = EKApps::PathOf(entry);
         index.byName.emplace(ZDirObj::GetFileNameWithoutExtension(path).toCaseFolded(), &entry);
         if (!path.isEmpty())
             index.paths.insert(path);
@@ -253,7 +255,7 @@ bool SaveRoot(const Json::Value& root, const QString& path)
     const std::string text = Json::FastWriter().write(root);
     bool ok = false;
     if (!path.isEmpty()) {
-        ZAutomLock lock(&FileLock(), kFileLockWaitMs);
+        ZAutomLock lock(&OwnLock(), kOwnLockWaitMs);
         ok = lock.Held()
             && ZMemery::SaveData(reinterpret_cast<const unsigned char*>(text.data()), int(text.size()), path);
     }
@@ -305,7 +307,7 @@ public:
     }
 
     // The changes not yet written, in order: a load takes them into what it
-    // read (under the file lock, so none is written meanwhile).
+    // read (under the driver's own lock, so none is written meanwhile).
     std::vector<sChange> Unwritten()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -407,10 +409,10 @@ private:
         if (!TakeStoreLock(batch))
             return;
         {
-            ZAutomLock fileLock(&FileLock(), kFileLockWaitMs);
+            ZAutomLock ownLock(&OwnLock(), kOwnLockWaitMs);
             QByteArray bytes;
             Json::Value root;
-            if (!fileLock.Held()) {
+            if (!ownLock.Held()) {
                 g_Log.WriteLog(QStringLiteral("ZEKConfig: not written, the settings file is locked: %1")
                                    .arg(Whats(batch)));
             } else if (path.isEmpty() || !ZGlobal::ReadFile(path, bytes)) {
@@ -460,8 +462,8 @@ void ApplyUnwritten(Json::Value& root, const QString& path)
 void ZEKConfig::Init()
 {
     QMutexLocker open(&g_lockOpen);
-    FileLockObj().CreateLock(QString::fromLatin1(kLockName), false);
-    StoreLockObj().CreateLock(QString::fromLatin1(kStoreLockName), false);
+    OwnLockObj().CreateLock(QString::fromLatin1(kOwnLockName), false);
+    StoreLockObj().CreateLock(QString::fromLatin1(IEKeySetting::kStoreLockName), false);
 }
 
 bool ZEKConfig::LoadConfig(const QString& path)
@@ -474,7 +476,7 @@ bool ZEKConfig::LoadConfig(const QString& path)
     file.replace(QLatin1Char('\\'), QLatin1Char('/'));
     // The writer changes the file under the same lock: what it has not
     // written when the file is read is still among its changes.
-    ZAutomLock lock(&FileLock(), kFileLockWaitMs);
+    ZAutomLock lock(&OwnLock(), kOwnLockWaitMs);
     QByteArray bytes;
     const bool read = lock.Held() && ZGlobal::ReadFile(file, bytes);
     const bool ok = read && ZGlobal::JsonObjectFromMemory(bytes, doc->root, 1);
@@ -616,7 +618,6 @@ bool ZEKConfig::IsEnableKey(const QString& dev, emKeyType type)
 
 bool ZEKConfig::IsEnableMultimedia(const QString& dev) { return OptBit(dev, "TabFuncOpts", 0x10, false); }
 bool ZEKConfig::IsEnableHKeyTouch(const QString& dev) { return OptBit(dev, "TabFuncOpts", 0x20, false); }
-bool ZEKConfig::IsEnableHoverSwitch(const QString& dev) { return OptBit(dev, "TabFuncOpts", 0x80, false); }
 bool ZEKConfig::IsEnablePressKeyView(const QString& dev) { return OptBit(dev, "TabFuncOpts", 0x100, false); }
 bool ZEKConfig::IsEnableDipAngle(const QString& dev) { return OptBit(dev, "PenFuncOpt", 0x1, true); }
 bool ZEKConfig::IsEnablePressure(const QString& dev) { return OptBit(dev, "PenFuncOpt", 0x2, true); }
@@ -809,43 +810,8 @@ void ZEKConfig::PressTableOfCurve(std::vector<ZQX::POINT> pts, unsigned maxP, st
 
 QStringList ZEKConfig::GetAllAppPath(const QString& dev)
 {
-    QStringList paths;
     const DocPtr doc = Current();
-    const Json::Value* node = DevNode(doc->root, dev);
-    if (!node)
-        return paths;
-    const Json::Value& apps = ZJson::Member(*node, "Apps");
-    if (!apps.isArray())
-        return paths;
-    for (const Json::Value& entry : apps) {
-        const QString path = ZJson::String(entry, "AppPath", QStringLiteral("")).trimmed();
-        if (!path.isEmpty())
-            paths << path;
-    }
-    return paths;
-}
-
-QString ZEKConfig::GetAppPathByIndex(const QString& dev, int index)
-{
-    const QStringList paths = GetAllAppPath(dev);
-    return index >= 0 && index < paths.size() ? paths[index] : QString();
-}
-
-bool ZEKConfig::GetCfg(const QString& dev, Json::Value& node)
-{
-    const DocPtr doc = Current();
-    const Json::Value* found = DevNode(doc->root, dev);
-    if (!found)
-        return false;
-    node = *found;
-    return true;
-}
-
-int ZEKConfig::GetCurConfigIndexOfUIApp(const QString& dev)
-{
-    const DocPtr doc = Current();
-    const Json::Value* node = DevNode(doc->root, dev);
-    return node ? ZJson::Int(*node, "CurConfigIndex", -1) : -1;
+    return EKApps::AllPaths(DevNode(doc->root, dev));
 }
 
 namespace {

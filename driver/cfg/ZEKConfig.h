@@ -41,13 +41,14 @@ public:
 
     enum emKeyType { HKeys = 0, SKeys = 1, PenKeys = 2, MKeys = 3, TouchHKeys = 4 };
 
-    static constexpr const char* kLockName = "DriverMac_ZEKConfig_Lock:20250129";
-    // The settings store's lock of the configuration application.
-    static constexpr const char* kStoreLockName = "LOCK_EKCONFG";
+    // The driver's own lock of the file; the configuration application does
+    // not use it. A writer takes the store's lock too
+    // (IEKeySetting::kStoreLockName).
+    static constexpr const char* kOwnLockName = "DriverMac_ZEKConfig_Lock:20250129";
 
-    // Opens the file lock and the store's lock (again, on a later call: call
-    // it before other threads use the settings); a lock not opened yet is
-    // opened on first use.
+    // Opens the driver's own lock and the store's lock (again, on a later
+    // call: call it before other threads use the settings); a lock not opened
+    // yet is opened on first use.
     static void Init();
     // Reads the file into a new document and takes it only when it is exactly
     // one object; otherwise logs and keeps the settings it had. A file with
@@ -73,7 +74,6 @@ public:
     static bool IsEnableMultimedia(const QString& dev);
     static bool IsEnableHKeyTouch(const QString& dev);
     static bool IsEnablePressKeyView(const QString& dev);
-    static bool IsEnableHoverSwitch(const QString& dev);
     static bool IsEnableDipAngle(const QString& dev);
     static bool IsEnablePressure(const QString& dev);
     static bool IsEnableWindowsInk(const QString& dev);
@@ -101,9 +101,6 @@ public:
     static void PressTableOfCurve(std::vector<ZQX::POINT> pts, unsigned maxP, std::vector<uint32_t>& table);
 
     static QStringList GetAllAppPath(const QString& dev);
-    static QString GetAppPathByIndex(const QString& dev, int index);
-    static bool GetCfg(const QString& dev, Json::Value& node);
-    static int GetCurConfigIndexOfUIApp(const QString& dev);
 
     // The two writers change their member in the document in force at once
     // and hand the change of the file to the driver's file writer (another

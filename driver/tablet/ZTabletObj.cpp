@@ -165,9 +165,4 @@ unsigned ZTabletObj::PressConvert(const QString& appPath, int pressure) const
     return m_snapshot.CurveFor(appPath, m_modes.penId).Convert(pressure);
 }
 
-void ZTabletObj::CalibratePoint(ZQX::POINT& pt) const
-{
-    ZTabletSnapshot::CalibratePoint(*Settings(), m_DevItem.info, pt);
-}
-
 } // namespace Drv

@@ -43,6 +43,7 @@ public:
 
     // The parts.
     ZTabletMails& Mails() { return m_mails; }
+    ZTabletParser& Parser() { return m_parser; }
     // The read thread's context, its snapshots taken now (read thread, or a
     // test while no read thread runs).
     ZTranslateContext& Context();
@@ -62,10 +63,6 @@ public:
 
     // One report through the parser, with the settings in force now.
     void OnReport(const quint8* report, int length);
-    void ReleaseHKey() { m_parser.ReleaseHKey(); }
-    bool ReleasePenKey() { return m_parser.ReleasePenKey(); }
-    void ReleaseCombKey() { m_parser.ReleaseCombKey(); }
-    uint64_t CombKeyMask() const { return m_parser.CombKeyMask(); }
 
     void OnCmd(QString name, sCmdParam& param) override;
     // Builds the settings again; while the displays are not known it tries
@@ -82,7 +79,6 @@ public:
     void SetScroll(bool on, int speed) { m_modes.SetScroll(on, speed); }
     int ScrollSpeed() const { return m_modes.scrollSpeed; }
     bool IsScroll() const { return m_modes.scroll; }
-    bool IsShowMuxFunc() const { return m_mails.IsShowMuxFunc(); }
     void EnableFuncOption(emFuncOption option, bool on) { m_link.EnableFuncOption(m_strName, option, on); }
     int QueryBattery() { return m_link.QueryBattery(); }
     int QueryCurKeyGroupIndex() { return m_link.QueryCurKeyGroupIndex(); }
@@ -95,31 +91,17 @@ public:
     QString GetAppPathOfForegroundWindow() const;
 
     // Screen rectangles, pressure and calibration.
-    static ZQX::RECT GetVScr_WinInk(const QString& name, ZQX::RECT& screen, ZQX::RECT& allScreens)
-    {
-        return ZTabletSnapshot::GetVScr_WinInk(name, screen, allScreens);
-    }
-    static ZQX::RECT GetVScr_WinInk_PreciseMode(const QString& name, const sPreciseModeCfg& cfg)
-    {
-        return ZTabletSnapshot::GetVScr_WinInk_PreciseMode(name, cfg);
-    }
     void SetScreenMapArea_PreciseMode(bool on, const sPreciseModeCfg& cfg);
     ZQX::RECT GetRect_VScrWinInk();
     // Pressure through the curve of an application path for the current pen.
     unsigned PressConvert(const QString& appPath, int pressure) const;
-    void CalibratePoint(ZQX::POINT& pt) const;
     void StartCalibrate(const QString& mailbox) { m_mails.StartCalibrate(mailbox); }
     void EndCalibrate() { m_mails.EndCalibrate(); }
-    bool IsCalibrating() const { return m_mails.IsCalibrating(); }
-    int OnCalibrate(int x, int y, int pressure) { return m_mails.OnCalibrate(x, y, pressure); }
 
-    static void SendToCfgWnd(int cmd, const Json::Value& param) { ZTabletMails::SendToCfgWnd(cmd, param); }
     static void SetCalibrateMailer(std::function<void(const QString& box, const Json::Value& mail)> mailer)
     {
         ZTabletMails::SetCalibrateMailer(std::move(mailer));
     }
-    static void SetReconnectPause(int ms) { ZTabletLink::SetReconnectPause(ms); }
-    static void SetKeyPadPauses(int groupMs, int keyMs) { ZTabletLink::SetKeyPadPauses(groupMs, keyMs); }
 
 private:
     void ReloadSettings() override { OnConfigChanged(); }

@@ -137,7 +137,7 @@ bool ZTabletSnapshot::Store(std::shared_ptr<const sTabletSettings> part)
 {
     if (!part || !part->bValid)
         return false;
-    QMutexLocker lock(&m_storeLock);
+    QMutexLocker lock(&m_swapLock);
     const std::shared_ptr<const sTabletSettings> now = Settings();
     if (now->bValid
         && (part->generation < now->generation || (part->generation == now->generation && part->order < now->order)))

@@ -153,7 +153,7 @@ private:
     const QString m_name;
     const sTabletBaiseInfo m_info;
     std::atomic<uint64_t> m_reloads{0};
-    QMutex m_storeLock;                                  // one store at a time
+    QMutex m_swapLock;                                   // one Store at a time
     std::shared_ptr<const sTabletSettings> m_settings;   // atomic_load / atomic_store only
 };
 

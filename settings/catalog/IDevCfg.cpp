@@ -5,6 +5,7 @@
 #include "common/sys/ZGlobal.h"
 #include "common/text/ZStrCoding.h"
 
+#include <atomic>
 #include <map>
 #include <mutex>
 
@@ -22,6 +23,8 @@ Json::Value& Root()
     return root;
 }
 
+std::atomic<uint64_t> g_generation{0};
+
 std::map<QString, sDevCfg_ForClient>& Cache()
 {
     static std::map<QString, sDevCfg_ForClient> cache;
@@ -29,34 +32,37 @@ std::map<QString, sDevCfg_ForClient>& Cache()
 }
 
 // The model's entry; null when the catalogue has none of that exact name.
-const Json::Value& Entry(const QString& cfgName)
+const Json::Value& EntryOf(const QString& cfgName)
 {
     return ZJson::Member(Root(), ZStrCoding::QStringToUTF8(cfgName).c_str());
 }
 
 } // namespace
 
-void IDevCfg::LoadDevCfg()
+bool IDevCfg::LoadDevCfg() { return LoadDevCfg(ZGlobal::GetResPath() + "/data.rs"); }
+
+bool IDevCfg::LoadDevCfg(const QString& archive)
 {
-    ZUnZip zip(ZGlobal::GetResPath() + "/data.rs");
-    QByteArray bytes = zip.GetZipItemData("TabletCfg.dt");
-    zip.Close();
-    LoadFromMemory(bytes);
+    return LoadFromMemory(ZUnZip(archive).GetZipItemData("TabletCfg.dt"));
 }
 
-void IDevCfg::LoadFromMemory(const QByteArray& text)
+bool IDevCfg::LoadFromMemory(const QByteArray& text)
 {
     Json::Value root;
-    ZGlobal::JsonObjectFromMemory(text, root, 1); // anything else leaves it null
+    const bool ok = ZGlobal::JsonObjectFromMemory(text, root, 1); // anything else leaves it null
     std::lock_guard<std::mutex> lock(CatalogueMutex());
     Root().swap(root);
     Cache().clear();
+    ++g_generation;
+    return ok;
 }
+
+uint64_t IDevCfg::Generation() { return g_generation.load(); }
 
 int IDevCfg::GetLangs(QString cfgName)
 {
     std::lock_guard<std::mutex> lock(CatalogueMutex());
-    const Json::Value& e = Entry(cfgName);
+    const Json::Value& e = EntryOf(cfgName);
     if (e.isNull())
         return 0;
     int v = ZJson::Int(e, "Langs");
@@ -66,7 +72,7 @@ int IDevCfg::GetLangs(QString cfgName)
 bool IDevCfg::GetDevCfgInfo(QString cfgName, sDevCfg_ForClient& info)
 {
     std::lock_guard<std::mutex> lock(CatalogueMutex());
-    const Json::Value& e = Entry(cfgName);
+    const Json::Value& e = EntryOf(cfgName);
     if (e.isNull())
         return false;
     auto it = Cache().find(cfgName);
@@ -102,7 +108,7 @@ bool IDevCfg::GetDevCfgInfo(QString cfgName, sDevCfg_ForClient& info)
 bool IDevCfg::GetDevConfig_MKeyType(QString cfgName, int index, sMKeyItemConfig& cfg)
 {
     std::lock_guard<std::mutex> lock(CatalogueMutex());
-    const Json::Value& conf = ZJson::Member(Entry(cfgName), "MKeyConfig");
+    const Json::Value& conf = ZJson::Member(EntryOf(cfgName), "MKeyConfig");
     std::string member = "MKey" + std::to_string(index);
     const Json::Value& item = ZJson::Member(conf, member.c_str());
     if (item.isNull())
@@ -110,6 +116,12 @@ bool IDevCfg::GetDevConfig_MKeyType(QString cfgName, int index, sMKeyItemConfig&
     cfg.MKeyType = ZJson::Int(item, "MKeyType");
     cfg.FuncGroupCount = ZJson::Int(item, "FuncGroupCount");
     return true;
+}
+
+Json::Value IDevCfg::Entry(QString cfgName)
+{
+    std::lock_guard<std::mutex> lock(CatalogueMutex());
+    return EntryOf(cfgName);
 }
 
 Json::Value IDevCfg::Catalogue()

@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <cstdint>
 #include <json/json.h>
 
 class IDevCfg {
@@ -16,10 +17,15 @@ public:
     IDevCfg() = delete;
 
     // Reads "TabletCfg.dt" of the resource folder's "data.rs"; an unreadable
-    // archive or entry leaves the catalogue empty.
-    static void LoadDevCfg();
+    // archive or entry, or text that is not exactly one object, leaves the
+    // catalogue empty (false).
+    static bool LoadDevCfg();
+    // The same from another archive.
+    static bool LoadDevCfg(const QString& archive);
     // The same from the entry's bytes; forgets every cached record.
-    static void LoadFromMemory(const QByteArray& text);
+    static bool LoadFromMemory(const QByteArray& text);
+    // Moves on every load.
+    static uint64_t Generation();
 
     // Language mask: 0 for an unknown model, -1 (all) when the model has none.
     static int GetLangs(QString cfgName);
@@ -28,6 +34,8 @@ public:
     // "MKeyConfig"/"MKey<index>"; false, `cfg` untouched, when missing.
     static bool GetDevConfig_MKeyType(QString cfgName, int index, sMKeyItemConfig& cfg);
 
+    // Copy of the model's entry; null for an unknown model.
+    static Json::Value Entry(QString cfgName);
     // Copy of the whole catalogue (null before loading).
     static Json::Value Catalogue();
 };

@@ -7,6 +7,7 @@
 #include "settings/catalog/IDevCfg.h"
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <mutex>
 
@@ -36,6 +37,8 @@ std::map<QString, sDevLayout>& LayoutCache()
     return cache;
 }
 
+std::atomic<uint64_t> g_generation{0};
+
 std::map<int, QString>& PenCache()
 {
     static std::map<int, QString> cache;
@@ -48,58 +51,6 @@ const Json::Value& Member(const Json::Value& obj, const QString& name)
 }
 
 std::string KeyMember(int index) { return "key" + std::to_string(index); }
-
-ZQX::RECT ReadRect(const Json::Value& r)
-{
-    ZQX::RECT rc;
-    rc.left = ZJson::Int(r, "left");
-    rc.right = ZJson::Int(r, "right");
-    rc.top = ZJson::Int(r, "top");
-    rc.bottom = ZJson::Int(r, "bottom");
-    return rc;
-}
-
-sDevKey ReadKey(const Json::Value& k, const QString& keyName, bool withCode1)
-{
-    sDevKey key;
-    key.KeyName = keyName;
-    key.Pos = ReadRect(ZJson::Member(k, "Pos"));
-    key.KeyCode0 = static_cast<uint8_t>(ZJson::Int(k, "KeyCode0") & 0xFF);
-    if (withCode1)
-        key.KeyCode1 = static_cast<uint8_t>(ZJson::Int(k, "KeyCode1") & 0xFF);
-    key.FuncType = ZJson::Int(k, "FuncType");
-    key.Name = ZJson::String(k, "Name");
-    return key;
-}
-
-// Bands of `extent` units from `start`: the first (extent mod n) one unit longer.
-std::vector<std::pair<int, int>> Bands(int start, int extent, int count)
-{
-    const int n = std::min(std::max(count, 1), kMaxStripKeys);
-    const int q = extent / n;
-    const int r = extent % n;
-    std::vector<std::pair<int, int>> bands;
-    int pos = start;
-    for (int i = 0; i < n; ++i) {
-        int len = q + (i < r ? 1 : 0);
-        bands.emplace_back(pos, pos + len);
-        pos += len;
-    }
-    return bands;
-}
-
-std::vector<ZQX::RECT> SplitStrip(const ZQX::RECT& a, int count)
-{
-    std::vector<ZQX::RECT> out;
-    if (a.right - a.left < a.bottom - a.top) {
-        for (auto& b : Bands(a.top, a.bottom - a.top, count))
-            out.emplace_back(a.left, b.first, a.right, b.second);
-    } else {
-        for (auto& b : Bands(a.left, a.right - a.left, count))
-            out.emplace_back(b.first, a.top, b.second, a.bottom);
-    }
-    return out;
-}
 
 bool HasPenId(const Json::Value& e, int penId)
 {
@@ -124,14 +75,16 @@ bool BuildLayout(const QString& name, sDevLayout& layout)
     const Json::Value& size = ZJson::Member(e, "Size");
     layout.height = ZJson::Int(size, "height");
     layout.width = ZJson::Int(size, "width");
-    layout.WorkArea = ReadRect(ZJson::Member(ZJson::Member(e, "WorkArea"), "Pos"));
+    layout.WorkArea = IDevLayout::ReadRect(ZJson::Member(ZJson::Member(e, "WorkArea"), "Pos"));
     layout.DevPicPath = IDevLayout::DevPic(NAME);
 
     const Json::Value& hkeys = ZJson::Member(e, "HKeys");
     for (int i = 0; i < kMaxHKeys; ++i) {
         const Json::Value& k = ZJson::Member(hkeys, KeyMember(i).c_str());
-        if (!k.isNull())
-            layout.HKeys.push_back(ReadKey(k, sDevLayout::HKeyName(i), false));
+        if (!k.isNull()) {
+            layout.HKeys.push_back(IDevLayout::ReadKey(k, false));
+            layout.HKeys.back().KeyName = sDevLayout::HKeyName(i);
+        }
     }
 
     sDevCfg_ForClient caps;
@@ -140,13 +93,16 @@ bool BuildLayout(const QString& name, sDevLayout& layout)
     const Json::Value& mkeys = ZJson::Member(e, "MKeys");
     for (int i = 0; i < caps.mkeyNum; ++i) {
         const Json::Value& k = ZJson::Member(mkeys, KeyMember(i).c_str());
-        if (!k.isNull())
-            layout.MKeys.push_back(ReadKey(k, sDevLayout::MKeyName(i), true));
+        if (!k.isNull()) {
+            layout.MKeys.push_back(IDevLayout::ReadKey(k, true));
+            layout.MKeys.back().KeyName = sDevLayout::MKeyName(i);
+        }
     }
 
     const Json::Value& strip = ZJson::Member(e, "SKeyArea");
     if (!strip.isNull()) {
-        std::vector<ZQX::RECT> bands = SplitStrip(ReadRect(ZJson::Member(strip, "Pos")), caps.skeyNum);
+        const ZQX::RECT a = IDevLayout::ReadRect(ZJson::Member(strip, "Pos"));
+        std::vector<ZQX::RECT> bands = IDevLayout::Split(a, caps.skeyNum, a.right - a.left >= a.bottom - a.top);
         for (size_t i = 0; i < bands.size(); ++i) {
             sDevKey key;
             key.KeyName = sDevLayout::SKeyName(static_cast<int>(i));
@@ -178,23 +134,26 @@ QString RDCodeByPenID(int penId)
 
 } // namespace
 
-void IDevLayout::LoadDevMarkInfo()
+bool IDevLayout::LoadDevMarkInfo() { return LoadDevMarkInfo(ZGlobal::GetResPath() + "/data.rs"); }
+
+bool IDevLayout::LoadDevMarkInfo(const QString& archive)
 {
-    ZUnZip zip(ZGlobal::GetResPath() + "/data.rs");
-    QByteArray bytes = zip.GetZipItemData("TabletLayout.dt");
-    zip.Close();
-    LoadFromMemory(bytes);
+    return LoadFromMemory(ZUnZip(archive).GetZipItemData("TabletLayout.dt"));
 }
 
-void IDevLayout::LoadFromMemory(const QByteArray& text)
+bool IDevLayout::LoadFromMemory(const QByteArray& text)
 {
     Json::Value root;
-    ZGlobal::JsonObjectFromMemory(text, root, 1); // anything else leaves it null
+    const bool ok = ZGlobal::JsonObjectFromMemory(text, root, 1); // anything else leaves it null
     Guard lock(LayoutMutex());
     Root().swap(root);
     LayoutCache().clear();
     PenCache().clear();
+    ++g_generation;
+    return ok;
 }
+
+uint64_t IDevLayout::Generation() { return g_generation.load(); }
 
 bool IDevLayout::GetDevMarkInfo(QString name, sDevLayout& layout)
 {
@@ -324,6 +283,58 @@ int IDevLayout::SKeyHitTest(QString name, unsigned x, unsigned y, unsigned w, un
             return static_cast<int>(i);
     }
     return -1;
+}
+
+Json::Value IDevLayout::Entry(QString name)
+{
+    Guard lock(LayoutMutex());
+    return Member(Root(), name.toUpper());
+}
+
+ZQX::RECT IDevLayout::ReadRect(const Json::Value& pos)
+{
+    ZQX::RECT rc;
+    rc.left = ZJson::Int(pos, "left");
+    rc.right = ZJson::Int(pos, "right");
+    rc.top = ZJson::Int(pos, "top");
+    rc.bottom = ZJson::Int(pos, "bottom");
+    return rc;
+}
+
+sDevKey IDevLayout::ReadKey(const Json::Value& k, bool withCode1)
+{
+    sDevKey key;
+    key.Pos = ReadRect(ZJson::Member(k, "Pos"));
+    key.KeyCode0 = static_cast<uint8_t>(ZJson::Int(k, "KeyCode0") & 0xFF);
+    if (withCode1)
+        key.KeyCode1 = static_cast<uint8_t>(ZJson::Int(k, "KeyCode1") & 0xFF);
+    key.FuncType = ZJson::Int(k, "FuncType");
+    key.Name = ZJson::String(k, "Name");
+    return key;
+}
+
+std::vector<ZQX::RECT> IDevLayout::Split(const ZQX::RECT& r, int count, bool columns)
+{
+    const int n = std::min(std::max(count, 1), kMaxStripKeys);
+    const int extent = columns ? r.right - r.left : r.bottom - r.top;
+    const int q = extent / n;
+    const int m = extent % n;
+    std::vector<ZQX::RECT> parts;
+    int at = columns ? r.left : r.top;
+    for (int i = 0; i < n; ++i) {
+        const int len = q + (i < m ? 1 : 0);
+        ZQX::RECT p = r;
+        if (columns) {
+            p.left = at;
+            p.right = at + len;
+        } else {
+            p.top = at;
+            p.bottom = at + len;
+        }
+        at += len;
+        parts.push_back(p);
+    }
+    return parts;
 }
 
 Json::Value IDevLayout::Catalogue()

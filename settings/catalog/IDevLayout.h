@@ -9,7 +9,9 @@
 
 #include <QByteArray>
 #include <QString>
+#include <cstdint>
 #include <json/json.h>
+#include <vector>
 
 class IDevLayout {
 public:
@@ -18,10 +20,15 @@ public:
     enum emKeyType { KeyType_HKey = 0, KeyType_MKey = 2, KeyType_SKey = 4 };
 
     // Reads "TabletLayout.dt" of the resource folder's "data.rs"; an
-    // unreadable archive or entry leaves the catalogue empty.
-    static void LoadDevMarkInfo();
+    // unreadable archive or entry, or text that is not exactly one object,
+    // leaves the catalogue empty (false).
+    static bool LoadDevMarkInfo();
+    // The same from another archive.
+    static bool LoadDevMarkInfo(const QString& archive);
     // The same from the entry's bytes; forgets every cached layout and pen.
-    static void LoadFromMemory(const QByteArray& text);
+    static bool LoadFromMemory(const QByteArray& text);
+    // Moves on every load.
+    static uint64_t Generation();
 
     // Layout of the upper-cased name; false, `layout` untouched, when absent.
     static bool GetDevMarkInfo(QString name, sDevLayout& layout);
@@ -41,6 +48,16 @@ public:
     // Strip key under a device point; -1 for none or for a zero range.
     static int SKeyHitTest(QString name, unsigned x, unsigned y, unsigned w, unsigned h);
 
+    // Copy of the entry of the upper-cased name; null when absent.
+    static Json::Value Entry(QString name);
     // Copy of the whole catalogue (null before loading).
     static Json::Value Catalogue();
+
+    // Parts of an entry, for layouts built from it otherwise (the driver's).
+    static ZQX::RECT ReadRect(const Json::Value& pos);
+    // "Pos", "KeyCode0", "KeyCode1" (only `withCode1`), "FuncType" and "Name".
+    static sDevKey ReadKey(const Json::Value& key, bool withCode1);
+    // `r` in `count` parts (1 to 1024) side by side (`columns`) or one above
+    // another; the first (extent mod parts) are one unit longer.
+    static std::vector<ZQX::RECT> Split(const ZQX::RECT& r, int count, bool columns);
 };

@@ -11,6 +11,7 @@
 #include "common/res/ZUnZip.h"
 #include "common/sys/AppConfig.h"
 #include "common/sys/ZGlobal.h"
+#include "settings/store/EKApps.h"
 #include "settings/store/EKTree.h"
 
 #include <QDateTime>
@@ -26,11 +27,10 @@
 namespace {
 
 const char kFileName[] = "EKeySetting.dt";
-const char kLockName[] = "LOCK_EKCONFG";
 
 // How long a save waits for the store's lock, which the driver holds only
 // while it re-reads and writes the file.
-constexpr int kLockWaitMs = 5000;
+constexpr int kStoreLockWaitMs = 5000;
 
 // Where the members the driver writes are in a tree, by place: a key that
 // stays when application entries move within "Apps".
@@ -38,9 +38,9 @@ using DriverMembers = std::map<std::string, Json::Value>;
 
 struct State {
     std::recursive_mutex tree;
-    ZLockObj fileLock;
+    ZLockObj storeLock;
     std::mutex lockOpen;
-    QString lockName = QString::fromLatin1(kLockName);
+    QString lockName = QString::fromLatin1(IEKeySetting::kStoreLockName);
     Json::Value root;
     QString dataFolder; // set for tests and tools
     // The settings file as the tree last met it (loaded or saved), and the
@@ -164,7 +164,7 @@ QString IEKeySetting::m_strSaveFullPath;
 
 void IEKeySetting::Init()
 {
-    Init(QString::fromLatin1(kLockName));
+    Init(QString::fromLatin1(kStoreLockName));
 }
 
 void IEKeySetting::Init(const QString& lockName)
@@ -172,18 +172,18 @@ void IEKeySetting::Init(const QString& lockName)
     State& s = S();
     std::lock_guard<std::mutex> guard(s.lockOpen);
     s.lockName = lockName;
-    if (!s.fileLock.IsOpen() || s.fileLock.NativeKey() != ZLockObj::NativeKeyOf(lockName))
-        s.fileLock.CreateLock(lockName, false);
+    if (!s.storeLock.IsOpen() || s.storeLock.NativeKey() != ZLockObj::NativeKeyOf(lockName))
+        s.storeLock.CreateLock(lockName, false);
 }
 
-ZLockObj& IEKeySetting::FileLock()
+ZLockObj& IEKeySetting::StoreLock()
 {
     State& s = S();
     std::lock_guard<std::mutex> guard(s.lockOpen);
     // Not opened yet, or the folder of shared objects could not be used then.
-    if (!s.fileLock.IsOpen())
-        s.fileLock.CreateLock(s.lockName, false);
-    return s.fileLock;
+    if (!s.storeLock.IsOpen())
+        s.storeLock.CreateLock(s.lockName, false);
+    return s.storeLock;
 }
 
 std::recursive_mutex& IEKeySetting::TreeMutex()
@@ -282,7 +282,7 @@ bool IEKeySetting::WriteBytesAtomic(const QByteArray& bytes, const QString& path
 {
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return false;
-    ZAutomLock lock(&FileLock(), kLockWaitMs);
+    ZAutomLock lock(&StoreLock(), kStoreLockWaitMs);
     if (!lock.Held()) {
         g_Log.WriteLog(QStringLiteral("Not written, the settings store's lock cannot be had: %1").arg(path));
         return false;
@@ -315,7 +315,7 @@ bool IEKeySetting::Save()
     SetSaveFullPath(path);
     // The file is read, met and written under the store's lock, which the
     // driver holds while it changes its members in the file.
-    ZAutomLock lock(&FileLock(), kLockWaitMs);
+    ZAutomLock lock(&StoreLock(), kStoreLockWaitMs);
     QString line;
     if (lock.Held()) {
         QByteArray text;
@@ -352,7 +352,7 @@ void IEKeySetting::RemoveStaleSaveTemps(const QString& path)
         QRegularExpression::escape(target.fileName())
         + QStringLiteral("\\.(?=[a-z]*[A-Z0-9])[A-Za-z0-9]{6}")));
     const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-60);
-    ZAutomLock lock(&FileLock(), kLockWaitMs);
+    ZAutomLock lock(&StoreLock(), kStoreLockWaitMs);
     if (!lock.Held())
         return;   // a save of another program may be running
     const QFileInfoList found = target.dir().entryInfoList(
@@ -386,8 +386,7 @@ Json::Value* IEKeySetting::FindAppEntry(Json::Value* devNode, const QString& app
     for (Json::Value& entry : apps) {
         if (!entry.isObject())
             continue;
-        const Json::Value& stored = ZJson::Member(entry, "AppPath");
-        const QString path = stored.isString() ? ZJson::ToQString(stored).trimmed() : QString();
+        const QString path = EKApps::PathOf(entry);
         if (path.isEmpty())
             continue;
         if (FileNameOf(path).compare(app, Qt::CaseInsensitive) == 0 || path.compare(app, Qt::CaseInsensitive) == 0)

@@ -30,8 +30,11 @@ class IEKeySetting {
 public:
     IEKeySetting() = delete;
 
-    // Opens the store's lock "LOCK_EKCONFG" (not taken), which the driver
-    // takes too while it changes the file.
+    // The name of the store's lock, which the driver takes too while it
+    // changes the file.
+    static constexpr const char* kStoreLockName = "LOCK_EKCONFG";
+
+    // Opens the store's lock (not taken).
     static void Init();
     // The same under another lock name (tests). Opens it again when the name
     // or the folder of shared objects changed since; call it before saves run
@@ -173,7 +176,7 @@ public:
     // letters only are kept, they may be someone's own).
     static void RemoveStaleSaveTemps(const QString& path);
     // The store's lock, opened on first use when Init was not called.
-    static ZLockObj& FileLock();
+    static ZLockObj& StoreLock();
 
     // Data folder: AppConfig::GetDataPath unless set here (tests and tools);
     // an empty text restores it.

@@ -4,6 +4,7 @@
 #include "common/base/ZJsonRead.h"
 #include "common/files/ZDirObj.h"
 #include "settings/ZDevContext.h"
+#include "settings/store/EKApps.h"
 #include "settings/store/EKTree.h"
 
 namespace {
@@ -32,30 +33,14 @@ void EnsureKeyGroup(Json::Value& node, const std::string& g)
 QStringList IEKeySetting::GetAllAppPath(QString dev)
 {
     TreeGuard guard(TreeMutex());
-    QStringList paths;
-    const Json::Value* node = DevNode(dev);
-    if (!node)
-        return paths;
-    const Json::Value& apps = ZJson::Member(*node, "Apps");
-    if (!apps.isArray())
-        return paths;
-    for (const Json::Value& entry : apps) {
-        const Json::Value& stored = ZJson::Member(entry, "AppPath");
-        const QString path = stored.isString() ? ZJson::ToQString(stored).trimmed() : QString();
-        if (!path.isEmpty())
-            paths.append(path);
-    }
-    return paths;
+    return EKApps::AllPaths(DevNode(dev));
 }
 
 QString IEKeySetting::GetAppPathByCfgName(QString dev, QString name)
 {
     TreeGuard guard(TreeMutex());
     const Json::Value* entry = FindAppEntry(DevNode(dev), name);
-    if (!entry)
-        return QString();
-    const Json::Value& stored = ZJson::Member(*entry, "AppPath");
-    return stored.isString() ? ZJson::ToQString(stored).trimmed() : QString();
+    return entry ? EKApps::PathOf(*entry) : QString();
 }
 
 QString IEKeySetting::GetAppCfgName(QString dev, QString app)

@@ -3,6 +3,7 @@
 #include "driver/cfg/IDevCfg.h"
 #include "driver/cfg/ZDevLayout.h"
 #include "driver/records/sEKInfo.h"
+#include "settings/catalog/IDevLayout.h"
 
 #include <gtest/gtest.h>
 
@@ -183,4 +184,73 @@ TEST_F(DriverLayout, CapabilitiesAndMediaKeys)
     EXPECT_EQ(media.Multimedia, 2);
     EXPECT_FALSE(cfg.GetMultimediaFuncType(51, media));
     EXPECT_FALSE(IDevCfg::GetDevCfgInfo("CUS31_V634", cfg));
+}
+
+// What the strict reader refuses the driver treats like a missing catalogue:
+// no layouts, no capabilities, no eraser keys; a good text brings them back.
+TEST_F(DriverLayout, ACatalogueThatIsNotExactlyOneObjectIsEmpty)
+{
+    const std::string layouts(kLayouts);
+    const std::string caps(kCaps);
+    const struct {
+        const char* what;
+        std::string layouts, caps;
+    } cases[] = {
+        {"text after the object", layouts + " {}", caps + " x"},
+        {"an array", "[" + layouts + "]", "[" + caps + "]"},
+        {"cut short", layouts.substr(0, layouts.size() / 2), caps.substr(0, caps.size() / 2)},
+        {"empty", "", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(ZDevLayout::LoadFromMemory(QByteArray::fromStdString(c.layouts))) << c.what;
+        EXPECT_FALSE(IDevCfg::LoadFromMemory(QByteArray::fromStdString(c.caps))) << c.what;
+        sDevLayout l;
+        sDevCfg cfg;
+        sDevKey key;
+        EXPECT_FALSE(ZDevLayout::GetDevMarkInfo("CUS31_V633", l)) << c.what;
+        EXPECT_FALSE(IDevCfg::GetDevCfgInfo("CUS31_V633", cfg)) << c.what;
+        EXPECT_FALSE(ZDevLayout::GetDevKeyByKeyCode("CUS31_V633", 7, key)) << c.what;
+        EXPECT_EQ(ZDevLayout::GetEraserKeyIndex(5), -1) << c.what;
+        EXPECT_EQ(ZDevLayout::SKeyHitTest("CUS31_V633", 50, 20, 1000, 600), -1) << c.what;
+
+        ASSERT_TRUE(ZDevLayout::LoadFromMemory(kLayouts));
+        ASSERT_TRUE(IDevCfg::LoadFromMemory(kCaps));
+        EXPECT_TRUE(ZDevLayout::GetDevMarkInfo("CUS31_V633", l)) << c.what;
+        EXPECT_EQ(l.SKeys.size(), 6u) << c.what;
+        EXPECT_EQ(ZDevLayout::GetEraserKeyIndex(5), 1) << c.what;
+    }
+}
+
+// A load forgets what the driver took from the catalogue before, whichever
+// of the two programs' readers loaded it.
+TEST_F(DriverLayout, ALoadReplacesCachedLayoutsCapabilitiesAndEraserKeys)
+{
+    sDevLayout l;
+    sDevCfg cfg;
+    ASSERT_TRUE(ZDevLayout::GetDevMarkInfo("CUS31_V633", l));
+    ASSERT_TRUE(IDevCfg::GetDevCfgInfo("CUS31_V633", cfg));
+    ASSERT_EQ(ZDevLayout::GetEraserKeyIndex(5), 1);
+
+    ASSERT_TRUE(IDevCfg::LoadFromMemory(R"({"CUS31_V633": {"skeyNum": 2, "hkeyNum": 4}})"));
+    ASSERT_TRUE(::IDevLayout::LoadFromMemory(R"({
+      "CUS31_V633": {"WorkArea": {"Pos": {"left": 0, "top": 0, "right": 10, "bottom": 10}},
+                     "SKeyArea": {"Pos": {"left": 0, "top": 0, "right": 8, "bottom": 2}}},
+      "PEN_D": {"PenID": 5, "HKeys": {"key2": {"FuncType": 3}}}})"));
+    ASSERT_TRUE(ZDevLayout::GetDevMarkInfo("CUS31_V633", l));
+    EXPECT_EQ(l.SKeys.size(), 2u);
+    ASSERT_TRUE(IDevCfg::GetDevCfgInfo("CUS31_V633", cfg));
+    EXPECT_EQ(cfg.hkeyNum, 4);
+    EXPECT_EQ(ZDevLayout::GetEraserKeyIndex(5), 2);
+}
+
+// A damaged key count cannot make the strip take all memory.
+TEST_F(DriverLayout, AHugeSoftKeyCountIsBounded)
+{
+    ASSERT_TRUE(IDevCfg::LoadFromMemory(R"({"CUS31_V633": {"skeyNum": 2000000000}})"));
+    sDevLayout l;
+    ASSERT_TRUE(ZDevLayout::GetDevMarkInfo("CUS31_V633", l));
+    EXPECT_EQ(l.SKeys.size(), 1024u);
+    EXPECT_EQ(l.SKeys.front().Pos.left, 100);
+    EXPECT_EQ(l.SKeys.back().Pos.right, 1100);
+    EXPECT_EQ(ZDevLayout::SplitRect_Row({0, 0, 10, 5000}, 5000).size(), 1024u);
 }

@@ -55,7 +55,7 @@ protected:
         Json::Value cfg(Json::objectValue);
         cfg["CustomerCode"].append("CUS31");
         AppConfig::Init(cfg);
-        ZTabletObj::SetReconnectPause(20);
+        ZTabletLink::SetReconnectPause(20);
         m_mng = std::make_unique<ZDevMng>();
         m_mng->Init();
     }
@@ -64,7 +64,7 @@ protected:
         m_mng.reset();
         Ble_StopDevScan();
         ZBltObj::SetAnswerTimeout(ZBltObj::kAnswerTimeoutMs);
-        ZTabletObj::SetReconnectPause(1000);
+        ZTabletLink::SetReconnectPause(1000);
         AppConfig::Clear();
         Platform::Displays::ClearSimulated();
         ZSimHub::Instance().Reset();
@@ -228,7 +228,7 @@ namespace {
     AppConfig::Init(cfg);
     Platform::Windows::SetFrontApplication("/Applications/Krita.app/Contents/MacOS/Krita");
     TlKeyboard::Init();
-    ZTabletObj::SetReconnectPause(20);
+    ZTabletLink::SetReconnectPause(20);
     static ZDevMng manager;
     manager.Init();
     QStringList keys;

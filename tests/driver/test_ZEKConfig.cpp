@@ -158,6 +158,20 @@ TEST_F(DriverSettings, KeyFunctionsPerApplication)
     EXPECT_EQ(ZEKConfig::GetKeyCfgGroupNum_Str("NO_DEV"), "0");
 }
 
+// The driver takes an entry's program as the configuration application
+// does: a path that is no text is no path.
+TEST_F(DriverSettings, ApplicationPathsThatAreNoTextNameNoApplication)
+{
+    ASSERT_TRUE(Write(R"({"DEV_A": {"Apps": [
+        {"AppPath": " /Applications/Paint.app "}, {"AppPath": "  "}, {"AppPath": 5},
+        {"AppPath": true}, "/x/Lone.app", {"AppPath": "/Apps/Photo Studio.app"}]}})"));
+    ASSERT_TRUE(ZEKConfig::LoadConfig(m_path));
+    EXPECT_EQ(ZEKConfig::GetAllAppPath("DEV_A"), QStringList({"/Applications/Paint.app", "/Apps/Photo Studio.app"}));
+    for (const char* app : {"/x/5", "/x/true.app", "/x/Lone.app"})
+        EXPECT_FALSE(ZEKConfig::IsExistCfg("DEV_A", app)) << app;
+    EXPECT_TRUE(ZEKConfig::IsExistCfg("DEV_A", "/y/paint.app"));
+}
+
 TEST_F(DriverSettings, DialEntries)
 {
     const QString dev = "CUS31_V633";

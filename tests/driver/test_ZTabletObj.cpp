@@ -40,15 +40,15 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
         m_path = m_dir.path() + "/EKeySetting.dt";
         DriverTest::StartTabletWorld(m_path);
-        ZTabletObj::SetReconnectPause(20);
+        ZTabletLink::SetReconnectPause(20);
     }
     void TearDown() override
     {
         ZEKConfig::Clear();
         AppConfig::Clear();
         Platform::Displays::ClearSimulated();
-        ZTabletObj::SetReconnectPause(1000);
-        ZTabletObj::SetKeyPadPauses(1000, 200);
+        ZTabletLink::SetReconnectPause(1000);
+        ZTabletLink::SetKeyPadPauses(1000, 200);
         ZSimHub::Instance().Reset();
         ZSimMainQueue::Drain();
     }
@@ -94,13 +94,13 @@ TEST_F(TabletObjTest, MappedRectangles)
     for (const auto& c : cases) {
         Load(Node(c.screen, c.l, c.t, c.r, c.b));
         ZQX::RECT screen, all;
-        const ZQX::RECT r = ZTabletObj::GetVScr_WinInk("CUS31_V633", screen, all);
+        const ZQX::RECT r = ZTabletSnapshot::GetVScr_WinInk("CUS31_V633", screen, all);
         EXPECT_TRUE(SameRect(r, c.expected)) << c.screen << " " << r.left << "," << r.top << "," << r.right << "," << r.bottom;
         EXPECT_TRUE(SameRect(all, {0, 0, 3840, 1080}));
     }
     // A device without settings maps to all displays.
     ZQX::RECT screen, all;
-    EXPECT_TRUE(SameRect(ZTabletObj::GetVScr_WinInk("NO_DEV", screen, all), {0, 0, 3840, 1080}));
+    EXPECT_TRUE(SameRect(ZTabletSnapshot::GetVScr_WinInk("NO_DEV", screen, all), {0, 0, 3840, 1080}));
 
     // Precise mode names its display when the tablet maps to all of them.
     Load(Node(-1, 0, 0, 1, 1));
@@ -108,9 +108,9 @@ TEST_F(TabletObjTest, MappedRectangles)
     cfg.fScreenMapAreaRight = 0.5f;
     cfg.fScreenMapAreaBottom = 1.0f;
     cfg.ScreenName = " 1 ";
-    EXPECT_TRUE(SameRect(ZTabletObj::GetVScr_WinInk_PreciseMode("CUS31_V633", cfg), {1920, 0, 2880, 1080}));
+    EXPECT_TRUE(SameRect(ZTabletSnapshot::GetVScr_WinInk_PreciseMode("CUS31_V633", cfg), {1920, 0, 2880, 1080}));
     cfg.ScreenName = "left";
-    EXPECT_TRUE(SameRect(ZTabletObj::GetVScr_WinInk_PreciseMode("CUS31_V633", cfg), {0, 0, 1920, 1080}));
+    EXPECT_TRUE(SameRect(ZTabletSnapshot::GetVScr_WinInk_PreciseMode("CUS31_V633", cfg), {0, 0, 1920, 1080}));
 
     ZTabletObj tablet(TabletItem(), "V633_1");
     tablet.OnConfigChanged();
@@ -195,7 +195,7 @@ TEST_F(TabletObjTest, Calibration)
         ZTabletObj tablet(TabletItem(c.rd), "X");
         tablet.OnConfigChanged();
         ZQX::POINT pt{c.x, c.y};
-        tablet.CalibratePoint(pt);
+        ZTabletSnapshot::CalibratePoint(*tablet.Settings(), tablet.Item().info, pt);
         EXPECT_EQ(pt.x, c.ex) << c.params << " " << c.rd;
         EXPECT_EQ(pt.y, c.ey) << c.params << " " << c.rd;
     }
@@ -206,7 +206,7 @@ TEST_F(TabletObjTest, RectanglesStayWithinTheIntRange)
     // Fractions refused where they enter map the default area.
     Load(Node(1, 0, 0, 1e12, 1));
     ZQX::RECT screen, all;
-    EXPECT_TRUE(SameRect(ZTabletObj::GetVScr_WinInk("CUS31_V633", screen, all), {1920, 0, 3840, 1080}));
+    EXPECT_TRUE(SameRect(ZTabletSnapshot::GetVScr_WinInk("CUS31_V633", screen, all), {1920, 0, 3840, 1080}));
     // What reaches the arithmetic all the same is held at the ends of the range.
     const struct {
         float l, t, r, b;
@@ -223,7 +223,7 @@ TEST_F(TabletObjTest, RectanglesStayWithinTheIntRange)
         cfg.fScreenMapAreaTop = c.t;
         cfg.fScreenMapAreaRight = c.r;
         cfg.fScreenMapAreaBottom = c.b;
-        const ZQX::RECT r = ZTabletObj::GetVScr_WinInk_PreciseMode("CUS31_V633", cfg);
+        const ZQX::RECT r = ZTabletSnapshot::GetVScr_WinInk_PreciseMode("CUS31_V633", cfg);
         EXPECT_TRUE(SameRect(r, c.expected)) << c.l << " " << r.left << "," << r.top << "," << r.right << "," << r.bottom;
     }
 }
@@ -236,10 +236,10 @@ TEST_F(TabletObjTest, CalibrationCaptureSendsOnePointPerTouch)
     tablet.StartCalibrate("CfgBox");
     const int pressures[] = {300, 0, 10, 20, 0, 0, 7, 8};   // touching at the start, then two touches
     for (int i = 0; i < 8; ++i)
-        tablet.OnCalibrate(100 + i, 200 + i, pressures[i]);
+        tablet.Mails().OnCalibrate(100 + i, 200 + i, pressures[i]);
     tablet.EndCalibrate();
-    tablet.OnCalibrate(1, 1, 0);
-    tablet.OnCalibrate(1, 1, 50);
+    tablet.Mails().OnCalibrate(1, 1, 0);
+    tablet.Mails().OnCalibrate(1, 1, 50);
     ZTabletObj::SetCalibrateMailer(nullptr);
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[0].first, "CfgBox");
@@ -256,7 +256,7 @@ TEST_F(TabletObjTest, DialIndicatorAndNotifications)
     mails.OnSwitchMultipleFunctions("/A.app", 0);   // show
     mails.OnSwitchMultipleFunctions("/A.app", 1);   // switch to dial 1
     mails.OnSwitchMultipleFunctions("/A.app", 1);   // hide
-    EXPECT_FALSE(tablet.IsShowMuxFunc());
+    EXPECT_FALSE(tablet.Mails().IsShowMuxFunc());
     mails.OnShowCfgWind();
     mails.OnKeyGroupIndexUpOrDown("/A.app", true);
     mails.OnKeyGroupIndexUpOrDown("/A.app", false);
@@ -390,7 +390,7 @@ TEST_F(TabletObjTest, KeyPadGroupNumbersAreHeldToTheRecordsByte)
     sDevItem item = TabletItem("V604", "PELLAN");
     item.nLocationID = dev.location;
     auto tablet = ZSimHub::Instance().Tablet(key);
-    ZTabletObj::SetKeyPadPauses(0, 0);
+    ZTabletLink::SetKeyPadPauses(0, 0);
     ZTabletObj obj(item, "V604_1");
     const struct {
         Json::Value group;
@@ -422,7 +422,7 @@ TEST_F(TabletObjTest, ClosingDoesNotWaitForTheKeyPadsPause)
     sDevItem item = TabletItem("V604", "PELLAN");
     item.nLocationID = dev.location;
     auto tablet = ZSimHub::Instance().Tablet(key);
-    ZTabletObj::SetKeyPadPauses(60000, 60000);
+    ZTabletLink::SetKeyPadPauses(60000, 60000);
     for (int type : {1, 2}) {   // the pause after the group name, and after a key name
         tablet->ClearRequests();
         auto obj = std::make_unique<ZTabletObj>(item, "V604_1");

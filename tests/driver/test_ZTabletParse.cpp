@@ -326,7 +326,7 @@ TEST_F(Parse, KeyCombinationMessages)
     for (int part = 2; part < 128; ++part)
         ASSERT_EQ(Send(Comb(128, part, 0)), "") << part;
     EXPECT_EQ(Send(Comb(128, 128, 0)), "10:k7");
-    EXPECT_EQ(m_tablet->CombKeyMask(), 5u);
+    EXPECT_EQ(m_tablet->Parser().CombKeyMask(), 5u);
 }
 
 TEST_F(Parse, PartsOfOneTabletDoNotMixWithAnothers)

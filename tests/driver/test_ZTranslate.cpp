@@ -201,7 +201,7 @@ TEST_F(Translate, EraserWhileHeldSwitchesThePointer)
     EXPECT_EQ(F(ev[0], emEvField::EnterProximity), 1);
     EXPECT_EQ(F(ev[0], emEvField::PointerType), 3);
     // The release comes back through the stored copy.
-    m_tablet->ReleasePenKey();
+    m_tablet->Parser().ReleasePenKey();
     EXPECT_EQ(ZAppStatu::GetBrush(kDev, kEditor), ZAppStatu::kPen);
     Take();
     Pen(500, 400, 0);
@@ -288,7 +288,7 @@ TEST_F(Translate, KeysNotifyAndSwitchModes)
     ZTranslateTabletEvent::DoKeyEvent(m_tablet->Context(), pan, KeyOpt_Down, false);
     EXPECT_TRUE(m_tablet->IsScroll());
     EXPECT_EQ(m_tablet->ScrollSpeed(), 4);
-    m_tablet->ReleaseHKey();
+    m_tablet->Parser().ReleaseHKey();
     EXPECT_FALSE(m_tablet->IsScroll());
 }
 
@@ -300,7 +300,7 @@ TEST_F(Translate, ExpressKeyFollowsTheApplicationInFront)
                   "KeyGroup": {"0": {"HKeys": {"key0": {"EKFunc": 1, "Keys": [8]}}}}}])");
     ZTranslateTabletEvent::OnHKeyDown(m_tablet->Context(), 0, KeyOpt_Down);
     EXPECT_EQ(TakeShort(), "10:k9");
-    m_tablet->ReleaseHKey();
+    m_tablet->Parser().ReleaseHKey();
     EXPECT_EQ(TakeShort(), "11:k9");
 
     Platform::Windows::SetFrontApplication(kKrita);
@@ -308,10 +308,10 @@ TEST_F(Translate, ExpressKeyFollowsTheApplicationInFront)
     EXPECT_EQ(TakeShort(), "10:k8");
     // The release is the function pressed, whatever is in front now.
     Platform::Windows::SetFrontApplication(kEditor);
-    m_tablet->ReleaseHKey();
+    m_tablet->Parser().ReleaseHKey();
     EXPECT_EQ(TakeShort(), "11:k8");
     // Nothing held: no second release.
-    m_tablet->ReleaseHKey();
+    m_tablet->Parser().ReleaseHKey();
     EXPECT_EQ(TakeShort(), "");
 }
 
@@ -404,7 +404,7 @@ TEST_F(Translate, HeldProgramKeyStartsOnce)
     open.AppPath = "/Applications/Calc.app; rm -rf ~";
     ZTranslateTabletEvent::DoKeyEvent(m_tablet->Context(), open, KeyOpt_Down, false);
     ZTranslateTabletEvent::DoKeyEvent(m_tablet->Context(), open, KeyOpt_Down, false);
-    m_tablet->ReleaseHKey();
+    m_tablet->Parser().ReleaseHKey();
     ZTranslateTabletEvent::DoKeyEvent(m_tablet->Context(), open, KeyOpt_Click, false);
     ASSERT_TRUE(TestHelper::WaitUntil([&] { return Launched().size() >= 2; }));
     ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(10000));
@@ -706,7 +706,7 @@ TEST_F(Translate, AMiddleOrRightButtonHeldTakesThePressure)
         ASSERT_NE(p, nullptr) << c.button;
         EXPECT_EQ(p->event.Type(), EvLeftDown) << c.button;
         EXPECT_EQ(F(*p, emEvField::TabletPressure) > 0, c.pressure) << c.button;
-        m_tablet->ReleaseHKey();
+        m_tablet->Parser().ReleaseHKey();
         Pen(500, 400, 0);
         Take();
     }

@@ -111,7 +111,7 @@ TEST(DriverProcess, SegmentsOfAnotherUserUnderItsKeysDoNotStopIt)
     } owner {QCoreApplication::applicationPid(), 1, 1, Platform::ProcessStartTime(QCoreApplication::applicationPid())};
     TestHelper::ForeignSegment marker(ZShmSegment::NativeKeyOf(h.Brand() + "_Diver@Instance"), 1);
     TestHelper::ForeignSegment box(ZLocalMail_QT::NativeKeyOf(h.DriverBox()), ZLocalMail_QT::kBoxSize);
-    TestHelper::ForeignSegment lock(ZLockObj::NativeKeyOf(QString::fromLatin1(Drv::ZEKConfig::kLockName)), 100,
+    TestHelper::ForeignSegment lock(ZLockObj::NativeKeyOf(QString::fromLatin1(Drv::ZEKConfig::kOwnLockName)), 100,
                                     QByteArray(reinterpret_cast<const char*>(&owner), sizeof owner));
     for (TestHelper::ForeignSegment* theirs : {&marker, &box, &lock}) {
         if (theirs->Result() != 0) {

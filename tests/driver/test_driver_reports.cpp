@@ -434,7 +434,7 @@ TEST_F(DriverReports, AStoreLockedByAnotherProgramNeverStopsThePen)
     const std::string before = Json::FastWriter().write(FileSettings(path));
 
     ZLockObj store;
-    ASSERT_TRUE(store.CreateLock(QString::fromLatin1(Drv::ZEKConfig::kStoreLockName), false));
+    ASSERT_TRUE(store.CreateLock(QString::fromLatin1(IEKeySetting::kStoreLockName), false));
     ASSERT_TRUE(store.Lock(0));
     Advance(300);
     EXPECT_EQ(Run(dev, {Dial(1, 1), Keys(0xE0, 16), Keys(0xE0, 0), Pen(0x81, 1200, 1000, 900),
