@@ -189,8 +189,8 @@ In another terminal, in $ROOT:
 EOF
   if [ -n "$SCREEN" ]; then
     cat <<EOF
-  save a picture of the screen:  xwd -display $SCREEN -root -silent | xwdtopnm -quiet | pnmtopng > $REL/screen.png
-  of the main window only:       xwd -display $SCREEN -name $(printf %q "$TITLE") -silent | xwdtopnm -quiet | pnmtopng > $REL/window.png
+  save a picture of the screen:  import -display $SCREEN -window root $REL/screen.png
+  of the main window only:       import -display $SCREEN -window $(printf %q "$TITLE") $REL/window.png
 EOF
   fi
   if [ -n "$DEVICE" ]; then

@@ -15,6 +15,7 @@ public:
     unsigned int GetRange() const { return m_nRange; }
     unsigned int GetValue() const { return m_nValue; }
     void SetProgressColor(unsigned int colour) { m_dwProgressColor = colour; }
+    unsigned int GetProgressColor() const { return m_dwProgressColor; }
     void SetProgressImg(const QString& prop);
     void SetProgressImg(QImage* image);
     QString GetClass() override { return QStringLiteral("ZHProgressBar"); }

@@ -204,7 +204,8 @@ void ZVKeyBoardMngPage::BuildTypePanel()
     for (const char* name : {"径向键盘", "矩形键盘", "横向列表", "纵向列表"})
         widest = std::max(widest, ZGDI::GetTextSize(ZTextConvert::Text(U(name)), *ZFontMng::Font(4)).width());
     m_pTypePanel->setFixedWidth(std::max(148, 10 + 50 + widest + 12 + 10));
-    m_pTypePanel->m_clrBK = QColor(229, 229, 229, 200);
+    // The skin's panel colour: the layouts' pictures and names are drawn for it.
+    m_pTypePanel->m_clrBK = Rgba(ZColorCfg::GetColor(QStringLiteral("ZVKeyBoardMngPage_VKeyTypePanel_BK")));
     m_pTypePanel->m_szRound = ZQX::SIZE{4, 4};
     m_pTypePanel->SetInset(ZQX::RECT{10, 20, 10, 20});
     const struct {
@@ -229,7 +230,7 @@ void ZVKeyBoardMngPage::BuildTypePanel()
 
 ZButton* ZVKeyBoardMngPage::CreateVKeyTypeBtn(const QString& name, const QString& text, int layout)
 {
-    ZButton* b = ZButton::Create(name, text, 0xFF000000, 4, 0, 40);
+    ZButton* b = ZButton::Create(name, text, ZColorCfg::dwColor_Text, 4, 0, 40);
     b->m_nUserData = layout;
     b->m_TextOption.setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     b->m_TextOption.setWrapMode(QTextOption::NoWrap);
@@ -363,7 +364,8 @@ ZOptionUI* ZVKeyBoardMngPage::CreateOpt_VKeyBoard(const QString& name, const QSt
     opt->m_TextOption.setWrapMode(QTextOption::NoWrap);
     opt->m_rcTextInset = ZQX::RECT{60, 0, 40, 0};
     opt->m_bElideText = true;
-    const QColor back = QColor::fromRgbF(0.7294, 0.7294, 0.7294, 0.5);
+    // The skin's colour for a keyboard of the list, which its marks and picture are drawn for.
+    const QColor back = Rgba(ZColorCfg::GetColor(QStringLiteral("ZVKeyBoardMngPage_VKOpt_BK")));
     opt->m_clrBK = back;
     opt->m_clrHotBK = back;
     opt->m_clrSelectedHotBK = back;

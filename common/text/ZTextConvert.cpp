@@ -83,7 +83,11 @@ QString ZTextConvert::Text(QString source)
     const Json::Value* entry = Member(dict, ZStrCoding::QStringToUTF8(source));
     if (!entry)
         return source;
-    const Json::Value* text = Member(*entry, ZStrCoding::QStringToUTF8(GetCurLangName()));
+    const QString lang = GetCurLangName();
+    const Json::Value* text = Member(*entry, ZStrCoding::QStringToUTF8(lang));
+    // A language the dictionary has no texts of reads English.
+    if ((!text || !text->isString() || text->asString().empty()) && !HasTexts(lang))
+        text = Member(*entry, "English");
     if (!text || !text->isString())
         return source;
     QString translated = ZStrCoding::Utf8ToQString(text->asString());
@@ -117,9 +121,26 @@ void ZTextConvert::GetLangList(int mask, std::vector<sLang>& list)
     std::vector<sLang> all;
     GetLangList(all);
     for (const sLang& lang : all) {
-        if (lang.LangMask & mask)
+        if ((lang.LangMask & mask) && HasTexts(lang.LangName))
             list.push_back(lang);
     }
+}
+
+bool ZTextConvert::HasTexts(const QString& lang)
+{
+    // The dictionary's keys are the Simplified Chinese texts themselves.
+    if (lang.trimmed().compare(QLatin1String("CN"), Qt::CaseInsensitive) == 0)
+        return true;
+    const Json::Value& dict = m_vParam;
+    if (!dict.isObject())
+        return false;
+    const std::string name = ZStrCoding::QStringToUTF8(lang);
+    for (const Json::Value& entry : dict) {
+        const Json::Value* text = Member(entry, name);
+        if (text && text->isString() && !text->asString().empty())
+            return true;
+    }
+    return false;
 }
 
 QString ZTextConvert::LangNameOfLocale(const QLocale& locale)

@@ -29,9 +29,16 @@ public:
     // Safe from any thread.
     static QString GetCurLangName();
 
+    // The translation into the current language; a language the dictionary
+    // has no texts of reads English, a missing translation the source.
     static QString Text(QString source);
+    // "CN", the language of the source texts, or one the dictionary has a
+    // (non-empty) text of.
+    static bool HasTexts(const QString& lang);
 
+    // Every language of the table.
     static void GetLangList(std::vector<sLang>& list);
+    // Those whose bit is in `mask` and which have texts.
     static void GetLangList(int mask, std::vector<sLang>& list);
 
     // Language name for a system locale ("English" for languages without one).

@@ -14,8 +14,10 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QMutex>
 #include <QMutexLocker>
 #include <QThread>
+#include <thread>
 
 namespace Drv {
 
@@ -30,17 +32,70 @@ void PostBle(const char* name, const QString& id)
 void OnBleConnected(const QString& id, void*) { PostBle("BleConnected", id); }
 void OnBleDisConnected(const QString& id, void*) { PostBle("BleDisConnected", id); }
 
+// The managers of the process, each with the thread that made it.
+struct sManagers {
+    QMutex lock;
+    std::map<ZDevMng*, std::thread::id> all;
+};
+
+sManagers& Managers()
+{
+    static sManagers managers;
+    return managers;
+}
+
 } // namespace
+
+// One per thread that makes managers. Objects of thread storage go when
+// their thread ends, and when it calls exit() (returning from main does)
+// before any object of static storage: the process-wide objects a read
+// thread uses are still there while it ends.
+class ZDevMng::ThreadEnd {
+public:
+    ~ThreadEnd()
+    {
+        sManagers& managers = Managers();
+        QMutexLocker lock(&managers.lock);   // a manager destroyed meanwhile waits
+        bool ended = false;
+        for (const auto& m : managers.all) {
+            if (m.second != std::this_thread::get_id())
+                continue;
+            m.first->EndAll();
+            ended = true;
+        }
+        // The finder their discovery started goes before the simulated or
+        // system state it uses.
+        if (ended)
+            Ble_StopDevScan();
+    }
+};
 
 ZDevMng::ZDevMng()
 {
     m_PressureChannel.CreateMapFile();
+    {
+        sManagers& managers = Managers();
+        QMutexLocker lock(&managers.lock);
+        managers.all[this] = std::this_thread::get_id();
+    }
+    thread_local ThreadEnd end;
+    (void)end;
 }
 
 ZDevMng::~ZDevMng()
 {
     // No Bluetooth arrival or removal reaches the manager while its parts go.
     LeaveBus();
+    {
+        sManagers& managers = Managers();
+        QMutexLocker lock(&managers.lock);
+        managers.all.erase(this);
+    }
+    EndAll();
+}
+
+void ZDevMng::EndAll()
+{
     m_ScanTimer.stop();
     m_probes.clear();
     CloseAllNow();

@@ -7,6 +7,12 @@
 // is handed to it); mail commands run on the mailbox thread. One lock
 // guards the map and is held only to look up: a command keeps a shared
 // reference to its tablet while it waits for the device.
+//
+// The end: when the thread that made a manager ends or calls exit(), the
+// manager closes its tablets and ends its discovery before any object of
+// static storage goes, so no read thread outlives what it reads, even when
+// the manager itself is never destroyed (on the stack of main when exit()
+// ends the loop) or goes after objects made later (in static storage).
 #pragma once
 
 #include "common/bus/ICmdMsgHandler.h"
@@ -75,6 +81,9 @@ private:
     std::vector<TabletPtr> AllTablets();
     void AddTablet(const sDevItem& item, const QString& id);
     void CloseAllNow();
+    // Closes the tablets and ends the discovery for good.
+    void EndAll();
+    class ThreadEnd;
     void OnProbeDone(const QString& id, int outcome, const sTabletBaiseInfo& info);
 
     QRecursiveMutex m_Lock;

@@ -301,7 +301,7 @@ void TlKeyboard::keyboardDown(quint16 mask, quint8 key)
     const quint64 flags = ITabletEvent::ModifyKeyToCGEventFlags(mask);
     QMutexLocker lock(&g_lock);
     g_modifierFlags = qint64(flags);
-    if (key != 0) {
+    if (key != kNoKey) {
         if (flags != 0)
             send_keyboard_flag_change(key, flags, true);
         send_keyboard_key(key, flags, true, g_pressRepeat);
@@ -319,11 +319,13 @@ void TlKeyboard::keyboardUp(quint16 mask, quint8 key)
     const quint64 flags = ITabletEvent::ModifyKeyToCGEventFlags(mask);
     QMutexLocker lock(&g_lock);
     g_modifierFlags = 0;
-    if (key != 0) {
+    if (key != kNoKey) {
         send_keyboard(key, false, flags);
         return;
     }
-    KeyEvent(ITabletEvent::ModifierKeyCode(flags), false, 0);
+    // Without modifiers there is no key to release.
+    if (flags != 0)
+        KeyEvent(ITabletEvent::ModifierKeyCode(flags), false, 0);
     PostMFlags(0);
 }
 

@@ -52,6 +52,10 @@ public:
 
 class TlKeyboard {
 public:
+    // The key code of a function without a key: its modifiers alone. Code 0
+    // is the A key.
+    static constexpr quint8 kNoKey = 0xFF;
+
     TlKeyboard() = delete;
     // Opens the HID-system connection and observes "FlagChanged".
     static void Init();

@@ -379,7 +379,7 @@ sEKInfo MergeEKInfo(ZEKConfig::emKeyType type, const QString& dev, const QString
         }
     }
     if (out.Keys.empty())
-        out.Keys.push_back(0);
+        out.Keys.push_back(TlKeyboard::kNoKey);
     return out;
 }
 

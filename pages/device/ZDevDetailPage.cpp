@@ -162,11 +162,12 @@ ZControlUI* ZDevDetailPage::BuildTopBar()
     list.m_nDropWidth = 247;
     list.m_nMaxDropHeight = 164;
     m_pDevComb->SetListXY(QPoint(-35, 0));
-    list.m_clrBK = QColor(90, 90, 90, 200);
+    // The skin's list colours, opaque: the names are drawn in the skin's text colour.
+    list.m_clrBK = SkinColor("Comb_ListBK");
     list.SetInset(ZQX::RECT{5, 5, 5, 5});
     list.m_szRound = ZQX::SIZE{4, 4};
     list.m_rcBorder = ZQX::RECT{1, 1, 1, 1};
-    list.m_clrBorder = Qt::transparent;
+    list.m_clrBorder = SkinColor("Comb_ListBD");
     ZUI::SetShadowEffect(&list, ZColorCfg::GetColor(QStringLiteral("Shadow")));
     connect(m_pDevComb, &ZCombUI::ItemSelected, this, &ZDevDetailPage::OnCombItemSelected);
     connect(m_pDevComb, &ZCombUI::ExpandStatuChanged, this, &ZDevDetailPage::OnExpandStatuChanged);

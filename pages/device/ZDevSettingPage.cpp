@@ -392,9 +392,15 @@ ZVBoxUI* ZDevSettingPage::BuildPreferencePanel()
     auto* scale = new ZHBoxUI;
     scale->setFixedHeight(16);
     scale->SetInset(ZQX::RECT(8, 0, 10, 0));
-    scale->Add(Label(QString(), QStringLiteral("低灵敏度"), ZColorCfg::dwColor_Text, 2, 16));
-    scale->Add(ZLabelUI::Create(N("ZLableUI_MouseSensibility"), QString(), ZColorCfg::dwColor_Text, 2, 0, 16));
+    // The two ends as wide as their texts, the value between them.
+    ZLabelUI* low = Label(QString(), QStringLiteral("低灵敏度"), ZColorCfg::dwColor_Text, 2, 16);
+    low->setFixedWidth(TextW(QStringLiteral("低灵敏度"), 2) + 2);
+    scale->Add(low);
+    ZLabelUI* value = ZLabelUI::Create(N("ZLableUI_MouseSensibility"), QString(), ZColorCfg::dwColor_Text, 2, 0, 16);
+    value->m_TextOption.setAlignment(Qt::AlignCenter);
+    scale->Add(value);
     ZLabelUI* high = Label(QString(), QStringLiteral("高灵敏度"), ZColorCfg::dwColor_Text, 2, 16);
+    high->setFixedWidth(TextW(QStringLiteral("高灵敏度"), 2) + 2);
     high->m_TextOption.setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     scale->Add(high);
     mouse->Add(scale);

@@ -1,7 +1,11 @@
-// Key-function editor: the single instance, its construction and its opening.
+// Key-function editor: the single instance, its construction, opening and
+// closing, the hand-back on the bus, the application-wide filter while it is
+// open (a press outside commits, a press inside drags the panel list) and
+// dragging the editor.
 #include "pages/keys/ZKeySettingPage.h"
 
 #include "common/bus/ZCmd.h"
+#include "common/bus/ZMsgNames.h"
 #include "common/res/ZColorCfg.h"
 #include "model/DevInterface.h"
 #include "model/IMainWnd.h"
@@ -14,6 +18,7 @@
 
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QMouseEvent>
 #include <QVBoxLayout>
 
 ZKeySettingPage* ZKeySettingPage::m_pInstance = nullptr;
@@ -24,22 +29,22 @@ std::function<QString()> ZKeySettingPage::m_fnChooseFile = [] {
 
 namespace {
 
-const char* const kAllPanels[] = {"Keyboard", "Mouse", "Tool", "Multimedia", "ShowUIWnd", "PreciseMode",
-                                  "Scroll", "VKeyboard", "RunApp", "FixedPress", "NoFunction"};
-const char* const kVKeyBoardPanels[] = {"VKeyboard", "Mouse", "PreciseMode", "Scroll", "FixedPress"};
-const char* const kSKeyPanels[] = {"Mouse", "PreciseMode", "Scroll", "FixedPress"};
-// Panels a key pad cannot use.
-const char* const kKeyPadHidden[] = {"VKeyboard", "FixedPress", "PreciseMode", "Scroll", "Tool"};
-
-QString Box(const char* word) { return QStringLiteral("ZKeySettingPage_ZVBox_") + QLatin1String(word); }
-QString Space(const char* word) { return QStringLiteral("ZControlUI_Space_") + QLatin1String(word); }
-
 // The container whose content widget holds `w`, or null.
 ZContainerUI* HostOf(QWidget* w)
 {
     QWidget* content = w ? w->parentWidget() : nullptr;
     auto* host = content ? qobject_cast<ZContainerUI*>(content->parentWidget()) : nullptr;
     return host && host->GetContent() == content ? host : nullptr;
+}
+
+bool DragsList(QWidget* under)
+{
+    ZControlUI* control = ZControlUI::FromObject(under);
+    if (!control)
+        return false;
+    const QString cls = control->GetClass();
+    return cls != QLatin1String("ZScrollBarUI") && cls != QLatin1String("ZSliderUI") &&
+           cls != QLatin1String("ZButton") && cls != QLatin1String("ZEditUI");
 }
 
 } // namespace
@@ -74,7 +79,9 @@ void ZKeySettingPage::ReBuild()
     }
 }
 
-ZKeySettingPage::ZKeySettingPage(QWidget* parent) : ZControlUI(parent)
+ZKeySettingPage::ZKeySettingPage(QWidget* parent)
+    : ZControlUI(parent), m_Controls(this), m_KeyInput(m_Controls), m_Keyboards(m_Controls), m_Plugins(m_Controls),
+      m_Panels(m_Controls, m_KeyInput, m_Keyboards), m_Accordion(this, m_Controls.HeaderGroup())
 {
     for (ZQX::POINT& p : m_ptRemembered)
         p = ZQX::POINT{-9999, -9999};
@@ -84,17 +91,15 @@ ZKeySettingPage::ZKeySettingPage(QWidget* parent) : ZControlUI(parent)
     setAttribute(Qt::WA_TranslucentBackground, true);
     ZUI::SetWidgetBackColor(this, Qt::transparent);
     setAutoFillBackground(true);
-    connect(&m_Tween, &ZHeightTween::Stepped, this, [this] {
-        m_pBody->Relayout();
-        update();
-    });
-    connect(&m_Tween, &ZHeightTween::TimeIsUp, this, &ZKeySettingPage::EndAnimation);
+    connect(&m_Controls, &ZKeyFuncControls::SelectChanged, this, &ZKeySettingPage::OnSelectChanged);
+    connect(&m_Controls, &ZKeyFuncControls::Clicked, this, &ZKeySettingPage::OnClicked);
+    connect(&m_KeyInput, &ZKeyComboInput::Pressed, this, &ZKeySettingPage::OnKeyPressed);
     Build();
 }
 
 ZKeySettingPage::~ZKeySettingPage()
 {
-    m_Tween.Finish();
+    m_Accordion.Stop();
     StopFilter();
     // A container that held the editor must not lay out a freed child.
     if (ZContainerUI* host = HostOf(this))
@@ -108,11 +113,6 @@ ZKeySettingPage::~ZKeySettingPage()
         m_pInstance = nullptr;
 }
 
-QString ZKeySettingPage::GroupName(const char* prefix) const
-{
-    return QLatin1String(prefix) + QString::number(reinterpret_cast<quintptr>(this));
-}
-
 void ZKeySettingPage::Build()
 {
     auto* frame = new ZVBoxUI;
@@ -121,7 +121,8 @@ void ZKeySettingPage::Build()
     frame->SetInset(ZQX::RECT{14, 10, 0, 10});
     frame->Add(BuildTopBar());
     frame->AddSpace(8);
-    frame->Add(BuildBody());
+    frame->Add(m_Panels.BuildBody());
+    m_Accordion.SetBody(m_Panels.Body());
     frame->EnableScroll(false, false);
     ZUI::SetShadowEffect(frame, ZColorCfg::GetColor(QStringLiteral("Shadow")));
 
@@ -139,7 +140,9 @@ ZHBoxUI* ZKeySettingPage::BuildTopBar()
 {
     auto* bar = new ZHBoxUI;
     bar->setFixedHeight(30);
-    ZEditUI* name = CreateEdit(QStringLiteral("ZKeySettingPage_ZEdit_CustomKeyName"), ZColorCfg::dwColor_Text, 5, 0, 29);
+    m_pNameEdit = m_Controls.CreateEdit(QStringLiteral("ZKeySettingPage_ZEdit_CustomKeyName"), ZColorCfg::dwColor_Text,
+                                        5, 0, 29);
+    ZEditUI* name = m_pNameEdit;
     name->SetMaxChar(15);
     name->SetMargins(QMargins(10, 0, 5, 0));
     name->m_szRound = ZQX::SIZE{4, 4};
@@ -154,46 +157,7 @@ ZHBoxUI* ZKeySettingPage::BuildTopBar()
     return bar;
 }
 
-ZVBoxUI* ZKeySettingPage::BuildBody()
-{
-    m_pBody = new ZVBoxUI;
-    m_pBody->EnableTransmitMousePressEvent(false);
-    m_pBody->EnableScroll(true, false);
-    if (ZScrollBarUI* bar = m_pBody->m_pVScrollBar) {
-        bar->setFixedWidth(12);
-        bar->m_clrThumb = QColor::fromRgba(0xFF9A4829);
-        bar->m_szThumbRound = ZQX::SIZE{5, 5};
-        bar->m_bKeepSpace = false;
-    }
-    struct Entry {
-        ZVBoxUI* (ZKeySettingPage::*build)();
-        const char* space;  // name of the spacer after the panel, or null
-        bool stopsPress;    // the spacer keeps presses from the pop-up
-    };
-    static const Entry kPanels[] = {
-        {&ZKeySettingPage::BuildSetingPanel_Keyboard, nullptr, false},
-        {&ZKeySettingPage::BuildSetingPanel_Mouse, "Mouse", false},
-        {&ZKeySettingPage::BuildSetingPanel_Tool, "Tool", false},
-        {&ZKeySettingPage::BuildSetingPanel_Multimedia, nullptr, false},
-        {&ZKeySettingPage::BuildSetingPanel_ShowUIWnd, nullptr, false},
-        {&ZKeySettingPage::BuildSetingPanel_PreciseMode, "PreciseMode", false},
-        {&ZKeySettingPage::BuildSetingPanel_Scroll, "Scroll", false},
-        {&ZKeySettingPage::BuildSetingPanel_VKeyboard, "VKeyboard", false},
-        {&ZKeySettingPage::BuildSetingPanel_RunApp, nullptr, true},
-        {&ZKeySettingPage::BuildSetingPanel_FixedPress, "FixedPress", true},
-        {&ZKeySettingPage::BuildSetingPanel_NoFunctionPage, nullptr, true},
-    };
-    for (const Entry& e : kPanels) {
-        m_pBody->Add((this->*e.build)());
-        ZControlUI* space = m_pBody->AddSpace(8);
-        if (e.space)
-            space->setObjectName(Space(e.space));
-        if (e.stopsPress)
-            space->EnableTransmitMousePressEvent(false);
-    }
-    // BuildSetingPanel_Plugin builds a plugin panel, but the editor shows none.
-    return m_pBody;
-}
+// ---- opening ----
 
 QWidget* ZKeySettingPage::MainWindowForPlacement() const
 {
@@ -224,8 +188,8 @@ bool ZKeySettingPage::PlacementFor(emPageType page, QSize window, ZQX::POINT& at
 
 void ZKeySettingPage::ShowModal(const sUIShortkeyInfo& record, emSettingType type, emPageType page, QString keyName)
 {
-    EndAnimation();
-    m_KeyInfo = record;
+    m_Accordion.EndAnimation();
+    m_Edit.Record() = record;
     m_nSettingType = type;
     m_nPageType = page;
 
@@ -234,39 +198,15 @@ void ZKeySettingPage::ShowModal(const sUIShortkeyInfo& record, emSettingType typ
         SetFixedXY(at);
 
     const sTabletInfo dev = DevInterface::GetCurTabletInfo();
-    if (type == Setting_VKey) {
-        ShowOrHideVKBoardNoFunctions(false);
-    } else if (keyName.isEmpty() || keyName.at(0) != QLatin1Char('S')) {
-        ShowOrHideVKBoardNoFunctions(true);
-        ShowOrHideSKeyNoFunctions(true);
-    } else {
-        ShowOrHideSKeyNoFunctions(false);
-    }
-    ShowOrHidNoHKeyDevFunctions(dev.hbtnNum != 0);
-
-    const bool keyPad = ZKeyPadTypes::IsKeyPad(dev.sDevType);
-    SetShown(QStringLiteral("ZKeySettingPage_ToolItem_SwitchScreen"), !keyPad);
-    SetShown(QStringLiteral("ZKeySettingPage_ToolItem_SwitchBrush"), !keyPad && type != Setting_Eraser);
-    SetShown(QStringLiteral("ZKeySettingPage_ToolItem_Eraser"), !keyPad && type == Setting_Eraser);
-    FitHeight(QStringLiteral("ZKeySettingPage_ZVBox_Tool_Body"));
-    if (type == Setting_Eraser) {
-        SetShown(Box("Scroll"), false);
-        SetShown(Space("Scroll"), false);
-    }
-    if (!keyPad) {
-        SetShown(Box("Tool"), true);
-        SetShown(Space("Tool"), true);
-    } else {
-        for (const char* word : kKeyPadHidden) {
-            SetShown(Box(word), false);
-            SetShown(Space(word), false);
-        }
-    }
-    UpdateVKeyboardList(dev.sDevType, m_KeyInfo.VKeyBoardNum);
-    // An open panel follows the new height of its body.
-    for (const char* word : kAllPanels)
-        FitHeight(Box(word));
-    m_pBody->Relayout();
+    KeyFuncOffer::Key key;
+    key.virtualKey = type == Setting_VKey;
+    key.eraser = type == Setting_Eraser;
+    key.name = keyName;
+    key.hardKeys = dev.hbtnNum != 0;
+    key.keyPad = ZKeyPadTypes::IsKeyPad(dev.sDevType);
+    m_Panels.Offer(KeyFuncOffer::For(key));
+    m_Panels.UpdateVKeyboardList(dev.sDevType, m_Edit.Record().VKeyBoardNum);
+    m_Panels.FitPanels();
 
     show();
     raise();
@@ -277,55 +217,234 @@ void ZKeySettingPage::ShowModal(const sUIShortkeyInfo& record, emSettingType typ
     }
 }
 
-void ZKeySettingPage::ShowOrHideVKBoardNoFunctions(bool show)
-{
-    for (const char* word : kVKeyBoardPanels) {
-        SetShown(Box(word), show);
-        SetShown(Space(word), show);
-    }
-}
-
-void ZKeySettingPage::ShowOrHideSKeyNoFunctions(bool show)
-{
-    for (const char* word : kSKeyPanels) {
-        SetShown(Box(word), show);
-        SetShown(Space(word), show);
-    }
-}
-
-void ZKeySettingPage::ShowOrHidNoHKeyDevFunctions(bool show)
-{
-    SetShown(QStringLiteral("ZKeySettingPage_COptionUI_ShowEKView"), show);
-    SetShown(QStringLiteral("ZControlUI_Space_ShowEKView"), show);
-    FitHeight(QStringLiteral("ZKeySettingPage_ZVBox_ShowUIWnd_Body"));
-}
-
-ZControlUI* ZKeySettingPage::Find(const QString& name) const
-{
-    for (QWidget* w : findChildren<QWidget*>(name)) {
-        if (ZControlUI* control = ZControlUI::FromObject(w))
-            return control;
-    }
-    return nullptr;
-}
-
-void ZKeySettingPage::SetShown(const QString& name, bool show)
-{
-    if (ZControlUI* control = Find(name))
-        control->setVisible(show);
-}
-
-void ZKeySettingPage::FitHeight(const QString& name)
-{
-    if (auto* box = qobject_cast<ZVBoxUI*>(Find(name))) {
-        box->setFixedHeight(box->ItemsTotalHeight());
-        box->Relayout();
-    }
-}
-
 void ZKeySettingPage::StopFilter()
 {
     if (m_bFiltering && QCoreApplication::instance())
         QCoreApplication::instance()->removeEventFilter(this);
     m_bFiltering = false;
 }
+
+// ---- load and read back ----
+
+void ZKeySettingPage::LoadShortkeyInfo(QString keyName, int index, sUIShortkeyInfo& record, QString callerTag)
+{
+    ZOptionUI* header = m_Panels.Header(ZKeyFuncEdit::HeaderOf(record.EKFunc));
+    m_Edit.Load(keyName, index, record, callerTag, header != nullptr);
+    if (!header)
+        header = m_Panels.Header(ZKeyFuncEdit::kNoFunctionHeader);
+    if (header) {
+        header->Selected(true, false);
+        m_Accordion.ExpandOptPanel(header, true, false);
+    }
+    SetUIStatus(m_Edit.Record());
+}
+
+void ZKeySettingPage::GetShortkeyInfo(QString& keyName, int& index, sUIShortkeyInfo& record, QString& callerTag) const
+{
+    m_Edit.Get(keyName, index, record, callerTag);
+}
+
+void ZKeySettingPage::SetUIStatus(sUIShortkeyInfo& record)
+{
+    m_KeyInput.Show(record);
+    m_Panels.Show(record);
+    if (m_pNameEdit)
+        m_pNameEdit->SetText(record.CustomName.trimmed(), false);
+    m_Keyboards.Select(record.VKeyBoardNum);
+    m_Plugins.SelectePluginFuncItem(record.PluginAppPath, record.PluginCmd);
+}
+
+void ZKeySettingPage::UpdateDataToKeyInfo()
+{
+    sUIShortkeyInfo& r = m_Edit.Record();
+    if (m_pNameEdit)
+        r.CustomName = m_pNameEdit->GetText().trimmed();
+    if (m_Edit.KeepsLoadedFunc())
+        return;
+    m_Panels.Read(r);
+    m_Keyboards.Selected(r.VKeyBoardNum);
+    m_Plugins.GetPluginSelecteInfo(r.PluginAppPath, r.PluginCmd);
+    r.EKFunc = m_Panels.SelectedFunc();
+}
+
+// ---- hand-back ----
+
+bool ZKeySettingPage::EndEdit()
+{
+    if (!m_bEditing)
+        return false;
+    m_bEditing = false;
+    StopFilter();
+    m_Accordion.EndAnimation();
+    return true;
+}
+
+void ZKeySettingPage::OnOK()
+{
+    if (!EndEdit())
+        return;
+    UpdateDataToKeyInfo();
+    ZCmd::SendCmd(ZMsg::ZKeySettingPanel_OK);
+    m_Edit.ForgetCaller();
+    hide();
+}
+
+void ZKeySettingPage::Cancel()
+{
+    if (!EndEdit())
+        return;
+    hide();
+    m_Edit.ForgetCaller();
+    ZCmd::PostCmd(ZMsg::ZKeySettingPanel_Cancel, sCmdParam(), false);
+}
+
+void ZKeySettingPage::SendLiveUpdate()
+{
+    if (m_nSettingType == Setting_VKey)
+        ZCmd::SendCmd(ZMsg::ZKeySettingPage_UpdatedKeySetting);
+}
+
+void ZKeySettingPage::OnCmd(QString name, sCmdParam&)
+{
+    if (name == ZMsg::DevConnected || name == ZMsg::DevDisConnected || name == ZMsg::UpDateDevList)
+        Cancel();
+}
+
+// ---- the user's choices ----
+
+void ZKeySettingPage::OnClicked(ZButton* button)
+{
+    if (!button)
+        return;
+    const QString name = button->objectName();
+    if (name == QLatin1String("ZKeySettingPage_ButtonUI_Close"))
+        OnOK();
+    else if (name == QLatin1String("ZKeySettingPage_ButtonUI_Browse"))
+        OnBrowse();
+    else if (name == QLatin1String("ZKeySettingPage_ButtonUI_ClearKeys"))
+        OnClearKeys();
+    else if (name == QLatin1String("ZKeySettingPanel2_ButtonUI_CreateVKeyboard"))
+        OnCreateVKeyboard();
+    else if (ZKeyFuncEdit::IsHeaderName(name))
+        m_Edit.HeaderPicked();
+}
+
+void ZKeySettingPage::OnSelectChanged(ZOptionUI* option)
+{
+    if (!option)
+        return;
+    const QString name = option->objectName();
+    if (name == QLatin1String("ZKeySettingPage_COptionUI_PluginItem")) {
+        m_Plugins.SwitchPluginPage(option->m_strUserData);
+    } else if (ZKeyFuncEdit::IsHeaderName(name)) {
+        m_Edit.HeaderPicked();
+        m_Accordion.ExpandOptPanel(option, false, true);
+    }
+    if (m_nSettingType == Setting_VKey) {
+        UpdateDataToKeyInfo();
+        SendLiveUpdate();
+    }
+}
+
+void ZKeySettingPage::OnTextChanged(ZRichEditUI* edit, QString text)
+{
+    if (edit && text.size() > 500) {
+        edit->SetText(text.left(500));
+        edit->GetEdit()->moveCursor(QTextCursor::End);
+    }
+}
+
+void ZKeySettingPage::OnKeyPressed(const KeyChord::Press& press)
+{
+    if (!m_Edit.AddKey(press))
+        return;
+    SetUIStatus(m_Edit.Record());
+    SendLiveUpdate();
+}
+
+void ZKeySettingPage::OnClearKeys()
+{
+    m_Edit.ClearKeys();
+    SetUIStatus(m_Edit.Record());
+    SendLiveUpdate();
+}
+
+void ZKeySettingPage::OnBrowse()
+{
+    // Presses in the chooser are not presses outside the editor.
+    m_bBrowsing = true;
+    const QString chosen = m_fnChooseFile ? m_fnChooseFile() : QString();
+    m_bBrowsing = false;
+    // A cancelled dialog keeps the program that was there.
+    if (!chosen.isEmpty())
+        m_Edit.Record().AppPath = chosen;
+    SetUIStatus(m_Edit.Record());
+}
+
+void ZKeySettingPage::OnCreateVKeyboard()
+{
+    OnOK();
+    ZCmd::PostCmd(ZMsg::ShowVKeyBoardMngPage, sCmdParam(), false);
+}
+
+// ---- presses while open, dragging ----
+
+bool ZKeySettingPage::eventFilter(QObject* obj, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    ZVBoxUI* list = m_Panels.Body();
+    ZScrollBarUI* bar = list ? list->m_pVScrollBar : nullptr;
+    // Qt hands a press to the window and then to each widget up the parent
+    // chain; the first widget delivery decides.
+    const bool mouse = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
+                       type == QEvent::MouseMove;
+    if (mouse && m_bFiltering && !m_bBrowsing && obj->isWidgetType()) {
+        auto* e = static_cast<QMouseEvent*>(event);
+        if (type == QEvent::MouseButtonPress) {
+            const QPoint local = mapFromGlobal(e->globalPos());
+            if (!QRect(0, 0, width(), height()).contains(local)) {
+                OnOK();
+                return false;
+            }
+            if (!list || local.y() < 31)
+                return false;
+            const bool swallow = list->childAt(list->mapFromGlobal(e->globalPos())) == nullptr;
+            if (bar && DragsList(childAt(local)))
+                bar->DoMousePressEvent(e);
+            return swallow;
+        }
+        if (bar && type == QEvent::MouseButtonRelease)
+            bar->DoMouseReleaseEvent(e);
+        else if (bar)
+            bar->DoMouseMoveEvent(e);
+    }
+    if (type == QEvent::FocusOut && obj->objectName() == QLatin1String("ZKeySettingPage_ZEdit_CustomKeyName"))
+        UpdateDataToKeyInfo();
+    return false;
+}
+
+void ZKeySettingPage::mousePressEvent(QMouseEvent* e)
+{
+    m_ptPress = ZQX::POINT{e->pos().x(), e->pos().y()};
+    m_bDragging = true;
+}
+
+void ZKeySettingPage::mouseMoveEvent(QMouseEvent* e)
+{
+    if (!m_bDragging)
+        return;
+    const ZQX::POINT at = GetFixedXY();
+    int x = std::max(0, at.x + e->pos().x() - m_ptPress.x);
+    int y = std::max(0, at.y + e->pos().y() - m_ptPress.y);
+    if (const QWidget* parent = parentWidget()) {
+        if (x + width() / 2 > parent->width())
+            x = parent->width() - width() / 2;
+        if (y + height() / 2 > parent->height())
+            y = parent->height() - height() / 2;
+    }
+    SetFixedXY(ZQX::POINT{x, y});
+    if (m_nPageType >= Page_Tablet && m_nPageType <= Page_KeyPad)
+        m_ptRemembered[m_nPageType] = ZQX::POINT{x, y};
+}
+
+void ZKeySettingPage::mouseReleaseEvent(QMouseEvent*) { m_bDragging = false; }

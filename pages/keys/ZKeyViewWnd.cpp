@@ -15,6 +15,8 @@
 #include "settings/store/IEKeySetting.h"
 #include "skin/ZBoxUI.h"
 #include "skin/ZButton.h"
+#include "skin/ZFontMng.h"
+#include "skin/ZGDI.h"
 #include "skin/ZUI.h"
 
 #include <QApplication>
@@ -36,6 +38,10 @@ const QString kClose = QStringLiteral("ZKeyViewWnd_ZBUttonUI_Close");
 // Title row, the column's insets and the key area's margins around the keys.
 const int kFrameHeight = 80;
 const int kKeyMargin = 20;
+// The column's inset on either side of the key area.
+const int kSideInset = 3;
+// The widest the view grows for a long function name; longer ones elide.
+const int kMaxWidth = 420;
 const unsigned kWhite = 0xFFFFFFFF;
 
 // Keys that the view leaves out: no button on the device picture, or a
@@ -83,7 +89,7 @@ void ZKeyViewWnd::Build()
     m_pMain = new ZVBoxUI;
     m_pMain->m_clrBK = QColor::fromRgba(0xFF0B0B0D);
     m_pMain->m_szRound = ZQX::SIZE(10, 10);
-    m_pMain->SetInset(ZQX::RECT(3, 5, 3, 5));
+    m_pMain->SetInset(ZQX::RECT(kSideInset, 5, kSideInset, 5));
 
     auto* title = new ZHBoxUI;
     title->setFixedHeight(30);
@@ -96,10 +102,11 @@ void ZKeyViewWnd::Build()
     title->Add(pin);
     title->AddSpace(5);
     ZButton* close = ZButton::Create(kClose, QString(), kWhite, 4, 40, 28);
-    // The cross keeps its drawn size in the wider button.
-    const QString centred = QStringLiteral("dest='8,2,32,26'");
-    close->SetNormalImage(ZResLoader::GetImg(QStringLiteral("close_normal.png")), centred);
-    close->SetHotImage(ZResLoader::GetImg(QStringLiteral("close_hot.png")), centred);
+    // The view is dark in both skins: the light cross of dark overlays,
+    // keeping its drawn size in the wider button.
+    const QString centred = QStringLiteral("dest='6,0,34,28'");
+    close->SetNormalImage(ZResLoader::GetImg(QStringLiteral("close2_normal.png")), centred);
+    close->SetHotImage(ZResLoader::GetImg(QStringLiteral("close2_hot.png")), centred);
     connect(close, &ZButton::Clicked, this, &ZKeyViewWnd::OnClicked);
     title->Add(close);
     m_pMain->Add(title);
@@ -207,6 +214,18 @@ void ZKeyViewWnd::CreateKeys(ZControlUI* area, sDevLayout& layout)
     const QPoint shift(kKeyMargin - left, kKeyMargin - top);
     for (QWidget* w : made)
         w->move(w->pos() + shift);
+    // As wide as the longest function name needs, each name reaching to the edge.
+    int needed = kWidth;
+    std::vector<ZLabelUI*> labels;
+    for (QWidget* w : made)
+        if (auto* label = qobject_cast<ZLabelUI*>(w)) {
+            labels.push_back(label);
+            const int text = ZGDI::GetTextSize(label->m_strText, *ZFontMng::Font(label->m_nFontID)).width();
+            needed = std::max(needed, label->x() + text + kKeyMargin / 2 + 2 * kSideInset);
+        }
+    setFixedWidth(std::min(needed, kMaxWidth));
+    for (ZLabelUI* label : labels)
+        label->setFixedWidth(std::max(0, width() - 2 * kSideInset - label->x()));
 }
 
 ZOptionUI* ZKeyViewWnd::CreateKeyItem(QWidget* area, const QString& layoutName, const sDevKey& key, int kind,

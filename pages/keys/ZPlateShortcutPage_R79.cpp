@@ -7,6 +7,7 @@
 #include "common/res/ZColorCfg.h"
 #include "common/sys/ZGlobal.h"
 #include "common/sys/ZSys.h"
+#include "common/text/ZTextConvert.h"
 #include "model/DevInterface.h"
 #include "model/ZPageParts.h"
 #include "pages/keys/R79Display.h"
@@ -130,9 +131,14 @@ ZHBoxUI* ZPlateShortcutPage_R79::BuildSetingPanel_Group()
     right->Add(caption);
     right->AddSpace(8);
     m_pNameEdit = ZEditUI::Create(kGroupName, ZColorCfg::dwColor_Text, 2, 145, 24);
-    m_pNameEdit->SetMargins(QMargins(15, 0, 15, 0));
+    // A framed field that says what it takes while it is empty.
+    m_pNameEdit->SetMargins(QMargins(15, 2, 15, 2));
     m_pNameEdit->SetBkColor(QColor::fromRgba(ZColorCfg::dwColor_MainWindow_Bk));
     m_pNameEdit->m_szRound = ZQX::SIZE{5, 5};
+    // Two pixels wide: a rounded frame of one shows at half strength.
+    m_pNameEdit->m_rcBorder = ZQX::RECT{2, 2, 2, 2};
+    m_pNameEdit->m_clrBorder = SkinColor("Field_BD");
+    m_pNameEdit->GetEdit()->setPlaceholderText(ZTextConvert::Text(QStringLiteral("输入组名称")));
     m_pNameEdit->m_rcMargin = ZQX::RECT{24, 0, 24, 0};
     connect(m_pNameEdit, &ZEditUI::TextChanged, this, &ZPlateShortcutPage_R79::OnTextChanged);
     connect(m_pNameEdit->GetEdit(), &QLineEdit::editingFinished, this, &ZPlateShortcutPage_R79::StorePendingName);

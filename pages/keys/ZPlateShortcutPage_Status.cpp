@@ -156,7 +156,8 @@ ZVBoxUI* ZPlateShortcutPage::BuildDevStatus()
     m_pBattery->setFixedSize(24, 24);
     m_pBattery->SetRange(100);
     m_pBattery->SetValue(0);
-    m_pBattery->SetProgressColor(0xFFFFFFFF);
+    // The charge in the skin's text colour, which its outline is drawn to stand beside.
+    m_pBattery->SetProgressColor(ZColorCfg::dwColor_Text);
     m_pBattery->m_rcInset = ZQX::RECT{3, 7, 4, 7};
     SetNormal(*m_pBattery, QStringLiteral("battery.png"));
     column->Add(m_pBattery);

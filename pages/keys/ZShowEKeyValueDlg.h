@@ -32,6 +32,7 @@ public:
     static ZQX::POINT GetVPoint(const ZQX::POINT& point, const ZQX::RECT& rect);
 
     QString RDCode() const { return m_strRDCode; }
+    QString AppPath() const { return m_strAppPath; }
     bool HasPicture() const { return m_pDevImg != nullptr; }
 
 public slots:

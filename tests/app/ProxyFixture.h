@@ -4,6 +4,7 @@
 #include "common/base/ZJsonRead.h"
 #include "common/bus/ZMsgNames.h"
 #include "tests/app/AppFixture.h"
+#include "tests/support/WaitUntil.h"
 
 class ProxyFixture : public AppFixture {
 protected:
@@ -28,7 +29,7 @@ protected:
     {
         const size_t before = m_driver.MailsOf(41).size();
         ZVirtualDevice::SendMsgToDriver(41, QStringLiteral("flush"));
-        ASSERT_TRUE(DriverStandIn::WaitUntil([&] { return m_driver.MailsOf(41).size() > before; }));
+        ASSERT_TRUE(TestHelper::WaitUntil([&] { return m_driver.MailsOf(41).size() > before; }));
     }
     // Commands the stand-in got, without the markers; announcements
     // still posted are delivered first.

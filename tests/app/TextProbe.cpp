@@ -1,5 +1,7 @@
 #include "tests/app/TextProbe.h"
 
+#include "skin/ZGDI.h"
+#include "skin/ZProgressBar.h"
 #include "skin/sProperty_UI.h"
 
 #include <QApplication>
@@ -19,10 +21,13 @@ namespace {
 class PaintWatch : public QObject {
 public:
     QPointer<QWidget> current;
+    std::vector<QPointer<QWidget>> order;   // every widget painted, in turn
     bool eventFilter(QObject* object, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint && object->isWidgetType())
+        if (event->type() == QEvent::Paint && object->isWidgetType()) {
             current = static_cast<QWidget*>(object);
+            order.push_back(current);
+        }
         return false;
     }
 };
@@ -37,26 +42,66 @@ QString Describe(const QWidget* w)
 
 // The most common colour of the pixels, by bins of 16 levels per channel,
 // averaged over its bin.
-QColor Dominant(const QImage& image, const QRect& area)
+QColor DominantOf(const std::vector<QRgb>& pixels)
 {
     struct Bin { int count = 0; qint64 r = 0, g = 0, b = 0; };
     std::vector<Bin> bins(16 * 16 * 16);
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = area.left(); x <= area.right(); ++x) {
-            const QRgb c = line[x];
-            Bin& bin = bins[size_t((qRed(c) / 16) << 8 | (qGreen(c) / 16) << 4 | (qBlue(c) / 16))];
-            ++bin.count;
-            bin.r += qRed(c);
-            bin.g += qGreen(c);
-            bin.b += qBlue(c);
-        }
+    for (const QRgb c : pixels) {
+        Bin& bin = bins[size_t((qRed(c) / 16) << 8 | (qGreen(c) / 16) << 4 | (qBlue(c) / 16))];
+        ++bin.count;
+        bin.r += qRed(c);
+        bin.g += qGreen(c);
+        bin.b += qBlue(c);
     }
     const Bin* best = &*std::max_element(bins.begin(), bins.end(),
                                          [](const Bin& a, const Bin& b) { return a.count < b.count; });
     if (best->count == 0)
         return QColor();
     return QColor(int(best->r / best->count), int(best->g / best->count), int(best->b / best->count));
+}
+
+QColor Average(const std::vector<QRgb>& pixels)
+{
+    if (pixels.empty())
+        return QColor();
+    qint64 r = 0, g = 0, b = 0;
+    for (const QRgb c : pixels) {
+        r += qRed(c);
+        g += qGreen(c);
+        b += qBlue(c);
+    }
+    const qint64 n = qint64(pixels.size());
+    return QColor(int(r / n), int(g / n), int(b / n));
+}
+
+// A pixel of a picture as it shows on an opaque screen.
+QRgb Opaque(QRgb premultiplied) { return qUnpremultiply(premultiplied) | 0xff000000u; }
+
+// How much a pixel changed: the largest difference of a colour channel.
+int Change(QRgb a, QRgb b)
+{
+    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b)),
+                     std::abs(qAlpha(a) - qAlpha(b))});
+}
+
+// Icons are small pictures mostly on clear ground: line icons, check marks,
+// arrows. Larger pictures, filled shapes and backgrounds are not.
+constexpr int kIconMin = 8, kIconMax = 48;
+constexpr double kIconClearShare = 0.3;
+
+bool LooksLikeIcon(const QImage& image, const QRect& source)
+{
+    if (!image.hasAlphaChannel())
+        return false;
+    const QImage part = image.copy(source).convertToFormat(QImage::Format_ARGB32);
+    qint64 clear = 0;
+    for (int y = 0; y < part.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(part.constScanLine(y));
+        for (int x = 0; x < part.width(); ++x)
+            clear += qAlpha(line[x]) == 0;
+    }
+    const qint64 all = qint64(part.width()) * part.height();
+    return all > 0 && double(clear) >= kIconClearShare * double(all);
 }
 
 class ProbeEngine : public QRasterPaintEngine {
@@ -80,16 +125,9 @@ public:
         QColor pen = s->pen().color();
         pen.setAlphaF(pen.alphaF() * s->opacity());
         t.colour = pen;
-        t.widget = m_watch->current;
-        t.widgetName = Describe(m_watch->current);
-        t.after = t.ink.toAlignedRect() & t.clip & m_image->rect();
-        if (!t.after.isEmpty())
-            t.background = Dominant(*m_image, t.after);
+        Begin(t);
         QRasterPaintEngine::drawTextItem(p, item);
-        if (!t.after.isEmpty())
-            t.afterPixels = m_image->copy(t.after);
-        if (!t.text.trimmed().isEmpty())
-            m_texts->push_back(t);
+        End(t, !t.text.trimmed().isEmpty());
     }
 
     void drawStaticTextItem(QStaticTextItem* item) override
@@ -102,10 +140,122 @@ public:
         QRasterPaintEngine::drawStaticTextItem(item);
     }
 
+    // The filled part of a bar that shows a level (a battery's charge),
+    // with a margin of what lies around it.
+    void fillRect(const QRectF& r, const QColor& colour) override
+    {
+        DrawnText t;
+        // Only the fill itself (its colour at its place), not the bar's background.
+        const auto* bar = qobject_cast<ZHProgressBar*>(m_watch->current.data());
+        const bool vertical = qobject_cast<ZVProgressBar*>(m_watch->current.data()) != nullptr;
+        const QRect fill = !bar ? QRect()
+            : vertical ? ZHProgressBar::VFillRect(bar->width(), bar->height(), bar->m_rcInset, bar->GetRange(), bar->GetValue())
+                       : ZHProgressBar::HFillRect(bar->width(), bar->height(), bar->m_rcInset, bar->GetRange(), bar->GetValue());
+        const bool level = m_depth == 0 && !fill.isEmpty() && r.toAlignedRect() == fill && colour.alpha() > 0
+            && colour == ZGDI::RGBColor(bar->GetProgressColor());
+        if (level) {
+            t.icon = true;
+            t.text = QStringLiteral("level bar");
+            t.ink = QPaintEngine::state->transform().mapRect(r);
+            t.clip = clipBoundingRect();
+            t.colour = colour;
+            Begin(t, 3);
+        }
+        QRasterPaintEngine::fillRect(r, colour);
+        if (level)
+            End(t, true);
+    }
+
+    // Pictures: the raster engine draws some kinds through others, so only
+    // the outermost call of a picture records it.
+    void drawImage(const QRectF& r, const QImage& image, const QRectF& sr, Qt::ImageConversionFlags flags) override
+    {
+        DrawnText t;
+        const bool icon = BeginIcon(r, image, sr, t);
+        QRasterPaintEngine::drawImage(r, image, sr, flags);
+        EndIcon(t, icon);
+    }
+    void drawImage(const QPointF& p, const QImage& image) override
+    {
+        DrawnText t;
+        const bool icon = BeginIcon(QRectF(p, QSizeF(image.size())), image, QRectF(image.rect()), t);
+        QRasterPaintEngine::drawImage(p, image);
+        EndIcon(t, icon);
+    }
+    void drawPixmap(const QRectF& r, const QPixmap& pixmap, const QRectF& sr) override
+    {
+        DrawnText t;
+        const bool icon = BeginIcon(r, pixmap, sr, t);
+        QRasterPaintEngine::drawPixmap(r, pixmap, sr);
+        EndIcon(t, icon);
+    }
+    void drawPixmap(const QPointF& p, const QPixmap& pixmap) override
+    {
+        DrawnText t;
+        const bool icon = BeginIcon(QRectF(p, QSizeF(pixmap.size())), pixmap, QRectF(pixmap.rect()), t);
+        QRasterPaintEngine::drawPixmap(p, pixmap);
+        EndIcon(t, icon);
+    }
+
 private:
+    // Notes the area of a run and its pixels before it is drawn.
+    void Begin(DrawnText& t, int margin = 0)
+    {
+        t.paintTurn = int(m_watch->order.size()) - 1;
+        t.widget = m_watch->current;
+        t.widgetName = Describe(m_watch->current);
+        t.after = t.ink.toAlignedRect().adjusted(-margin, -margin, margin, margin) & t.clip & m_image->rect();
+        if (!t.after.isEmpty())
+            t.beforePixels = m_image->copy(t.after);
+    }
+    void End(DrawnText& t, bool keep)
+    {
+        if (!t.after.isEmpty())
+            t.afterPixels = m_image->copy(t.after);
+        if (keep)
+            m_texts->push_back(t);
+    }
+
+    template <class Picture>
+    bool BeginIcon(const QRectF& r, const Picture& picture, const QRectF& sr, DrawnText& t)
+    {
+        if (m_depth++ > 0)
+            return false;
+        const QPaintEngineState* s = QPaintEngine::state;
+        const QRect target = s->transform().mapRect(r).toAlignedRect();
+        if (s->opacity() <= 0 || target.width() < kIconMin || target.height() < kIconMin
+            || target.width() > kIconMax || target.height() > kIconMax)
+            return false;
+        QImage image;
+        if constexpr (std::is_same_v<Picture, QPixmap>)
+            image = picture.toImage();
+        else
+            image = picture;
+        if (!LooksLikeIcon(image, sr.toAlignedRect() & image.rect()))
+            return false;
+        t.icon = true;
+        t.ink = QRectF(target);
+        t.clip = clipBoundingRect();
+        t.colour = QColor(0, 0, 0, int(255 * s->opacity()));
+        Begin(t);
+        t.text = QStringLiteral("icon %1x%2 at %3,%4")
+                     .arg(target.width())
+                     .arg(target.height())
+                     .arg(target.x())
+                     .arg(target.y());
+        return true;
+    }
+    void EndIcon(DrawnText& t, bool icon)
+    {
+        --m_depth;
+        if (icon)
+            End(t, true);
+    }
+
     QImage* m_image;
     PaintWatch* m_watch;
     std::vector<DrawnText>* m_texts;
+    int m_depth = 0;   // pictures being drawn, one inside the other
 };
 
 // A picture whose painter records text runs.
@@ -127,6 +277,28 @@ private:
     std::vector<DrawnText>* m_texts;
     mutable std::unique_ptr<ProbeEngine> m_engine;
 };
+
+// Whether later painting (`changedAt` a point of the run's window) changed
+// most of the pixels a run inked, or of its area when it inked none.
+template <class Changed>
+bool LaterChangedMost(const DrawnText& t, Changed changedAt)
+{
+    int inked = 0, inkedChanged = 0, all = 0, allChanged = 0;
+    for (int y = 0; y < t.after.height(); ++y) {
+        const auto* before = reinterpret_cast<const QRgb*>(t.beforePixels.constScanLine(y));
+        const auto* after = reinterpret_cast<const QRgb*>(t.afterPixels.constScanLine(y));
+        for (int x = 0; x < t.after.width(); ++x) {
+            const bool changed = changedAt(t.after.topLeft() + QPoint(x, y), after[x]);
+            ++all;
+            allChanged += changed;
+            if (before[x] != after[x]) {
+                ++inked;
+                inkedChanged += changed;
+            }
+        }
+    }
+    return inked > 0 ? inkedChanged * 2 > inked : allChanged * 3 > all;
+}
 
 void Fill(QImage& image, const QImage& under, const QColor& fallback)
 {
@@ -153,11 +325,12 @@ double TextProbe::Contrast(const QColor& a, const QColor& b)
 
 double DrawnText::Contrast() const
 {
-    const double a = colour.alphaF();
-    const QColor shown = QColor::fromRgbF(colour.redF() * a + background.redF() * (1 - a),
-                                          colour.greenF() * a + background.greenF() * (1 - a),
-                                          colour.blueF() * a + background.blueF() * (1 - a));
-    return TextProbe::Contrast(shown, background);
+    return measured ? TextProbe::Contrast(shown, behind) : 1.0;
+}
+
+bool DrawnText::Covered() const
+{
+    return hiddenByWindow || underOther || (paintedOver && Contrast() < TextProbe::kGone);
 }
 
 bool DrawnText::Clipped(double tolerance) const
@@ -232,18 +405,37 @@ QImage TextProbe::Render(QWidget& w, const QImage& under, std::vector<DrawnText>
         ProbeImage probe(w.size(), &watch, &runs);
         Fill(probe, under, window);
         w.render(&probe, QPoint(), QRegion(), flags);
-        // A run that later painting covered is not shown.
+        // Later painting over most of what a run inked (over its whole area
+        // when it inked nothing).
         for (DrawnText& t : runs) {
             if (t.afterPixels.isNull())
                 continue;
-            int changed = 0;
-            for (int y = 0; y < t.after.height(); ++y) {
-                const auto* now = reinterpret_cast<const QRgb*>(probe.constScanLine(t.after.top() + y)) + t.after.left();
-                const auto* then = reinterpret_cast<const QRgb*>(t.afterPixels.constScanLine(y));
-                for (int x = 0; x < t.after.width(); ++x)
-                    changed += now[x] != then[x];
+            t.paintedOver = LaterChangedMost(t, [&](QPoint p, QRgb left) { return probe.pixel(p) != left; });
+            // What lies over it: a highlight of its own row (painted over
+            // its nearest container with it, a selection, say) leaves it to
+            // be read; a backdrop over most of the window, or another control
+            // (a pop-up, a panel), hides it.
+            for (size_t later = size_t(std::max(t.paintTurn + 1, 0)); t.paintedOver && later < watch.order.size();
+                 ++later) {
+                QWidget* over = watch.order[later];
+                if (!over || !t.widget || over == t.widget || over->isAncestorOf(t.widget)
+                    || !(over == &w || w.isAncestorOf(over)))
+                    continue;
+                const QRect area = QRect(over->mapTo(&w, QPoint()), over->size()) & w.rect();
+                if (!area.intersects(t.after))
+                    continue;
+                const auto size = [](const QRect& r) { return qint64(r.width()) * r.height(); };
+                if (size(area) * 2 >= size(w.rect())) {
+                    t.underOther = true;
+                    continue;
+                }
+                QWidget* common = over->parentWidget();
+                while (common && !common->isAncestorOf(t.widget))
+                    common = common->parentWidget();
+                const QRect row = common ? QRect(common->mapTo(&w, QPoint()), common->size()) & w.rect() : w.rect();
+                if (size(area & row) * 10 < size(row) * 9)
+                    t.underOther = true;
             }
-            t.covered = changed * 3 > t.after.width() * t.after.height();
         }
         if (effects.empty())
             shown = probe.copy();
@@ -253,4 +445,72 @@ QImage TextProbe::Render(QWidget& w, const QImage& under, std::vector<DrawnText>
         e->setEnabled(true);
     texts.insert(texts.end(), runs.begin(), runs.end());
     return shown;
+}
+
+void TextProbe::Measure(std::vector<DrawnText>& runs, const QImage& picture, QPoint at, const QImage& own)
+{
+    for (DrawnText& t : runs) {
+        if (t.beforePixels.isNull() || t.afterPixels.isNull())
+            continue;
+        // What the window showed there against the finished screen.
+        const auto underWindow = [&](QPoint p, QRgb = 0) {
+            const QPoint onScreen = p + at;
+            return picture.rect().contains(onScreen) && own.rect().contains(p) && picture.pixel(onScreen) != own.pixel(p);
+        };
+        t.hiddenByWindow = LaterChangedMost(t, underWindow);
+        // Per pixel of the run that no later window hides: how much drawing
+        // it changed the window's picture, and what the screen shows there now.
+        std::vector<int> change;
+        std::vector<QRgb> now;
+        int most = 0;
+        for (int y = 0; y < t.after.height(); ++y) {
+            const auto* before = reinterpret_cast<const QRgb*>(t.beforePixels.constScanLine(y));
+            const auto* after = reinterpret_cast<const QRgb*>(t.afterPixels.constScanLine(y));
+            for (int x = 0; x < t.after.width(); ++x) {
+                const QPoint inWindow = t.after.topLeft() + QPoint(x, y);
+                const QPoint onScreen = inWindow + at;
+                if (!picture.rect().contains(onScreen) || !own.rect().contains(inWindow) || underWindow(inWindow))
+                    continue;
+                change.push_back(Change(before[x], after[x]));
+                now.push_back(Opaque(picture.pixel(onScreen)));
+                most = std::max(most, change.back());
+            }
+        }
+        if (change.empty()) {
+            t.measured = t.hiddenByWindow;   // all of it under a window
+            continue;
+        }
+        t.measured = true;
+        // The pixels the run left alone show what is behind it.
+        std::vector<QRgb> inked, ground;
+        for (size_t i = 0; i < change.size(); ++i) {
+            if (most > 0 && change[i] * 20 >= most * 19)
+                inked.push_back(now[i]);
+            else if (change[i] * 10 <= most)
+                ground.push_back(now[i]);
+        }
+        t.behind = DominantOf(ground.empty() ? now : ground);
+        if (!t.icon && !t.paintedOver) {
+            // A text shows its pen over what is behind it.
+            const double a = t.colour.alphaF();
+            t.shown = QColor::fromRgbF(t.colour.redF() * a + t.behind.redF() * (1 - a),
+                                       t.colour.greenF() * a + t.behind.greenF() * (1 - a),
+                                       t.colour.blueF() * a + t.behind.blueF() * (1 - a));
+        } else {
+            // Pictures, and texts with something laid over them since: the
+            // most inked pixels as they show. A run that changed nothing
+            // shows nothing.
+            t.shown = inked.empty() ? t.behind : Average(inked);
+        }
+    }
+}
+
+QColor TextProbe::Dominant(const QImage& picture, const QRegion& area)
+{
+    std::vector<QRgb> pixels;
+    for (const QRect& r : area & QRegion(picture.rect()))
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                pixels.push_back(Opaque(picture.pixel(x, y)));
+    return DominantOf(pixels);
 }

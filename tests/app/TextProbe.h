@@ -1,32 +1,46 @@
-// Draws widgets into a picture and records every text run painted on the
-// way: where its glyphs lie, the clip they were painted under, the pen
-// colour, what was behind them and which widget drew them. The readability
-// checks of the screenshot suite work on these records.
+// Draws widgets into a picture and records every text run and every icon
+// painted on the way: where it lies, the clip it was painted under, the pen
+// colour, the pixels it changed and which widget drew it. Once the windows
+// are put together into the picture the user sees, each record is measured
+// there: the colour its glyphs show and the colour of what is around them.
+// The readability checks of the screenshot suite work on these records.
 #pragma once
 
 #include <QColor>
 #include <QImage>
 #include <QPointer>
 #include <QRectF>
+#include <QRegion>
 #include <QString>
 #include <QWidget>
 #include <vector>
 
 struct DrawnText {
-    QString text;              // as drawn (with "…" when it was elided)
-    QRectF ink;                // glyph bounds, picture coordinates
+    QString text;              // as drawn (with "…" when it was elided); for an icon, what it is
+    bool icon = false;         // a small picture with clear ground (a line icon, a mark)
+    QRectF ink;                // glyph bounds, window coordinates
     QRect clip;                // bounds of the clip the run was drawn under
     QColor colour;             // pen colour, painter opacity applied to its alpha
-    QColor background;         // most common colour under the glyphs before they were drawn
     QPointer<QWidget> widget;  // the widget being painted
     QString widgetName;        // its class and object name, for messages
-    QRect after;               // area checked at the end for being painted over
-    QImage afterPixels;        // the picture there right after the run
-    bool covered = false;      // painted over by something drawn later
-    bool beyondScreen = false; // runs past the edge of a window as large as the screen
+    QRect after;               // area of the run, window coordinates
+    QImage beforePixels;       // the window's picture there right before the run
+    QImage afterPixels;        // ... and right after it
+    int paintTurn = -1;        // how many widgets were painted before its own
+    bool paintedOver = false;  // something drawn later in its window changed most of what it inked
+    bool underOther = false;   // painted over by a backdrop or another control, not a highlight of its row
 
-    // WCAG contrast of the colour (blended over the background) and the background.
+    // Set by TextProbe::Measure from the picture the user sees.
+    bool measured = false;
+    bool hiddenByWindow = false; // a window over it changed most of the area
+    QColor shown;                // the glyphs' colour there (the most inked pixels)
+    QColor behind;               // the colour around the glyphs there
+
+    // WCAG contrast of the shown glyphs and what is behind them.
     double Contrast() const;
+    // Not in view: under a later window, under a backdrop or another control
+    // of its own, or painted over so that it no longer stands out at all.
+    bool Covered() const;
     // The glyphs reach beyond the clip by more than `tolerance` pixels.
     bool Clipped(double tolerance = 1.0) const;
     // Shown with "…" that its widget's own text does not have.
@@ -43,9 +57,17 @@ struct DrawnText {
 class TextProbe {
 public:
     // Draws `w` with its children over `under` (scaled to the widget's size;
-    // the window colour when null) and records the texts of the visible runs.
+    // the window colour when null) and records the texts and icons of the
+    // visible runs.
     static QImage Render(QWidget& w, const QImage& under, std::vector<DrawnText>& texts);
+    // Measures the runs of a window whose own picture `own` lies at `at` in
+    // `picture`, the screen as the user sees it with every window on it.
+    static void Measure(std::vector<DrawnText>& runs, const QImage& picture, QPoint at, const QImage& own);
+    // The most common colour of the picture within `area`.
+    static QColor Dominant(const QImage& picture, const QRegion& area);
     // Relative luminance of an opaque colour (WCAG 2).
     static double Luminance(const QColor& c);
     static double Contrast(const QColor& a, const QColor& b);
+    // Below this a run painted over by its own window counts as hidden.
+    static constexpr double kGone = 1.5;
 };

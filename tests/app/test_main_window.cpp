@@ -31,6 +31,7 @@
 #include "skin/ZMenuBar.h"
 #include "skin/ZMsgDlg.h"
 #include "tests/support/LocalHttpServer.h"
+#include "tests/support/WaitUntil.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -334,7 +335,7 @@ TEST_F(MainWin, AppBarWithManyEntriesBuildsTheCellsOnView)
     // Two pages to the right: the third page's cells are on view.
     for (int step = 1; step <= 2; ++step) {
         QTest::mouseClick(Child(QStringLiteral("ZButtonUI_Right")), Qt::LeftButton);
-        ASSERT_TRUE(DriverStandIn::WaitUntil([&] { return !w.IsAnimating(); }));
+        ASSERT_TRUE(TestHelper::WaitUntil([&] { return !w.IsAnimating(); }));
     }
     EXPECT_EQ(inner->HScrollPos(), 480);
     std::vector<QString> onView;
@@ -351,7 +352,7 @@ TEST_F(MainWin, AppBarWithManyEntriesBuildsTheCellsOnView)
             QTest::mouseClick(cell, Qt::LeftButton);
     EXPECT_EQ(DevInterface::GetAppPathByCfgName(DevInterface::GetCurCfg()), AppPath(12));
     QTest::mouseClick(Child(QStringLiteral("ZButtonUI_Left")), Qt::LeftButton);
-    ASSERT_TRUE(DriverStandIn::WaitUntil([&] { return !w.IsAnimating(); }));
+    ASSERT_TRUE(TestHelper::WaitUntil([&] { return !w.IsAnimating(); }));
     for (ZOptionUI* cell : Cells())
         EXPECT_EQ(cell->IsSelected(), cell->m_strText == "Tool12") << cell->m_strText.toStdString();
 }
@@ -395,7 +396,7 @@ TEST_F(MainWin, ArrowsMoveOnePageInTenTimedSteps)
     ZHBoxUI* inner = w.AppInnerBox();
     std::vector<int> positions;
     QTest::mouseClick(Child(QStringLiteral("ZButtonUI_Right")), Qt::LeftButton);
-    ASSERT_TRUE(DriverStandIn::WaitUntil([&] {
+    ASSERT_TRUE(TestHelper::WaitUntil([&] {
         positions.push_back(inner->HScrollPos());
         return !w.IsAnimating();
     }));
@@ -403,7 +404,7 @@ TEST_F(MainWin, ArrowsMoveOnePageInTenTimedSteps)
     for (int p : positions)
         EXPECT_EQ(p % 24, 0) << p;
     QTest::mouseClick(Child(QStringLiteral("ZButtonUI_Left")), Qt::LeftButton);
-    ASSERT_TRUE(DriverStandIn::WaitUntil([&] { return !w.IsAnimating(); }));
+    ASSERT_TRUE(TestHelper::WaitUntil([&] { return !w.IsAnimating(); }));
     EXPECT_EQ(inner->HScrollPos(), 0);
 }
 
@@ -466,7 +467,7 @@ TEST_F(MainWin, MailsFromTheServerProgram)
     Json::Value ask;
     ask["cmd"] = 762000;
     Mail(ask);
-    ASSERT_TRUE(DriverStandIn::WaitUntil([&] { return !server.MailsOf(761320).empty(); }));
+    ASSERT_TRUE(TestHelper::WaitUntil([&] { return !server.MailsOf(761320).empty(); }));
     EXPECT_EQ(server.Mails().size(), 1u);
     EXPECT_EQ(ZJson::String(server.MailsOf(761320)[0], "DataPath"), AppConfig::GetDataPath());
 
@@ -546,7 +547,7 @@ TEST_F(MainWin, InstallPromptTellsADownloadTheUserAskedFor)
 
     // The settings page builds no button for a check; its handler is all there is.
     Window().SettingPage()->OnCheckUpdate();
-    ASSERT_TRUE(DriverStandIn::WaitUntil([&] { return !server.MailsOf(761321).empty(); }));
+    ASSERT_TRUE(TestHelper::WaitUntil([&] { return !server.MailsOf(761321).empty(); }));
     Mail(done);
     EXPECT_EQ(titles, QStringList({offer, offer, ZTextConvert::Text(QStringLiteral("新版本下载完毕"))}));
     g_User.m_nUpdateConfirmed = 0;
@@ -655,12 +656,12 @@ TEST_F(MainWin, SettingsPageSlidesInAndOut)
     QTest::mouseClick(Window().findChild<ZButton*>(QStringLiteral("ZButtonUI_Setting")), Qt::LeftButton);
     EXPECT_TRUE(w.SettingPage()->IsInnerVisible());
     EXPECT_TRUE(w.IsAnimating());
-    ASSERT_TRUE(DriverStandIn::WaitUntil([&] { return !w.IsAnimating(); }));
+    ASSERT_TRUE(TestHelper::WaitUntil([&] { return !w.IsAnimating(); }));
     EXPECT_EQ(w.SettingPage()->GetFixedXY().x, 0);
     EXPECT_EQ(m_bus->Count(QStringLiteral("UpdateSysSettingPage")), 1);
 
     w.ShowSettingPage(false);
-    ASSERT_TRUE(DriverStandIn::WaitUntil([&] { return !w.IsAnimating(); }));
+    ASSERT_TRUE(TestHelper::WaitUntil([&] { return !w.IsAnimating(); }));
     EXPECT_EQ(w.SettingPage()->GetFixedXY().x, -1000);
     EXPECT_FALSE(w.SettingPage()->IsInnerVisible());
 }
@@ -669,7 +670,7 @@ TEST_F(MainWin, SettingsPageAdministratorRestartAsksTheDriverFirst)
 {
     // The page builds no such button; its handler is all there is.
     ASSERT_TRUE(QMetaObject::invokeMethod(Window().SettingPage(), "OnAdmin"));
-    ASSERT_TRUE(DriverStandIn::WaitUntil([&] { return !m_driver.MailsOf(22).empty(); }));
+    ASSERT_TRUE(TestHelper::WaitUntil([&] { return !m_driver.MailsOf(22).empty(); }));
 }
 
 } // namespace

@@ -26,9 +26,11 @@
 #include "services/pages/ProFeedBackPage.h"
 #include "services/pages/ZGuidPage.h"
 #include "services/pages/ZSysSettingPage.h"
+#include "skin/ZEditUI.h"
 #include "skin/ZProgressBar.h"
 #include "skin/ZSliderUI.h"
 #include "tests/support/DriverStandIn.h"
+#include "tests/support/WaitUntil.h"
 #include "vkeyboard/ZVKeyBoardMngPage.h"
 #include "vkeyboard/ZVKeyBoardWnd.h"
 
@@ -175,9 +177,13 @@ TEST_P(Screens, TabletPages)
         Click(Visible<ZButton>("ZButtonUI_DevSetting"));
         ASSERT_TRUE(Visible<ZDevSettingPage>(QString()));
         Picture("tablet_device_settings");
-        ZSliderUI* speed = Reveal<ZSliderUI>("ZDevSettingPage_ZSliderUI_MouseSensibility");
-        ASSERT_TRUE(speed);
+        // Down to the mouse mode's slider and the scale under it.
+        ASSERT_TRUE(Reveal<ZLabelUI>("ZDevSettingPage_ZLableUI_MouseSensibility"));
+        ZSliderUI* speed = Visible<ZSliderUI>("ZDevSettingPage_ZSliderUI_MouseSensibility");
+        ASSERT_TRUE(speed && Scroll(speed));
         const QImage lower = Picture("tablet_device_settings_lower");
+        for (const char* end : {"低灵敏度", "高灵敏度"})
+            EXPECT_TRUE(Shows(QString::fromUtf8(end))) << end;
         // The slider is a thin track with its thumb on the panel, not a block:
         // its top row shows the panel, as the row just above it does.
         const QPoint top = speed->mapTo(m_window.get(), QPoint(speed->width() - 4, 0)) - ScreenOrigin();
@@ -189,19 +195,38 @@ TEST_P(Screens, WirelessTabletAndPenDisplay)
 {
     const QString tablet = Plug("CUS31_V633");
     ASSERT_FALSE(tablet.isEmpty());
-    const QString wireless = Plug("PELLAN_B100", true);
-    {
-        SCOPED_TRACE("connect tip");
-        ASSERT_FALSE(wireless.isEmpty());
-        ASSERT_TRUE(DriverStandIn::WaitUntil([&] { return Hub()->ConnectTip()->IsInnerVisible(); }, 10000));
-        EXPECT_TRUE(Hub()->ConnectTipText()->m_strText.endsWith(Product(wireless)));
+    // The tip shows for a few seconds after the connection: its picture is
+    // taken as soon as it shows, while the plug is still waited for.
+    bool tipShot = false;
+    QString tipText;
+    QTimer tipWatch;
+    QObject::connect(&tipWatch, &QTimer::timeout, [&] {
+        // The tip for the second tablet (the first one's may still show).
+        if (tipShot || !Hub()->ConnectTip()->IsInnerVisible()
+            || Hub()->ConnectTipText()->m_strText.endsWith(Product(tablet)))
+            return;
+        tipShot = true;
+        tipWatch.stop();
+        tipText = Hub()->ConnectTipText()->m_strText;
         const QRect tip(Hub()->ConnectTip()->mapTo(Hub(), QPoint()), Hub()->ConnectTip()->size());
         const QRect combo(Hub()->DevComb()->mapTo(Hub(), QPoint()), Hub()->DevComb()->size());
         EXPECT_FALSE(tip.intersects(combo)) << "the tip leaves the device combo free";
         Picture("devices_connect_tip");
-        Click(Visible<ZButton>("ZButtonUI_CloseDevConnectedTip"));
+        if (ZButton* close = Visible<ZButton>("ZButtonUI_CloseDevConnectedTip"))
+            Click(close);
+    });
+    tipWatch.start(20);
+    const QString wireless = Plug("PELLAN_B100", true);
+    {
+        SCOPED_TRACE("connect tip");
+        ASSERT_FALSE(wireless.isEmpty());
+        ASSERT_TRUE(TestHelper::WaitUntil([&] { return tipShot; }, 10000));
+        EXPECT_TRUE(tipText.endsWith(Product(wireless))) << tipText.toStdString();
+        // Closed (or gone by itself a few seconds after the connection).
         EXPECT_FALSE(Hub()->ConnectTip()->IsInnerVisible());
     }
+    // Its charge, which the page asks for when the tablet is picked.
+    ASSERT_TRUE(Sim({"set", SimKey(wireless), "battery=60"}).isObject());
     {
         SCOPED_TRACE("device combo");
         Click(Hub()->DevComb());
@@ -212,7 +237,6 @@ TEST_P(Screens, WirelessTabletAndPenDisplay)
     }
     {
         SCOPED_TRACE("wireless tablet");
-        Sim({"set", SimKey(wireless), "battery=60"});
         EXPECT_EQ(Hub()->CurrentPage(), ZDevDetailPage::Page_Dev);
         auto* express = qobject_cast<ZPlateShortcutPage*>(Hub()->TabCtrl()->m_pTabWidget->currentWidget());
         ASSERT_TRUE(express);
@@ -220,6 +244,8 @@ TEST_P(Screens, WirelessTabletAndPenDisplay)
         EXPECT_TRUE(express->BluetoothIcon()->isVisible());
         EXPECT_EQ(VisibleAll<ZOptionUI>("COptionUI_TabletKey_H").size(), 4u);
         EXPECT_FALSE(Visible<ZOptionUI>("COptionUI_UsingComplexKey"));
+        // The battery shows its charge (the picture checks that it stands out).
+        ASSERT_TRUE(TestHelper::WaitUntil([&] { return express->Battery()->GetValue() == 60; }, 20000));
         Picture("wireless_tablet");
         Click(Visible<ZButton>("ZButtonUI_DevSetting"));
         ASSERT_TRUE(Visible<ZDevSettingPage>(QString()));
@@ -249,7 +275,7 @@ TEST_P(Screens, WirelessTabletAndPenDisplay)
         Settle();
         ASSERT_TRUE(Visible<ZShowTouchStatusDlg>(QString()));
         Picture("pen_display_touch_on");
-        ASSERT_TRUE(DriverStandIn::WaitUntil([&] { return !Visible<ZShowTouchStatusDlg>(QString()); }, 10000))
+        ASSERT_TRUE(TestHelper::WaitUntil([&] { return !Visible<ZShowTouchStatusDlg>(QString()); }, 10000))
             << "the pop-up closes by itself";
     }
 }
@@ -272,7 +298,34 @@ TEST_P(Screens, KeyPadsAndDeviceList)
         Select(pads[1]);
         EXPECT_EQ(Hub()->CurrentPage(), ZDevDetailPage::Page_R79);
         EXPECT_FALSE(Hub()->LeftBar()->isVisible());
-        Picture("key_pad_r79");
+        const QImage pad = Picture("key_pad_r79");
+        // The empty group-name field has a frame and says what it takes.
+        auto* name = Visible<ZEditUI>("ZEditUI_GroupName");
+        ASSERT_TRUE(name);
+        EXPECT_TRUE(name->GetText().isEmpty());
+        EXPECT_TRUE(Shows(QString::fromUtf8("输入组名称")));
+        const QPoint edge = name->mapTo(m_window.get(), QPoint(0, name->height() / 2)) - ScreenOrigin();
+        const QColor panel = pad.pixelColor(edge - QPoint(3, 0));
+        EXPECT_GE(std::max(TextProbe::Contrast(pad.pixelColor(edge), panel),
+                           TextProbe::Contrast(pad.pixelColor(edge + QPoint(1, 0)), panel)),
+                  kMinContrast)
+            << "the field's frame against the panel";
+        // Its round controls are dials: their editor offers a dial's turns.
+        const std::vector<ZOptionUI*> dials = VisibleAll<ZOptionUI>("ZPlateShortcutPage_R79_COptionUI_TabletKey_M");
+        ASSERT_EQ(dials.size(), 2u);
+        Click(dials[0]);
+        ASSERT_TRUE(Visible<ZDialSettingPage>(QString()));
+        // Its own keys for either turn.
+        ZOptionUI* custom = Reveal<ZOptionUI>("ZDialSettingPage_COptionUI_KeyBordPage");
+        ASSERT_TRUE(custom);
+        Click(custom);
+        ASSERT_TRUE(Reveal<ZLabelUI>("ZDialSettingPage_ZLableUI_Anticlockwise"));
+        ASSERT_TRUE(Reveal<ZLabelUI>("ZDialSettingPage_ZLableUI_Clockwise"));
+        Picture("key_pad_r79_dial_editor");
+        for (const char* text : {"Dial设置", "顺时针", "逆时针"})
+            EXPECT_TRUE(Shows(QString::fromUtf8(text))) << text;
+        ClickOutside();
+        EXPECT_FALSE(Visible<ZDialSettingPage>(QString()));
     }
     {
         SCOPED_TRACE("device list");
@@ -282,7 +335,7 @@ TEST_P(Screens, KeyPadsAndDeviceList)
         EXPECT_EQ(VisibleAll<ZButton>("ZDevListPage_ZButtonUI_DevCell").size(), 3u);
         Picture("devices_list");
         Click(Visible<ZButton>("ZButtonUI_Setting"));
-        ASSERT_TRUE(DriverStandIn::WaitUntil([&] { return !m_window->IsAnimating(); }));
+        ASSERT_TRUE(TestHelper::WaitUntil([&] { return !m_window->IsAnimating(); }));
         EXPECT_TRUE(m_window->SettingPage()->isVisible());
         Picture("devices_settings_page");
     }
@@ -300,8 +353,22 @@ TEST_P(Screens, KeyFunctionWindows)
         ASSERT_TRUE(keyView);
         Click(keyView);
         ClickOutside();
-        ASSERT_TRUE(PressUntil(key, 0, [&] { return Visible<ZKeyViewWnd>(QString()) != nullptr; }));
+        // The view hides itself two seconds after the press: held for the picture.
+        ASSERT_TRUE(PressUntil(key, 0, [&] {
+            ZKeyViewWnd* view = Visible<ZKeyViewWnd>(QString());
+            if (view)
+                view->HideTimer().stop();
+            return view != nullptr;
+        }));
+        QStringList names;
+        for (ZLabelUI* label : Visible<ZKeyViewWnd>(QString())->findChildren<ZLabelUI*>())
+            if (label->isVisible() && !label->m_strText.isEmpty())
+                names << label->m_strText;
         Picture("window_key_view");
+        // Every key's function named whole, beside it.
+        EXPECT_FALSE(names.isEmpty());
+        for (const QString& name : names)
+            EXPECT_TRUE(Shows(name)) << name.toStdString();
         Click(Visible<ZButton>("ZButtonUI_DevSetting"));
         Click(Reveal<ZOptionUI>("ZDevSettingPage_ZOptionUI_EnablePressKeyView"));
         ClickOutside();
@@ -318,8 +385,16 @@ TEST_P(Screens, KeyFunctionWindows)
         SCOPED_TRACE("key values");
         SetKeyFunction(2, "ZKeySettingPage_COptionUI_ShowUIWndPage", "ZKeySettingPage_COptionUI_ShowEKView");
         ASSERT_TRUE(PressUntil(key, 2, [&] { return Visible<ZShowEKeyValueDlg>(QString()) != nullptr; }));
+        // The overlay takes the whole screen, laid out for the screens the
+        // programs run on: on the test's small one it runs past the edge.
+        // As the page opens it on a full HD screen:
+        ZShowEKeyValueDlg* values = ZShowEKeyValueDlg::GetInstance(nullptr);
+        values->hide();
+        values->ShowModal(nullptr, QRect(0, 0, 1920, 1080), values->RDCode(), values->AppPath());
+        Settle();
+        ASSERT_TRUE(values->isVisible() && values->HasPicture());
         Picture("window_key_values");
-        ZShowEKeyValueDlg::GetInstance(nullptr)->hide();
+        values->hide();
     }
     {
         SCOPED_TRACE("dial indicator");

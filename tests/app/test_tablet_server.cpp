@@ -1,4 +1,5 @@
 #include "tests/app/AppFixture.h"
+#include "tests/support/WaitUntil.h"
 
 #include "common/base/ZJsonRead.h"
 #include "services/server/ITabletServer.h"
@@ -13,7 +14,7 @@ TEST_F(AppFixture, ServerOptionsAreStoredAndMailed)
 
     ZSystemSetting::SetRecvAdviseMsg(false);
     ZSystemSetting::EnableFeedback(true);
-    ASSERT_TRUE(DriverStandIn::WaitUntil([&] { return server.Mails().size() == 2; }));
+    ASSERT_TRUE(TestHelper::WaitUntil([&] { return server.Mails().size() == 2; }));
     EXPECT_EQ(server.Commands(), (std::vector<int>{CMD_SERVER_DisableAdPush, CMD_SERVER_EnableFeedback}));
     EXPECT_FALSE(ZSystemSetting::IsRecvAdviseMsg());
     EXPECT_TRUE(ZSystemSetting::IsEnableFeedback());

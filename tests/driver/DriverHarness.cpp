@@ -7,7 +7,6 @@
 #include "platform/sim/ZEventRecorder.h"
 #include "platform/sim/channel/ZSimClient.h"
 #include "platform/sim/channel/ZSimCommandLine.h"
-#include "platform/sim/ZSimMainQueue.h"
 #include "tests/support/TestHelper.h"
 
 #include <QDir>
@@ -51,30 +50,6 @@ QString Short(const QString& prefix)
 }
 
 } // namespace
-
-bool WaitUntil(const std::function<bool()>& cond, int timeoutMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!cond()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QThread::msleep(10);
-    }
-    return true;
-}
-
-bool MainWaitUntil(const std::function<bool()>& cond, int timeoutMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!cond()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        ZSimMainQueue::Drain(5);
-    }
-    return true;
-}
 
 MailClient::MailClient(const QString& boxName) : m_name(boxName)
 {
@@ -444,6 +419,14 @@ QStringList DriverHarness::LogLines() const
             lines << in.readLine();
     }
     return lines;
+}
+
+QStringList DriverHarness::QtLogLines() const
+{
+    QFile f(m_qtLog);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 } // namespace DriverTest

@@ -7,6 +7,7 @@
 
 #include "common/ipc/ILocalMail.h"
 #include "common/ipc/ZLocalMail.h"
+#include "tests/support/WaitUntil.h"
 
 #include <QElapsedTimer>
 #include <QMutex>
@@ -29,10 +30,9 @@ namespace DriverTest {
 // sanitizer build on a busy machine has taken over ten seconds.
 constexpr int kTabletReadMs = 60000;
 
-// Polls `cond` until it holds or `timeoutMs` passed; true when it held.
-bool WaitUntil(const std::function<bool()>& cond, int timeoutMs = 10000);
-// The same on the main thread, running the simulated devices' callbacks meanwhile.
-bool MainWaitUntil(const std::function<bool()>& cond, int timeoutMs = 10000);
+// The tests' one wait; on the main thread it runs the simulated devices'
+// callbacks meanwhile.
+using TestHelper::WaitUntil;
 
 // Collects the mails that arrive in a box of its own.
 class MailClient : public ILocalMail {
@@ -45,7 +45,8 @@ public:
     void HandleMail(int type, ZMemery& data) override;
     // Waits for the first mail with this "cmd" and takes it off the list.
     bool WaitFor(int cmd, Json::Value& mail, int timeoutMs = 10000);
-    // True when no mail with this "cmd" arrives within `ms` (for absence).
+    // True when no mail with this "cmd" arrives within `ms` (for absence:
+    // once a later mail has shown that the sender is past it, with 0).
     bool NoneWithin(int cmd, int ms);
     void Clear();
 
@@ -132,6 +133,8 @@ public:
     MailClient& Client() { return *m_client; }
     // Every line of every program log file of the run.
     QStringList LogLines() const;
+    // Every line of the driver's Qt message log (its debug lines), all runs.
+    QStringList QtLogLines() const;
 
 private:
     QTemporaryDir m_root;

@@ -175,15 +175,37 @@ TEST_F(PostedEvents, ModifierEventsAndKeys)
     EXPECT_EQ(ev[5].event.Type(), EvKeyUp);
 
     // Modifiers alone: the key and the "mflags" notification; mask 0 posts nothing.
-    TlKeyboard::keyboardDown(0, 0);
+    TlKeyboard::keyboardDown(0, TlKeyboard::kNoKey);
     EXPECT_TRUE(Take().isEmpty());
-    TlKeyboard::keyboardDown(1, 0);
+    TlKeyboard::keyboardDown(1, TlKeyboard::kNoKey);
     ev = Take();
     ASSERT_EQ(ev.size(), 2);
     EXPECT_EQ(F(ev[0], emEvField::KeyCode), 59);
     EXPECT_EQ(ev[1].route, sPostedEvent::Notification);
     EXPECT_EQ(ev[1].name, "mflags");
     EXPECT_EQ(ev[1].info["eventFlags"].asInt64(), qint64(EvFlagControl));
+    TlKeyboard::keyboardUp(1, TlKeyboard::kNoKey);
+    ev = Take();
+    ASSERT_EQ(ev.size(), 2);
+    EXPECT_EQ(F(ev[0], emEvField::KeyCode), 59);
+    EXPECT_EQ(ev[0].event.Type(), EvKeyUp);
+    EXPECT_EQ(ev[1].info["eventFlags"].asInt64(), 0);
+    TlKeyboard::keyboardUp(0, TlKeyboard::kNoKey);
+    ev = Take();
+    ASSERT_EQ(ev.size(), 1) << "no key to release, the notification only";
+    EXPECT_EQ(ev[0].route, sPostedEvent::Notification);
+
+    // Code 0 is the A key: Control+A posts the A key between its modifier.
+    TlKeyboard::keyboardDown(1, 0);
+    TlKeyboard::keyboardUp(1, 0);
+    ev = Take();
+    ASSERT_EQ(ev.size(), 4);
+    EXPECT_EQ(F(ev[0], emEvField::KeyCode), 59);
+    EXPECT_EQ(F(ev[1], emEvField::KeyCode), 0);
+    EXPECT_EQ(ev[1].event.Flags(), quint64(EvFlagControl));
+    EXPECT_EQ(ev[2].event.Type(), EvKeyUp);
+    EXPECT_EQ(F(ev[2], emEvField::KeyCode), 0);
+    EXPECT_EQ(F(ev[3], emEvField::KeyCode), 59);
 }
 
 TEST_F(PostedEvents, EscapeGoesThroughTheHidSystem)

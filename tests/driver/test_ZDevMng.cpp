@@ -1,28 +1,37 @@
 // The device manager in process, with simulated tablets: a command that
-// waits for a device holds nothing the main thread needs, and Bluetooth
-// peripherals are identified without re-entering the main thread.
+// waits for a device holds nothing the main thread needs, Bluetooth
+// peripherals are identified without re-entering the main thread, and a
+// process that ends while its tablets stream ends their threads first.
 #include "common/bus/ICmdMsgHandler.h"
 #include "common/bus/ZCmd.h"
 #include "common/text/ZStrCoding.h"
+#include "driver/cfg/ZEKConfig.h"
 #include "driver/dev/ZDevMng.h"
 #include "driver/sys/AppConfig.h"
 #include "driver/tablet/ZTabletObj.h"
 #include "driver/transport/ZBleFinder.h"
+#include "driver/translate/ITabletEvent.h"
 #include "driver/transport/ZBltObj.h"
 #include "platform/sim/SimDisplays.h"
+#include "platform/sim/SimWindows.h"
+#include "platform/sim/ZEventRecorder.h"
 #include "platform/sim/ZSimHub.h"
 #include "platform/sim/ZSimMainQueue.h"
+#include "platform/sim/ZSimTablet.h"
 #include "tests/driver/DriverHarness.h"
 #include "tests/driver/TabletFixtures.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <string>
 #include <thread>
 
 using namespace Drv;
-using DriverTest::MainWaitUntil;
-using DriverTest::WaitUntil;
+using TestHelper::WaitUntil;
 
 namespace {
 
@@ -95,12 +104,13 @@ protected:
             answered = WaitUntil([&] { return m_mng->QueryBattery(id) == level; }, 8000);
             done = true;
         });
-        MainWaitUntil([&] { return done.load(); }, 60000);
+        TestHelper::WaitUntil([&] { return done.load(); }, 60000);
         asker.join();
         return answered;
     }
-    // Serves the main thread for `ms`: lets a time-out pass.
-    static void ServeFor(int ms) { MainWaitUntil([] { return false; }, ms); }
+    // Serves the main thread for `ms`: lets a time-out pass. The clock is
+    // what the caller tests; no other thread is waited for.
+    static void ServeFor(int ms) { TestHelper::WaitUntil([] { return false; }, ms); }
 
     QTemporaryDir m_dir;
     std::unique_ptr<ZDevMng> m_mng;
@@ -113,7 +123,7 @@ TEST_F(DevMngTest, AQueryWaitingForATabletLeavesTheMainThreadServing)
     const QString ble = ZSimHub::Instance().PlugBle(sSimTabletSpec(), "DD-01");
     const QString id = "V633_Ble:DD-01";
     Ble_ReScan();
-    ASSERT_TRUE(MainWaitUntil([&] { return Listed(id); }));
+    ASSERT_TRUE(TestHelper::WaitUntil([&] { return Listed(id); }));
     ASSERT_TRUE(BatteryBecomes(id, 80));
 
     // A query whose answer does not come yet, from the mailbox thread...
@@ -127,14 +137,18 @@ TEST_F(DevMngTest, AQueryWaitingForATabletLeavesTheMainThreadServing)
         level = m_mng->QueryBattery(id);
         done = true;
     });
+    TestHelper::Finally join([&] {
+        if (asker.joinable())
+            asker.join();
+    });
     ASSERT_TRUE(WaitUntil([&] { return Requests(ble, 189) == 1; }));
     // ...while a USB tablet arrives on the main thread.
     ZSimHub::Instance().PlugUsb(sSimTabletSpec());
-    EXPECT_TRUE(MainWaitUntil([&] { return Count() == 2; }));
+    EXPECT_TRUE(TestHelper::WaitUntil([&] { return Count() == 2; }));
     EXPECT_FALSE(done.load());
     // The Bluetooth tablet leaves: the query ends, its level unknown.
     ZSimHub::Instance().Unplug(ble);
-    EXPECT_TRUE(MainWaitUntil([&] { return done.load(); }));
+    EXPECT_TRUE(TestHelper::WaitUntil([&] { return done.load(); }));
     asker.join();
     EXPECT_EQ(level, 0);
     EXPECT_FALSE(Listed(id));
@@ -154,7 +168,7 @@ TEST_F(DevMngTest, APeripheralReportedAgainWhileItAnswersLateIsProbedOnce)
         reported = true;
     });
     Ble_ReScan();
-    EXPECT_TRUE(MainWaitUntil([&] { return reported && Listed(id); }));
+    EXPECT_TRUE(TestHelper::WaitUntil([&] { return reported && Listed(id); }));
     helper.join();
     EXPECT_EQ(Requests(ble, 181), 1);
     EXPECT_EQ(Requests(ble, 180), 1);
@@ -183,10 +197,91 @@ TEST_F(DevMngTest, APeripheralThatLeavesDuringItsProbeIsProbedAfreshAndKeepsWork
         back = true;
     });
     Ble_ReScan();
-    EXPECT_TRUE(MainWaitUntil([&] { return back && Listed(id); }, 20000));
+    EXPECT_TRUE(TestHelper::WaitUntil([&] { return back && Listed(id); }, 20000));
     helper.join();
     // Past the time-out of the first probe, the tablet still answers.
     ServeFor(timeoutMs + 500);
     EXPECT_TRUE(Listed(id));
     EXPECT_TRUE(BatteryBecomes(id, 80));
+}
+
+namespace {
+
+// The devices of a manager that a process made and never destroys before it
+// ends, and the reports they have sent: plugged, read, then given a long
+// backlog, and the process ends with exit() while the read threads work
+// through it. A manager of static storage (a fuzz harness's world) goes
+// only after the objects made after it; one on the stack of main never goes
+// when exit() ends a running loop.
+[[noreturn]] void EndWhileTabletsStream(int usb, int ble)
+{
+    static QTemporaryDir dir;
+    const QString path = dir.path() + "/EKeySetting.dt";
+    DriverTest::StartTabletWorld(path);
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(R"({"CUS31_V633": {"ScreenNum": 0, "TabFuncOpts": 1, "KeyCfgGroupNum": 0}})");
+    file.close();
+    ZEKConfig::LoadConfig(path);
+    Json::Value cfg(Json::objectValue);
+    cfg["CustomerCode"].append("CUS31");
+    AppConfig::Init(cfg);
+    Platform::Windows::SetFrontApplication("/Applications/Krita.app/Contents/MacOS/Krita");
+    TlKeyboard::Init();
+    ZTabletObj::SetReconnectPause(20);
+    static ZDevMng manager;
+    manager.Init();
+    QStringList keys;
+    for (int i = 0; i < usb; ++i)
+        keys << ZSimHub::Instance().PlugUsb(sSimTabletSpec());
+    for (int i = 0; i < ble; ++i)
+        keys << ZSimHub::Instance().PlugBle(sSimTabletSpec(), QStringLiteral("EE-%1").arg(i));
+    Ble_ReScan();
+    const auto listed = [&] {
+        std::vector<sDevType_UUID> list;
+        manager.GetTabletNum(list);
+        return int(list.size());
+    };
+    if (!TestHelper::WaitUntil([&] { return listed() == usb + ble; }, 60000)) {
+        std::fprintf(stderr, "tablets not found\n");
+        std::exit(3);
+    }
+    // Every tablet read: each one's pen reaches the events.
+    for (const QString& key : keys) {
+        const quint64 before = ZEventRecorder::LastSeq();
+        const bool read = TestHelper::WaitUntil([&] {
+            ZSimHub::Instance().SendReport(key, ZSimTablet::PenReport(0x80, 100, 100, 0));
+            return ZEventRecorder::LastSeq() > before;
+        }, 60000);
+        if (!read) {
+            std::fprintf(stderr, "%s not read\n", qPrintable(key));
+            std::exit(3);
+        }
+    }
+    for (int n = 0; n < 4000; ++n)
+        for (const QString& key : keys)
+            ZSimHub::Instance().SendReport(key, ZSimTablet::PenReport(0x81, 100 + n % 500, 100 + n % 400, 300));
+    ZSimMainQueue::Drain();   // every report in its tablet's queue
+    std::exit(0);
+}
+
+} // namespace
+
+TEST(DevMngExit, EndingTheProcessWhileTabletsStreamEndsTheirThreadsFirst)
+{
+    // A process of its own for each case.
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const struct {
+        const char* what;
+        int usb, ble;
+    } cases[] = {
+        {"USB tablets", 3, 0},
+        {"USB and Bluetooth tablets", 1, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EXIT(EndWhileTabletsStream(c.usb, c.ble), ::testing::ExitedWithCode(0), "");
+    }
+    GTEST_FLAG_SET(death_test_style, style);
 }

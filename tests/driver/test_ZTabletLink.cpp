@@ -17,7 +17,6 @@
 #include <gtest/gtest.h>
 
 using namespace Drv;
-using DriverTest::MainWaitUntil;
 
 namespace {
 
@@ -87,13 +86,13 @@ TEST_F(TabletLink, ReportsArriveInOrderUntilTheLinkStopsAndTheCloseCommandEndsIt
 {
     std::unique_ptr<ZTabletLink> link = NewLink();
     link->StartReadData();
-    ASSERT_TRUE(MainWaitUntil([&] { return m_connected.load() == 1; }));
+    ASSERT_TRUE(TestHelper::WaitUntil([&] { return m_connected.load() == 1; }));
     QList<QByteArray> sent;
     for (int i = 0; i < 20; ++i) {
         sent << ZSimTablet::PenReport(0x81, i, 2 * i, 10 + i);
         ASSERT_TRUE(ZSimHub::Instance().SendReport(m_key, sent.back()));
     }
-    ASSERT_TRUE(MainWaitUntil([&] { return Reports().size() == 20; }));
+    ASSERT_TRUE(TestHelper::WaitUntil([&] { return Reports().size() == 20; }));
     for (int i = 0; i < 20; ++i)
         EXPECT_EQ(Reports()[i], sent[i].left(Reports()[i].size())) << i;
 
@@ -168,10 +167,10 @@ TEST_F(TabletLink, AHeldUpReadThreadLosesPenSamplesButNoPressOrRelease)
         m_connected = 0;
         std::unique_ptr<ZTabletLink> link = NewLink();
         link->StartReadData();
-        ASSERT_TRUE(MainWaitUntil([&] { return m_connected.load() >= 1; }));
+        ASSERT_TRUE(TestHelper::WaitUntil([&] { return m_connected.load() >= 1; }));
         Hold(true);
         ASSERT_TRUE(ZSimHub::Instance().SendReport(m_key, c.held));
-        ASSERT_TRUE(MainWaitUntil([&] { return Reports().size() == 1; }));
+        ASSERT_TRUE(TestHelper::WaitUntil([&] { return Reports().size() == 1; }));
         // Expected: per run its first and last report.
         std::vector<QByteArray> ends;
         QByteArray last;
@@ -193,7 +192,7 @@ TEST_F(TabletLink, AHeldUpReadThreadLosesPenSamplesButNoPressOrRelease)
         // Every report is queued before the read thread goes on.
         ZSimMainQueue::Drain();
         Hold(false);
-        ASSERT_TRUE(MainWaitUntil([&] {
+        ASSERT_TRUE(TestHelper::WaitUntil([&] {
             const QList<QByteArray> got = Reports();
             return got.size() > 1 && got.back() == last.left(got.back().size());
         }, 30000));
@@ -214,7 +213,7 @@ TEST_F(TabletLink, ADeviceGoneGetsNoCloseCommand)
 {
     std::unique_ptr<ZTabletLink> link = NewLink();
     link->StartReadData();
-    ASSERT_TRUE(MainWaitUntil([&] { return m_connected.load() == 1; }));
+    ASSERT_TRUE(TestHelper::WaitUntil([&] { return m_connected.load() == 1; }));
     auto sim = ZSimHub::Instance().Tablet(m_key);
     sim->ClearRequests();
     link->Stop();

@@ -10,7 +10,6 @@
 
 using namespace Drv;
 using DriverTest::CfgWndMails;
-using DriverTest::MainWaitUntil;
 
 namespace {
 
@@ -26,7 +25,7 @@ protected:
     {
         CfgWndMails bus;
         send(m_mails);
-        EXPECT_TRUE(MainWaitUntil([&] { return bus.mails.size() >= count; }));
+        EXPECT_TRUE(TestHelper::WaitUntil([&] { return bus.mails.size() >= count; }));
         return bus.mails;
     }
     QTemporaryDir m_dir;

@@ -15,7 +15,6 @@
 #include "tests/driver/DriverHarness.h"
 #include "tests/driver/TabletFixtures.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <atomic>
@@ -28,7 +27,6 @@ using namespace Drv;
 
 using DriverTest::CfgWndMails;
 using DriverTest::TabletItem;
-using DriverTest::MainWaitUntil;
 
 namespace {
 
@@ -263,7 +261,7 @@ TEST_F(TabletObjTest, DialIndicatorAndNotifications)
     mails.OnKeyGroupIndexUpOrDown("/A.app", true);
     mails.OnKeyGroupIndexUpOrDown("/A.app", false);
     mails.OnSelectKeyGroup("/A.app", 2);
-    ASSERT_TRUE(MainWaitUntil([&] { return bus.mails.size() == 7; }));
+    ASSERT_TRUE(TestHelper::WaitUntil([&] { return bus.mails.size() == 7; }));
     const int shows[] = {1, 1, 0};
     const int keys[] = {0, 1, 1};
     for (int i = 0; i < 3; ++i) {
@@ -292,7 +290,7 @@ TEST_F(TabletObjTest, ReloadWaitsForAMappedDisplay)
     tablet.OnConfigChanged();
     EXPECT_FALSE(tablet.Settings()->bValid);
     Load(Node(-1, 0, 0, 1, 1));
-    EXPECT_TRUE(MainWaitUntil([&] { return tablet.Settings()->bValid; }));
+    EXPECT_TRUE(TestHelper::WaitUntil([&] { return tablet.Settings()->bValid; }));
 }
 
 TEST_F(TabletObjTest, ReadLoopReloadWhileReportsFlowAndCloseCommand)
@@ -323,7 +321,7 @@ TEST_F(TabletObjTest, ReadLoopReloadWhileReportsFlowAndCloseCommand)
             ++reports;
         });
         tablet.StartReadData();
-        ASSERT_TRUE(MainWaitUntil([&] { return tablet.Settings()->bValid; }));
+        ASSERT_TRUE(TestHelper::WaitUntil([&] { return tablet.Settings()->bValid; }));
         std::atomic<bool> stop{false};
         std::thread reloader([&] {
             int i = 0;
@@ -332,9 +330,14 @@ TEST_F(TabletObjTest, ReadLoopReloadWhileReportsFlowAndCloseCommand)
                 tablet.SetPenID(i++ % 2);
             }
         });
+        TestHelper::Finally join([&] {
+            stop = true;
+            if (reloader.joinable())
+                reloader.join();
+        });
         for (int i = 0; i < 200; ++i)
             ASSERT_TRUE(ZSimHub::Instance().SendReport(key, ZSimTablet::PenReport(0x81, i, i, 100)));
-        EXPECT_TRUE(MainWaitUntil([&] { return reports.load() >= 200; }));
+        EXPECT_TRUE(TestHelper::WaitUntil([&] { return reports.load() >= 200; }));
         stop = true;
         reloader.join();
         ZSimHub::Instance().Tablet(key)->ClearRequests();
@@ -365,13 +368,13 @@ TEST_F(TabletObjTest, KeyPadDisplayRequestsSupersedeOlderOnes)
         return r;
     };
     obj.R79_ShowEKeyV(request(3, 1, "three"));   // keeps the agent busy for a second
-    ASSERT_TRUE(DriverTest::WaitUntil([&] { return !tablet->Requests().isEmpty(); }));
+    ASSERT_TRUE(TestHelper::WaitUntil([&] { return !tablet->Requests().isEmpty(); }));
     obj.R79_ShowEKeyV(request(5, 0, "five"));
     obj.R79_ShowEKeyV(request(7, 2, "seven"));
-    ASSERT_TRUE(DriverTest::WaitUntil([&] { return tablet->Requests().size() == 3; }));
+    ASSERT_TRUE(TestHelper::WaitUntil([&] { return tablet->Requests().size() == 3; }));
     obj.R79_ShowEKeyV(request(6, 1, "six"));
     obj.R79_ShowEKeyV(request(8, 1, "eight"));   // marks the end of the queue
-    ASSERT_TRUE(DriverTest::WaitUntil([&] { return tablet->Requests().size() == 4; }));
+    ASSERT_TRUE(TestHelper::WaitUntil([&] { return tablet->Requests().size() == 4; }));
     const QVector<sSimRequest> reqs = tablet->Requests();
     EXPECT_EQ(reqs[0].data, TabletProtocol::R79_GroupNameRecord(0, "three"));
     EXPECT_EQ(reqs[1].data, TabletProtocol::R79_KeyNameRecord(0, 0, "A"));   // seven: key texts only
@@ -406,7 +409,7 @@ TEST_F(TabletObjTest, KeyPadGroupNumbersAreHeldToTheRecordsByte)
         r["GroupName"] = "G";
         r["KeyText"] = Json::Value(Json::arrayValue);
         obj.R79_ShowEKeyV(r);
-        ASSERT_TRUE(DriverTest::WaitUntil([&] { return !tablet->Requests().isEmpty(); })) << c.group;
+        ASSERT_TRUE(TestHelper::WaitUntil([&] { return !tablet->Requests().isEmpty(); })) << c.group;
         EXPECT_EQ(tablet->Requests().first().data, TabletProtocol::R79_GroupNameRecord(c.written, "G")) << c.group;
     }
 }
@@ -431,14 +434,14 @@ TEST_F(TabletObjTest, ClosingDoesNotWaitForTheKeyPadsPause)
         r["KeyText"].append("A");
         r["KeyText"].append("B");
         obj->R79_ShowEKeyV(r);
-        ASSERT_TRUE(DriverTest::WaitUntil([&] { return !tablet->Requests().isEmpty(); })) << type;
+        ASSERT_TRUE(TestHelper::WaitUntil([&] { return !tablet->Requests().isEmpty(); })) << type;
         // The agent now pauses: closing ends the pause instead of waiting for it.
         std::atomic<bool> closed{false};
         std::thread closer([&] {
             obj.reset();
             closed = true;
         });
-        EXPECT_TRUE(DriverTest::WaitUntil([&] { return closed.load(); })) << type;
+        EXPECT_TRUE(TestHelper::WaitUntil([&] { return closed.load(); })) << type;
         closer.join();
         const QVector<sSimRequest> reqs = tablet->Requests();
         ASSERT_FALSE(reqs.isEmpty());
@@ -449,6 +452,17 @@ TEST_F(TabletObjTest, ClosingDoesNotWaitForTheKeyPadsPause)
 
 namespace {
 void NoOp(const QString&, void*) {}
+
+// Counts the read thread's failed Bluetooth connections by the line each one logs.
+std::atomic<int> g_bleFailures{0};
+QtMessageHandler g_previousHandler = nullptr;
+void CountBleFailures(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (text.contains(QLatin1String("Connect BLE ERROR")))
+        ++g_bleFailures;
+    if (g_previousHandler)
+        g_previousHandler(type, context, text);
+}
 } // namespace
 
 TEST_F(TabletObjTest, BluetoothTabletConnectsWhenItAppearsAndLeavesWithoutTheCloseCommand)
@@ -463,15 +477,19 @@ TEST_F(TabletObjTest, BluetoothTabletConnectsWhenItAppearsAndLeavesWithoutTheClo
     {
         ZTabletObj tablet(item, "V633_Ble:BB-01");
         tablet.SetReportHandler([&](ZTabletObj&, const quint8*, int) { ++reports; });
+        g_bleFailures = 0;
+        g_previousHandler = qInstallMessageHandler(&CountBleFailures);
+        TestHelper::Finally restore([] { qInstallMessageHandler(g_previousHandler); });
         tablet.StartReadData();
-        ZSimMainQueue::Drain(100);
-        EXPECT_FALSE(tablet.Settings()->bValid);   // not there: no connection, no reload
+        // Not there: the read thread goes round without a connection, and without a reload.
+        ASSERT_TRUE(TestHelper::WaitUntil([] { return g_bleFailures >= 2; }));
+        EXPECT_FALSE(tablet.Settings()->bValid);
 
         const QString key = ZSimHub::Instance().PlugBle(sSimTabletSpec(), "BB-01");
         Ble_ReScan();
-        ASSERT_TRUE(MainWaitUntil([&] { return tablet.Settings()->bValid; }));
+        ASSERT_TRUE(TestHelper::WaitUntil([&] { return tablet.Settings()->bValid; }));
         ASSERT_TRUE(ZSimHub::Instance().SendReport(key, ZSimTablet::PenReport(0x81, 5, 5, 10)));
-        EXPECT_TRUE(MainWaitUntil([&] { return reports.load() == 1; }));
+        EXPECT_TRUE(TestHelper::WaitUntil([&] { return reports.load() == 1; }));
 
         auto sim = ZSimHub::Instance().Tablet(key);
         sim->ClearRequests();

@@ -215,9 +215,11 @@ TEST(DriverDevices, APenPressingWhenItsTabletGoesLiftsAndLeavesOnce)
         ASSERT_FALSE(key.isEmpty());
         SimWatch watch(h.SimSocket());
         ASSERT_TRUE(Live(h, watch));
-        // The pen touches (sent again until the tablet reads) and stays down.
+        // The pen touches (sent again until the tablet reads and the watch
+        // hears it: each time from above, so that each is a new contact) and
+        // stays down.
         ASSERT_TRUE(WaitUntil([&] {
-            h.Sim({"report", key, "0881a8611c3e840300000000"});
+            h.Sim({"reports", key, "0880a8611c3e000000000000", "0881a8611c3e840300000000"});
             return watch.WaitFor([](const Json::Value& l) { return ShortEvent(l) == "1"; }, 500);
         }, kTabletReadMs));
         std::vector<Json::Value> lines;

@@ -111,18 +111,21 @@ protected:
     // Plugs a tablet and waits until the driver reads its reports.
     QString Plug(const char* model, int markType = 0xE0)
     {
+        const int before = Connections();
         const Json::Value plugged = m_h->Sim({"plug-usb", "--model", model});
         const QString dev = QString::fromStdString(plugged["device"].asString());
-        // Sent again until the driver reads the tablet; each mark has time to
-        // arrive, so that none comes after the next run's reports.
-        const bool ready = WaitUntil([&] {
-            m_h->Sim({"reports", dev, Keys(markType, 1), Keys(markType, 0)});
-            return WaitUntil([&] { return Shorts().endsWith(kMark); }, 500);
-        }, kTabletReadMs);
+        // Once the driver has connected the tablet, every report reaches its
+        // read thread, in order: one mark shows that the reports become events.
+        const bool connected = WaitUntil([&] { return Connections() > before; }, kTabletReadMs);
+        EXPECT_TRUE(connected) << model;
+        const bool ready = connected && m_h->Sim({"reports", dev, Keys(markType, 1), Keys(markType, 0)}).isObject()
+            && WaitUntil([&] { return Shorts().endsWith(kMark); });
         m_last = m_seen;
         EXPECT_TRUE(ready) << model;
         return dev;
     }
+    // The tablets the driver has connected so far (it logs each connection).
+    int Connections() const { return m_h->QtLogLines().filter(QStringLiteral("Connect HID OK")).size(); }
     // The events since the last run, in short.
     QString Shorts()
     {

@@ -9,14 +9,14 @@
 #include "platform/sim/ZSimMainQueue.h"
 #include "tests/driver/DriverHarness.h"
 
-#include <QElapsedTimer>
+#include <algorithm>
+#include <atomic>
 #include <QStringList>
 #include <gtest/gtest.h>
 #include <thread>
 
 using namespace TabletProtocol;
 
-using DriverTest::MainWaitUntil;
 
 namespace {
 
@@ -259,7 +259,7 @@ TEST_F(SimTablets, UsbReportsAndDisplayRecords)
     ASSERT_TRUE(conn.Connect());
     ASSERT_TRUE(ZSimHub::Instance().SendReport(key, QByteArray(20, '\x08')));   // longer than a report
     ASSERT_TRUE(ZSimHub::Instance().SendReport(key, QByteArray(3, '\x08')));
-    ASSERT_TRUE(MainWaitUntil([&] { return conn.QueuedReports() == 2; }));
+    ASSERT_TRUE(TestHelper::WaitUntil([&] { return conn.QueuedReports() == 2; }));
     quint8 buf[64];
     int length = 0;
     ASSERT_TRUE(conn.ReadData(buf, sizeof(buf), length));
@@ -276,7 +276,7 @@ TEST_F(SimTablets, UsbReportsAndDisplayRecords)
 
     conn.DisConnect();
     ASSERT_TRUE(ZSimHub::Instance().SendReport(key, QByteArray(14, '\x08')));
-    ZSimMainQueue::Drain(20);
+    ASSERT_TRUE(TestHelper::WaitPosted());   // the report's callback has had its turn
     EXPECT_EQ(conn.QueuedReports(), 0);
 }
 
@@ -303,7 +303,7 @@ protected:
     {
         const QString key = ZSimHub::Instance().PlugBle(sSimTabletSpec(), peripheral);
         Ble_ReScan();
-        EXPECT_TRUE(MainWaitUntil([&] { return g_connected.contains(peripheral); }));
+        EXPECT_TRUE(TestHelper::WaitUntil([&] { return g_connected.contains(peripheral); }));
         return key;
     }
 };
@@ -342,10 +342,14 @@ TEST_F(SimBle, ATimedOutRequestFailsEvenAfterAnEarlierAnswer)
     ZSimHub::Instance().Tablet(key)->SetSilent(189, true);
     EXPECT_FALSE(conn.RequestInfo(189, buf, sizeof(buf), length));
     EXPECT_EQ(length, 0);
-    // From another thread too.
+    // From another thread too; this one runs the callbacks meanwhile.
     bool ok = true;
-    std::thread other([&] { ok = conn.RequestInfo(189, buf, sizeof(buf), length); });
-    MainWaitUntil([&] { return false; }, 500);
+    std::atomic<bool> done{false};
+    std::thread other([&] {
+        ok = conn.RequestInfo(189, buf, sizeof(buf), length);
+        done = true;
+    });
+    EXPECT_TRUE(TestHelper::WaitUntil([&] { return done.load(); }));
     other.join();
     EXPECT_FALSE(ok);
 }
@@ -359,22 +363,30 @@ TEST_F(SimBle, UnplugDuringARequestEndsTheWait)
     ZSimHub::Instance().Tablet(key)->SetSilent(180, true);
     std::atomic<bool> done{false};
     bool ok = true;
-    QElapsedTimer t;
-    t.start();
+    auto tablet = ZSimHub::Instance().Tablet(key);
+    tablet->ClearRequests();
     std::thread asker([&] {
         unsigned char buf[64];
         int length = 0;
         ok = conn.RequestInfo(180, buf, sizeof(buf), length);
         done = true;
     });
-    ZSimMainQueue::Drain(50);
+    TestHelper::Finally join([&] {
+        if (asker.joinable())
+            asker.join();
+    });
+    // The tablet has the request: the asker waits for its answer.
+    ASSERT_TRUE(TestHelper::WaitUntil([&] {
+        const QVector<sSimRequest> reqs = tablet->Requests();
+        return std::any_of(reqs.begin(), reqs.end(), [](const sSimRequest& r) { return r.index == 180; });
+    }));
     ZSimHub::Instance().Unplug(key);
-    ASSERT_TRUE(MainWaitUntil([&] { return g_gone.contains("AA-03"); }));
+    ASSERT_TRUE(TestHelper::WaitUntil([&] { return g_gone.contains("AA-03"); }));
     conn.OnDisconnected();
-    ASSERT_TRUE(MainWaitUntil([&] { return done.load(); }));
+    // Half the answer's time: only the unplug can have ended the wait so soon.
+    EXPECT_TRUE(TestHelper::WaitUntil([&] { return done.load(); }, 10000));
     asker.join();
     EXPECT_FALSE(ok);
-    EXPECT_LT(t.elapsed(), 15000);
 }
 
 TEST_F(SimBle, PenPacketsBecomeReports)
@@ -391,9 +403,9 @@ TEST_F(SimBle, PenPacketsBecomeReports)
     ASSERT_TRUE(ZSimHub::Instance().SendReport(key, report));
     quint8 buf[64];
     int length = -1;
-    ASSERT_TRUE(MainWaitUntil([&] { return conn.ReadData(buf, sizeof(buf), length); }));
+    ASSERT_TRUE(TestHelper::WaitUntil([&] { return conn.ReadData(buf, sizeof(buf), length); }));
     EXPECT_EQ(length, 0);   // the 0xD1 packet
-    ASSERT_TRUE(MainWaitUntil([&] { return conn.ReadData(buf, sizeof(buf), length); }));
+    ASSERT_TRUE(TestHelper::WaitUntil([&] { return conn.ReadData(buf, sizeof(buf), length); }));
     ASSERT_EQ(length, kBleReportSize);
     EXPECT_EQ(buf[0], 8);
     EXPECT_EQ(QByteArray(reinterpret_cast<char*>(buf) + 1, 11), report.mid(1, 11));
@@ -404,7 +416,7 @@ TEST_F(SimBle, PenPacketsBecomeReports)
     ASSERT_TRUE(conn.Connect());
     probe.CloseBLE();
     ASSERT_TRUE(ZSimHub::Instance().SendReport(key, report));
-    EXPECT_TRUE(MainWaitUntil([&] { return conn.ReadData(buf, sizeof(buf), length) && length == 12; }));
+    EXPECT_TRUE(TestHelper::WaitUntil([&] { return conn.ReadData(buf, sizeof(buf), length) && length == 12; }));
 
     // Brightness over Bluetooth.
     conn.SetBrightness(5);

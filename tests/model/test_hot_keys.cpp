@@ -1,7 +1,4 @@
 // Global hot keys by name, on the simulated backend.
-// GoogleTest before X11, whose macros (None) would break it.
-#include <gtest/gtest.h>
-
 #include "model/ZHotKeyMng.h"
 #include "model/ZHotKey_Mac.h"
 #include "platform/hotkeys/ZX11HotKeys.h"
@@ -9,6 +6,7 @@
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
+// After GoogleTest: X11 defines None as a macro.
 #include <X11/X.h>
 #include <X11/keysym.h>
 

@@ -74,11 +74,11 @@ TEST_F(ProxyFixture, HeartbeatRunsOnItsThreadAtOnce)
     Flush();
     m_driver.Clear();
     DevInterface::StartWork();
-    ASSERT_TRUE(DriverStandIn::WaitUntil([&] { return m_driver.Commands().size() >= 2; }));
+    ASSERT_TRUE(TestHelper::WaitUntil([&] { return m_driver.Commands().size() >= 2; }));
     EXPECT_EQ(m_driver.Commands()[0], 1);
     EXPECT_EQ(m_driver.Commands()[1], 2);
     DevInterface::ReleaseInstance();
-    ASSERT_TRUE(DriverStandIn::WaitUntil([&] { return !m_driver.MailsOf(21).empty(); }));
+    ASSERT_TRUE(TestHelper::WaitUntil([&] { return !m_driver.MailsOf(21).empty(); }));
 }
 
 // The heartbeat keeps its own time: it beats on while the owner thread
@@ -486,7 +486,7 @@ TEST_F(ProxyFixture, RepliesTravelThroughTheMailboxes)
     });
     BusLog bus;
     Tick();
-    ASSERT_TRUE(DriverStandIn::WaitUntil([&] { return bus.Count(ZMsg::CheckDevCfg) == 1; }));
+    ASSERT_TRUE(TestHelper::WaitUntil([&] { return bus.Count(ZMsg::CheckDevCfg) == 1; }));
     std::vector<QString> ids;
     DevInterface::GetDevList(ids);
     EXPECT_EQ(ids, std::vector<QString>{"A_1"});
@@ -579,12 +579,12 @@ TEST_F(LaunchTest, MissingDriverIsStartedOnceNotOnEveryTick)
     // It ended without its mailbox ever appearing: started again only
     // after a back-off that grows with every such start.
     ::kill(pid_t(m_pid), SIGKILL);
-    ASSERT_TRUE(DriverStandIn::WaitUntil([&] { return !ZVirtualDevice::DriverAlive(); }));
+    ASSERT_TRUE(TestHelper::WaitUntil([&] { return !ZVirtualDevice::DriverAlive(); }));
     Tick();
     EXPECT_EQ(ZVirtualDevice::LaunchAttempts(), before + 2);
     m_pid = ZVirtualDevice::DriverPid();
     ::kill(pid_t(m_pid), SIGKILL);
-    ASSERT_TRUE(DriverStandIn::WaitUntil([&] { return !ZVirtualDevice::DriverAlive(); }));
+    ASSERT_TRUE(TestHelper::WaitUntil([&] { return !ZVirtualDevice::DriverAlive(); }));
     Tick();
     EXPECT_EQ(ZVirtualDevice::LaunchAttempts(), before + 2);
     ZPlatClock::Advance(15000);
@@ -613,7 +613,7 @@ TEST_F(LaunchTest, SimulatorTakesTheDriversPlace)
     Tick();
     EXPECT_EQ(ZVirtualDevice::DriverMailName(), "Mail:PellanSimulator");
     EXPECT_EQ(ZVirtualDevice::LaunchAttempts(), before);
-    ASSERT_TRUE(DriverStandIn::WaitUntil([&] {
+    ASSERT_TRUE(TestHelper::WaitUntil([&] {
         const std::vector<int> got = simulator.Commands();
         return got.size() >= 2 && got[0] == 1 && got[1] == 2;
     })) << ::testing::PrintToString(simulator.Commands());

@@ -1,16 +1,15 @@
 // Hot keys as key grabs on a virtual X server, pressed with synthetic keys.
-// GoogleTest before X11, whose macros (None) would break it.
-#include <gtest/gtest.h>
-
 #include "model/ZHotKeyMng.h"
 #include "model/ZHotKey_Mac.h"
 #include "platform/PlatformHotKeys.h"
 #include "tests/support/DriverStandIn.h"
+#include "tests/support/WaitUntil.h"
 
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
+// After GoogleTest: X11 defines None as a macro.
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -27,7 +26,7 @@ protected:
         m_display = QStringLiteral(":%1").arg(number);
         m_server.start(QStringLiteral("Xvfb"), {m_display, "-nolisten", "tcp", "-screen", "0", "640x480x24"});
         ASSERT_TRUE(m_server.waitForStarted(10000)) << "Xvfb is missing";
-        ASSERT_TRUE(DriverStandIn::WaitUntil([&] {
+        ASSERT_TRUE(TestHelper::WaitUntil([&] {
             m_peer = XOpenDisplay(m_display.toLocal8Bit().constData());
             return m_peer != nullptr || m_server.state() == QProcess::NotRunning;
         }));
@@ -59,7 +58,7 @@ protected:
     }
     bool Hears(const QString& name)
     {
-        return DriverStandIn::WaitUntil([&] {
+        return TestHelper::WaitUntil([&] {
             for (const QList<QVariant>& args : *m_spy)
                 if (args.at(0).toString() == name)
                     return true;

@@ -4,6 +4,7 @@
 #include "tests/support/WaitUntil.h"
 
 #include <QDir>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -69,7 +70,9 @@ bool WaitUntilEnded(qint64 pid)
         [pid] { return Platform::ProcessExecutablePath(static_cast<unsigned>(pid)).isEmpty(); });
 }
 
-const QString kOddName = "We \"ird\" $(touch pwned); a&b|c `id` 'q' *";
+// The process number keeps another test run's processes apart from ours:
+// ending by name reaches every process of that name.
+const QString kOddName = QStringLiteral("We \"ird\" $(touch pwned); a&b|c `id` 'q' * %1").arg(QCoreApplication::applicationPid());
 
 // The pthread_atfork handlers this process has run (once registered).
 std::atomic<int> g_forkHandlers{0};

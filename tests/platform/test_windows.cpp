@@ -1,6 +1,7 @@
 #include "platform/sim/SimWindows.h"
 #include "tests/support/TestHelper.h"
 
+#include <QDeadlineTimer>
 #include <QThread>
 #include <gtest/gtest.h>
 #include <memory>
@@ -94,7 +95,8 @@ TEST_F(PlatformWindowsTest, SettersAndReadersOnDifferentThreads)
     }));
     worker->start();
     size_t seen = 0;
-    while (!worker->isFinished()) {
+    QDeadlineTimer limit(10000);
+    while (!worker->isFinished() && !limit.hasExpired()) {
         for (const Platform::SimWindow& w : W::List(true))
             seen += W::SimulatedProcessPath(w.ownerPid).size() > 0 ? 1 : 0;
     }

@@ -2,10 +2,6 @@
 
 #include "common/base/ZJsonRead.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QThread>
-
 DriverStandIn::DriverStandIn(const QString& name) : m_name(name)
 {
     m_valid = m_mail.CreateMail(name, this) == QLatin1String("Success")
@@ -81,18 +77,4 @@ void DriverStandIn::HandleMail(int type, ZMemery& data)
     if (reply)
         for (const Json::Value& answer : reply(mail))
             m_mail.PostMail(sender, answer);
-}
-
-bool DriverStandIn::WaitUntil(const std::function<bool()>& done, int timeoutMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return true;
 }

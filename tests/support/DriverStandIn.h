@@ -43,9 +43,6 @@ public:
 
     void HandleMail(int type, ZMemery& data) override;
 
-    // Runs this thread's events until `done` holds; false on time-out.
-    static bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 10000);
-
 private:
     QString m_name;
     ZLocalMail m_mail;

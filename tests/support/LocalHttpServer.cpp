@@ -264,7 +264,9 @@ LocalHttpServer::~LocalHttpServer()
 {
     QMetaObject::invokeMethod(m_worker, [this] { m_worker->Shutdown(); }, Qt::BlockingQueuedConnection);
     m_thread->quit();
-    m_thread->wait();
+    // A server thread that does not end stops the test program loudly instead of hanging it.
+    if (!m_thread->wait(30000))
+        qFatal("LocalHttpServer: the server thread did not end");
     delete m_worker;
 }
 

@@ -1,16 +1,50 @@
-// Waiting on conditions in tests: the one polling wait of the test programs
-// and a latch for threads that must meet.
+// Waiting on conditions in tests: the one polling wait of the test programs,
+// the signs it waits for (posted events delivered, a thread blocked inside a
+// call), a latch for threads that must meet and a guard that joins them.
 #pragma once
 
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <utility>
 
 namespace TestHelper {
 
-// Checks `done` until it holds or `timeoutMs` has passed; on the thread of
-// the Qt application it runs queued events in between. True when it held.
+// Checks `done` until it holds or `timeoutMs` has passed; in between it
+// delivers the calling thread's Qt events (queued signals, posted commands,
+// simulated devices' callbacks, network replies) when that thread runs Qt
+// events at all. True when it held.
 bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 10000);
+
+// Waits until every event posted to the application's thread before the call
+// has been delivered: a marker posted behind them has come through (events
+// are delivered in the order posted). Timers that are not due yet are not
+// covered. True when the marker came in time.
+bool WaitPosted(int timeoutMs = 10000);
+
+// The calling thread's id in the kernel, for IsBlocked.
+long ThreadId();
+// True while thread `tid` of this process sleeps in the kernel: it waits on
+// a lock, a condition or a sleep. A thread that is seen blocked after it set
+// a flag just before a call is inside that call's wait.
+bool IsBlocked(long tid);
+
+// Runs `fn` when the scope ends, also when an assertion leaves it early:
+// a thread that is still joinable there ends the whole test program.
+class Finally {
+public:
+    explicit Finally(std::function<void()> fn) : m_fn(std::move(fn)) {}
+    ~Finally()
+    {
+        if (m_fn)
+            m_fn();
+    }
+    Finally(const Finally&) = delete;
+    Finally& operator=(const Finally&) = delete;
+
+private:
+    std::function<void()> m_fn;
+};
 
 // Opens once CountDown has been called `count` times; Wait blocks until
 // then or until `timeoutMs` has passed and tells whether it opened.

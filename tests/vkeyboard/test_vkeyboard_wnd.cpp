@@ -11,6 +11,7 @@
 #include "skin/ZButton.h"
 #include "tests/app/PageFixture.h"
 #include "tests/app/ProxyFixture.h"
+#include "tests/support/WaitUntil.h"
 #include "vkeyboard/VKeyWndPlacement.h"
 #include "vkeyboard/ZRingUI.h"
 
@@ -272,7 +273,7 @@ TEST_F(VKeyWndTest, PreviewHidesOnTheTimerUnlessOpenedToStay)
     }
     // The timer really fires: wait for it, not for a fixed time.
     Show(m_rect, true, 3000);
-    EXPECT_TRUE(DriverStandIn::WaitUntil([&] { return !Wnd(m_rect)->isVisible(); }, 10000));
+    EXPECT_TRUE(TestHelper::WaitUntil([&] { return !Wnd(m_rect)->isVisible(); }, 10000));
     EXPECT_EQ(Visibility(m_rect).back(), 0);
 }
 

@@ -17,6 +17,7 @@ const QColor kBrand(0xEA, 0x4F, 0x17);
 struct Ink {
     QColor glyph;
     QColor hot;
+    QColor bluetooth;   // the Bluetooth mark, 3:1 on the page
 };
 
 bool Paint(const QString& path, int w, int h, const std::function<void(QPainter&)>& fn)
@@ -102,7 +103,7 @@ bool PaintFolder(const QString& folder, const Ink& ink)
              Battery(p, ink.glyph);
              Bolt(p);
          }) && ok;
-    ok = Paint(folder + "/Bluetooth.png", 24, 24, [&](QPainter& p) { Bluetooth(p, QColor(0x3d, 0x8b, 0xff)); }) && ok;
+    ok = Paint(folder + "/Bluetooth.png", 24, 24, [&](QPainter& p) { Bluetooth(p, ink.bluetooth); }) && ok;
     ok = Paint(folder + "/guide.png", 24, 24, [&](QPainter& p) { Guide(p, ink.glyph); }) && ok;
     ok = Paint(folder + "/guide_hot.png", 24, 24, [&](QPainter& p) { Guide(p, ink.hot); }) && ok;
     ok = Paint(folder + "/down.png", 12, 12, [&](QPainter& p) {
@@ -116,6 +117,6 @@ bool PaintFolder(const QString& folder, const Ink& ink)
 
 bool PaintExpressKeyPictures(const QString& root)
 {
-    return PaintFolder(root + "/skin/UI", Ink{QColor(0xc8, 0xc9, 0xca), Qt::white}) &&
-           PaintFolder(root + "/skin/UI_light", Ink{QColor(0x4a, 0x4b, 0x50), kBrand});
+    return PaintFolder(root + "/skin/UI", Ink{QColor(0xc8, 0xc9, 0xca), Qt::white, QColor(0x3d, 0x8b, 0xff)}) &&
+           PaintFolder(root + "/skin/UI_light", Ink{QColor(0x4a, 0x4b, 0x50), kBrand, QColor(0x2a, 0x6a, 0xd0)});
 }

@@ -26,13 +26,16 @@ struct Palette {
     QColor glyph;   // glyphs
     QColor text;
     QColor hot;     // hover fill
+    QColor mark;    // the unset state of a mark the user sets (radio, check box): 3:1 on the panels
 };
 
 const QColor kAccent(0xEA, 0x4F, 0x17);
 const Palette kDark{QColor(0x15, 0x15, 0x1a), QColor(0x21, 0x21, 0x27), QColor(0x4c, 0x4c, 0x4d),
-                    QColor(0xc8, 0xc9, 0xca), QColor(0xff, 0xff, 0xff), QColor(255, 255, 255, 40)};
+                    QColor(0xc8, 0xc9, 0xca), QColor(0xff, 0xff, 0xff), QColor(255, 255, 255, 40),
+                    QColor(0x93, 0x94, 0x97)};
 const Palette kLight{QColor(0xf4, 0xf5, 0xf7), QColor(0xff, 0xff, 0xff), QColor(0xdc, 0xdd, 0xe0),
-                     QColor(0x4a, 0x4b, 0x50), QColor(0x1d, 0x1d, 0x22), QColor(0, 0, 0, 24)};
+                     QColor(0x4a, 0x4b, 0x50), QColor(0x1d, 0x1d, 0x22), QColor(0, 0, 0, 24),
+                     QColor(0x76, 0x78, 0x7c)};
 
 using Painter = std::function<void(QPainter&, const QSizeF&, const Palette&)>;
 
@@ -295,7 +298,7 @@ void GroupBadge(QPainter& p, const QSizeF& s, const Palette& c, int n, bool hot)
 {
     const QRectF r(1.5, 1.5, s.width() - 3, s.height() - 3);
     for (int i = 0; i < 4; ++i) {
-        p.setPen(QPen(i == n ? (hot ? kAccent.lighter(120) : kAccent) : c.line, 3, Qt::SolidLine, Qt::FlatCap));
+        p.setPen(QPen(i == n ? kAccent : hot ? c.mark : c.line, 3, Qt::SolidLine, Qt::FlatCap));
         // quarter i centred on 90, 0, 270, 180 degrees, with small gaps
         p.drawArc(r, (90 - 90 * i - 40) * 16, 80 * 16);
     }
@@ -413,7 +416,7 @@ const std::vector<Picture>& SkinPictures()
         {"area_bottom.png", 43, 25, [](QPainter& p, const QSizeF& s, const Palette& c) { EdgeBadge(p, s, c, 1); }},
         {"area_left.png", 43, 25, [](QPainter& p, const QSizeF& s, const Palette& c) { EdgeBadge(p, s, c, 2); }},
         {"area_right.png", 43, 25, [](QPainter& p, const QSizeF& s, const Palette& c) { EdgeBadge(p, s, c, 3); }},
-        {"radio_normal.png", 24, 24, [](QPainter& p, const QSizeF& s, const Palette& c) { Radio(p, s, c.line, false); }},
+        {"radio_normal.png", 24, 24, [](QPainter& p, const QSizeF& s, const Palette& c) { Radio(p, s, c.mark, false); }},
         {"radio_normalhot.png", 24, 24, [](QPainter& p, const QSizeF& s, const Palette&) { Radio(p, s, kAccent, false); }},
         {"radio_selected.png", 24, 24, [](QPainter& p, const QSizeF& s, const Palette&) { Radio(p, s, kAccent, true); }},
         {"comb_up.png", 24, 24, [](QPainter& p, const QSizeF& s, const Palette& c) { Chevron(p, s, c.glyph, false); }},
@@ -441,7 +444,7 @@ const std::vector<Picture>& SkinPictures()
 void CheckMark(QPainter& p, const QSizeF& s, const Palette& c, bool hot, bool ticked)
 {
     const QRectF r(4.5, 4.5, s.width() - 9, s.height() - 9);
-    p.setPen(RoundPen(ticked ? kAccent : hot ? c.glyph : c.line, 1.5));
+    p.setPen(RoundPen(ticked ? kAccent : hot ? c.glyph : c.mark, 1.5));
     p.setBrush(ticked ? QBrush(kAccent) : QBrush(Qt::NoBrush));
     p.drawRoundedRect(r, 3, 3);
     if (ticked) {
@@ -454,7 +457,7 @@ void CheckMark(QPainter& p, const QSizeF& s, const Palette& c, bool hot, bool ti
 void RadioMark(QPainter& p, const QSizeF& s, const Palette& c, bool hot, bool chosen)
 {
     const QRectF r(4.5, 4.5, s.width() - 9, s.height() - 9);
-    p.setPen(RoundPen(chosen ? kAccent : hot ? c.glyph : c.line, 1.5));
+    p.setPen(RoundPen(chosen ? kAccent : hot ? c.glyph : c.mark, 1.5));
     p.setBrush(Qt::NoBrush);
     p.drawEllipse(r);
     if (chosen) {

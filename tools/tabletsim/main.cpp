@@ -2,13 +2,17 @@
 // their reports, sets the application in front and the displays, and prints
 // the events the program posts.
 #include "common/base/ZJsonRead.h"
+#include "common/res/ZUnZip.h"
 #include "platform/sim/channel/ZSimClient.h"
 #include "platform/sim/channel/ZSimCommandLine.h"
 #include "platform/sim/channel/ZSimProtocol.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QStringList>
 #include <cstdio>
+#include <set>
 
 namespace {
 
@@ -39,6 +43,61 @@ int Report(const Json::Value& reply)
     return 0;
 }
 
+// The device catalogue of the build this tool belongs to: its "data.rs"
+// beside the programs (build/PellanTablet.app/Contents/Resources/).
+QString BuiltCatalogue()
+{
+    return QDir(QCoreApplication::applicationDirPath())
+        .absoluteFilePath(QStringLiteral("../../PellanTablet.app/Contents/Resources/data.rs"));
+}
+
+const char* DialKind(int type)
+{
+    switch (type) {
+    case 1: return "touch strip";
+    case 2: return "touch ring";
+    case 4: return "dial";
+    case 32: return "touch pad";
+    case 64: return "scroller";
+    default: return "unknown";
+    }
+}
+
+// One line per model of the catalogue, named as --model takes it: what it
+// is and what it has.
+int Models(const QString& data)
+{
+    ZUnZip zip;
+    const Json::Value catalogue = zip.OpenZip(data) ? zip.GetJson(QStringLiteral("TabletCfg.dt")) : Json::Value();
+    if (!catalogue.isObject()) {
+        std::fprintf(stderr, "tabletsim: no device catalogue in %s\n", QFileInfo(data).absoluteFilePath().toUtf8().constData());
+        return 1;
+    }
+    std::set<QString> shown;
+    for (const std::string& name : catalogue.getMemberNames()) {
+        // The driver names a model in upper case: entries that differ in case are one model.
+        const QString model = QString::fromStdString(name).toUpper();
+        if (!shown.insert(model).second)
+            continue;
+        const Json::Value& entry = catalogue[name];
+        Json::Value line(Json::objectValue);
+        line["model"] = model.toStdString();
+        line["name"] = ZJson::String(entry, "ProductName_Abroad").toStdString();
+        line["keys"] = ZJson::Int(entry, "hkeyNum");
+        line["softKeys"] = ZJson::Int(entry, "skeyNum");
+        Json::Value dials(Json::arrayValue);
+        const Json::Value& controls = ZJson::Member(entry, "MKeyConfig");
+        for (int i = 0; i < ZJson::Int(entry, "mkeyNum"); ++i)
+            dials.append(DialKind(ZJson::Int(ZJson::Member(controls, ("MKey" + std::to_string(i)).c_str()), "MKeyType")));
+        line["dials"] = dials;
+        line["pen"] = !ZJson::String(entry, "penModel").isEmpty();
+        line["display"] = ZJson::Bool(entry, "isMonitor");
+        line["bluetooth"] = ZJson::Bool(entry, "bluetooth");
+        PrintLine(line);
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -52,6 +111,12 @@ int main(int argc, char** argv)
     }
     if (args.isEmpty() || args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h"))
         return Usage();
+    // Read from the catalogue, without a running program.
+    if (args[0] == QLatin1String("models")) {
+        if (args.size() == 3 && args[1] == QLatin1String("--data"))
+            return Models(args[2]);
+        return args.size() == 1 ? Models(BuiltCatalogue()) : Usage("models takes only --data FILE");
+    }
     QString wire;
     Json::Value req;
     QString error;

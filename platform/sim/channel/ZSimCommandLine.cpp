@@ -9,6 +9,8 @@ const char* const kUsage =
     "\n"
     "The channel is NAME, else $PELLAN_SIM_SOCKET, else \"tabletsim\".\n"
     "\n"
+    "  models [--data FILE]                 the models of our catalogue, one JSON line each, named as\n"
+    "                                       --model takes them (FILE: a data.rs; default: the build's)\n"
     "  list                                 simulated devices\n"
     "  plug-usb [OPTIONS]                   plug a USB tablet; prints its device key\n"
     "  plug-ble [OPTIONS] [--peripheral ID] connect a Bluetooth tablet to the system\n"

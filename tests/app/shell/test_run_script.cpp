@@ -3,6 +3,7 @@
 // commands that work, keeps the per-user state of the run below the build
 // folder, and Ctrl+C ends both programs.
 #include "common/sys/ZGlobal.h"
+#include "tests/app/TextProbe.h"
 #include "tests/support/WaitUntil.h"
 
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <csignal>
@@ -46,6 +48,27 @@ struct ShellResult {
     int code = -1;
     QByteArray out;
 };
+// The first JSON object a command printed.
+Json::Value JsonOut(const ShellResult& r)
+{
+    Json::Value v;
+    ZGlobal::JsonFromMemory(r.out.split('\n').value(0), v, 1);
+    return v;
+}
+
+// The colour most of a picture has.
+QColor MostCommon(const QImage& picture)
+{
+    return TextProbe::Dominant(picture.convertToFormat(QImage::Format_ARGB32_Premultiplied), QRegion(picture.rect()));
+}
+
+// The README of the clone.
+QString Readme()
+{
+    QFile f(kSourceDir + "/README.md");
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
 ShellResult Shell(const QString& line)
 {
     QProcess sh;
@@ -158,18 +181,24 @@ protected:
         QFile f(DataDir() + "/EKeySetting.dt");
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
-    // The program settings of a run of this version: the next start is a later one.
-    bool MarkFirstRunDone() const
+    // The program settings of a run of this version: the next start is a
+    // later one. With `skin` 0 or 1 the skin the README says they choose.
+    bool MarkFirstRunDone(int skin = -1) const
     {
         Json::Value brand;
         if (!ZGlobal::JsonFromFile(kSourceDir + "/resources/Res/cfg/AppCfg.json", brand, 1)
             || !brand["RegDisplayVersion"].isString())
             return false;
         QFile f(DataDir() + "/Setting.json");
-        const std::string text = "{\"Version\": \"" + brand["RegDisplayVersion"].asString() + "\"}";
+        const std::string text = "{\"Version\": \"" + brand["RegDisplayVersion"].asString() + "\""
+            + (skin >= 0 ? ", \"Skin\": " + std::to_string(skin) : std::string()) + "}";
         return QDir().mkpath(DataDir()) && f.open(QIODevice::WriteOnly)
             && f.write(text.c_str()) == qint64(text.size());
     }
+    // A command of the README's second terminal: "$D" is the run's demo-env.
+    ShellResult Demo(const QString& command) const { return Shell(Demo() + "/demo-env " + command); }
+    // PellanTablet has taken a device of that model and stored its settings.
+    bool Known(const QString& model) const { return StoredSettings().contains(model.toUtf8()); }
     // Neither program's mailbox is there any more.
     bool NoProgramLeft() const
     {
@@ -206,6 +235,60 @@ TEST_F(RunScript, FirstRunShowsTheTabletPageAndCtrlCEndsBothPrograms)
     // The pen draws on the plugged tablet, which PellanTablet knows by now.
     EXPECT_EQ(Shell(draw).code, 0) << draw.toStdString();
     EXPECT_TRUE(StoredSettings().contains("CUS31_V633"));
+    // Dark, as the README says the first run shows it.
+    EXPECT_LT(TextProbe::Luminance(MostCommon(window)), 0.2);
+
+    // What to try next: the models the README names are ones tabletsim
+    // lists, and its plug lines plug them into the running programs.
+    QStringList listed;
+    for (const QByteArray& line : Demo("tabletsim models").out.split('\n')) {
+        Json::Value model;
+        if (ZGlobal::JsonFromMemory(line, model, 1))
+            listed << QString::fromStdString(model["model"].asString());
+    }
+    const QString readme = Readme();
+    QStringList named;
+    for (auto it = QRegularExpression(QStringLiteral("--model ([A-Za-z0-9_]+)")).globalMatch(readme); it.hasNext();)
+        named << it.next().captured(1);
+    ASSERT_FALSE(named.isEmpty());
+    for (const QString& model : named)
+        EXPECT_TRUE(listed.contains(model)) << model.toStdString() << " is not among " << listed.join(' ').toStdString();
+    const QRegularExpression plugLine(QStringLiteral("^ *\\$D (tabletsim plug-(usb|ble) --model ([A-Z0-9_]+))"),
+                                      QRegularExpression::MultilineOption);
+    QStringList plugged;
+    for (auto it = plugLine.globalMatch(readme); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const ShellResult r = Demo(m.captured(1));
+        EXPECT_EQ(r.code, 0) << m.captured(1).toStdString();
+        EXPECT_TRUE(JsonOut(r)["device"].isString()) << r.out.toStdString();
+        plugged << m.captured(3);
+    }
+    EXPECT_GE(plugged.size(), 5);
+    for (const QString& model : plugged)
+        EXPECT_TRUE(TestHelper::WaitUntil([&] { return Known(model); }, 60000)) << model.toStdString();
+    // A press of the tablet's first key posts its keys.
+    const QString device = draw.section(' ', 3, 3);
+    const qint64 seen = JsonOut(Demo("tabletsim events"))["events"].size();
+    EXPECT_EQ(Demo("tabletsim key " + device + " 0").code, 0) << device.toStdString();
+    EXPECT_TRUE(TestHelper::WaitUntil([&] {
+        const Json::Value events = JsonOut(Demo("tabletsim events"))["events"];
+        for (Json::ArrayIndex i = Json::ArrayIndex(seen); i < events.size(); ++i)
+            if (events[i]["type"].asInt() == 10)
+                return true;
+        return false;
+    }, 30000)) << "no key went down";
+
+    // Mail 21 ends the driver; PellanTablet starts it again, without the
+    // simulated tablets, which lived in the driver.
+    const QString endDriver = QStringLiteral("mailtool send Mail_PellanDriver '{\"cmd\": 21}'");
+    ASSERT_TRUE(readme.contains(endDriver));
+    const Json::Value before = JsonOut(Demo("tabletsim list"));
+    ASSERT_GE(before["devices"].size(), 2u);
+    EXPECT_EQ(Demo(endDriver).code, 0);
+    EXPECT_TRUE(TestHelper::WaitUntil([&] {
+        const Json::Value now = JsonOut(Demo("tabletsim list"));
+        return now["devices"].isArray() && now["devices"].empty();
+    }, 60000)) << "the driver came back without tablets";
 
     EXPECT_EQ(CtrlC(), 0) << m_output.toStdString();
     EXPECT_TRUE(m_output.contains("PellanTablet ended (0), and PellanDriver with it.")) << m_output.toStdString();
@@ -220,13 +303,17 @@ TEST_F(RunScript, FirstRunShowsTheTabletPageAndCtrlCEndsBothPrograms)
 // printed close command ends both programs and the script.
 TEST_F(RunScript, LaterRunBringsTheWindowBackFromTheTray)
 {
-    ASSERT_TRUE(MarkFirstRunDone());
+    // In the light skin, chosen in the program settings as the README says.
+    ASSERT_TRUE(Readme().contains(QStringLiteral("`\"Skin\"`")));
+    ASSERT_TRUE(MarkFirstRunDone(0));
     Start();
     const QString windowShot = Printed("of the main window only:");
     const QString end = Printed("end both programs:");
     ASSERT_FALSE(windowShot.isEmpty() || end.isEmpty());
     EXPECT_EQ(Shell(windowShot).code, 0) << windowShot.toStdString();
-    EXPECT_FALSE(QImage(Demo() + "/window.png").isNull());
+    const QImage window(Demo() + "/window.png");
+    EXPECT_FALSE(window.isNull());
+    EXPECT_GT(TextProbe::Luminance(MostCommon(window)), 0.8) << "the light skin";
     EXPECT_TRUE(FilesBelow(Demo() + "/home/.config/autostart").isEmpty()) << "not a first start";
 
     EXPECT_EQ(Shell(end).code, 0) << end.toStdString();

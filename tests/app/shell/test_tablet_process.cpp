@@ -7,6 +7,7 @@
 #include "platform/ZShmSegment.h"
 #include "tests/support/BundleFixture.h"
 #include "tests/support/DriverStandIn.h"
+#include "tests/support/WaitUntil.h"
 
 #include <QCoreApplication>
 #include <QDirIterator>
@@ -72,7 +73,7 @@ protected:
     static bool AppBoxExists() { return ZLocalMail::IsExistMail(AppConfig::GetMail_CfgApp()); }
     static int WaitExit(QProcess* proc)
     {
-        if (!DriverStandIn::WaitUntil([proc] { return proc->state() == QProcess::NotRunning; }, 60000))
+        if (!TestHelper::WaitUntil([proc] { return proc->state() == QProcess::NotRunning; }, 60000))
             return -1000;
         return proc->exitStatus() == QProcess::NormalExit ? proc->exitCode() : -1001;
     }
@@ -86,11 +87,11 @@ protected:
     // program by mail and checks that the driver was told to exit.
     void RunAndClose(QProcess* proc, DriverStandIn& driver)
     {
-        ASSERT_TRUE(DriverStandIn::WaitUntil([&] { return AppBoxExists() && !driver.MailsOf(2).empty(); }, 60000));
+        ASSERT_TRUE(TestHelper::WaitUntil([&] { return AppBoxExists() && !driver.MailsOf(2).empty(); }, 60000));
         Close();
         EXPECT_EQ(WaitExit(proc), 0);
         // The program's last mail may still lie in the stand-in's box.
-        EXPECT_TRUE(DriverStandIn::WaitUntil([&] { return !driver.MailsOf(21).empty(); }));
+        EXPECT_TRUE(TestHelper::WaitUntil([&] { return !driver.MailsOf(21).empty(); }));
         EXPECT_EQ(driver.MailsOf(21).size(), 1u);
         EXPECT_FALSE(AppBoxExists());
     }
@@ -142,10 +143,10 @@ TEST_F(TabletProcess, TerminationSignalEndsTheDriverToo)
     DriverStandIn driver;
     ASSERT_TRUE(driver.IsValid());
     QProcess* proc = Start();
-    ASSERT_TRUE(DriverStandIn::WaitUntil([&] { return AppBoxExists() && !driver.MailsOf(2).empty(); }, 60000));
+    ASSERT_TRUE(TestHelper::WaitUntil([&] { return AppBoxExists() && !driver.MailsOf(2).empty(); }, 60000));
     proc->terminate();
     EXPECT_EQ(WaitExit(proc), 0);
-    EXPECT_TRUE(DriverStandIn::WaitUntil([&] { return !driver.MailsOf(21).empty(); }));
+    EXPECT_TRUE(TestHelper::WaitUntil([&] { return !driver.MailsOf(21).empty(); }));
     EXPECT_EQ(driver.MailsOf(21).size(), 1u);
     EXPECT_FALSE(AppBoxExists());
 }
@@ -155,7 +156,7 @@ TEST_F(TabletProcess, SecondStartWakesTheFirstAndEndsWithZero)
     InstallRes();
     DriverStandIn driver;
     QProcess* first = Start();
-    ASSERT_TRUE(DriverStandIn::WaitUntil([&] { return AppBoxExists() && !driver.MailsOf(2).empty(); }, 60000));
+    ASSERT_TRUE(TestHelper::WaitUntil([&] { return AppBoxExists() && !driver.MailsOf(2).empty(); }, 60000));
     QProcess* second = Start();
     EXPECT_EQ(WaitExit(second), 0);
     EXPECT_EQ(first->state(), QProcess::Running);
@@ -172,7 +173,7 @@ TEST_F(TabletProcess, SecondStartMailsShowToTheRunningInstance)
     DriverStandIn running(AppConfig::GetMail_CfgApp());
     ASSERT_TRUE(running.IsValid());
     EXPECT_EQ(WaitExit(Start()), 0);
-    ASSERT_TRUE(DriverStandIn::WaitUntil([&] { return !running.MailsOf(760000).empty(); }));
+    ASSERT_TRUE(TestHelper::WaitUntil([&] { return !running.MailsOf(760000).empty(); }));
     EXPECT_EQ(running.Mails().size(), 1u);
 }
 
@@ -224,7 +225,7 @@ TEST_F(TabletProcess, ReportedTabletBecomesTheCurrentDevice)
         return std::vector<Json::Value>{d};
     });
     QProcess* proc = Start();
-    ASSERT_TRUE(DriverStandIn::WaitUntil([&] { return !driver.MailsOf(8).empty(); }, 60000));
+    ASSERT_TRUE(TestHelper::WaitUntil([&] { return !driver.MailsOf(8).empty(); }, 60000));
     const std::vector<int> cmds = driver.Commands();
     auto at = [&](int cmd) { return std::find(cmds.begin(), cmds.end(), cmd) - cmds.begin(); };
     EXPECT_LT(at(1), at(2));
@@ -246,12 +247,12 @@ TEST_F(TabletProcess, RealDriverSeesASimulatedTabletAndEndsWithTheProgram)
     ASSERT_TRUE(m_bundle.InstallProgram(BundleFixture::Driver, kBuiltDriver));
     auto driverBox = [] { return ZLocalMail::IsExistMail(AppConfig::GetMail_Driver()); };
     QProcess* proc = Start();
-    ASSERT_TRUE(DriverStandIn::WaitUntil([&] { return AppBoxExists() && driverBox(); }, 60000));
-    ASSERT_TRUE(DriverStandIn::WaitUntil([&] { return Sim({"plug-usb", "--model", "CUS31_V633"}); }, 30000));
+    ASSERT_TRUE(TestHelper::WaitUntil([&] { return AppBoxExists() && driverBox(); }, 60000));
+    ASSERT_TRUE(TestHelper::WaitUntil([&] { return Sim({"plug-usb", "--model", "CUS31_V633"}); }, 30000));
     // Listed, described and given its settings by the program.
-    EXPECT_TRUE(DriverStandIn::WaitUntil([&] { return StoredSettings().contains("CUS31_V633"); }, 60000));
+    EXPECT_TRUE(TestHelper::WaitUntil([&] { return StoredSettings().contains("CUS31_V633"); }, 60000));
     Close();
     EXPECT_EQ(WaitExit(proc), 0);
-    EXPECT_TRUE(DriverStandIn::WaitUntil([&] { return !driverBox(); }, 30000)) << "the driver ends too";
+    EXPECT_TRUE(TestHelper::WaitUntil([&] { return !driverBox(); }, 30000)) << "the driver ends too";
 }
 } // namespace

@@ -1,5 +1,6 @@
 #include "common/bus/ZTaskManager.h"
 #include "tests/support/TestHelper.h"
+#include "tests/support/WaitUntil.h"
 
 #include <QSemaphore>
 #include <QThread>
@@ -9,6 +10,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <set>
+#include <thread>
 
 namespace {
 
@@ -23,6 +25,9 @@ struct Context {
     bool together = false;   // two tasks were inside at once; guarded by m
     std::set<QThread*> threads;
     bool sawOther = false;
+    // The thread that destroys the manager, once its destruction has begun.
+    std::atomic<long> destroyer{0};
+    std::atomic<bool> sawDestruction{false};
 };
 
 Context* Ctx(Json::Value& p)
@@ -53,7 +58,7 @@ void Blocking(Json::Value& p)
 {
     Context* c = Ctx(p);
     c->started.release();
-    c->gate.acquire();
+    c->gate.tryAcquire(1, 10000);
     ++c->runs;
 }
 
@@ -63,6 +68,7 @@ void LookForCompany(Json::Value& p)
 {
     Context* c = Ctx(p);
     std::unique_lock<std::mutex> lock(c->m);
+    c->threads.insert(QThread::currentThread());
     if (++c->inside >= 2) {
         c->together = true;
         c->met.notify_all();
@@ -73,11 +79,43 @@ void LookForCompany(Json::Value& p)
     --c->inside;
 }
 
-void Slow(Json::Value& p)
+// Runs until the manager's destruction waits for it: the destroying thread
+// has begun and sleeps in the kernel (nothing else puts it to sleep there).
+void UntilDestroyed(Json::Value& p)
 {
-    Ctx(p)->started.release();
-    QThread::msleep(2500);  // longer than two one-second waits
-    ++Ctx(p)->runs;
+    Context* c = Ctx(p);
+    c->started.release();
+    c->sawDestruction = TestHelper::WaitUntil([c] {
+        const long destroyer = c->destroyer;
+        return destroyer != 0 && TestHelper::IsBlocked(destroyer);
+    }, 30000);
+    ++c->runs;
+}
+
+// A manager that tells its tasks when its destruction begins.
+class WatchedManager : public ZTaskManager {
+public:
+    explicit WatchedManager(Context& c) : m_c(c) {}
+    ~WatchedManager() { m_c.destroyer = TestHelper::ThreadId(); }
+
+private:
+    Context& m_c;
+};
+
+// WaitTaskFinish on a thread of its own, given up after 10 s: dropping the
+// records then wakes it.
+bool WaitFinished(ZTaskManager& tm, long long id, Json::Value& out, bool remove = true)
+{
+    TestHelper::Latch returned;
+    bool finished = false;
+    std::thread waiter([&] {
+        finished = tm.WaitTaskFinish(id, out, remove);
+        returned.CountDown();
+    });
+    if (!returned.Wait())
+        tm.RemoveAllTask();
+    waiter.join();
+    return finished;
 }
 
 class Notice : public ITaskNotify {
@@ -112,7 +150,7 @@ TEST(ZTaskManager, WaitableTaskRunsOnPoolAndReportsItsParameter)
     ASSERT_GT(id, 0);
 
     Json::Value out;
-    ASSERT_TRUE(tm.WaitTaskFinish(id, out, true));
+    ASSERT_TRUE(WaitFinished(tm, id, out));
     EXPECT_EQ(out["Finished"].asInt(), 1);
     EXPECT_EQ(out["Param"]["value"].asInt(), 70);
     EXPECT_EQ(out["TaskID"].asInt64(), id);
@@ -138,7 +176,7 @@ TEST(ZTaskManager, PlainTaskRunsWithoutRecordOrNotice)
     EXPECT_FALSE(tm.WaitTaskFinish(plain, out, false));
     // A later waitable task on the single worker ends after the plain one.
     const long long marker = tm.AddTask(&Record, p, true);
-    ASSERT_TRUE(tm.WaitTaskFinish(marker, out, true));
+    ASSERT_TRUE(WaitFinished(tm, marker, out));
     EXPECT_EQ(c.runs, 2);
     std::lock_guard<std::mutex> lock(notice.m);
     EXPECT_EQ(notice.heard.count(plain), 0u);
@@ -168,9 +206,10 @@ TEST(ZTaskManager, WorkerCount)
         Json::Value out;
         const long long a = tm.AddTask(&LookForCompany, p, true);
         const long long b = tm.AddTask(&LookForCompany, p, true);
-        ASSERT_TRUE(tm.WaitTaskFinish(a, out, true));
-        ASSERT_TRUE(tm.WaitTaskFinish(b, out, true));
+        ASSERT_TRUE(WaitFinished(tm, a, out));
+        ASSERT_TRUE(WaitFinished(tm, b, out));
         EXPECT_EQ(c.sawOther, k.together) << k.first;
+        EXPECT_EQ(c.threads.size(), k.together ? 2u : 1u) << k.first;
     }
 }
 
@@ -188,10 +227,10 @@ TEST(ZTaskManager, RemoveTaskOnlyTouchesQueuedTasks)
     c.gate.release(2);
 
     Json::Value out;
-    EXPECT_TRUE(tm.WaitTaskFinish(running, out, true));
+    EXPECT_TRUE(WaitFinished(tm, running, out));
     EXPECT_FALSE(tm.WaitTaskFinish(queued, out, true));
     const long long after = tm.AddTask(&Record, p, true);
-    ASSERT_TRUE(tm.WaitTaskFinish(after, out, true));
+    ASSERT_TRUE(WaitFinished(tm, after, out));
     EXPECT_EQ(c.runs, 2);
 }
 
@@ -199,14 +238,15 @@ TEST(ZTaskManager, DestructionWaitsForARunningTask)
 {
     Context c;
     {
-        ZTaskManager tm;
-        tm.SetWorkThreadCount(1);
         Json::Value p = Param(c);
-        tm.AddTask(&Slow, p, false);
-        tm.AddTask(&Slow, p, false);
+        WatchedManager tm(c);
+        tm.SetWorkThreadCount(1);
+        tm.AddTask(&UntilDestroyed, p, false);
+        tm.AddTask(&UntilDestroyed, p, false);
         ASSERT_TRUE(c.started.tryAcquire(1, 30000));
     }
     // The first task ended before the worker went away; the queued one never ran.
+    EXPECT_TRUE(c.sawDestruction);
     EXPECT_EQ(c.runs, 1);
 }
 

@@ -22,12 +22,13 @@ struct Recorder : CPackHandle {
     std::vector<QThread*> threads;
     std::function<void(CReqPack&)> action;
     QSemaphore entered, gate;
+    std::atomic<bool> gateOpened{false};   // the last gate packet was let through in time
 
     void HandlePack(CReqPack& pack) override
     {
         if (pack.nType == kGate) {
             entered.release();
-            gate.acquire();
+            gateOpened = gate.tryAcquire(1, 10000);
         }
         if (action)
             action(pack);
@@ -209,6 +210,11 @@ TEST_F(Worker, EndWorkFinishesThePacketInHandAndKeepsTheRest)
         thread.EndWork();
         ended = true;
     });
+    TestHelper::Finally join([&] {
+        rec.gate.release();
+        if (stopper.joinable())
+            stopper.join();
+    });
     ASSERT_TRUE(WaitUntil([&] { return thread.IsStopRequested(); }));
     EXPECT_FALSE(ended);   // still inside the gate packet
     rec.gate.release();
@@ -244,18 +250,22 @@ TEST(WorkerSetup, DestructionWaitsForThePacketInHand)
 {
     Recorder rec;
     std::thread opener;
+    std::atomic<bool> stopAsked{false};
     {
         ZWorkThread thread;
         thread.InitWorkThread(&rec);
         ASSERT_TRUE(thread.StartWork());
         ASSERT_TRUE(thread.AddReqPack(CReqPack(kGate, 0, 0, 0)));
         ASSERT_TRUE(rec.entered.tryAcquire(1, 10000));
+        // The gate opens once the destruction has asked the thread to stop.
         opener = std::thread([&] {
-            QThread::msleep(20);
+            stopAsked = TestHelper::WaitUntil([&] { return thread.IsStopRequested(); });
             rec.gate.release();
         });
     }
     opener.join();
+    EXPECT_TRUE(stopAsked);
+    EXPECT_TRUE(rec.gateOpened);
     EXPECT_EQ(rec.Types(), (std::vector<qint64>{kGate}));
 }
 

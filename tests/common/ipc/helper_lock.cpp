@@ -9,7 +9,8 @@
 
 namespace {
 
-// Answers "unlock" (one level) and "lock" (one level) from stdin until "exit" or EOF.
+// Answers "unlock" (one level) and "lock" (one level) from stdin until "exit"
+// or EOF. A lock that is taken elsewhere is told ("BUSY") before the wait.
 int ServeLock(ZLockObj& lock)
 {
     std::string line;
@@ -18,7 +19,12 @@ int ServeLock(ZLockObj& lock)
             lock.UnLock();
             TestHelper::Say("UNLOCKED");
         } else if (line == "lock") {
-            TestHelper::Say(lock.Lock(-1) ? "LOCKED" : "FAILED");
+            bool got = lock.Lock(0);
+            if (!got) {
+                TestHelper::Say("BUSY");
+                got = lock.Lock(-1);
+            }
+            TestHelper::Say(got ? "LOCKED" : "FAILED");
         } else if (line == "exit") {
             break;
         }

@@ -1,5 +1,6 @@
 // Second-process side of the mailbox and pressure channel tests.
 #include "tests/support/TestHelper.h"
+#include "tests/support/WaitUntil.h"
 
 #include "common/base/ZMemery.h"
 #include "common/ipc/ILocalMail.h"
@@ -27,6 +28,7 @@ public:
     explicit PrintingReceiver(int delayMs) : m_delayMs(delayMs) {}
     void HandleMail(int type, ZMemery& data) override
     {
+        // A slow receiver is what this one plays: the pause orders nothing.
         if (m_delayMs > 0)
             QThread::msleep(m_delayMs);
         TestHelper::Say(MailFixtures::Describe(type, data));
@@ -68,10 +70,10 @@ PELLAN_HELPER_COMMAND(mail_post)
         if (!MailFixtures::FromSpec(args[i], type, data))
             return 2;
         QString answer = ZLocalMail_QT::PostMail(args[0], type, data);
-        for (int tries = 0; retry && answer == MailText::Full && tries < 1000; ++tries) {
-            QThread::msleep(10);
-            answer = ZLocalMail_QT::PostMail(args[0], type, data);
-        }
+        if (retry && answer == MailText::Full)
+            TestHelper::WaitUntil([&] {
+                return (answer = ZLocalMail_QT::PostMail(args[0], type, data)) != MailText::Full;
+            });
         TestHelper::Say("ANSWER " + answer);
     }
     TestHelper::Say("DONE");

@@ -4,11 +4,11 @@
 #include "tests/common/ipc/IpcCleanup.h"
 #include "tests/support/OtherUser.h"
 #include "tests/support/TestHelper.h"
+#include "tests/support/WaitUntil.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QSemaphore>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <functional>
@@ -76,17 +76,22 @@ TEST_F(NamedLock, ObjectsOfOneNameShareTheRecord)
 
 TEST_F(NamedLock, LockNowFailsWhileAnotherThreadOwnsIt)
 {
-    QSemaphore held, done;
+    TestHelper::Latch held, done;
     std::thread owner([&] {
         lock.Lock(-1);
-        held.release();
-        done.acquire();
+        held.CountDown();
+        done.Wait();
         lock.UnLock();
     });
-    held.acquire();
+    TestHelper::Finally release([&] {
+        done.CountDown();
+        if (owner.joinable())
+            owner.join();
+    });
+    ASSERT_TRUE(held.Wait());
     ZLockObj second;
     EXPECT_FALSE(second.CreateLock(name, true));
-    done.release();
+    done.CountDown();
     owner.join();
     EXPECT_TRUE(second.Lock(0));   // the segment stayed attached
     second.UnLock();
@@ -147,9 +152,10 @@ TEST(NamedLockProcesses, WaitsForOwnerInOtherProcess)
     owner.Write("unlock\n");
     EXPECT_TRUE(lock.Lock(-1));
 
-    // Now the other process waits for us.
+    // Now the other process waits for us: its first attempt finds it taken.
     owner.Write("lock\n");
-    EXPECT_FALSE(owner.WaitForLine("LOCKED", 200));
+    ASSERT_TRUE(owner.WaitForLine("BUSY"));
+    EXPECT_FALSE(owner.Lines().contains("LOCKED"));
     lock.UnLock();
     EXPECT_TRUE(owner.WaitForLine("LOCKED"));
 }

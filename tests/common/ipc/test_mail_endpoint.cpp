@@ -9,7 +9,6 @@
 #include "tests/support/WaitUntil.h"
 #include "platform/ZShmAccess.h"
 
-#include <QElapsedTimer>
 #include <QThread>
 #include <gtest/gtest.h>
 #include <memory>
@@ -92,7 +91,9 @@ TEST(MailEndpoint, FullBoxKeepsItsOrderAndDoesNotHoldUpOtherBoxes)
     mail.PostMail(open, Seq(100));
 
     EXPECT_EQ(NextMail(openBox), "MAIL 666 seq=100");
-    QThread::msleep(60);   // several retry rounds while the slow box is full
+    // The slow box stays full until the sender has gone through its quick
+    // retries and begun to wait longer between them.
+    EXPECT_TRUE(TestHelper::WaitUntil([&] { return mail.RetryPauseMs(slow) > ZLocalMail::kRetryMs; }));
     QStringList drained;
     for (int i = 0; i <= 4; ++i)
         drained << NextMail(slowBox);
@@ -113,7 +114,8 @@ TEST(MailEndpoint, UndeliverableMailsAreDroppedWithoutBlockingLaterOnes)
     mail.PostMail(open, Seq(2));
 
     EXPECT_EQ(NextMail(openBox), "MAIL 666 seq=2");
-    QThread::msleep(30);
+    // Once the sender has delivered or dropped every mail, nothing more can come.
+    ASSERT_TRUE(TestHelper::WaitUntil([&] { return mail.PendingMails() == 0; }));
     EXPECT_EQ(NextMail(openBox, 0), "timeout");
 }
 
@@ -126,7 +128,8 @@ TEST(MailEndpoint, SendMailMakesOneAttempt)
     EXPECT_EQ(ZLocalMail::SendMail(box, Seq(1)), "Success");
     EXPECT_EQ(ZLocalMail::SendMail(box, Seq(2)), "The mail have full");
     EXPECT_EQ(NextMail(own), "MAIL 666 seq=1");
-    EXPECT_EQ(NextMail(own, 50), "timeout");
+    // Both sends have returned: nothing of theirs is still on its way.
+    EXPECT_EQ(NextMail(own, 0), "timeout");
 }
 
 TEST(MailEndpoint, SendMailWithATimeWaitsWhileTheBoxIsFull)
@@ -223,7 +226,7 @@ TEST(MailEndpoint, FlushGivesUpOnABoxThatStaysFullAndDeliversTheRest)
     ASSERT_TRUE(reader.WaitForLine("MAIL 666 seq=3"));
     EXPECT_EQ(reader.Lines().filter("MAIL "), SeqLines(1, 3));
     EXPECT_EQ(NextMail(stuckBox), "MAIL 666 seq=0");
-    EXPECT_EQ(NextMail(stuckBox, 50), "timeout");   // the held mails were dropped
+    EXPECT_EQ(NextMail(stuckBox, 0), "timeout");   // the flush is over: the held mails were dropped
 
     mail.PostMail(stuck, Seq(4));   // the endpoint goes on working
     EXPECT_EQ(NextMail(stuckBox), "MAIL 666 seq=4");

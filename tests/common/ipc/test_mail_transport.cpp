@@ -7,8 +7,8 @@
 #include "tests/common/ipc/MailCollector.h"
 #include "tests/support/OtherUser.h"
 #include "tests/support/TestHelper.h"
+#include "tests/support/WaitUntil.h"
 
-#include <QThread>
 #include <cstring>
 #include <stdexcept>
 #include <QDir>
@@ -326,8 +326,7 @@ TEST(MailTransport, MailThatMakesTheReceiverThrowIsDroppedAndReceivingGoesOn)
     MailFixtures::Pattern(3, good);
     for (ZMemery* mail : {&bad, &good}) {
         QString answer;
-        for (int i = 0; i < 1000 && (answer = ZLocalMail_QT::PostMail(box, 7, *mail)) == MailText::Full; ++i)
-            QThread::msleep(5);
+        TestHelper::WaitUntil([&] { return (answer = ZLocalMail_QT::PostMail(box, 7, *mail)) != MailText::Full; });
         ASSERT_EQ(answer, "Success");
     }
     EXPECT_EQ(receiver.WaitFor(1), QStringList{"MAIL 7 bytes=3 pattern=1"});

@@ -124,7 +124,7 @@ TEST(ZTextConvert, SetCurLangNameIgnoresBlankAndKeepsGivenText)
     }
     ZTextConvert::SetCurLangName(" French");
     EXPECT_EQ(ZTextConvert::GetCurLangName(), " French");
-    EXPECT_EQ(ZTextConvert::Text(U("当前版本")), U("当前版本"));
+    EXPECT_EQ(ZTextConvert::Text(U("当前版本")), "Current Version");   // no texts: English
 }
 
 TEST(ZTextConvert, TextTranslatesOrFallsBackToSource)
@@ -134,11 +134,15 @@ TEST(ZTextConvert, TextTranslatesOrFallsBackToSource)
     const Case cases[] = {
         {"English", "当前版本", "Current Version"},
         {"Japan", "当前版本", "現在のバージョン"},
-        {"Korean", "当前版本", "当前版本"},   // no member for the language
-        {"German", "当前版本", "当前版本"},   // empty translation
-        {"english", "当前版本", "当前版本"},  // names are exact
+        {"Japan", "设置", "设置"},            // a language with texts, but not this one
+        {"CN", "当前版本", "当前版本"},       // the source language
+        // Languages the dictionary has no texts of read English.
+        {"Korean", "当前版本", "Current Version"},   // no member for the language
+        {"German", "当前版本", "Current Version"},   // an empty text only
+        {"english", "当前版本", "Current Version"},  // names are exact
+        {"French", "设置", "Settings"},              // a number, not a text
+        {"Korean", "语言", "语言"},                  // no English text either
         {"English", "设置", "Settings"},
-        {"French", "设置", "设置"},           // number, not a text
         {"English", "取消", "取消"},          // object, not a text
         {"English", "确定", "确定"},          // entry is not an object
         {"English", "语言", "语言"},
@@ -220,6 +224,12 @@ TEST(ZTextConvert, InitReadsArchiveOfResourceFolderAndLangCfgBesideBundle)
 
 TEST(ZTextConvert, LanguageLists)
 {
+    // A dictionary with texts in every language of the table.
+    QByteArray every(R"({"英语": {"TCN": "英語", "Japan": "英語", "Korean": "영어", "English": "English",
+        "French": "Anglais", "German": "Englisch", "Russian": "Английский", "Polish": "Angielski",
+        "Indonesia": "Inggris", "Italian": "Inglese", "Portu": "Inglês", "Spaish": "Inglés", "Arabic": "إنجليزي",
+        "Dutch": "Engels"}})");
+    ASSERT_TRUE(ZTextConvert::LoadDictionary(every));
     std::vector<sLang> all;
     ZTextConvert::GetLangList(all);
     const char* order[] = {"CN", "TCN", "Japan", "Korean", "English", "French", "German",
@@ -253,6 +263,24 @@ TEST(ZTextConvert, LanguageLists)
     EXPECT_EQ(list.size(), all.size());
     ZTextConvert::GetLangList(list);
     EXPECT_EQ(list.size(), all.size());
+
+    // Offered are the source language and those with texts; the table stays whole.
+    LoadTestDictionary();
+    ZTextConvert::GetLangList(-1, list);
+    std::vector<QString> offered;
+    for (const sLang& l : list)
+        offered.push_back(l.LangName);
+    EXPECT_EQ(offered, (std::vector<QString>{"CN", "Japan", "English"}));
+    ZTextConvert::GetLangList(0x8 | 0x20 | 0x40, list);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].LangName, "Japan");
+    ZTextConvert::GetLangList(list);
+    EXPECT_EQ(list.size(), all.size());
+    QByteArray none("{}");
+    ASSERT_TRUE(ZTextConvert::LoadDictionary(none));
+    ZTextConvert::GetLangList(-1, list);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].LangName, "CN");
 }
 
 TEST(ZTextConvert, LangMaskToLangNameAndResetText)

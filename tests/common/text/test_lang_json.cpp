@@ -3,6 +3,7 @@
 #include "common/text/ZTextConvert.h"
 
 #include <QRegularExpression>
+#include <set>
 #include <gtest/gtest.h>
 
 namespace {
@@ -57,4 +58,33 @@ TEST(LangJson, ShownTextsTranslateThroughThePackedDictionary)
         EXPECT_NE(ZTextConvert::Text(lang.ShowName), lang.ShowName) << lang.LangName.toStdString();
     ZTextConvert::SetCurLangName("CN");
     EXPECT_EQ(ZTextConvert::Text(QString::fromUtf8("所有程序")), QString::fromUtf8("所有程序"));
+}
+
+// A language of the table our dictionary has no texts of is not offered,
+// and a program set to it shows English.
+TEST(LangJson, LanguagesWithoutTextsAreNotOfferedAndReadEnglish)
+{
+    const Json::Value dict = PackedDictionary();
+    ASSERT_TRUE(dict.isObject());
+    std::set<QString> withTexts{QStringLiteral("CN")};
+    for (const Json::Value& entry : dict)
+        for (const std::string& lang : entry.getMemberNames())
+            if (entry[lang].isString() && !entry[lang].asString().empty())
+                withTexts.insert(QString::fromStdString(lang));
+    std::vector<sLang> table, offered;
+    ZTextConvert::GetLangList(table);
+    ZTextConvert::GetLangList(-1, offered);
+    std::set<QString> offeredNames;
+    for (const sLang& lang : offered)
+        offeredNames.insert(lang.LangName);
+    for (const sLang& lang : table) {
+        SCOPED_TRACE(lang.LangName.toStdString());
+        EXPECT_EQ(offeredNames.count(lang.LangName), withTexts.count(lang.LangName));
+        ZTextConvert::SetCurLangName(lang.LangName);
+        if (withTexts.count(lang.LangName) == 0) {
+            EXPECT_EQ(ZTextConvert::Text(QString::fromUtf8("所有程序")), "All Applications");
+        }
+    }
+    EXPECT_EQ(offeredNames.count(QStringLiteral("English")), 1u);
+    ZTextConvert::SetCurLangName("CN");
 }

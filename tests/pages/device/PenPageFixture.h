@@ -5,6 +5,7 @@
 
 #include "tests/common/res/ResTestUtil.h"
 #include "tests/pages/keys/KeyEditorFixture.h"
+#include "tests/support/WaitUntil.h"
 
 #include "common/bus/ZMsgNames.h"
 #include "common/res/ZDevImgMng.h"
@@ -57,7 +58,7 @@ protected:
     // Whether the stand-in got a mail of that command for that device.
     bool Mailed(int cmd, const QString& id)
     {
-        return DriverStandIn::WaitUntil([&] {
+        return TestHelper::WaitUntil([&] {
             for (const Json::Value& m : m_driver.MailsOf(cmd))
                 if (QString::fromStdString(m["param"]["UUID"].asString()) == id)
                     return true;

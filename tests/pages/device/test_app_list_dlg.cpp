@@ -1,4 +1,5 @@
 #include "tests/app/PageFixture.h"
+#include "tests/support/WaitUntil.h"
 
 #include "common/sys/ZGlobal.h"
 #include "pages/device/ZAppListDlg.h"
@@ -143,7 +144,7 @@ TEST_F(AppListDlg, RowsAreWhatRunsInTheWorldOfTheDriver)
     const QString paint = Bundle("Paint.app") + "/Contents/MacOS/Paint";
     ASSERT_TRUE(QDir().mkpath(QFileInfo(paint).path()));
     RealDriver driver;
-    ASSERT_TRUE(DriverStandIn::WaitUntil([&] { return driver.Sim({"front-app", paint}); }, 60000));
+    ASSERT_TRUE(TestHelper::WaitUntil([&] { return driver.Sim({"front-app", paint}); }, 60000));
     QByteArray listed;
     ASSERT_TRUE(driver.Sim({"apps"}, &listed));
     Json::Value apps;

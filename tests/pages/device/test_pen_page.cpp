@@ -91,8 +91,8 @@ TEST_F(PenShortcut, KeysOpenTheEditorForThePenAndTheEraserAsSuch)
         EXPECT_TRUE(m_editor->isVisible()) << c.key;
         EXPECT_EQ(m_editor->m_nSettingType, c.type) << c.key;
         EXPECT_EQ(m_editor->m_nPageType, ZKeySettingPage::Page_Pen) << c.key;
-        EXPECT_EQ(m_editor->m_strKeyName, QString::fromLatin1(c.key));
-        EXPECT_EQ(m_editor->m_strCallerTag, QStringLiteral("ZPenShortcutPage"));
+        EXPECT_EQ(m_editor->Edit().KeyName(), QString::fromLatin1(c.key));
+        EXPECT_EQ(m_editor->Edit().CallerTag(), QStringLiteral("ZPenShortcutPage"));
         m_editor->Cancel();
         Deliver();
         EXPECT_TRUE(m_page->NoKeyOption()->IsSelected()) << c.key;

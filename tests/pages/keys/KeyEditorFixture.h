@@ -140,7 +140,7 @@ protected:
     bool Key(QEvent::Type type, int qtKey, Qt::KeyboardModifiers mods, quint32 scanCode)
     {
         QKeyEvent e(type, qtKey, mods, scanCode, 0, 0);
-        return QApplication::sendEvent(m_editor->m_pKeyEdit->GetEdit(), &e);
+        return QApplication::sendEvent(m_editor->KeyInput().Field()->GetEdit(), &e);
     }
     static void Press(QWidget* w, QPoint local)
     {

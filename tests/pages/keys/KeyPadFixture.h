@@ -7,6 +7,7 @@
 #include "tests/common/res/ResTestUtil.h"
 #include "tests/pages/device/DeviceTestParts.h"
 #include "tests/pages/keys/KeyEditorFixture.h"
+#include "tests/support/WaitUntil.h"
 
 #include "model/ZShell.h"
 #include "common/res/ZDevImgMng.h"
@@ -151,7 +152,7 @@ protected:
     {
         const int marker = 9000 + m_markers++;
         DevInterface::SendMsgToDriver(marker);
-        ASSERT_TRUE(DriverStandIn::WaitUntil([&] { return !m_driver.MailsOf(marker).empty(); }, 5000));
+        ASSERT_TRUE(TestHelper::WaitUntil([&] { return !m_driver.MailsOf(marker).empty(); }, 5000));
     }
     std::vector<Json::Value> Settled(int cmd)
     {

@@ -5,8 +5,9 @@
 
 #include "platform/sim/ZPlatClock.h"
 #include "services/plugins/ZPluginMng.h"
+#include "tests/support/WaitUntil.h"
 
-#include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -257,14 +258,14 @@ TEST_F(KeyEditor, AccordionOpensOnePanel)
     EXPECT_EQ(height("Mouse"), 37);
     EXPECT_GT(height("RunApp"), 37);
     int pos = 0;
-    ASSERT_TRUE(m_editor->m_pBody->GetItemPos(Get("ZKeySettingPage_ZVBox_RunApp"), pos));
-    EXPECT_EQ(m_editor->m_pBody->VScrollPos(), std::min(pos, m_editor->m_pBody->m_pVScrollBar->m_nRange));
+    ASSERT_TRUE(m_editor->Panels().Body()->GetItemPos(Get("ZKeySettingPage_ZVBox_RunApp"), pos));
+    EXPECT_EQ(m_editor->Panels().Body()->VScrollPos(), std::min(pos, m_editor->Panels().Body()->m_pVScrollBar->m_nRange));
 
     // The user's choice animates on a timer.
     UserClick(Opt("ZKeySettingPage_COptionUI_KeyBordPage"));
     EXPECT_TRUE(m_editor->IsAnimating());
     EXPECT_FALSE(m_editor->isEnabled());
-    EXPECT_TRUE(QTest::qWaitFor([this] { return !m_editor->IsAnimating(); }, 5000));
+    EXPECT_TRUE(TestHelper::WaitUntil([this] { return !m_editor->IsAnimating(); }, 5000));
     EXPECT_TRUE(m_editor->isEnabled());
     EXPECT_EQ(height("RunApp"), 37);
     EXPECT_GT(height("Keyboard"), 37);
@@ -278,7 +279,13 @@ TEST_F(KeyEditor, DeletingTheEditorDuringTheAnimation)
     UserClick(Opt("ZKeySettingPage_COptionUI_Scroll"));
     ASSERT_TRUE(m_editor->IsAnimating());
     ZKeySettingPage::Release();
-    QTest::qWait(60);  // ticks of the animation would touch freed panels
+    // Ticks of the animation would touch freed panels: four ticks of a timer
+    // as quick as its own (15 ms), started now, come after any it had left.
+    int ticks = 0;
+    QTimer marker;
+    QObject::connect(&marker, &QTimer::timeout, [&ticks] { ++ticks; });
+    marker.start(15);
+    ASSERT_TRUE(TestHelper::WaitUntil([&ticks] { return ticks >= 4; }));
     EXPECT_EQ(m_root->GetItemCount(), 0);
 }
 
@@ -291,7 +298,7 @@ TEST_F(KeyEditor, KeyboardListOfTheDevice)
     sUIShortkeyInfo r = Record(F::Func_VKeyboard);
     r.VKeyBoardNum = 2;
     auto items = [this] {
-        return m_editor->m_pVKeyboardList->findChildren<ZOptionUI*>(
+        return m_editor->Keyboards().List()->findChildren<ZOptionUI*>(
             QStringLiteral("ZKeySettingPage_ZOptionUI_VKeyBoardItem"));
     };
     Open(r);
@@ -302,7 +309,7 @@ TEST_F(KeyEditor, KeyboardListOfTheDevice)
             indexes.push_back(item->m_nUserData);
     EXPECT_EQ(indexes, std::vector<qint64>({2}));
     EXPECT_TRUE(Shown("ZKeySettingPage_ZVBox_VKeyboard_Body"));
-    EXPECT_FALSE(m_editor->m_pVKeyboardTip->IsInnerVisible());
+    EXPECT_FALSE(m_editor->Keyboards().Tip()->IsInnerVisible());
     // The user picks the first one.
     for (ZOptionUI* item : items())
         if (item->m_strUserData == a)
@@ -330,8 +337,8 @@ TEST_F(KeyEditor, KeyboardListOfTheDevice)
 TEST_F(KeyEditor, DeviceWithoutKeyboardsOffersToCreateOne)
 {
     Open(Record(F::Func_VKeyboard));
-    EXPECT_TRUE(m_editor->m_pVKeyboardTip->IsInnerVisible());
-    EXPECT_FALSE(m_editor->m_pVKeyboardList->IsInnerVisible());
+    EXPECT_TRUE(m_editor->Keyboards().Tip()->IsInnerVisible());
+    EXPECT_FALSE(m_editor->Keyboards().List()->IsInnerVisible());
     BusLog log;
     UserClick(Get<ZButton>("ZKeySettingPanel2_ButtonUI_CreateVKeyboard"));
     // Committed first (the key keeps what the panels hold), then the management tab is asked for.
@@ -383,7 +390,7 @@ TEST_F(KeyEditor, PluginChoiceFromTheRegistry)
     other.AppPath = QStringLiteral("/Plugin/Other/Other.exe");
     PluginMng::ZPluginMng::m_vectPlugin = {tool, other};
     ZVBoxUI* panel = m_editor->BuildSetingPanel_Plugin();
-    m_editor->m_pBody->Add(panel);
+    m_editor->Panels().Body()->Add(panel);
 
     sUIShortkeyInfo r = Record(F::Func_Plugin);
     r.PluginAppPath = other.AppPath;

@@ -47,7 +47,7 @@ TEST_F(KeyEditor, KeyCapture)
         m_editor->GetShortkeyInfo(name, index, r, tag);
         EXPECT_EQ(r.Keys, c.keys);
         EXPECT_EQ(r.CombKeyMask, c.mask);
-        EXPECT_EQ(m_editor->m_pKeyEdit->GetEdit()->text(), r.GetCombKeyText(false));
+        EXPECT_EQ(m_editor->KeyInput().Field()->GetEdit()->text(), r.GetCombKeyText(false));
         m_editor->OnOK();
         EXPECT_EQ(m_caller.got.Keys, c.keys);
     }
@@ -73,7 +73,7 @@ TEST_F(KeyEditor, KeyboardChordsAsStored)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         Open(sUIShortkeyInfo());
-        keyboard.FocusOn(m_editor->m_pKeyEdit->GetEdit());
+        keyboard.FocusOn(m_editor->KeyInput().Field()->GetEdit());
         keyboard.Chord(c.chord);
         m_editor->OnOK();
         EXPECT_EQ(m_caller.got.Keys, c.keys);
@@ -130,8 +130,8 @@ TEST_F(KeyEditor, PressInsideTheEditor)
     r.EKFunc = sUIShortkeyInfo::Func_Mouse;
     Open(r);
     m_root->Relayout();
-    m_editor->m_pBody->VScrollTo(0);
-    ZScrollBarUI* bar = m_editor->m_pBody->m_pVScrollBar;
+    m_editor->Panels().Body()->VScrollTo(0);
+    ZScrollBarUI* bar = m_editor->Panels().Body()->m_pVScrollBar;
 
     // The top bar: neither swallowed nor scrolling.
     Press(m_editor, QPoint(200, 20));

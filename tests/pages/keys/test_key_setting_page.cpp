@@ -14,10 +14,10 @@ QString Panel(const char* word) { return QStringLiteral("ZKeySettingPage_ZVBox_"
 TEST_F(KeyEditor, NewEditorHasElevenClosedPanelsInOrder)
 {
     EXPECT_EQ(m_editor->size(), QSize(364, 518));
-    ASSERT_NE(m_editor->m_pBody, nullptr);
+    ASSERT_NE(m_editor->Panels().Body(), nullptr);
     QStringList panels;
-    for (int i = 0; i < m_editor->m_pBody->GetItemCount(); ++i) {
-        ZControlUI* item = m_editor->m_pBody->GetItemAt(i);
+    for (int i = 0; i < m_editor->Panels().Body()->GetItemCount(); ++i) {
+        ZControlUI* item = m_editor->Panels().Body()->GetItemAt(i);
         if (item->objectName().startsWith(QLatin1String("ZKeySettingPage_ZVBox_"))) {
             panels << item->objectName().mid(22);
             EXPECT_EQ(item->minimumHeight(), 37) << item->objectName().toStdString();

@@ -240,6 +240,6 @@ TEST_F(BleCentralTest, DestroyedCentralGetsNoQueuedCalls)
     ZSimHub::Instance().SendReport(m_key, ZSimTablet::LeaveReport());
     const int before = m_probe.values.size();
     m_central.reset();
-    SimTest::Pump(30);
+    ASSERT_TRUE(TestHelper::WaitPosted());
     EXPECT_EQ(m_probe.values.size(), before);
 }

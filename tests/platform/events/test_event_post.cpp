@@ -5,6 +5,7 @@
 #include "tests/platform/sim/SimTestUtil.h"
 
 #include <QThread>
+#include <atomic>
 
 using SimTest::PumpUntil;
 
@@ -175,7 +176,7 @@ TEST_F(EventPostTest, NotificationsReachObserversOnTheMainThread)
 
     ZDistNotify::Post("FlagChanged", info);
     ZDistNotify::RemoveObserver(token);
-    SimTest::Pump(20);
+    ASSERT_TRUE(TestHelper::WaitPosted());
     EXPECT_EQ(seen.size(), 2) << "a removed observer is not called, not even for queued posts";
 }
 
@@ -191,12 +192,18 @@ TEST_F(EventPostTest, RecorderIsBoundedAndWaitable)
     EXPECT_FALSE(ZEventRecorder::WaitForMore(last, 10));
     QVector<quint64> heard;
     const int token = ZEventRecorder::Listen([&](const sPostedEvent& r) { heard.append(r.seq); });
-    std::thread poster([] {
-        QThread::msleep(20);
+    // The event is posted once this thread waits for it.
+    const long waiter = TestHelper::ThreadId();
+    std::atomic<bool> waiting{false};
+    bool sawWait = false;
+    std::thread poster([&] {
+        sawWait = TestHelper::WaitUntil([&] { return waiting && TestHelper::IsBlocked(waiter); });
         ZEventPost::Post(ZPlatEvent::Mouse(EvMoved, QPointF(3, 4), 0));
     });
-    EXPECT_TRUE(ZEventRecorder::WaitForMore(last, 5000));
+    waiting = true;
+    EXPECT_TRUE(ZEventRecorder::WaitForMore(last, 20000));
     poster.join();
+    EXPECT_TRUE(sawWait);
     ZEventRecorder::Unlisten(token);
     ZEventPost::Post(ZPlatEvent::Mouse(EvMoved, QPointF(5, 6), 0));
     EXPECT_EQ(heard, QVector<quint64>{last + 1});

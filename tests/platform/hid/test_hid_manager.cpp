@@ -1,6 +1,7 @@
 #include "platform/hid/ZHidManager.h"
 #include "tests/platform/sim/SimTestUtil.h"
 
+#include <QMutexLocker>
 #include <QThread>
 #include <atomic>
 
@@ -99,10 +100,10 @@ TEST_F(HidManagerTest, OnlyMatchingInterfacesArrive)
         spec.usagePage = c.page;
         spec.usage = c.usage;
         const QString key = ZSimHub::Instance().PlugUsb(spec);
-        SimTest::Pump(30);
+        ASSERT_TRUE(TestHelper::WaitPosted());
         EXPECT_EQ(seen.arrived.size(), c.matches ? 1 : 0);
         ZSimHub::Instance().Unplug(key);
-        SimTest::Pump(0);
+        ASSERT_TRUE(TestHelper::WaitPosted());
     }
 }
 
@@ -134,7 +135,7 @@ TEST_F(HidManagerTest, UnavailableHidSystemCannotOpen)
     EXPECT_FALSE(m.Open());
     m.ScheduleOnMainLoop();
     ZSimHub::Instance().PlugUsb(sSimTabletSpec());
-    SimTest::Pump(30);
+    ASSERT_TRUE(TestHelper::WaitPosted());
     EXPECT_TRUE(seen.arrived.isEmpty());
 }
 
@@ -148,7 +149,7 @@ TEST_F(HidManagerTest, DestroyedManagerGetsNoQueuedCallbacks)
         m.ScheduleOnMainLoop();
         ZSimHub::Instance().PlugUsb(sSimTabletSpec());   // arrival queued, not yet run
     }
-    SimTest::Pump(30);
+    ASSERT_TRUE(TestHelper::WaitPosted());
     EXPECT_TRUE(seen.arrived.isEmpty());
 }
 
@@ -234,7 +235,7 @@ TEST_F(HidReportTest, NoReportAfterUnregisterOrUnplug)
             ZSimHub::Instance().Unplug(m_key);
         else
             ZHidManager::UnregisterInputReportCallback(m_dev);
-        SimTest::Pump(30);
+        ASSERT_TRUE(TestHelper::WaitPosted());
         EXPECT_TRUE(m_reports.isEmpty());
     }
     EXPECT_FALSE(ZHidManager::RegisterInputReportCallback(m_dev, 14, [](HidDeviceRef, const quint8*, int) {}))
@@ -245,20 +246,41 @@ TEST_F(HidReportTest, UnregisterWaitsForARunningCallback)
 {
     std::atomic<bool> inside{false};
     std::atomic<bool> finished{false};
+    std::atomic<long> closerId{0};
+    std::atomic<bool> closerDone{false};
+    const quint64 id = m_dev.id;
+    auto registered = [id] {
+        ZSimHub& hub = ZSimHub::Instance();
+        QMutexLocker lock(&hub.Mutex());
+        return hub.Inputs().contains(id);
+    };
+    bool sawWait = false;
     ASSERT_TRUE(ZHidManager::RegisterInputReportCallback(m_dev, 14, [&](HidDeviceRef, const quint8*, int) {
         inside = true;
-        QThread::msleep(150);
+        // Runs on until the closer waits for it: the device is off the hub's
+        // list and the closer sleeps in the kernel (or it did not wait at all).
+        sawWait = TestHelper::WaitUntil([&] {
+            const long closer = closerId;
+            return closerDone || (closer != 0 && !registered() && TestHelper::IsBlocked(closer));
+        });
         finished = true;
     }));
     bool finishedWhenUnregistered = false;
     std::thread closer([&] {
-        while (!inside)
-            QThread::msleep(1);
+        if (!TestHelper::WaitUntil([&] { return bool(inside); }))
+            return;
+        closerId = TestHelper::ThreadId();
         ZHidManager::UnregisterInputReportCallback(m_dev);
         finishedWhenUnregistered = finished;
+        closerDone = true;
+    });
+    TestHelper::Finally join([&] {
+        if (closer.joinable())
+            closer.join();
     });
     ZSimHub::Instance().SendReport(m_key, ZSimTablet::LeaveReport());
     ASSERT_TRUE(PumpUntil([&] { return bool(finished); }));
     closer.join();
+    EXPECT_TRUE(sawWait);
     EXPECT_TRUE(finishedWhenUnregistered);
 }

@@ -1,5 +1,7 @@
 // Shared bits of the simulation tests: a clean world per test and a pump for
-// callbacks that arrive on the main thread.
+// callbacks that arrive on the main thread. Callbacks are posted to the main
+// thread in order: once TestHelper::WaitPosted returns, every callback posted
+// before it has run (or found its gate closed).
 #pragma once
 
 #include "platform/events/ZEventPost.h"
@@ -25,9 +27,6 @@ inline bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 3000)
     return TestHelper::WaitUntil(done, timeoutMs);
 }
 
-// Runs what is queued now and what comes within `ms`.
-inline void Pump(int ms = 20) { ZSimMainQueue::Drain(ms); }
-
 class World : public ::testing::Test {
 protected:
     void SetUp() override { Clean(); }
@@ -35,7 +34,7 @@ protected:
     static void Clean()
     {
         ZSimHub::Instance().Reset();
-        Pump(0);
+        EXPECT_TRUE(TestHelper::WaitPosted());
         ZSimInput::Reset();
         ZEventRecorder::Clear();
         ZPlatClock::UseRealTime();

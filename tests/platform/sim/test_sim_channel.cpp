@@ -5,6 +5,7 @@
 #include "tests/platform/sim/SimTestUtil.h"
 #include "tests/support/TestHelper.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -285,13 +286,17 @@ TEST_F(SimChannelTest, AClientThatDoesNotReadIsClosedWhileOthersAreServed)
         done = true;
     });
     int served = 0;
-    while (!done) {
+    QDeadlineTimer limit(60000);
+    while (!done && !limit.hasExpired()) {
         const bool ok = ZSimClient::IsOk(m_client.Call("hello"));
         EXPECT_TRUE(ok) << "another client is served meanwhile";
         if (!ok)
             break;
         ++served;
     }
+    EXPECT_FALSE(limit.hasExpired()) << "the flood never ended";
+    if (!done)
+        ::shutdown(fd, SHUT_RDWR);   // a send the server never takes ends here
     flood.join();
     if (!hungUp) {
         pollfd p = {fd, POLLRDHUP, 0};

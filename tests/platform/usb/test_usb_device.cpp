@@ -1,7 +1,7 @@
 #include "platform/usb/ZUsbDevice.h"
 #include "tests/platform/sim/SimTestUtil.h"
 
-#include <QThread>
+#include <atomic>
 
 namespace {
 
@@ -185,12 +185,22 @@ TEST_F(UsbDeviceTest, FailuresMissingAnswersAndUnknownIndices)
 
 TEST_F(UsbDeviceTest, UnplugDuringASlowRequest)
 {
-    m_tablet->SetDelayMs(200);
+    // The tablet takes a second to answer; the device goes once the request
+    // waits for the answer (this thread sleeps inside it).
+    m_tablet->SetDelayMs(1000);
     auto dev = ZUsbDevice::Find(0x3866, kLoc);
     ASSERT_TRUE(dev);
+    const long requester = TestHelper::ThreadId();
+    std::atomic<bool> requesting{false};
+    bool sawWait = false;
     std::thread unplugger([&] {
-        QThread::msleep(50);
+        sawWait = TestHelper::WaitUntil([&] { return requesting && TestHelper::IsBlocked(requester); });
         ZSimHub::Instance().Unplug(m_key);
+    });
+    TestHelper::Finally join([&] {
+        requesting = true;
+        if (unplugger.joinable())
+            unplugger.join();
     });
     QByteArray buf(128, '\0');
     sUsbDevRequest req;
@@ -200,9 +210,11 @@ TEST_F(UsbDeviceTest, UnplugDuringASlowRequest)
     req.wIndex = 0x0409;
     req.wLength = 128;
     req.pData = buf.data();
+    requesting = true;
     EXPECT_EQ(dev->DeviceRequest(req), ZUsbDevice::NoDevice);
     EXPECT_EQ(req.wLenDone, 0u);
     unplugger.join();
+    EXPECT_TRUE(sawWait);
     EXPECT_EQ(dev->DeviceRequest(req), ZUsbDevice::NoDevice);
 }
 

@@ -5,7 +5,7 @@
 #include "common/bus/ICmdMsgHandler.h"
 #include "common/bus/ZCmd.h"
 #include "services/download/DownFileInfo.h"
-#include "tests/support/EventWait.h"
+#include "tests/support/WaitUntil.h"
 #include "tests/support/LocalHttpServer.h"
 
 #include <QFile>
@@ -77,7 +77,7 @@ protected:
     }
     QString Path(const QString& name) const { return m_dir.filePath(name); }
     // Delivers the posted bus commands that are pending now.
-    void Deliver() { WaitUntil([] { return ZCmd::PendingCount() == 0; }); }
+    void Deliver() { TestHelper::WaitUntil([] { return ZCmd::PendingCount() == 0; }); }
 
     LocalHttpServer m_server;
     QTemporaryDir m_dir;

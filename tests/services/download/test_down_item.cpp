@@ -220,7 +220,7 @@ TEST_F(DownItem, PauseKeepsThePartAndContinueFetchesTheRest)
     item.Pause(); // not running: nothing
     EXPECT_EQ(item.GetInfo().nStatus, DownFileInfo::Status_New);
     ASSERT_EQ(item.Down(DownFileInfo(m_server.Url("/slow"), path)), ZDownItem::Down_Started);
-    ASSERT_TRUE(WaitUntil([&] { return item.GetInfo().nHadDownSize > 0; }));
+    ASSERT_TRUE(TestHelper::WaitUntil([&] { return item.GetInfo().nHadDownSize > 0; }));
 
     const DownFileInfo running = item.GetInfo();
     EXPECT_EQ(item.Down(DownFileInfo(m_server.Url("/other"), Path("other.bin"))), ZDownItem::Down_Busy);
@@ -256,7 +256,7 @@ TEST_F(DownItem, CancelStopsWithoutAReportAndKeepsThePart)
     const QString path = Path("slow.bin");
     ZDownItem item;
     ASSERT_EQ(item.Down(DownFileInfo(m_server.Url("/slow"), path)), ZDownItem::Down_Started);
-    ASSERT_TRUE(WaitUntil([&] { return item.GetInfo().nHadDownSize > 0; }));
+    ASSERT_TRUE(TestHelper::WaitUntil([&] { return item.GetInfo().nHadDownSize > 0; }));
     item.Cancel();
     item.WaitFinish(); // returns at once: idle
     Deliver();

@@ -33,7 +33,7 @@ TEST_F(DownLoader, DownloadsInTheBackgroundAndKeepsTheItem)
     const QString url = m_server.Url("/a.bin");
     ZDownLoader loader;
     EXPECT_TRUE(loader.StartDown(url, Path("a.bin")));
-    ASSERT_TRUE(WaitUntil([&] { return HasEnded(m_msgs, url); }));
+    ASSERT_TRUE(TestHelper::WaitUntil([&] { return HasEnded(m_msgs, url); }));
     EXPECT_EQ(ReadAll(Path("a.bin")), body);
     const auto finished = m_msgs.Of(MSG_ZDownItem_DownFinished);
     ASSERT_EQ(finished.size(), 1u);
@@ -73,7 +73,7 @@ TEST_F(DownLoader, RefusedStartIsReportedAsEndedShort)
     ZDownLoader loader;
     const QString url = m_server.Url("/missing");
     loader.StartDown(url, Path("m.bin"));
-    ASSERT_TRUE(WaitUntil([&] { return HasEnded(m_msgs, url); }));
+    ASSERT_TRUE(TestHelper::WaitUntil([&] { return HasEnded(m_msgs, url); }));
     const auto finished = m_msgs.Of(MSG_ZDownItem_DownFinished);
     ASSERT_EQ(finished.size(), 1u);
     EXPECT_EQ(finished[0].info.nStatus, DownFileInfo::Status_Paused);
@@ -87,7 +87,7 @@ TEST_F(DownLoader, DownloadsRunOneAfterAnother)
     ZDownLoader loader;
     loader.StartDown(m_server.Url("/a"), Path("a"));
     loader.StartDown(m_server.Url("/b"), Path("b"));
-    ASSERT_TRUE(WaitUntil([&] { return HasEnded(m_msgs, m_server.Url("/a")) && HasEnded(m_msgs, m_server.Url("/b")); }));
+    ASSERT_TRUE(TestHelper::WaitUntil([&] { return HasEnded(m_msgs, m_server.Url("/a")) && HasEnded(m_msgs, m_server.Url("/b")); }));
     bool bStarted = false;
     for (const DownMsg& m : m_msgs.list) {
         if (m.info.strURL == m_server.Url("/b"))
@@ -106,15 +106,15 @@ TEST_F(DownLoader, PausedDownloadContinuesToItsEnd)
     const QString url = m_server.Url("/p");
     ZDownLoader loader;
     loader.StartDown(url, Path("p"));
-    ASSERT_TRUE(WaitUntil([&] { return m_msgs.Count(MSG_ZDownItem_DownProgress) > 0; }));
+    ASSERT_TRUE(TestHelper::WaitUntil([&] { return m_msgs.Count(MSG_ZDownItem_DownProgress) > 0; }));
     EXPECT_TRUE(loader.Pause(url));
     DownFileInfo info;
-    ASSERT_TRUE(WaitUntil([&] { return loader.GetDownInfo(url, info) && info.nStatus == DownFileInfo::Status_Paused; }));
+    ASSERT_TRUE(TestHelper::WaitUntil([&] { return loader.GetDownInfo(url, info) && info.nStatus == DownFileInfo::Status_Paused; }));
     EXPECT_FALSE(HasEnded(m_msgs, url));
 
     m_server.SetFile("/p", body);
     EXPECT_TRUE(loader.Continue(url));
-    ASSERT_TRUE(WaitUntil([&] { return HasEnded(m_msgs, url); }));
+    ASSERT_TRUE(TestHelper::WaitUntil([&] { return HasEnded(m_msgs, url); }));
     EXPECT_EQ(m_msgs.Of(MSG_ZDownItem_DownFinished).back().info.nStatus, DownFileInfo::Status_Finished);
     EXPECT_EQ(ReadAll(Path("p")), body);
 }
@@ -125,10 +125,10 @@ TEST_F(DownLoader, CancelOfAnIdleItemTakesEffectOnTheWorker)
     const QString url = m_server.Url("/c");
     ZDownLoader loader;
     loader.StartDown(url, Path("c"));
-    ASSERT_TRUE(WaitUntil([&] { return HasEnded(m_msgs, url); }));
+    ASSERT_TRUE(TestHelper::WaitUntil([&] { return HasEnded(m_msgs, url); }));
     EXPECT_TRUE(loader.Cancel(url));
     DownFileInfo info;
-    EXPECT_TRUE(WaitUntil([&] { return loader.GetDownInfo(url, info) && info.nStatus == DownFileInfo::Status_Cancelled; }));
+    EXPECT_TRUE(TestHelper::WaitUntil([&] { return loader.GetDownInfo(url, info) && info.nStatus == DownFileInfo::Status_Cancelled; }));
 }
 
 TEST_F(DownLoader, RemovedDownloadEndsSilentlyAndCanStartAfresh)
@@ -138,7 +138,7 @@ TEST_F(DownLoader, RemovedDownloadEndsSilentlyAndCanStartAfresh)
     const QString url = m_server.Url("/r");
     ZDownLoader loader;
     loader.StartDown(url, Path("r"));
-    ASSERT_TRUE(WaitUntil([&] { return m_msgs.Count(MSG_ZDownItem_DownProgress) > 0; }));
+    ASSERT_TRUE(TestHelper::WaitUntil([&] { return m_msgs.Count(MSG_ZDownItem_DownProgress) > 0; }));
     loader.RemoveTask(url);
     EXPECT_EQ(loader.FindItemByUrl(url), nullptr);
     DownFileInfo info;
@@ -147,7 +147,7 @@ TEST_F(DownLoader, RemovedDownloadEndsSilentlyAndCanStartAfresh)
     m_server.SetFile("/r", body);
     m_msgs.list.clear();
     loader.StartDown(url, Path("r2"));
-    ASSERT_TRUE(WaitUntil([&] { return HasEnded(m_msgs, url); }));
+    ASSERT_TRUE(TestHelper::WaitUntil([&] { return HasEnded(m_msgs, url); }));
     Deliver();
     // Only the fresh download reports its end.
     ASSERT_EQ(m_msgs.Of(MSG_ZDownItem_DownFinished).size(), 1u);

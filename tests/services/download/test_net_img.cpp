@@ -90,11 +90,11 @@ TEST_F(NetImg, PictureIsFetchedOnceAndShownByEveryControlOfItsAddress)
     EXPECT_EQ(Shown(first).pixelColor(0, 0), QColor(Qt::gray)); // until it has arrived
     m_server.HoldAnswers(false);
 
-    ASSERT_TRUE(WaitUntil([&] { return Shown(first).pixelColor(0, 0) == QColor(Qt::darkBlue)
+    ASSERT_TRUE(TestHelper::WaitUntil([&] { return Shown(first).pixelColor(0, 0) == QColor(Qt::darkBlue)
                                        && Shown(second).pixelColor(0, 0) == QColor(Qt::darkBlue); }));
     const QString cache = ZNetImgUI::UrlToFilePathName(url);
     EXPECT_EQ(ReadAll(cache), png);
-    ASSERT_TRUE(WaitUntil([&] { return m_msgs.Count("ImgDownFinshed") == 2; }));
+    ASSERT_TRUE(TestHelper::WaitUntil([&] { return m_msgs.Count("ImgDownFinshed") == 2; }));
     for (const DownMsg& m : m_msgs.Of("ImgDownFinshed")) {
         EXPECT_EQ(m.sender, 0);
         EXPECT_EQ(m.info.strFileFullName, cache);
@@ -122,7 +122,7 @@ TEST_F(NetImg, EmptyCacheFileIsFetchedAgain)
     ASSERT_TRUE(WriteAll(ZNetImgUI::UrlToFilePathName(url), QByteArray()));
     ZNetImgUI ui(Placeholder(), QStringLiteral("HTTP://127.0.0.1:%1/e.png").arg(m_server.Port()));
     ui.SetURL(url);
-    ASSERT_TRUE(WaitUntil([&] { return Shown(ui).pixelColor(0, 0) == QColor(Qt::darkGreen); }));
+    ASSERT_TRUE(TestHelper::WaitUntil([&] { return Shown(ui).pixelColor(0, 0) == QColor(Qt::darkGreen); }));
     EXPECT_EQ(ui.GetURL(), url);
 }
 
@@ -158,7 +158,7 @@ TEST_F(NetImg, FailedPictureLeavesTheDefaultAndALogLine)
         QStringLiteral("Down error. Url=%1  ").arg(url),
         QStringLiteral("Down Finish. Url=%1  errCode=6").arg(url),
     };
-    ASSERT_TRUE(WaitUntil([&] { return log.Lines().size() >= expected.size(); }));
+    ASSERT_TRUE(TestHelper::WaitUntil([&] { return log.Lines().size() >= expected.size(); }));
     QStringList lines = log.Lines();
     lines[2] = lines[2].left(expected[2].size()); // the network's own error text follows
     EXPECT_EQ(lines, expected);

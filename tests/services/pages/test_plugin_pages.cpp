@@ -88,7 +88,7 @@ protected:
         ZNetPluginMng::m_vectInfo.clear();
         PluginFixture::TearDown();
     }
-    void Deliver() { WaitUntil([] { return ZCmd::PendingCount() == 0; }); }
+    void Deliver() { TestHelper::WaitUntil([] { return ZCmd::PendingCount() == 0; }); }
 
     template <typename Cell>
     static std::vector<Cell*> Rows(ZListUI* list)
@@ -105,7 +105,7 @@ protected:
     {
         DeletedIds seen; // keeps the bus busy-free
         auto page = std::make_unique<ZPage_NetPlugin>(nullptr);
-        WaitUntil([&] { return page->List()->GetItemCount() > 0; });
+        TestHelper::WaitUntil([&] { return page->List()->GetItemCount() > 0; });
         ZNetPluginMng::m_vectInfo = entries;
         page->UpdatePluginList();
         page->resize(700, 420);
@@ -218,7 +218,7 @@ TEST_F(PluginPages, StoreDownloadsUnpacksAndTheInstalledPageFollows)
     EXPECT_EQ(enable->m_strText, QStringLiteral("下载中..."));
     EXPECT_FALSE(enable->isEnabled());
     QTest::mouseClick(enable, Qt::LeftButton); // a second click while it runs does nothing
-    ASSERT_TRUE(WaitUntil([&] { return devicePage.finished == 1; }));
+    ASSERT_TRUE(TestHelper::WaitUntil([&] { return devicePage.finished == 1; }));
     Deliver();
     EXPECT_EQ(enable->m_strText, QStringLiteral("已启用"));
     EXPECT_FALSE(enable->isEnabled());
@@ -238,7 +238,7 @@ TEST_F(PluginPages, StoreDownloadsUnpacksAndTheInstalledPageFollows)
     Deliver();
     EXPECT_EQ(enable->m_strText, QStringLiteral("启用"));
     EXPECT_TRUE(enable->isEnabled());
-    WaitUntil([&] { return m_server.CountRequests("/pk/picture.png") > 0; });
+    TestHelper::WaitUntil([&] { return m_server.CountRequests("/pk/picture.png") > 0; });
 }
 
 // The server sends the package and the picture elsewhere: the row still
@@ -258,14 +258,14 @@ TEST_F(PluginPages, RedirectedPackageAndPictureArriveAtTheirRow)
     ASSERT_EQ(rows.size(), 1u);
     ZButton* enable = Button(rows[0], "CButtonUI_DownPlugin");
     QTest::mouseClick(enable, Qt::LeftButton);
-    ASSERT_TRUE(WaitUntil([&] { return devicePage.finished == 1; }));
+    ASSERT_TRUE(TestHelper::WaitUntil([&] { return devicePage.finished == 1; }));
     Deliver();
     EXPECT_EQ(enable->m_strText, QStringLiteral("已启用"));
     EXPECT_EQ(ResTest::ReadFile(PluginDir() + "/Tool/Tool.exe"), QByteArray("program"));
 
     auto* picture = rows[0]->findChild<ZNetImgUI*>();
     ASSERT_NE(picture, nullptr);
-    EXPECT_TRUE(WaitUntil([&] {
+    EXPECT_TRUE(TestHelper::WaitUntil([&] {
         const QImage* shown = picture->m_NormalImg.m_pImg;
         return shown && shown->pixel(64, 64) == 0xFF3C9A5F;
     }));
@@ -301,7 +301,7 @@ TEST_F(PluginPages, HostilePackagesAreRefusedWithTheRetryText)
     for (size_t i = 0; i < rows.size(); ++i) {
         SCOPED_TRACE(cases[i].what);
         ZButton* b = Button(rows[i], "CButtonUI_DownPlugin");
-        ASSERT_TRUE(WaitUntil([&] { return b->m_strText == QStringLiteral("重新下载"); }));
+        ASSERT_TRUE(TestHelper::WaitUntil([&] { return b->m_strText == QStringLiteral("重新下载"); }));
         EXPECT_TRUE(b->isEnabled());
         EXPECT_FALSE(QFileInfo::exists(rows[i]->DownloadFile()));
     }

@@ -6,6 +6,7 @@
 #include "common/bus/ZCmd.h"
 #include "common/ipc/ZLocalMail.h"
 #include "common/res/ZTestCfg.h"
+#include "common/res/ZUnZip.h"
 #include "common/text/KBTable.h"
 #include "model/ZSystemSetting.h"
 #include "platform/PlatformApp.h"
@@ -26,6 +27,7 @@
 #include <QMutex>
 #include <QTimer>
 #include <QUrlQuery>
+#include <set>
 
 namespace {
 
@@ -40,9 +42,15 @@ protected:
         m_savedConfig = qgetenv("XDG_CONFIG_HOME");
         qputenv("XDG_CONFIG_HOME", (m_home.path() + "/config").toUtf8());
         Platform::App::SetBundleIdentifier(QStringLiteral("com.pellan.settingstest"));
+        // Texts in every language of the table: each is offered.
+        ZTextConvert::m_vParam = Json::Value();
+        for (const char* lang : {"TCN", "Japan", "Korean", "English", "French", "German", "Russian", "Polish",
+                                 "Indonesia", "Italian", "Portu", "Spaish", "Arabic"})
+            ZTextConvert::m_vParam["英语"][lang] = std::string("English (") + lang + ")";
     }
     void TearDown() override
     {
+        ZTextConvert::m_vParam = Json::Value();
         m_page.reset();
         Platform::App::SetBundleIdentifier(QString());
         qputenv("XDG_CONFIG_HOME", m_savedConfig);
@@ -128,6 +136,26 @@ TEST_F(SysSettingPage, LanguageListFollowsTheDeviceMask)
         EXPECT_EQ(Stored()["Language"].asString(), storedFirst ? "English" : "");
         EXPECT_EQ(LangTip()->IsInnerVisible(), storedFirst);
     }
+}
+
+// With our own texts file: the languages it has texts of, and the source language.
+TEST_F(SysSettingPage, LanguageListOffersTheLanguagesOfOurTexts)
+{
+    ZUnZip zip;
+    ASSERT_TRUE(zip.OpenZip(QStringLiteral(PELLAN_BINARY_DIR "/PellanTablet.app/Contents/Resources/data.rs")));
+    QByteArray texts = zip.GetZipItemData(QStringLiteral("Lang.json"));
+    ASSERT_TRUE(ZTextConvert::LoadDictionary(texts));
+    ZTextConvert::SetCurLangName(QStringLiteral("CN"));
+    std::set<QString> languages{QStringLiteral("CN")};
+    for (const Json::Value& entry : ZTextConvert::m_vParam)
+        for (const std::string& lang : entry.getMemberNames())
+            if (entry[lang].isString() && !entry[lang].asString().empty())
+                languages.insert(QString::fromStdString(lang));
+    UseDevice(QStringLiteral("ALL"));
+    Refresh();
+    const QStringList offered = Offered();
+    EXPECT_EQ(std::set<QString>(offered.begin(), offered.end()), languages);
+    EXPECT_TRUE(offered.contains(QStringLiteral("English")));
 }
 
 TEST_F(SysSettingPage, OneOfferedLanguageBecomesCurrentAtOnce)

@@ -93,7 +93,7 @@ TEST_F(PluginPackage, MembersReadAsText)
 {
     const Members members = With(With(Valid(), "Descrip.js",
                                       "\xEF\xBB\xBF" R"({"PluginName": 7, "FuncItems": [{"FuncName": "F"}, {"cmd": true}]})"
-                                      + QByteArray(1, '\0') + "trailing garbage"),
+                                      + QByteArray(1, '\0')),
                                  "Version.js", R"({"PluginID": 12, "PluginName": null})");
     ASSERT_TRUE(m_bundle.WriteRes("desc.rs", Zip(members)));
     PluginMng::sPluginInfo info;
@@ -106,6 +106,13 @@ TEST_F(PluginPackage, MembersReadAsText)
     EXPECT_EQ(info.VersionInfo.PluginID, QStringLiteral("12"));
     EXPECT_EQ(info.VersionInfo.PluginName, QString());
     EXPECT_EQ(info.VersionInfo.Summary, QString());
+
+    // Text after the zero byte is a damaged description, not one to read up to it.
+    ASSERT_TRUE(m_bundle.WriteRes("desc.rs", Zip(With(Valid(), "Descrip.js",
+                                                      R"({"PluginName": "T", "FuncItems": []})" + QByteArray(1, '\0')
+                                                          + "trailing garbage"))));
+    EXPECT_EQ(ZPluginMng::GetDescripFromZip(m_bundle.TabletRes() + "/desc.rs", info),
+              QStringLiteral("JsonFromMemory(Data_JS) FALSE"));
 
     // An empty function list is a plugin without functions.
     ASSERT_TRUE(m_bundle.WriteRes("desc.rs", Zip(With(Valid(), "Descrip.js", R"({"PluginName": "T", "FuncItems": []})"))));

@@ -1,7 +1,7 @@
 // The blocking GET and its reply watcher against the local test server.
 #include "services/update/ZHttpRequest.h"
 #include "services/update/ZProtocol.h"
-#include "tests/support/EventWait.h"
+#include "tests/support/WaitUntil.h"
 #include "tests/support/LocalHttpServer.h"
 
 #include <QNetworkAccessManager>
@@ -113,7 +113,7 @@ TEST(HttpRequest, DestroyedInFlightEmitsNothing)
     {
         ZHttpRequest request(reply);
         QObject::connect(&request, &ZHttpRequest::RequestFinished, [&] { ++finished; });
-        ASSERT_TRUE(WaitUntil([&] { return server.CountRequests("/stall") > 0; }));
+        ASSERT_TRUE(TestHelper::WaitUntil([&] { return server.CountRequests("/stall") > 0; }));
     }
     ASSERT_TRUE(reply);
     EXPECT_FALSE(reply->isRunning());
@@ -143,7 +143,7 @@ Fetched Fetch(const QByteArray& verb, const QString& url, const QByteArray& rang
     request.setMaximumRedirectsAllowed(5);
     // A custom "HEAD" would wait for the body its length announces.
     QNetworkReply* reply = verb == "HEAD" ? manager.head(request) : manager.sendCustomRequest(request, verb);
-    WaitUntil([&] { return reply->isFinished(); });
+    TestHelper::WaitUntil([&] { return reply->isFinished(); });
     Fetched f{ reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll(), reply->error(),
                reply->rawHeader("Content-Range"), reply->rawHeader("Content-Length") };
     delete reply;

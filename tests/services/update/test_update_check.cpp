@@ -8,7 +8,7 @@
 #include "services/update/ZUpdateObj.h"
 #include "services/plugins/ZNetPluginMng.h"
 #include "services/update/ZUser.h"
-#include "tests/support/EventWait.h"
+#include "tests/support/WaitUntil.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/LogCapture.h"
 
@@ -61,7 +61,7 @@ protected:
     {
         const size_t before = m_log.answers.size();
         user.CheckUpdate(sender, QStringLiteral("SILENCE"));
-        EXPECT_TRUE(WaitUntil([&] { return m_log.answers.size() > before; }));
+        EXPECT_TRUE(TestHelper::WaitUntil([&] { return m_log.answers.size() > before; }));
         if (m_log.answers.size() <= before)
             return {};
         return m_log.answers.back();
@@ -147,7 +147,7 @@ TEST_F(UpdateCheck, TwoRequestsInARowGetTwoAnswers)
     const qint64 first = -5, second = qint64(1) << 40;
     user.CheckUpdate(first, QString());
     user.CheckUpdate(second, QStringLiteral("中"));
-    ASSERT_TRUE(WaitUntil([&] { return m_log.answers.size() >= 2; }));
+    ASSERT_TRUE(TestHelper::WaitUntil([&] { return m_log.answers.size() >= 2; }));
     EXPECT_EQ(m_log.answers[0].json["SenderID"].asInt64(), first);
     EXPECT_EQ(m_log.answers[1].json["SenderID"].asInt64(), second);
     EXPECT_EQ(m_log.answers[1].json["ControlParam"].asString(), "中");
@@ -179,7 +179,7 @@ TEST_F(UpdateCheck, StopDuringAStalledFetchEndsIt)
         user.OpenDiagnose();
         EXPECT_EQ(user.WorkThread().GetReqListSize(), 1);
     } // the destructor aborts the fetch instead of waiting for the server
-    ASSERT_TRUE(WaitUntil([&] { return !m_log.answers.empty(); }));
+    ASSERT_TRUE(TestHelper::WaitUntil([&] { return !m_log.answers.empty(); }));
     EXPECT_EQ(m_log.answers[0].name, "AppNotNeedUpdate");
     EXPECT_EQ(m_log.answers[0].json["SenderID"].asInt64(), 77);
     ZHttpRequest::SetDefaultTimeout(oldTimeout);
@@ -195,7 +195,7 @@ TEST_F(UpdateCheck, PluginQueryRefreshesTheStoreListBeforeItIsAnswered)
     ZNetPluginMng::m_vectInfo.assign(3, sNetPluginInfo());
     ZUser user;
     user.QueryPlugins();
-    ASSERT_TRUE(WaitUntil([&] { return !m_log.answers.empty(); }));
+    ASSERT_TRUE(TestHelper::WaitUntil([&] { return !m_log.answers.empty(); }));
     EXPECT_EQ(m_log.answers[0].name, "QUERY_PLUGINS_FINISH");
     std::vector<sNetPluginInfo> store;
     ZNetPluginMng::GetPlugins(store);

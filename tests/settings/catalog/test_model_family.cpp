@@ -3,13 +3,16 @@
 // catalogues agree on its keys.
 #include "common/base/ZJsonRead.h"
 #include "common/res/ZUnZip.h"
+#include "platform/sim/ZSimTablet.h"
 #include "settings/catalog/IDevCfg.h"
 #include "settings/catalog/IDevLayout.h"
+#include "settings/records/sUIMKeyInfo.h"
 #include "settings/store/IEKeySetting.h"
 #include "tests/support/TestHelper.h"
 #include "tests/support/BundleFixture.h"
 
 #include <QFile>
+#include <QImage>
 #include <QRect>
 #include <QSaveFile>
 #include <QTemporaryDir>
@@ -195,6 +198,11 @@ TEST_F(ModelFamily, EveryCrossReferenceResolves)
             EXPECT_EQ(info.PenKeyCount, 0);
         } else {
             EXPECT_FALSE(work.isEmpty());
+            // The picture's work area is the tablet's active area to scale:
+            // the work-area picture keeps the screen's proportions in its units.
+            const sSimTabletSpec tablet;
+            EXPECT_NEAR(double(work.width()) / work.height(), double(tablet.maxX) / tablet.maxY, 0.01)
+                << "work area " << work.width() << " x " << work.height();
             const int id = IDevLayout::GetPenIDByRDCode(info.penModel);
             EXPECT_NE(id, 0) << info.penModel.toStdString() << " names no pen layout";
             EXPECT_EQ(IDevLayout::GetRDCodeByPenID(id), info.penModel.toUpper());
@@ -275,6 +283,43 @@ TEST_F(ModelFamily, EveryCrossReferenceResolves)
         const int eraser = IDevLayout::GetEraserKeyIndex(id);
         EXPECT_TRUE(eraser == -1 || eraser == count - 1) << "eraser key " << eraser;
     }
+}
+
+// A dial-like control is of a kind its picture shows: a round control (a
+// dial or a touch ring) is drawn round, a touch strip or scroller as a band.
+// The catalogue's kind decides what its editor offers.
+TEST_F(ModelFamily, EveryDialLikeControlIsOfTheKindItsPictureShows)
+{
+    const Json::Value caps = IDevCfg::Catalogue();
+    const std::set<int> round = {sUIMKeyInfo::Type_TouchRing, sUIMKeyInfo::Type_Dial};
+    const std::set<int> band = {sUIMKeyInfo::Type_TouchStrip, sUIMKeyInfo::Type_Scroller};
+    int controls = 0;
+    for (const std::string& utf8 : caps.getMemberNames()) {
+        const QString name = QString::fromStdString(utf8);
+        SCOPED_TRACE(utf8);
+        sDevCfg_ForClient info;
+        ASSERT_TRUE(IDevCfg::GetDevCfgInfo(name, info));
+        for (int i = 0; i < info.mkeyNum; ++i) {
+            SCOPED_TRACE(i);
+            sMKeyItemConfig control;
+            ASSERT_TRUE(IDevCfg::GetDevConfig_MKeyType(name, i, control));
+            // The control as the device picture shows it: the first of its
+            // stacked states.
+            const QImage states = s_zip->GetImg(IDevLayout::FindStatuImg(name.toUpper(), IDevLayout::KeyType_MKey, i));
+            ASSERT_FALSE(states.isNull());
+            const QImage shown = states.copy(0, 0, states.width(), states.height() / 3);
+            const int w = shown.width(), h = shown.height();
+            const bool clearCorners = qAlpha(shown.pixel(0, 0)) == 0 && qAlpha(shown.pixel(w - 1, 0)) == 0
+                && qAlpha(shown.pixel(0, h - 1)) == 0 && qAlpha(shown.pixel(w - 1, h - 1)) == 0;
+            const bool isRound = clearCorners && qAlpha(shown.pixel(w / 2, h / 2)) == 255 && std::abs(w - h) * 5 <= std::max(w, h);
+            const bool isBand = std::max(w, h) >= 2 * std::min(w, h);
+            ASSERT_TRUE(isRound || isBand) << w << "x" << h << ": neither round nor a band";
+            EXPECT_EQ((isRound ? round : band).count(control.MKeyType), 1u)
+                << "kind " << control.MKeyType << " drawn " << (isRound ? "round" : "as a band");
+            ++controls;
+        }
+    }
+    EXPECT_GT(controls, 0);
 }
 
 TEST_F(ModelFamily, FactorySettingsHoldEveryModel)

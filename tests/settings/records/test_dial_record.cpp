@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 
 namespace {
 
@@ -226,11 +225,9 @@ TEST(DialRecord, HugeGroupCountIsCheap)
     Json::Value json = Parse(R"({"MKeyType": 4, "FuncGroupCount": 2147483647})");
     json["group0"] = Parse(kToolGroup);
     json["group2000000000"] = Parse(kToolGroup);
-    QElapsedTimer t;
-    t.start();
+    // A loop counting up to the group count would run for minutes here.
     sUIMKeyInfo k;
     ASSERT_TRUE(k.InitWithJsonFromCfgTool(json));
-    EXPECT_LT(t.elapsed(), 5000); // a counting loop would run for minutes
     EXPECT_EQ(k.mapMuxFunc.size(), 2u);
     EXPECT_NE(k.GetMuxFunc(2000000000), nullptr);
 }

@@ -2,10 +2,11 @@
 #include "settings/store/IEKeySetting.h"
 #include "tests/support/TestHelper.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 
-// Reads the settings file in a loop until the stop file appears; every read
-// must parse. Prints "READS <n> BAD <m>".
+// Reads the settings file in a loop until the stop file appears (a minute at
+// most); every read must parse. Prints "READS <n> BAD <m>".
 PELLAN_HELPER_COMMAND(ek_read_loop)
 {
     if (args.size() < 2)
@@ -13,7 +14,12 @@ PELLAN_HELPER_COMMAND(ek_read_loop)
     TestHelper::Say(QStringLiteral("READY"));
     int reads = 0;
     int bad = 0;
+    QDeadlineTimer limit(60000);
     while (!QFile::exists(args[1])) {
+        if (limit.hasExpired()) {
+            TestHelper::Say(QStringLiteral("NO STOP FILE"));
+            return 1;
+        }
         QByteArray data;
         if (!ZGlobal::ReadFile(args[0], data))
             continue;

@@ -1,6 +1,7 @@
 #include "tests/settings/store/StoreFixture.h"
 
 #include "common/bus/ZCmd.h"
+#include "tests/support/WaitUntil.h"
 
 #include <QCoreApplication>
 #include <atomic>
@@ -68,6 +69,11 @@ TEST_F(StoreConcurrency, ReloadOnAnotherThreadWhileOperationsRun)
     std::thread reloader([&] {
         while (!done)
             IEKeySetting::LoadConfig(copy);
+    });
+    TestHelper::Finally join([&] {
+        done = true;
+        if (reloader.joinable())
+            reloader.join();
     });
     for (int i = 0; i < 200; ++i) {
         const QString app = QStringLiteral("App%1.app").arg(i % 5);

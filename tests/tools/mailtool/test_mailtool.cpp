@@ -33,7 +33,7 @@ Result Finish(QProcess& proc, int timeoutMs = 20000)
     Result r;
     if (!proc.waitForFinished(timeoutMs)) {
         proc.kill();
-        proc.waitForFinished();
+        proc.waitForFinished(10000);
         return r;
     }
     r.exitCode = proc.exitStatus() == QProcess::NormalExit ? proc.exitCode() : -1;

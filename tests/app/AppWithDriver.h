@@ -1,0 +1,128 @@
+// The configuration application as the user starts it, in a throw-away
+// bundle with the build's archives and the real driver, which the
+// application starts itself; simulated tablets of our catalogues are
+// plugged into that driver over the simulation channel. What the user does
+// is done on the shown widgets: clicks, the wheel, key presses.
+#pragma once
+
+#include "app/MainWindow.h"
+#include "model/DevInterface.h"
+#include "pages/device/ZDevDetailPage.h"
+#include "skin/ZBoxUI.h"
+#include "skin/ZButton.h"
+#include "skin/ZListUI.h"
+#include "skin/ZMenuBar.h"
+#include "tests/support/BundleFixture.h"
+
+#include <QApplication>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <functional>
+#include <gtest/gtest.h>
+#include <json/json.h>
+#include <map>
+#include <memory>
+
+class ZSimClient;
+
+class AppWithDriver {
+public:
+    AppWithDriver();
+    ~AppWithDriver();
+    AppWithDriver(const AppWithDriver&) = delete;
+    AppWithDriver& operator=(const AppWithDriver&) = delete;
+
+    // Starts the application in a look (`skin` as "Setting.json" stores it,
+    // `lang` "CN" or "English") and waits until it has started the driver.
+    // `displays`, when given, are the displays both programs see
+    // ("x,y,width,height,name;..."). Fails the test when anything is amiss.
+    void Start(int skin, const char* lang, const QString& displays = QString());
+    // Closes the application, which ends the driver, and undoes what the
+    // start loaded.
+    void Stop();
+
+    // ---- devices ----
+    // A tabletsim command line against the driver, over its channel: the
+    // reply as tabletsim prints it, null when it failed.
+    Json::Value Sim(const QStringList& args) const;
+    // Plugs a tablet of the model (over Bluetooth or USB) and waits until
+    // the driver has described it and the device combo offers it; the
+    // first device also shows. Returns the driver's UUID of it.
+    QString Plug(const QString& model, bool bluetooth = false);
+    // The same for several at once; their UUIDs in the same order.
+    std::vector<QString> PlugAll(const std::vector<std::pair<QString, bool>>& models);
+    QString Product(const QString& uuid) const;
+    // Waits until the device is current and its page has loaded.
+    bool WaitShown(const QString& uuid);
+    // The simulator's name of the tablet the driver calls `uuid`.
+    QString SimKey(const QString& uuid) const;
+    // Presses the tablet's hard key `index` until `done` holds: the driver
+    // takes a changed setting a moment after it is stored, and a press
+    // before that does what the key did before. False when it never held.
+    bool PressUntil(const QString& simKey, int index, const std::function<bool()>& done);
+    // Opens the device combo and picks the device, as the user does.
+    void Select(const QString& uuid);
+    // Picks the device in the open device combo.
+    void Choose(const QString& uuid);
+
+    // ---- the window ----
+    int MainPage() const;
+    ZDevDetailPage* Hub() const;
+    template <class T>
+    T* Visible(const QString& name) const
+    {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            for (T* w : top->findChildren<T*>(name))
+                if (w->isVisible())
+                    return w;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* w = qobject_cast<T*>(top))
+                if (w->isVisible() && (name.isEmpty() || w->objectName() == name))
+                    return w;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> VisibleAll(const QString& name) const
+    {
+        std::vector<T*> out;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            for (T* w : top->findChildren<T*>(name))
+                if (w->isVisible())
+                    out.push_back(w);
+        return out;
+    }
+    // The first widget of that name, scrolled into view with the wheel of
+    // the boxes around it as the user would; null when none shows.
+    template <class T>
+    T* Reveal(const QString& name)
+    {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible())
+                for (T* w : top->findChildren<T*>(name))
+                    if (Scroll(w))
+                        return w;
+        return nullptr;
+    }
+    static bool Scroll(QWidget* w);
+    // A left click in the middle of a shown widget, then the posted work.
+    void Click(QWidget* w);
+    void PressEscape();
+    // A press on the window's top bar, away from every pop-up.
+    void ClickOutside();
+    // Gives the tablet's hard key `index` a function with the key editor:
+    // the panel's header, then an item of it when one is named.
+    void SetKeyFunction(int index, const char* header, const char* item);
+    static void Settle();
+
+    BundleFixture m_bundle;
+    QTemporaryDir m_home;
+    QString m_socket;
+    std::unique_ptr<MainWindow> m_window;
+
+private:
+    std::map<QString, QString> m_simKeys;   // the driver's UUID -> tabletsim's device
+    mutable std::unique_ptr<ZSimClient> m_sim;
+    QByteArray m_oldAsan;
+    QString m_oldLang;
+    bool m_displays = false;
+};

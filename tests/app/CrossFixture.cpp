@@ -1,0 +1,224 @@
+#include "tests/app/CrossFixture.h"
+
+#include "common/text/ZTextConvert.h"
+#include "pages/keys/ZDialSettingPage.h"
+#include "pages/keys/ZKeySettingPage.h"
+#include "platform/events/ZPlatEvent.h"
+#include "tests/support/UsKeyboard.h"
+#include "tests/support/WaitUntil.h"
+
+#include <QElapsedTimer>
+#include <limits>
+
+namespace {
+
+// Each device, with the hard key that keeps its factory function (a plain
+// key: the space key, on the pen display the E key) as the marker of a round.
+struct Model {
+    const char* model;
+    bool bluetooth;
+    const char* keyName;   // object name of the key page's hard-key buttons
+    int markerKey;
+    const char* mark;      // what the marker key posts
+};
+const Model kModels[CrossFixture::DevCount] = {
+    {"CUS31_V633", false, "COptionUI_TabletKey_H", 6, "10:k49 11:k49"},
+    {"PELLAN_M160", false, "COptionUI_TabletKey_H", 3, "10:k14 11:k14"},
+    {"PELLAN_V612", true, "ZPlateShortcutPage_R73_COptionUI_TabletKey_H", 6, "10:k49 11:k49"},
+    {"PELLAN_V618", true, "ZPlateShortcutPage_R79_COptionUI_TabletKey_H", 6, "10:k49 11:k49"},
+};
+
+// How long a stored setting may take to reach the driver's handling of a
+// device: the save, the mail, the reload, on a busy machine in the
+// sanitizer build.
+constexpr int kReachMs = 30000;
+// How long a new device may take until the driver reads its reports.
+constexpr int kFirstReadMs = 60000;
+
+QString Displays()
+{
+    auto spec = [](const QRect& r, const char* name) {
+        return QStringLiteral("%1,%2,%3,%4,%5").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).arg(name);
+    };
+    return spec(CrossFixture::kDisplayA, "A") + ";" + spec(CrossFixture::kDisplayB, "B");
+}
+
+} // namespace
+
+// The first display has the size of the test screen, so that the
+// application's windows on it stand where the driver maps to.
+const QRect CrossFixture::kDisplayA(0, 0, 800, 600);
+const QRect CrossFixture::kDisplayB(800, 0, 800, 600);
+
+void CrossFixture::Begin()
+{
+    Start(1, "English", Displays());
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    // The first device shows by itself; the others join it.
+    m_uuids[0] = Plug(QString::fromLatin1(kModels[0].model), kModels[0].bluetooth);
+    ASSERT_FALSE(m_uuids[0].isEmpty()) << kModels[0].model;
+    std::vector<std::pair<QString, bool>> models;
+    for (int d = 1; d < DevCount; ++d)
+        models.emplace_back(QString::fromLatin1(kModels[d].model), kModels[d].bluetooth);
+    const std::vector<QString> ids = PlugAll(models);
+    ASSERT_EQ(ids.size(), size_t(DevCount - 1));
+    for (int d = 1; d < DevCount; ++d)
+        m_uuids[d] = ids[size_t(d - 1)];
+    // The driver reads a new device's reports a while after describing it.
+    for (int d = 0; d < DevCount; ++d) {
+        const Dev dev = Dev(d);
+        const bool reading = TestHelper::WaitUntil(
+            [&] {
+                const quint64 from = LastSeq();
+                Sim({"key", Device(dev), QString::number(kModels[d].markerKey)});
+                return TestHelper::WaitUntil([&] { return Has(Shorts(Since(from)), kModels[d].mark); }, 1000);
+            },
+            kFirstReadMs);
+        ASSERT_TRUE(reading) << kModels[d].model;
+    }
+}
+
+// ---- the application ----
+
+void CrossFixture::Show(Dev d)
+{
+    if (ZKeySettingPage::GetInstance()->isVisible() || ZDialSettingPage::GetInstance()->isVisible())
+        ClickOutside();
+    if (DevInterface::GetCurTabletInfo().UUID != Uuid(d))
+        Select(Uuid(d));
+    if ((d == Tablet || d == PenDisplay) && Hub()->CurrentPage() != ZDevDetailPage::Page_Dev)
+        Click(Visible<ZOptionUI>(QStringLiteral("Opt_Dev")));
+    const QString all = ZTextConvert::Text(QString::fromUtf8("所有程序"));
+    for (ZOptionUI* cell : VisibleAll<ZOptionUI>(QStringLiteral("CLabelUI_AppName")))
+        if (cell->m_strUserData == all && !cell->IsSelected())
+            Click(cell);
+}
+
+ZOptionUI* CrossFixture::KeyButton(Dev d, int key) const
+{
+    for (ZOptionUI* button : VisibleAll<ZOptionUI>(QString::fromLatin1(kModels[d].keyName)))
+        if (button->m_strUserData == QStringLiteral("HKey%1").arg(key))
+            return button;
+    return nullptr;
+}
+
+void CrossFixture::Chord(QWidget* target, const std::vector<unsigned long>& keysyms)
+{
+    ASSERT_TRUE(target);
+    UsKeyboard::Keyboard keyboard;
+    keyboard.FocusOn(target);
+    keyboard.Chord(keysyms);
+    Settle();
+}
+
+void CrossFixture::Type(QWidget* target, const QString& text)
+{
+    UsKeyboard::Keyboard keyboard;
+    keyboard.FocusOn(target);
+    for (const QChar c : text) {
+        const char ch = c.toLatin1();
+        if (ch >= 'A' && ch <= 'Z')
+            keyboard.Chord({XK_Shift_L, static_cast<unsigned long>(ch - 'A' + 'a')});
+        else if (ch == '_')
+            keyboard.Chord({XK_Shift_L, static_cast<unsigned long>('-')});
+        else
+            keyboard.Chord({static_cast<unsigned long>(ch)});
+    }
+    Settle();
+}
+
+// ---- the tablet and the posted events ----
+
+quint64 CrossFixture::LastSeq() const
+{
+    return Sim({"events", "--since", QString::number(std::numeric_limits<qint64>::max())})["last"].asUInt64();
+}
+
+CrossFixture::Events CrossFixture::Since(quint64 seq) const
+{
+    Events out;
+    const Json::Value reply = Sim({"events", "--since", QString::number(seq), "--max", "10000"});
+    for (const Json::Value& e : reply["events"])
+        out.push_back(e);
+    return out;
+}
+
+QString CrossFixture::Shorts(const Events& events)
+{
+    QStringList shorts;
+    for (const Json::Value& e : events) {
+        if (e["route"].asString() == "notification" || !e.isMember("type"))
+            continue;
+        const int type = e["type"].asInt();
+        const Json::Value& f = e["fields"];
+        QString s = QString::number(type);
+        if (type == EvTabletProximity)
+            s += f["enter_proximity"].asInt() ? ":in" : ":out";
+        else if (f.isMember("key_code"))
+            s += ":k" + QString::number(f["key_code"].asInt());
+        else if (type == EvSystemDefined)
+            s += ":d" + QString::number(f["data1"].asInt64());
+        else if (type == EvScroll)
+            s += ":w" + QString::number(f["scroll_delta1"].asInt())
+                + (f["scroll_delta2"].asInt() ? ":h" + QString::number(f["scroll_delta2"].asInt()) : QString());
+        const quint64 flags = e["flags"].asUInt64();
+        for (const auto& m : {std::pair<quint64, const char*>{EvFlagControl, "+ctrl"}, {EvFlagShift, "+shift"},
+                              {EvFlagOption, "+alt"}, {EvFlagCommand, "+cmd"}})
+            if (flags & m.first)
+                s += m.second;
+        shorts << s;
+    }
+    return shorts.join(' ');
+}
+
+bool CrossFixture::Has(const QString& shorts, const QString& pattern)
+{
+    return (' ' + shorts + ' ').contains(' ' + pattern + ' ');
+}
+
+bool CrossFixture::Until(Dev d, const std::function<void()>& act, const std::function<bool(const Events&)>& holds,
+                         QString* seen)
+{
+    QElapsedTimer clock;
+    clock.start();
+    do {
+        const quint64 from = LastSeq();
+        act();
+        // The marker's reports come after the action's, on the same road.
+        if (!Sim({"key", Device(d), QString::number(kModels[d].markerKey)}).isObject())
+            return false;
+        Events got;
+        const bool marked = TestHelper::WaitUntil([&] { return Has(Shorts(got = Since(from)), kModels[d].mark); });
+        if (seen)
+            *seen = Shorts(got);
+        if (!marked)
+            return false;
+        if (holds(got))
+            return true;
+    } while (clock.elapsed() < kReachMs);
+    return false;
+}
+
+void CrossFixture::Stroke(Dev d, double x, double y, int pressure)
+{
+    Sim({"stroke", Device(d), QString::number(x), QString::number(y), QString::number(x), QString::number(y),
+         "--steps", "3", "--pressure", QString::number(pressure)});
+}
+
+std::vector<QPointF> CrossFixture::Touched(const Events& events)
+{
+    std::vector<QPointF> out;
+    for (const Json::Value& e : events)
+        if (e["type"].asInt() == EvLeftDragged)
+            out.emplace_back(e["x"].asDouble(), e["y"].asDouble());
+    return out;
+}
+
+std::vector<double> CrossFixture::Pressures(const Events& events)
+{
+    std::vector<double> out;
+    for (const Json::Value& e : events)
+        if (e["type"].asInt() == EvLeftDragged)
+            out.push_back(e["fields"]["tablet_pressure"].asDouble());
+    return out;
+}

@@ -1,0 +1,69 @@
+// The application with the real driver and one tablet of each kind plugged
+// (a tablet with express keys, dial and strip, a pen display, the two key
+// pads), for tests that follow a setting from the application's pages
+// through the driver to the events it posts. Both programs see the same two
+// displays, side by side.
+#pragma once
+
+#include "tests/app/AppWithDriver.h"
+
+#include <QRect>
+#include <functional>
+#include <json/json.h>
+#include <vector>
+
+class ZOptionUI;
+
+class CrossFixture : public AppWithDriver {
+public:
+    enum Dev { Tablet, PenDisplay, PadR73, PadR79, DevCount };
+    using Events = std::vector<Json::Value>;
+
+    // Both displays, as the programs see them.
+    static const QRect kDisplayA;
+    static const QRect kDisplayB;
+
+    // Starts the programs and plugs one device of each kind.
+    void Begin();
+
+    QString Uuid(Dev d) const { return m_uuids[d]; }
+    // The simulator's name of the device.
+    QString Device(Dev d) const { return SimKey(m_uuids[d]); }
+
+    // ---- the application ----
+    // Makes the device current, shows its key page and the settings of all
+    // programs, with no editor open.
+    void Show(Dev d);
+    // The key page's button of hard key `key` of the current device.
+    ZOptionUI* KeyButton(Dev d, int key) const;
+    // Gives the widget the keyboard focus, presses the keys in order and
+    // releases them in the reverse order, as keysyms of a US keyboard.
+    void Chord(QWidget* target, const std::vector<unsigned long>& keysyms);
+    // Types the text into the widget, a key at a time.
+    void Type(QWidget* target, const QString& text);
+
+    // ---- the tablet and the posted events ----
+    quint64 LastSeq() const;
+    Events Since(quint64 seq) const;
+    // The events in short: "<type>" and ":k<key>", ":d<media data>",
+    // ":w<scroll>", ":in"/":out", with "+ctrl", "+shift", "+alt", "+cmd"
+    // for the modifier flags; notifications are left out.
+    static QString Shorts(const Events& events);
+    static bool Has(const QString& shorts, const QString& pattern);
+    // Acts and checks, until the check holds: the driver takes a stored
+    // setting a moment later, and an action before that does what the
+    // setting was. Each round ends with a press of the device's marker key,
+    // whose events show that the driver has handled the action. `seen` gets
+    // the events of the last round in short.
+    bool Until(Dev d, const std::function<void()>& act, const std::function<bool(const Events&)>& holds,
+               QString* seen = nullptr);
+    // A pen stroke that stays on the tablet point (x, y), with the pressure.
+    void Stroke(Dev d, double x, double y, int pressure = 8000);
+    // Where the pen touched in the events: the locations of the drag events.
+    static std::vector<QPointF> Touched(const Events& events);
+    // Their pressures, 0 .. 1.
+    static std::vector<double> Pressures(const Events& events);
+
+private:
+    QString m_uuids[DevCount];
+};

@@ -1,0 +1,570 @@
+// What the user sets is what the driver does. Each row gives a function
+// through the application's pages, as the user does (clicks on the shown
+// editors, key presses where a key combination is recorded); the
+// application stores it and tells the driver, which reloads; then the row
+// acts on a simulated tablet and reads what the driver does: the events it
+// posts, the windows the application shows on the driver's mail, the
+// program it starts. A field that the two programs read differently fails
+// its row.
+#include "tests/app/CrossFixture.h"
+
+#include "common/text/KBTable.h"
+#include "model/DevInterface.h"
+#include "pages/device/ZPreciseModeWnd.h"
+#include "pages/device/ZScreenMappingUI.h"
+#include "pages/device/ZWorkAreaPage.h"
+#include "pages/keys/ZDialSettingPage.h"
+#include "pages/keys/ZKeySettingPage.h"
+#include "platform/events/ZPlatEvent.h"
+#include "platform/sim/ZSimTablet.h"
+#include "settings/catalog/sDevLayout.h"
+#include "skin/ZEditUI.h"
+#include "skin/ZSliderUI.h"
+#include "tests/support/WaitUntil.h"
+#include "vkeyboard/ZVKeyBoardWnd.h"
+
+#include <QCursor>
+#include <QDir>
+#include <QFile>
+#include <QTest>
+#include <X11/keysym.h>
+#include <cmath>
+
+namespace {
+
+using Dev = CrossFixture::Dev;
+using Events = CrossFixture::Events;
+using Step = std::function<void(CrossFixture&, Dev)>;
+
+struct Row {
+    const char* name;
+    Dev dev;
+    Step set;     // in the application
+    Step check;   // on the tablet, and what the driver does
+};
+
+// The simulated tablets' size and pressure range.
+const sSimTabletSpec kTablet;
+// How long the application may take to answer a mail of the driver.
+constexpr int kMailMs = 3000;
+
+QString Option(const char* name) { return QStringLiteral("ZKeySettingPage_COptionUI_") + name; }
+
+void ClickAt(CrossFixture& c, QWidget* w, QPoint at)
+{
+    ASSERT_TRUE(w && w->isVisible());
+    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, at);
+    c.Settle();
+}
+
+// ---- in the application ----
+
+// Opens the key editor with a click on `opener`, does `choose` in it and
+// closes it with a press outside, which keeps what it shows.
+void InKeyEditor(CrossFixture& c, Dev d, ZOptionUI* opener, const Step& choose)
+{
+    ASSERT_TRUE(opener);
+    c.Click(opener);
+    ASSERT_TRUE(c.Visible<ZKeySettingPage>(QString()));
+    choose(c, d);
+    c.ClickOutside();
+    ASSERT_FALSE(c.Visible<ZKeySettingPage>(QString()));
+}
+
+// The key editor of hard key `key` on the shown device's key page.
+Step KeyFunction(int key, Step choose)
+{
+    return [key, choose](CrossFixture& c, Dev d) { InKeyEditor(c, d, c.KeyButton(d, key), choose); };
+}
+
+// The key editor of button `button` of the pen on the pen page (0 is its tip).
+Step PenKeyFunction(int button, Step choose)
+{
+    return [button, choose](CrossFixture& c, Dev d) {
+        ZOptionUI* key = nullptr;
+        for (ZOptionUI* o : c.VisibleAll<ZOptionUI>(QStringLiteral("COptionUI_PenKey")))
+            if (o->m_strUserData == QStringLiteral("HKey%1").arg(button))
+                key = o;
+        InKeyEditor(c, d, key, choose);
+    };
+}
+
+// In the key editor: the keyboard panel, its keys cleared, then the keys
+// pressed together.
+Step Keys(std::vector<unsigned long> keysyms)
+{
+    return [keysyms](CrossFixture& c, Dev) {
+        c.Click(c.Reveal<ZOptionUI>(Option("KeyBordPage")));
+        c.Click(c.Reveal<ZButton>(QStringLiteral("ZKeySettingPage_ButtonUI_ClearKeys")));
+        auto* edit = c.Reveal<ZEditUI>(QStringLiteral("ZKeySettingPage_ZEdit_Keys"));
+        ASSERT_TRUE(edit);
+        c.Click(edit);
+        c.Chord(edit->GetEdit(), keysyms);
+    };
+}
+
+// In the key editor: a panel's header, then the options named.
+Step Choose(const char* header, std::vector<QString> options = {})
+{
+    return [header, options](CrossFixture& c, Dev) {
+        c.Click(c.Reveal<ZOptionUI>(Option(header)));
+        for (const QString& name : options) {
+            ZOptionUI* option = c.Reveal<ZOptionUI>(name);
+            ASSERT_TRUE(option) << name.toStdString();
+            c.Click(option);
+        }
+    };
+}
+
+// In the key editor: a panel with a slider, set to `value` by a click on it.
+Step Slide(const char* header, const char* slider, int value)
+{
+    return [header, slider, value](CrossFixture& c, Dev d) {
+        Choose(header)(c, d);
+        auto* s = c.Reveal<ZSliderUI>(QStringLiteral("ZKeySettingPage_ZSlider_") + slider);
+        ASSERT_TRUE(s);
+        QRect fill, thumb, track;
+        s->GetThumbRect(fill, thumb, track);
+        const int x = track.left() + (value - s->m_nMin) * track.width() / (s->m_nMax - s->m_nMin);
+        ClickAt(c, s, QPoint(x, track.center().y()));
+        ASSERT_EQ(s->GetValue(), value);
+    };
+}
+
+// In the key editor: the program panel, the program's path typed.
+Step TypedProgram(QString path)
+{
+    return [path](CrossFixture& c, Dev d) {
+        Choose("RunAppPage")(c, d);
+        auto* edit = c.Reveal<ZEditUI>(QStringLiteral("ZKeySettingPage_ZEdit_AppPath"));
+        ASSERT_TRUE(edit);
+        c.Click(edit);
+        c.Type(edit->GetEdit(), path);
+        ASSERT_EQ(edit->GetText(), path);
+    };
+}
+
+// The dial editor of the shown tablet: function group `group` chosen.
+Step DialGroup(int group)
+{
+    return [group](CrossFixture& c, Dev) {
+        c.Click(c.Visible<ZOptionUI>(QStringLiteral("COptionUI_TabletKey_M")));
+        ASSERT_TRUE(c.Visible<ZDialSettingPage>(QString()));
+        auto* groups = c.Reveal<ZCombUI>(QStringLiteral("ZDialSettingPage_ZCombUI_Group"));
+        ASSERT_TRUE(groups);
+        c.Click(groups);
+        c.Click(c.Reveal<ZOptionUI>(QStringLiteral("ZDialSettingPage_COptionUI_Group%1").arg(group)));
+        c.ClickOutside();
+        ASSERT_FALSE(c.Visible<ZDialSettingPage>(QString()));
+    };
+}
+
+// A switch of the express-key page, clicked.
+void Switch(CrossFixture& c, const char* name)
+{
+    ZOptionUI* option = c.Reveal<ZOptionUI>(QString::fromLatin1(name));
+    ASSERT_TRUE(option) << name;
+    c.Click(option);
+}
+
+// The work-area page with the area mode chosen in its combo.
+ZWorkAreaPage* AreaMode(CrossFixture& c, const char* mode)
+{
+    c.Click(c.Visible<ZOptionUI>(QStringLiteral("Opt_Area")));
+    auto* page = qobject_cast<ZWorkAreaPage*>(c.Hub()->TabCtrl()->m_pTabWidget->currentWidget());
+    EXPECT_TRUE(page);
+    if (!page)
+        return nullptr;
+    c.Click(page->AreaModeCombo());
+    c.Click(c.Visible<ZButton>(QString::fromLatin1(mode)));
+    return page;
+}
+
+// The pen page of the current pen.
+void PenPage(CrossFixture& c)
+{
+    for (ZOptionUI* o : c.VisibleAll<ZOptionUI>(QString()))
+        if (o->objectName().startsWith(QLatin1String("Opt_PenItem"))) {
+            c.Click(o);
+            break;
+        }
+    ASSERT_EQ(c.Hub()->CurrentPage(), ZDevDetailPage::Page_Pen);
+}
+
+// ---- on the tablet ----
+
+using Act = std::function<void(CrossFixture&, Dev)>;
+
+Act Press(int key)
+{
+    return [key](CrossFixture& c, Dev d) { c.Sim({"key", c.Device(d), QString::number(key)}); };
+}
+
+Act Reports(std::vector<QByteArray> reports)
+{
+    return [reports](CrossFixture& c, Dev d) {
+        QStringList args{"reports", c.Device(d)};
+        for (const QByteArray& r : reports)
+            args << QString::fromLatin1(r.toHex());
+        c.Sim(args);
+    };
+}
+
+QByteArray Raw(std::initializer_list<int> bytes)
+{
+    QByteArray r;
+    for (int b : bytes)
+        r.append(char(b));
+    return r;
+}
+
+// A step of dial `number` (raw direction 1 or 2).
+Act Turn(int number, int raw) { return Reports({Raw({8, 0xF1, 0, number + 1, 0, raw, 0, 0, 0, 0, 0, 0})}); }
+
+// A finger along the strip through the positions, then lifted.
+Act Strip(std::vector<int> positions)
+{
+    std::vector<QByteArray> reports;
+    for (int p : positions)
+        reports.push_back(Raw({8, 0xF0, 0, 0, 0, p, 0, 0, 0, 0, 0, 0}));
+    reports.push_back(Raw({8, 0xF0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    return Reports(reports);
+}
+
+quint32 X(double fx) { return quint32(std::lround(fx * kTablet.maxX)); }
+quint32 Y(double fy) { return quint32(std::lround(fy * kTablet.maxY)); }
+
+// Hovering at the tablet fraction, the pen's button `type` (0x82 the
+// first) pressed, released and the pen taken away.
+Act PenButton(int type, double fx, double fy)
+{
+    return Reports({ZSimTablet::PenReport(0x80, X(fx), Y(fy), 0), ZSimTablet::PenReport(type, X(fx), Y(fy), 0),
+                    ZSimTablet::PenReport(0x80, X(fx), Y(fy), 0), ZSimTablet::LeaveReport()});
+}
+
+// With hard key `key` held, the pen drawn down the tablet.
+Act DragWithKey(int key)
+{
+    const int p = kTablet.maxPressure / 2;
+    return Reports({ZSimTablet::KeyReport(1u << key), ZSimTablet::PenReport(0x80, X(0.5), Y(0.3), 0),
+                    ZSimTablet::PenReport(0x81, X(0.5), Y(0.3), p), ZSimTablet::PenReport(0x81, X(0.5), Y(0.4), p),
+                    ZSimTablet::PenReport(0x81, X(0.5), Y(0.5), p), ZSimTablet::PenReport(0x80, X(0.5), Y(0.5), 0),
+                    ZSimTablet::LeaveReport(), ZSimTablet::KeyReport(0)});
+}
+
+Act StrokeAt(double fx, double fy, int pressure = kTablet.maxPressure / 2)
+{
+    return [fx, fy, pressure](CrossFixture& c, Dev d) { c.Stroke(d, X(fx), Y(fy), pressure); };
+}
+
+// ---- what the driver does ----
+
+// Acts until the events the action posts hold the pattern (see
+// CrossFixture::Shorts).
+Step Posts(Act act, QString pattern)
+{
+    return [act, pattern](CrossFixture& c, Dev d) {
+        QString seen;
+        EXPECT_TRUE(c.Until(d, [&] { act(c, d); }, [&](const Events& e) { return c.Has(c.Shorts(e), pattern); },
+                            &seen))
+            << "wanted " << pattern.toStdString() << "\nposted " << seen.toStdString();
+    };
+}
+
+// Acts until `done` holds within a moment of the action.
+bool ActUntil(CrossFixture& c, Dev d, Act act, std::function<bool()> done)
+{
+    return c.Until(d, [&] { act(c, d); }, [&](const Events&) { return TestHelper::WaitUntil(done, kMailMs); });
+}
+
+// A click of a modifier and a key, as the driver posts it.
+QString Combination(int modifier, const char* flags, int key)
+{
+    return QStringLiteral("10:k%1%2 10:k%3%2 11:k%3%2 11:k%1").arg(modifier).arg(flags).arg(key);
+}
+
+// Where a point at the tablet fraction lands on the display with the
+// tablet area (fractions) mapped onto it. The pen draws below the band of
+// the soft keys (`band`, a fraction of the tablet's height).
+QPointF Mapped(const QRect& display, const sUIAreaConfig& a, double fx, double fy, double band = 0)
+{
+    const double top = std::max<double>(a.Top, band);
+    return QPointF(display.x() + (fx - a.Left) / (a.Right - a.Left) * display.width(),
+                   display.y() + (fy - top) / (a.Bottom - top) * display.height());
+}
+
+// The soft keys' band at the top of the current device's work area, as a
+// fraction of its height; 0 without soft keys.
+double SoftKeyBand()
+{
+    sDevLayout layout;
+    DevInterface::GetDevMarkInfo(layout);
+    const ZQX::RECT& w = layout.WorkArea;
+    if (layout.SKeys.empty() || w.bottom <= w.top)
+        return 0;
+    const ZQX::RECT& s = layout.SKeys.front().Pos;
+    return double(s.bottom - s.top) / double(w.bottom - w.top);
+}
+
+// Strokes at the tablet fraction until the pen lands at `want`, within a pixel or two.
+void Lands(CrossFixture& c, Dev d, double fx, double fy, QPointF want)
+{
+    QString where;
+    const bool landed = c.Until(d, [&] { StrokeAt(fx, fy)(c, d); }, [&](const Events& e) {
+        const std::vector<QPointF> touched = c.Touched(e);
+        where.clear();
+        for (const QPointF& p : touched)
+            where += QStringLiteral(" (%1, %2)").arg(p.x()).arg(p.y());
+        return !touched.empty() && std::all_of(touched.begin(), touched.end(), [&](const QPointF& p) {
+            return std::abs(p.x() - want.x()) <= 2 && std::abs(p.y() - want.y()) <= 2;
+        });
+    });
+    EXPECT_TRUE(landed) << "wanted (" << want.x() << ", " << want.y() << ")\ntouched" << where.toStdString();
+}
+
+// The posted pressures of a stroke at pressure `raw` (0 .. 1) hold `good`.
+void Pressure(CrossFixture& c, Dev d, double raw, std::function<bool(double)> good, const char* what)
+{
+    QString got;
+    const bool held = c.Until(d, [&] { StrokeAt(0.5, 0.5, int(raw * kTablet.maxPressure))(c, d); },
+                              [&](const Events& e) {
+                                  const std::vector<double> p = c.Pressures(e);
+                                  got.clear();
+                                  for (double v : p)
+                                      got += QStringLiteral(" %1").arg(v);
+                                  return !p.empty() && std::all_of(p.begin(), p.end(), good);
+                              });
+    EXPECT_TRUE(held) << what << ": posted" << got.toStdString();
+}
+
+// The work area as the application stored it.
+sUIAreaConfig StoredArea()
+{
+    sUIAreaConfig a;
+    DevInterface::GetAreaConfig(a);
+    return a;
+}
+
+// A program that leaves a file beside itself ("<path>.ran") when it runs.
+QString Program(CrossFixture& c)
+{
+    const QString path = c.m_home.path() + "/bin/mark-run";
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    if (!f.exists() && f.open(QIODevice::WriteOnly)) {
+        f.write("#!/bin/sh\n: > \"$0.ran\"\n");
+        f.close();
+        f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+    }
+    return path;
+}
+
+// The executable of an application bundle (made when missing).
+QString Application(CrossFixture& c, const char* name)
+{
+    const QString exe = c.m_home.path() + "/Apps/" + name + ".app/Contents/MacOS/" + name;
+    QDir().mkpath(QFileInfo(exe).path());
+    QFile f(exe);
+    if (!f.exists())
+        f.open(QIODevice::WriteOnly);
+    return exe;
+}
+
+std::vector<Row> Rows()
+{
+    using D = CrossFixture;
+    return {
+        // Express keys of the tablet: a key combination with each modifier.
+        {"control and a key", D::Tablet, KeyFunction(0, Keys({XK_Control_L, XK_a})),
+         Posts(Press(0), Combination(MAC::Key_Control, "+ctrl", MAC::Key_A))},
+        {"shift and a key", D::Tablet, KeyFunction(1, Keys({XK_Shift_L, XK_s})),
+         Posts(Press(1), Combination(MAC::Key_Shift, "+shift", MAC::Key_S))},
+        {"option and a key", D::Tablet, KeyFunction(2, Keys({XK_Alt_L, XK_d})),
+         Posts(Press(2), Combination(MAC::Key_Option, "+alt", MAC::Key_D))},
+        {"command and a key", D::Tablet, KeyFunction(3, Keys({XK_Super_L, XK_f})),
+         Posts(Press(3), Combination(MAC::Key_Command, "+cmd", MAC::Key_F))},
+        // A mouse button with a modifier held around it.
+        {"right button with shift", D::Tablet,
+         KeyFunction(4, Choose("MouseKeyPage", {Option("RButton"), Option("Shift")})),
+         Posts(Press(4), "10:k56+shift 3+shift 11:k56 4")},
+        {"media key", D::Tablet,
+         KeyFunction(4, Choose("MultimediaPage", {QStringLiteral("ZKeySettingPanel2_COptionUI_IncreaseVolume")})),
+         Posts(Press(4), "14:d2560 14:d2816")},
+        // While the key is held the pen scrolls, ten steps per level of the slider.
+        {"scroll", D::Tablet, KeyFunction(5, Slide("Scroll", "ScrollV", 3)), Posts(DragWithKey(5), "22:w30")},
+        {"run a program", D::Tablet,
+         [](CrossFixture& c, Dev d) { KeyFunction(7, TypedProgram(Program(c)))(c, d); },
+         [](CrossFixture& c, Dev d) {
+             const QString ran = Program(c) + ".ran";
+             EXPECT_TRUE(ActUntil(c, d, Press(7), [&] { return QFile::exists(ran); })) << "the program ran";
+         }},
+        // The dial performs its current function group: the third, volume.
+        {"dial function group", D::Tablet, DialGroup(2), Posts(Turn(0, 2), "14:d68096 14:d68352")},
+        // With the dial switched off the strip performs the dial's function:
+        // the second group, two keys; a rising finger the first of them.
+        {"strip", D::Tablet,
+         [](CrossFixture& c, Dev d) {
+             DialGroup(1)(c, d);
+             Switch(c, "COptionUI_UsingComplexKey");
+         },
+         [](CrossFixture& c, Dev d) {
+             Posts(Strip({10, 20, 30}), "10:k33 11:k33")(c, d);
+             Switch(c, "COptionUI_UsingComplexKey");
+         }},
+        // The same report, with a soft and with a hard curve.
+        {"pressure curve", D::Tablet, [](CrossFixture& c, Dev) { PenPage(c); },
+         [](CrossFixture& c, Dev d) {
+             const double raw = 0.3;
+             c.Click(c.Visible<ZButton>(QStringLiteral("ZPressurePage_ZButtonUI_Pressure1")));
+             Pressure(c, d, raw, [&](double p) { return p > raw + 0.1; }, "soft");
+             c.Click(c.Visible<ZButton>(QStringLiteral("ZPressurePage_ZButtonUI_Pressure5")));
+             Pressure(c, d, raw, [&](double p) { return p < raw - 0.1; }, "hard");
+         }},
+        {"work area whole tablet", D::Tablet, [](CrossFixture&, Dev) {},
+         [](CrossFixture& c, Dev d) {
+             ASSERT_TRUE(AreaMode(c, "CButtonUI_AllTablet"));
+             const sUIAreaConfig a = StoredArea();
+             EXPECT_TRUE(a.Left == 0 && a.Top == 0 && a.Right == 1 && a.Bottom == 1);
+             Lands(c, d, 0.2, 0.2, Mapped(D::kDisplayA, a, 0.2, 0.2, SoftKeyBand()));
+         }},
+        {"work area in screen proportion", D::Tablet, [](CrossFixture&, Dev) {},
+         [](CrossFixture& c, Dev d) {
+             ASSERT_TRUE(AreaMode(c, "CButtonUI_ScreenRatio"));
+             const sUIAreaConfig a = StoredArea();
+             EXPECT_NEAR((a.Right - a.Left) * kTablet.maxX / ((a.Bottom - a.Top) * kTablet.maxY),
+                         double(D::kDisplayA.width()) / D::kDisplayA.height(), 0.01)
+                 << "the tablet area in the display's proportions";
+             Lands(c, d, 0.2, 0.2, Mapped(D::kDisplayA, a, 0.2, 0.2, SoftKeyBand()));
+         }},
+        // The tablet area's left edge dragged inwards in the mapping picture.
+        {"work area custom", D::Tablet, [](CrossFixture&, Dev) {},
+         [](CrossFixture& c, Dev d) {
+             ZWorkAreaPage* page = AreaMode(c, "CButtonUI_CustomArea");
+             ASSERT_TRUE(page);
+             ZScreenMappingUI* picture = page->MappingUI();
+             const ZQX::RECT t = picture->TabletArea();
+             const QPoint from(t.left + 1, (t.top + t.bottom) / 2), to = from + QPoint((t.right - t.left) / 3, 0);
+             QTest::mousePress(picture, Qt::LeftButton, Qt::NoModifier, from);
+             QMouseEvent move(QEvent::MouseMove, to, picture->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                              Qt::NoModifier);
+             QApplication::sendEvent(picture, &move);
+             QTest::mouseRelease(picture, Qt::LeftButton, Qt::NoModifier, to);
+             c.Settle();
+             const sUIAreaConfig a = StoredArea();
+             EXPECT_EQ(a.AreaModel, sUIAreaConfig::Area_Custom);
+             EXPECT_GT(a.Left, 0.1f);
+             const double top = std::max(double(a.Top), SoftKeyBand());
+             const double fx = a.Left + 0.25 * (a.Right - a.Left), fy = top + 0.25 * (a.Bottom - top);
+             Lands(c, d, fx, fy, Mapped(D::kDisplayA, a, fx, fy, SoftKeyBand()));
+             AreaMode(c, "CButtonUI_AllTablet");
+         }},
+        // The pen's buttons: a key combination, the middle mouse button.
+        {"pen buttons", D::Tablet,
+         [](CrossFixture& c, Dev d) {
+             PenPage(c);
+             PenKeyFunction(1, Keys({XK_Control_L, XK_g}))(c, d);
+             PenKeyFunction(2, Choose("MouseKeyPage", {Option("MButton")}))(c, d);
+         },
+         [](CrossFixture& c, Dev d) {
+             Posts(PenButton(0x82, 0.5, 0.5), Combination(MAC::Key_Control, "+ctrl", MAC::Key_G))(c, d);
+             Posts(PenButton(0x84, 0.5, 0.5), "25 26")(c, d);
+         }},
+        // An application with settings of its own: in front, its function;
+        // another application in front, the settings of all programs.
+        {"application profile", D::Tablet,
+         [](CrossFixture& c, Dev d) {
+             const QString paint = Application(c, "Paint");
+             ASSERT_TRUE(c.Sim({"front-app", paint}).isObject());
+             c.Click(c.Visible<ZButton>(QStringLiteral("ZButtonUI_AddApp")));
+             ZButton* row = nullptr;
+             for (ZButton* b : c.VisibleAll<ZButton>(QStringLiteral("ButtonUI_AppItem")))
+                 if (paint.startsWith(b->m_strUserData + "/"))
+                     row = b;
+             ASSERT_TRUE(row) << "the picker offers the application in front";
+             c.Click(row);
+             ASSERT_TRUE(TestHelper::WaitUntil([&] {
+                 for (ZOptionUI* cell : c.VisibleAll<ZOptionUI>(QStringLiteral("CLabelUI_AppName")))
+                     if (paint.startsWith(cell->m_strUserData + "/"))
+                         return cell->IsSelected();
+                 return false;
+             })) << "the application's settings are shown";
+             KeyFunction(1, Keys({XK_Control_L, XK_p}))(c, d);
+             c.Show(d);
+             KeyFunction(1, Keys({XK_Control_L, XK_o}))(c, d);
+         },
+         [](CrossFixture& c, Dev d) {
+             ASSERT_TRUE(c.Sim({"front-app", Application(c, "Paint")}).isObject());
+             Posts(Press(1), Combination(MAC::Key_Control, "+ctrl", MAC::Key_P))(c, d);
+             ASSERT_TRUE(c.Sim({"front-app", Application(c, "Notes")}).isObject());
+             Posts(Press(1), Combination(MAC::Key_Control, "+ctrl", MAC::Key_O))(c, d);
+         }},
+        // The pen display: its display switched to the second one and back.
+        {"switch display", D::PenDisplay, KeyFunction(0, Choose("SwitchPage", {Option("SwitchScreen")})),
+         [](CrossFixture& c, Dev d) {
+             auto screen = [] {
+                 sUIAreaConfig a;
+                 DevInterface::GetAreaConfig(a);
+                 return a.ScreenNum;
+             };
+             const sUIAreaConfig whole;
+             ASSERT_TRUE(ActUntil(c, d, Press(0), [&] { return screen() == 1; })) << "the application hears of it";
+             Lands(c, d, 0.5, 0.5, Mapped(D::kDisplayB, whole, 0.5, 0.5));
+             ASSERT_TRUE(ActUntil(c, d, Press(0), [&] { return screen() == 0; }));
+             Lands(c, d, 0.5, 0.5, Mapped(D::kDisplayA, whole, 0.5, 0.5));
+         }},
+        // Precise mode maps the whole tablet into the clear window around the pointer.
+        {"precise mode", D::PenDisplay, KeyFunction(1, Choose("PreciseMode")),
+         [](CrossFixture& c, Dev d) {
+             const QPoint cursor = QCursor::pos();
+             QCursor::setPos(200, 150);
+             auto shown = [] { return ZPreciseModeWnd::GetInstance()->isVisible(); };
+             ASSERT_TRUE(ActUntil(c, d, Press(1), shown)) << "the application shows precise mode";
+             ZControlUI* clear = ZPreciseModeWnd::GetInstance()->ClearWindow();
+             const QRect r(clear->mapToGlobal(QPoint()), clear->size());
+             sUIAreaConfig whole;
+             Lands(c, d, 0.5, 0.5, Mapped(r, whole, 0.5, 0.5));
+             ASSERT_TRUE(ActUntil(c, d, Press(1), [&] { return !shown(); }));
+             QCursor::setPos(cursor);
+             Lands(c, d, 0.5, 0.5, Mapped(D::kDisplayA, whole, 0.5, 0.5));
+         }},
+        {"virtual keyboard", D::PenDisplay,
+         [](CrossFixture& c, Dev d) {
+             c.Click(c.Visible<ZOptionUI>(QStringLiteral("Opt_VKeyBoard")));
+             c.Click(c.Reveal<ZButton>(QStringLiteral("ZVKeyBoardMngPage_ZButtonUI_AddVK")));
+             c.Click(c.VisibleAll<ZButton>(QStringLiteral("ZVKeyBoardMngPage_ZOptionUI_VKeyBoardType")).at(0));
+             c.Show(d);
+             KeyFunction(2, Choose("VKeyboard", {QStringLiteral("ZKeySettingPage_ZOptionUI_VKeyBoardItem")}))(c, d);
+         },
+         [](CrossFixture& c, Dev d) {
+             auto shown = [] { return ZVKeyBoardWnd::IsExistVisibleWnd(); };
+             // The new keyboard's preview closes by itself.
+             ASSERT_TRUE(TestHelper::WaitUntil([&] { return !shown(); }));
+             EXPECT_TRUE(ActUntil(c, d, Press(2), shown)) << "the key shows the keyboard";
+             EXPECT_TRUE(ActUntil(c, d, Press(2), [&] { return !shown(); })) << "and hides it again";
+         }},
+        // The key pads' own pages.
+        {"key pad R73", D::PadR73, KeyFunction(3, Keys({XK_Control_L, XK_Shift_L, XK_k})),
+         Posts(Press(3), Combination(MAC::Key_Control, "+ctrl+shift", MAC::Key_K))},
+        {"key pad R79", D::PadR79, KeyFunction(2, Keys({XK_Alt_L, XK_Super_L, XK_j})),
+         Posts(Press(2), Combination(MAC::Key_Option, "+alt+cmd", MAC::Key_J))},
+    };
+}
+
+class SettingsReachTheDriver : public ::testing::Test, protected CrossFixture {
+protected:
+    void SetUp() override { Begin(); }
+    void TearDown() override { Stop(); }
+};
+
+TEST_F(SettingsReachTheDriver, AsTheUserSetsIt)
+{
+    ASSERT_FALSE(HasFatalFailure()) << "the programs with their devices";
+    for (const Row& row : Rows()) {
+        SCOPED_TRACE(row.name);
+        Show(row.dev);
+        row.set(*this, row.dev);
+        row.check(*this, row.dev);
+    }
+}
+
+} // namespace

@@ -1,0 +1,137 @@
+// The screenshot suite's probe: every text and icon is measured where the
+// user sees it, against the pixels around it in the finished picture, with
+// what was laid over it since.
+#include "tests/app/TextProbe.h"
+
+#include <QGraphicsDropShadowEffect>
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+void Fill(QWidget* w, const QColor& colour)
+{
+    w->setAutoFillBackground(true);
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, colour);
+    w->setPalette(p);
+}
+
+QLabel* Text(QWidget* parent, const QString& text, const QColor& pen, const QRect& at)
+{
+    auto* label = new QLabel(text, parent);
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, pen);
+    label->setPalette(p);
+    label->setGeometry(at);
+    return label;
+}
+
+// A 24 x 24 ring on clear ground.
+QLabel* Icon(QWidget* parent, const QColor& ink, const QPoint& at)
+{
+    QPixmap ring(24, 24);
+    ring.fill(Qt::transparent);
+    QPainter p(&ring);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(ink, 2));
+    p.drawEllipse(QRectF(5, 5, 14, 14));
+    p.end();
+    auto* label = new QLabel(parent);
+    label->setPixmap(ring);
+    label->setGeometry(QRect(at, QSize(24, 24)));
+    return label;
+}
+
+std::vector<DrawnText> Probe(QWidget& window)
+{
+    std::vector<DrawnText> runs;
+    const QImage shown = TextProbe::Render(window, QImage(), runs);
+    TextProbe::Measure(runs, shown, QPoint(), shown);
+    return runs;
+}
+
+const QColor kPage(Qt::white);
+const QColor kInk(0x1e, 0x1e, 0x22);
+
+TEST(TextProbe, MeasuresWhatShowsAroundEachTextAndIcon)
+{
+    struct Case {
+        const char* what;
+        std::function<void(QWidget&)> build;
+        bool icon;
+        bool covered;
+        double minContrast, maxContrast;
+    };
+    const Case cases[] = {
+        {"dark text on the page", [](QWidget& w) { Text(&w, "Item", kInk, QRect(20, 20, 100, 30)); }, false, false,
+         10.0, 100.0},
+        // The list is grey and half clear: over the page alone its text would
+        // stand out (4:1), over its own shadow it does not.
+        {"dark text on a clear grey list over its shadow",
+         [](QWidget& w) {
+             auto* list = new QWidget(&w);
+             list->setGeometry(20, 20, 200, 100);
+             Fill(list, QColor(90, 90, 90, 200));
+             auto* shadow = new QGraphicsDropShadowEffect(list);
+             shadow->setColor(Qt::black);
+             shadow->setOffset(0, 0);
+             shadow->setBlurRadius(8);
+             list->setGraphicsEffect(shadow);
+             Text(list, "Item", kInk, QRect(10, 10, 100, 30));
+         },
+         false, false, 1.0, 3.0},
+        // A faint highlight laid over the row: still read, as it shows.
+        {"text under its row's highlight",
+         [](QWidget& w) {
+             auto* row = new QWidget(&w);
+             row->setGeometry(20, 20, 200, 40);
+             Fill(row, QColor(82, 82, 82));
+             Text(row, "Item", kInk, QRect(10, 5, 100, 30));
+             auto* mark = new QWidget(row);
+             mark->setGeometry(row->rect());
+             Fill(mark, QColor(204, 204, 204, 51));
+         },
+         false, false, 1.5, 2.5},
+        // Another control over it (a pop-up that lets a little through) hides it.
+        {"text under a pop-up laid over it",
+         [](QWidget& w) {
+             Text(&w, "Item", kInk, QRect(20, 20, 100, 30));
+             auto* popup = new QWidget(&w);
+             popup->setGeometry(10, 10, 150, 60);
+             Fill(popup, QColor(0xee, 0xee, 0xee, 220));
+         },
+         false, true, 0.0, 100.0},
+        {"a dark ring on the page", [](QWidget& w) { Icon(&w, kInk, QPoint(20, 20)); }, true, false, 10.0, 100.0},
+        {"a pale ring on the page", [](QWidget& w) { Icon(&w, QColor(0xdc, 0xdd, 0xe0), QPoint(20, 20)); }, true,
+         false, 1.0, 1.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QWidget window;
+        window.resize(300, 200);
+        Fill(&window, kPage);
+        c.build(window);
+        window.show();
+        const std::vector<DrawnText> runs = Probe(window);
+        const DrawnText* run = nullptr;
+        for (const DrawnText& t : runs)
+            if (t.icon == c.icon && (c.icon || t.text == "Item"))
+                run = &t;
+        ASSERT_TRUE(run);
+        ASSERT_TRUE(run->measured);
+        EXPECT_EQ(run->Covered(), c.covered);
+        if (c.covered)
+            continue;
+        EXPECT_GE(run->Contrast(), c.minContrast) << run->shown.name().toStdString() << " on "
+                                                  << run->behind.name().toStdString();
+        EXPECT_LE(run->Contrast(), c.maxContrast) << run->shown.name().toStdString() << " on "
+                                                  << run->behind.name().toStdString();
+    }
+}
+
+} // namespace
