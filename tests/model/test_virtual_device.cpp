@@ -97,7 +97,7 @@ TEST_F(ProxyFixture, HeartbeatBeatsWithoutTheOwnerThreadsEvents)
     });
     EXPECT_TRUE(beats.get());
     DevInterface::ReleaseInstance();
-    ASSERT_TRUE(DriverStandIn::WaitUntil([&] { return !m_driver.MailsOf(21).empty(); }));
+    ASSERT_TRUE(TestHelper::WaitUntil([&] { return !m_driver.MailsOf(21).empty(); }));
 }
 
 // Counts the calls queued to an object for its thread.
