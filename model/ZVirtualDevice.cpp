@@ -17,6 +17,7 @@
 #include "settings/catalog/IDevLayout.h"
 #include "settings/store/IEKeySetting.h"
 
+#include <QElapsedTimer>
 #include <QMetaObject>
 #include <QMutex>
 #include <algorithm>
@@ -62,13 +63,7 @@ QString CutBeforeParen(const QString& text)
 
 } // namespace
 
-ZVirtualDevice::ZVirtualDevice()
-{
-    m_WorkThread.m_strName = QStringLiteral("Heartbeat");
-    m_WorkThread.InitWorkThread(this);
-    m_Timer.setInterval(HeartbeatMs());
-    connect(&m_Timer, &QTimer::timeout, this, &ZVirtualDevice::OnTimeOut);
-}
+ZVirtualDevice::ZVirtualDevice() = default;
 
 ZVirtualDevice::~ZVirtualDevice()
 {
@@ -78,9 +73,35 @@ ZVirtualDevice::~ZVirtualDevice()
 void ZVirtualDevice::StartWork()
 {
     m_bClosed = false;
-    m_WorkThread.StartWork();
-    m_WorkThread.AddReqPack(CReqPack(kHeartbeatType));
-    m_Timer.start(HeartbeatMs());
+    if (m_WorkThread)
+        return;
+    {
+        QMutexLocker guard(&m_beatMutex);
+        m_beatStop = false;
+    }
+    m_WorkThread.reset(QThread::create([this] { Beat(); }));
+    m_WorkThread->setObjectName(QStringLiteral("Heartbeat"));
+    m_WorkThread->start();
+}
+
+// One thread keeps the time and beats: no timer on the owner thread and no
+// hand-over to the send thread (the mails leave from here), so an idle beat
+// wakes this thread alone.
+void ZVirtualDevice::Beat()
+{
+    QElapsedTimer clock;
+    clock.start();
+    qint64 next = 0;
+    QMutexLocker guard(&m_beatMutex);
+    while (!m_beatStop) {
+        guard.unlock();
+        Tick();
+        guard.relock();
+        // After a beat that ran late, one beat at once, not the ones missed.
+        next = std::max(next + HeartbeatMs(), clock.elapsed());
+        for (qint64 rest = next - clock.elapsed(); !m_beatStop && rest > 0; rest = next - clock.elapsed())
+            m_beatWake.wait(&m_beatMutex, static_cast<unsigned long>(rest));
+    }
 }
 
 int ZVirtualDevice::HeartbeatMs()
@@ -95,13 +116,15 @@ void ZVirtualDevice::Close()
         return;
     m_bClosed = true;
     SendMsgToDriver(21, QString());
-    m_Timer.stop();
-    m_WorkThread.EndWork();
-}
-
-void ZVirtualDevice::OnTimeOut()
-{
-    m_WorkThread.AddReqPack(CReqPack(kHeartbeatType));
+    if (!m_WorkThread)
+        return;
+    {
+        QMutexLocker guard(&m_beatMutex);
+        m_beatStop = true;
+        m_beatWake.wakeAll();
+    }
+    m_WorkThread->wait();
+    m_WorkThread.reset();
 }
 
 void ZVirtualDevice::HandlePack(CReqPack& pack)
@@ -118,8 +141,10 @@ void ZVirtualDevice::Tick()
         m_nHeartbeatCount = 3;
     }
     if (DriverIsRunning()) {
+        // Sent from this thread, no hand-over to the send thread.
+        const QString box = DriverMailName();
         if (!m_bDriverOpened) {
-            SendMsgToDriver(1, QString());
+            g_Mail.PostMailNow(box, ParamMail(1, QString()));
             Post(ZMsg::DriverHasOpen);
         }
         m_bDriverOpened = true;
@@ -127,7 +152,7 @@ void ZVirtualDevice::Tick()
             QMutexLocker guard(&g_launchMutex);
             g_launch.failures = 0;
         }
-        SendMsgToDriver(2, QString());
+        g_Mail.PostMailNow(box, ParamMail(2, QString()));
     } else {
         g_Log.WriteLog(QStringLiteral("!DriverIsRunning"));
         m_bDriverOpened = false;
@@ -192,10 +217,11 @@ bool ZVirtualDevice::DriverIsRunning()
 {
     const QString simulator = QString::fromLatin1(kSimulatorMail);
     QString name = simulator;
-    bool running = ZLocalMail::IsExistMail(simulator);
+    // A box the heartbeat posts to stays attached: a look at it is enough.
+    bool running = g_Mail.IsLiveMail(simulator);
     if (!running) {
         name = AppConfig::GetMail_Driver();
-        running = ZLocalMail::IsExistMail(name);
+        running = g_Mail.IsLiveMail(name);
     }
     QMutexLocker guard(&g_mailNameMutex);
     g_strDriverMailName = name;
@@ -269,7 +295,26 @@ void ZVirtualDevice::OnMsgFromDriver(const Json::Value& mail)
         return;
     }
     m_nHeartbeatCount = 3;
-    QMetaObject::invokeMethod(this, [this, mail] { HandleDriverMail(mail); }, Qt::QueuedConnection);
+    // The answer to a heartbeat lists the devices the proxy has: nothing
+    // for the owner thread to do, unless a mail before it is still to be
+    // handled there.
+    if (ZJson::Int(mail, "cmd") == 257 && m_nMailsOnTheWay.load() == 0) {
+        const Json::Value& param = ZJson::Member(mail, "param");
+        Listed listed;
+        if ((param.isNull() || param.isObject()) && ListedOf(param, listed)) {
+            QMutexLocker guard(&m_settledMutex);
+            if (m_bSettled && listed == m_settled)
+                return;
+        }
+    }
+    ++m_nMailsOnTheWay;
+    QMetaObject::invokeMethod(
+        this,
+        [this, mail] {
+            HandleDriverMail(mail);
+            --m_nMailsOnTheWay;
+        },
+        Qt::QueuedConnection);
 }
 
 void ZVirtualDevice::HandleDriverMail(const Json::Value& mail)
@@ -347,29 +392,50 @@ bool ZVirtualDevice::KnownDevice(const Json::Value& param, sTabletInfo& info) co
     return !id.isEmpty() && m_DevSet.FindDevInfo(id, info);
 }
 
-void ZVirtualDevice::Handle_MSG_CORE_TABLET_NUM(const Json::Value& param)
+bool ZVirtualDevice::ListedOf(const Json::Value& param, Listed& listed)
 {
     // No "param" at all: the driver has no device.
-    std::map<QString, QString> listed;   // identifier -> configuration name
-    if (!param.isNull()) {
-        const Json::Value& devs = ZJson::Member(param, "devs");
-        bool good = devs.isArray();
-        for (Json::ArrayIndex i = 0; good && i < devs.size(); ++i) {
-            const Json::Value& dev = devs[i];
-            const Json::Value& type = ZJson::Member(dev, "sDevType");
-            good = dev.isObject() && dev["UUID"].isString() && (type.isNull() || type.isString());
-            if (!good)
-                break;
-            const QString id = ZJson::ToQString(dev["UUID"]).trimmed();
-            if (!id.isEmpty())
-                listed[id] = ZJson::ToQString(type);
-        }
-        if (!good) {
-            Json::Value mail;
-            mail["param"] = param;
-            LogMail("Driver device list is malformed: ", mail);
-            return;
-        }
+    if (param.isNull())
+        return true;
+    const Json::Value& devs = ZJson::Member(param, "devs");
+    if (!devs.isArray())
+        return false;
+    for (const Json::Value& dev : devs) {
+        if (!dev.isObject())
+            return false;
+        const Json::Value& uuid = ZJson::Member(dev, "UUID");
+        const Json::Value& type = ZJson::Member(dev, "sDevType");
+        if (!uuid.isString() || !(type.isNull() || type.isString()))
+            return false;
+        const QString id = ZJson::ToQString(uuid).trimmed();
+        if (!id.isEmpty())
+            listed[id] = ZJson::ToQString(type);
+    }
+    return true;
+}
+
+void ZVirtualDevice::Settle(const Listed* listed)
+{
+    bool settled = false;
+    if (listed) {
+        std::vector<QString> ids;
+        for (const auto& entry : *listed)
+            ids.push_back(entry.first);
+        settled = ids == m_DevSet.Ids() && (!m_DevSet.IsEmpty() || m_strCurDevUUID.isEmpty());
+    }
+    QMutexLocker guard(&m_settledMutex);
+    m_bSettled = settled;
+    m_settled = settled ? *listed : Listed();
+}
+
+void ZVirtualDevice::Handle_MSG_CORE_TABLET_NUM(const Json::Value& param)
+{
+    Listed listed;
+    if (!ListedOf(param, listed)) {
+        Json::Value mail;
+        mail["param"] = param;
+        LogMail("Driver device list is malformed: ", mail);
+        return;
     }
 
     std::vector<QString> removed;
@@ -408,6 +474,7 @@ void ZVirtualDevice::Handle_MSG_CORE_TABLET_NUM(const Json::Value& param)
 
     if (m_DevSet.IsEmpty())
         Handle_DevConnected(sTabletInfo());
+    Settle(&listed);
 }
 
 sTabletInfo ZVirtualDevice::TabletInfoFromJson(const Json::Value& param)
@@ -463,6 +530,7 @@ void ZVirtualDevice::Handle_MSG_CORE_TABLET_INFO(const Json::Value& param)
     }
     if (!m_DevSet.AddDev(info))
         return;
+    Settle(nullptr);
     Post(ZMsg::UpDateDevList);
     Json::Value json(Json::objectValue);
     json["UUID"] = U8(info.UUID);
@@ -477,6 +545,7 @@ void ZVirtualDevice::Handle_DevConnected(const sTabletInfo& info)
     if (id == m_strCurDevUUID)
         return;
     m_strCurDevUUID = id;
+    Settle(nullptr);
     if (id.isEmpty()) {
         DevInterface::Clear();
         Post(ZMsg::DevDisConnected);

@@ -1,21 +1,24 @@
 // The driver inside the configuration application: keeps the driver running
-// with a heartbeat on a work thread of its own, builds every mail to it,
-// keeps the set of connected devices and turns driver mails into bus
-// commands. The device set and the current device belong to the thread
-// that created the proxy (the GUI thread): driver mails are handed to it in
-// arrival order.
+// with a heartbeat on a thread of its own (which keeps its own time and sends
+// its mails itself), builds every mail to it, keeps the set of connected
+// devices and turns driver mails into bus commands. The device set and the
+// current device belong to the thread that created the proxy (the GUI
+// thread): driver mails are handed to it in arrival order.
 #pragma once
 
 #include "common/bus/CReqPack.h"
 #include "common/bus/ICmdMsgHandler.h"
-#include "common/bus/ZWorkThread.h"
 #include "model/ZDevSet.h"
 
+#include <QMutex>
 #include <QObject>
 #include <QString>
-#include <QTimer>
+#include <QThread>
+#include <QWaitCondition>
 #include <atomic>
 #include <json/json.h>
+#include <map>
+#include <memory>
 #include <vector>
 
 class ZVirtualDevice : public QObject, public CPackHandle, public ICmdMsgHandler {
@@ -32,15 +35,17 @@ public:
     ZVirtualDevice();
     ~ZVirtualDevice() override;   // Close() first
 
-    // Starts the work thread with one tick at once, then one every HeartbeatMs().
+    // Starts the heartbeat's thread: one tick at once, then one every
+    // HeartbeatMs().
     void StartWork();
-    // Mails 21 (the application closes), stops the timer and the thread.
+    // Mails 21 (the application closes), stops the heartbeat's thread.
     void Close();
 
-    void HandlePack(CReqPack& pack) override;   // work thread: one tick
+    void HandlePack(CReqPack& pack) override;   // a heartbeat pack: one tick
     void OnCmd(QString name, sCmdParam& param) override;
 
-    // Any thread: takes one mail of the driver.
+    // Any thread: takes one mail of the driver. A device list (257) that
+    // would change nothing is not handed to the owner thread.
     void OnMsgFromDriver(const Json::Value& mail);
 
     // Makes the device current; an empty identifier leaves none current.
@@ -76,10 +81,12 @@ public:
     // The device record of a description mail's "param".
     static sTabletInfo TabletInfoFromJson(const Json::Value& param);
 
-public slots:
-    void OnTimeOut();
-
 private:
+    using Listed = std::map<QString, QString>;   // identifier -> configuration name
+    // The devices of a list's "param"; false when it is malformed.
+    static bool ListedOf(const Json::Value& param, Listed& listed);
+
+    void Beat();   // the heartbeat's thread
     void Tick();
     void HandleDriverMail(const Json::Value& mail);   // owner thread
     void Handle_MSG_CORE_TABLET_NUM(const Json::Value& param);
@@ -87,10 +94,23 @@ private:
     // The record of the device that the trimmed "UUID" of `param` names.
     bool KnownDevice(const Json::Value& param, sTabletInfo& info) const;
 
+    // Owner thread: whether the set and the current device are what the
+    // last list left (then `m_settled` is that list).
+    void Settle(const Listed* listed);
+
     QString m_strCurDevUUID;
-    ZWorkThread m_WorkThread;
-    QTimer m_Timer;
+    std::unique_ptr<QThread> m_WorkThread;
+    QMutex m_beatMutex;
+    QWaitCondition m_beatWake;
+    bool m_beatStop = false;   // under m_beatMutex
     ZDevSet m_DevSet;
+    // The last device list that left the set as it was, while nothing has
+    // changed the set or the current device since; driver mails on their
+    // way to the owner thread.
+    mutable QMutex m_settledMutex;
+    Listed m_settled;
+    bool m_bSettled = false;
+    std::atomic<int> m_nMailsOnTheWay{0};
     std::atomic<int> m_nHeartbeatCount{3};
     bool m_bDriverOpened = false;   // work thread only
     bool m_bClosed = false;

@@ -86,21 +86,53 @@ bool ZLocalMail::IsExistMail(const QString& name)
     return ZLocalMail_QT::IsExistMail(name);
 }
 
+bool ZLocalMail::IsLiveMail(const QString& name)
+{
+    return m_pTransport->IsKeptLive(name) || ZLocalMail_QT::IsExistMail(name);
+}
+
 QString ZLocalMail::PostMail(const QString& name, int type, ZMemery& data)
 {
     if (data.GetLength() > unsigned(ZLocalMail_QT::kMaxPayload))
         return QString::fromLatin1(MailText::TooLong);
+    {
+        QMutexLocker guard(&m_postMutex);
+        Queue(name, type, data);
+    }
+    WakeSender();   // a pause for a full box does not hold this mail up
+    return QString::fromLatin1(MailText::Success);
+}
+
+void ZLocalMail::Queue(const QString& name, int type, ZMemery& data)
+{
     auto copy = std::make_shared<ZMemery>(data);
     const unsigned id = m_dicData.Add(copy);
     CReqPack pack(kSendRequest, type, id, 0);
     pack.strParam = name;
     ++m_pending;
+    m_sendThread.StartWork();
+    m_sendThread.AddReqPack(pack);
+}
+
+QString ZLocalMail::PostMailNow(const QString& name, const Json::Value& value)
+{
+    ZMemery data;
+    JsonToMail(value, data);
+    if (data.GetLength() > unsigned(ZLocalMail_QT::kMaxPayload))
+        return QString::fromLatin1(MailText::TooLong);
     {
         QMutexLocker guard(&m_postMutex);
-        m_sendThread.StartWork();
-        m_sendThread.AddReqPack(pack);
+        // Nothing queued, held or on its way: the send thread is idle and
+        // a later post waits for this lock. One try at the box's guard, so
+        // that no other poster waits for a box long.
+        if (m_pending.load() == 0) {
+            const QString answer = m_pTransport->Post(name, kJsonMailType, data, 0);
+            if (answer != QLatin1String(MailText::Full) && answer != QLatin1String(MailText::Busy))
+                return answer;
+        }
+        Queue(name, kJsonMailType, data);
     }
-    WakeSender();   // a pause for a full box does not hold this mail up
+    WakeSender();
     return QString::fromLatin1(MailText::Success);
 }
 

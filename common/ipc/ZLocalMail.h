@@ -55,11 +55,20 @@ public:
     void CloseMail();
     QString MailName() const;
     static bool IsExistMail(const QString& name);
+    // The same answer, cheaply while this endpoint keeps the box attached
+    // from an earlier post and its owner still holds it.
+    bool IsLiveMail(const QString& name);
 
     // Queue a mail for the box `name`; "Success" means queued. A payload
     // that cannot fit a box is refused at once and nothing is queued.
     QString PostMail(const QString& name, int type, ZMemery& data);
     QString PostMail(const QString& name, const Json::Value& value);
+    // The same, but delivered on the caller's thread while no mail of this
+    // endpoint waits to go (none is overtaken) and the box takes it at once;
+    // otherwise queued as PostMail does. Answers the delivery's text, or
+    // "Success" when queued. Spares a thread that beats the send thread's
+    // wake-up.
+    QString PostMailNow(const QString& name, const Json::Value& value);
 
     // Waits until every queued mail has been delivered (or dropped because
     // its box is gone). Gives up once `timeoutMs` have passed or no mail has
@@ -103,6 +112,8 @@ private:
     void Hold(const QString& name, HeldBox& box, const HeldMail& mail);
     void WakeSender();
     void MailDone(int count = 1);
+    // With m_postMutex held: hands one mail to the send thread.
+    void Queue(const QString& name, int type, ZMemery& data);
 
     ZLocalMail_QT* m_pTransport;
     ZWorkThread m_sendThread;

@@ -94,6 +94,15 @@ bool ProbeBox(const QString& nativeKey)
     return live;
 }
 
+// Whether a box a sender keeps attached is still the one its running owner
+// holds (not removed since, the owner attached).
+bool KeptIsLive(const ZShmSegment& shm)
+{
+    ZShmSegment::State state;
+    return shm.GetState(state) && !state.removed && state.attachCount >= 2
+        && Platform::ProcessExists(state.creatorPid);
+}
+
 // Under the box's guard: the mail into the attached box.
 QString Fill(unsigned char* box, int type, ZMemery& data)
 {
@@ -177,6 +186,9 @@ bool ZLocalMail_QT::IsExistMail(const QString& name)
     if (name.trimmed().isEmpty())
         return false;
     const QString key = NativeKeyOf(name);
+    // No segment under the key: no box, and no guard file made to find that.
+    if (key.isEmpty() || !ZShmSegment(key).Exists())
+        return false;
     ZShmGuard guard(key);
     return guard.Lock() && ProbeBox(key);
 }
@@ -201,16 +213,13 @@ QString ZLocalMail_QT::PostMail(const QString& name, int type, ZMemery& data)
     return Fill(shm.Data(), type, data);
 }
 
-QString ZLocalMail_QT::Post(const QString& name, int type, ZMemery& data)
+QString ZLocalMail_QT::Post(const QString& name, int type, ZMemery& data, int guardWaitMs)
 {
     if (data.GetLength() > quint32(kMaxPayload))
         return Text(MailText::TooLong);
     if (name.trimmed().isEmpty())
         return Text(MailText::NotExist);
-    // The key file's folder follows the environment (tests change it).
-    const QString id = name + QLatin1Char('\n') + QString::fromLocal8Bit(qgetenv("PELLAN_IPC_DIR")) + QLatin1Char('\n')
-        + QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR")) + QLatin1Char('\n')
-        + QString::fromLocal8Bit(qgetenv("TMPDIR"));
+    const QString id = KeptId(name);
     QMutexLocker lock(&m_keptMutex);
     auto kept = m_kept.find(id);
     if (kept == m_kept.end()) {
@@ -225,16 +234,12 @@ QString ZLocalMail_QT::Post(const QString& name, int type, ZMemery& data)
     // The box attached before is used while its owner runs and holds it;
     // one removed meanwhile (its owner closed it, or made it again after a
     // restart) is left for the one the key names now.
-    ZShmSegment::State state;
-    auto same = [&] {
-        return box.shm.GetState(state) && !state.removed && state.attachCount >= 2
-            && Platform::ProcessExists(state.creatorPid);
-    };
+    auto same = [&] { return KeptIsLive(box.shm); };
     // A full box is seen without its guard, which its owner then finds free
     // to empty it (the owner's read of the flag works the same way).
     if (box.shm.IsAttached() && __atomic_load_n(box.shm.Data(), __ATOMIC_ACQUIRE) == 1 && same())
         return Text(MailText::Full);
-    if (!box.guard.Lock())
+    if (!box.guard.Lock(guardWaitMs < 0 ? ZShmGuard::kWaitMs : guardWaitMs))
         return GuardFailure(box.guard);
     if (!same()) {
         box.shm.Detach();   // the last one to leave a dead box removes it
@@ -248,6 +253,21 @@ QString ZLocalMail_QT::Post(const QString& name, int type, ZMemery& data)
     const QString answer = Fill(box.shm.Data(), type, data);
     box.guard.UnlockInUse();
     return answer;
+}
+
+QString ZLocalMail_QT::KeptId(const QString& name)
+{
+    return name + QLatin1Char('\n') + QString::fromLocal8Bit(qgetenv("PELLAN_IPC_DIR")) + QLatin1Char('\n')
+        + QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR")) + QLatin1Char('\n')
+        + QString::fromLocal8Bit(qgetenv("TMPDIR"));
+}
+
+bool ZLocalMail_QT::IsKeptLive(const QString& name)
+{
+    const QString id = KeptId(name);
+    QMutexLocker lock(&m_keptMutex);
+    const auto kept = m_kept.find(id);
+    return kept != m_kept.end() && kept->second->shm.IsAttached() && KeptIsLive(kept->second->shm);
 }
 
 void ZLocalMail_QT::CheckMailAttach(const QString& label, const QString& name)

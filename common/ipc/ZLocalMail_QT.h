@@ -66,9 +66,14 @@ public:
     // One post to the box `name`, attaching and detaching it.
     static QString PostMail(const QString& name, int type, ZMemery& data);
     // The same, from this endpoint: the box stays attached for the next
-    // post, and is attached anew once its owner has made it again.
-    QString Post(const QString& name, int type, ZMemery& data);
+    // post, and is attached anew once its owner has made it again. The box's
+    // guard is waited for at most `guardWaitMs` (0: one try, Busy when taken).
+    QString Post(const QString& name, int type, ZMemery& data, int guardWaitMs = -1);
     static void CheckMailAttach(const QString& label, const QString& name);
+    // Whether the box `name` that Post keeps attached is still its running
+    // owner's (a few system calls, no guard, no files); false when no box of
+    // that name is kept.
+    bool IsKeptLive(const QString& name);
 
     QString CreateMail(const QString& name, ILocalMail* receiver);
     QString MailName() const;
@@ -93,6 +98,9 @@ private:
     void RemoveOwnBox();
     struct KeptBox;
     void DropKeptBoxes();
+    // The name's entry of m_kept: the key file's folder follows the
+    // environment (tests change it).
+    static QString KeptId(const QString& name);
 
     // Boxes posted to, by name and key folder; each touched under its guard.
     std::map<QString, std::unique_ptr<KeptBox>> m_kept;

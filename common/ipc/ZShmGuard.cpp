@@ -41,6 +41,8 @@ bool ZShmGuard::Lock(int timeoutMs)
         g_Log.WriteLog(QStringLiteral("Shared memory %1: guard refused: %2").arg(m_nativeKey, m_error));
         return false;
     }
+    if (timeoutMs == 0)
+        return false;   // one try: the caller has another way
     g_Log.WriteLog(QStringLiteral("Shared memory %1: its guard stayed taken for %2 ms; giving up")
                        .arg(m_nativeKey)
                        .arg(timeoutMs));

@@ -24,7 +24,8 @@ public:
     ZShmGuard(const ZShmGuard&) = delete;
     ZShmGuard& operator=(const ZShmGuard&) = delete;
 
-    // Takes the guard within `timeoutMs`; logs when it gives up. A guard
+    // Takes the guard within `timeoutMs`; logs when it gives up, but for a
+    // single try (0) that finds it taken. A guard
     // that cannot be used at all (no key, a file that is not ours) fails at
     // once, with Error() telling why.
     bool Lock(int timeoutMs = kWaitMs);

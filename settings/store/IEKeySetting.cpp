@@ -274,8 +274,15 @@ bool IEKeySetting::LoadConfig(QString path)
 
 std::string IEKeySetting::ToFileText(const Json::Value& value)
 {
+    std::string text;
+    AppendFileText(value, text);
+    return text;
+}
+
+void IEKeySetting::AppendFileText(const Json::Value& value, std::string& out)
+{
     // The compact writer's form, with strings kept as UTF-8.
-    return ZJson::CompactText(value);
+    ZJson::AppendCompact(value, out);
 }
 
 bool IEKeySetting::WriteBytesAtomic(const QByteArray& bytes, const QString& path)
@@ -326,11 +333,14 @@ bool IEKeySetting::Save()
             else if (!text.isEmpty())
                 ZBadFile::KeepAside(path, text, QStringLiteral("unreadable when the settings were saved"));
         }
-        const std::string written = ToFileText(s.root);
-        QByteArray bytes(written.data(), int(written.size()));
-        bytes.append('\0');
-        if (WriteBytesAtomic(bytes, path)) {
-            s.metText = bytes;
+        // Room for about the text written last, which the tree seldom
+        // outgrows: the text is not moved while it grows.
+        std::string written;
+        written.reserve(size_t(s.metText.size()) + size_t(s.metText.size()) / 8 + 4096);
+        AppendFileText(s.root, written);
+        written.push_back('\0');
+        if (WriteBytesAtomic(QByteArray::fromRawData(written.data(), int(written.size())), path)) {
+            s.metText = QByteArray(written.data(), int(written.size()));
             s.metMembers = DriverMembersOf(s.root);
             return true;
         }

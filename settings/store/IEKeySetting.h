@@ -165,6 +165,8 @@ public:
 
     // Settings file text: compact JSON, no line feed, reals with a point.
     static std::string ToFileText(const Json::Value& value);
+    // The same text appended to `out`.
+    static void AppendFileText(const Json::Value& value, std::string& out);
     // Writes the text and one zero byte to `path` atomically under the
     // store's lock, creating missing folders; false when the lock cannot be
     // had within a few seconds.

@@ -3,10 +3,13 @@
 #include "common/ipc/ZLocalMail.h"
 #include "common/sys/ZGlobal.h"
 #include "platform/sim/ZPlatClock.h"
+#include "tests/support/WaitUntil.h"
 
 #include <QDateTime>
 #include <QFile>
+#include <QEvent>
 #include <csignal>
+#include <future>
 
 namespace {
 
@@ -76,6 +79,81 @@ TEST_F(ProxyFixture, HeartbeatRunsOnItsThreadAtOnce)
     EXPECT_EQ(m_driver.Commands()[1], 2);
     DevInterface::ReleaseInstance();
     ASSERT_TRUE(TestHelper::WaitUntil([&] { return !m_driver.MailsOf(21).empty(); }));
+}
+
+// The heartbeat keeps its own time: it beats on while the owner thread
+// runs no events at all (hidden in the tray, nothing else to do there).
+TEST_F(ProxyFixture, HeartbeatBeatsWithoutTheOwnerThreadsEvents)
+{
+    DevInterface::ReleaseInstance();
+    Flush();
+    m_driver.Clear();
+    DevInterface::StartWork();
+    // This thread waits without running its events: a tick at once, then
+    // one interval later the next.
+    auto beats = std::async(std::launch::async, [&] {
+        return TestHelper::WaitUntil([&] { return m_driver.MailsOf(2).size() >= 2; },
+                                     3 * ZVirtualDevice::HeartbeatMs() + 10000);
+    });
+    EXPECT_TRUE(beats.get());
+    DevInterface::ReleaseInstance();
+    ASSERT_TRUE(TestHelper::WaitUntil([&] { return !m_driver.MailsOf(21).empty(); }));
+}
+
+// Counts the calls queued to an object for its thread.
+class QueuedCalls : public QObject {
+public:
+    explicit QueuedCalls(QObject* watched) : m_watched(watched) { watched->installEventFilter(this); }
+    ~QueuedCalls() override { m_watched->removeEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::MetaCall)
+            ++count;
+        return false;
+    }
+    int count = 0;
+
+private:
+    QObject* m_watched;
+};
+
+// A device list that changes nothing (the answer to every heartbeat) is not
+// handed to the owner thread; one that changes something, or that follows a
+// change made there, is.
+TEST_F(ProxyFixture, UnchangedDeviceListStaysOffTheOwnerThread)
+{
+    QueuedCalls calls(Proxy());
+    Drive({List({})});
+    EXPECT_EQ(calls.count, 1);
+    Drive({List({}), List({})});
+    EXPECT_EQ(calls.count, 1);
+
+    Connect({{"A_1", "CUS_A"}, {"B_1", "CUS_B"}});
+    ASSERT_EQ(Proxy()->CurDevUUID(), "A_1");
+    const int connected = calls.count;
+    Drive({List({{"A_1", "CUS_A"}, {"B_1", "CUS_B"}})});   // settles the set
+    Drive({List({{"B_1", "CUS_B"}, {"A_1", "CUS_A"}}), List({{"A_1", "CUS_A"}, {"B_1", "CUS_B"}})});
+    EXPECT_EQ(calls.count, connected + 1);
+
+    // Another device current: the next list is looked at again.
+    sCmdParam param(0, 0, Json::Value());
+    param.vParam["UUID"] = "B_1";
+    Proxy()->OnCmd(ZMsg::SwitchDev, param);
+    ASSERT_EQ(Proxy()->CurDevUUID(), "B_1");
+    Drive({List({{"A_1", "CUS_A"}, {"B_1", "CUS_B"}})});
+    EXPECT_EQ(calls.count, connected + 2);
+    EXPECT_EQ(Proxy()->CurDevUUID(), "B_1");
+
+    // A device gone is handed over and removed.
+    BusLog bus;
+    Drive({List({{"B_1", "CUS_B"}})});
+    EXPECT_EQ(calls.count, connected + 3);
+    EXPECT_EQ(bus.Count(ZMsg::DevRemoved), 1);
+    std::vector<QString> ids;
+    Proxy()->GetDevList(ids);
+    EXPECT_EQ(ids, std::vector<QString>{"B_1"});
+    Drive({List({})});
+    EXPECT_EQ(Proxy()->CurDevUUID(), "");
 }
 
 TEST_F(ProxyFixture, SilentDriverIsNotedEveryThirdTick)

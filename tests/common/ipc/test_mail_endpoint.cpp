@@ -340,3 +340,90 @@ TEST(MailEndpoint, ABoxItsOwnerClosesIsGoneForASenderThatKeptIt)
         EXPECT_EQ(ZLocalMail_QT::PostMail(box, 7, mail), "The Mail is not exist");
     }
 }
+
+// A mail posted now leaves on the caller's thread when nothing of the
+// endpoint waits to go; otherwise it queues behind what waits and never
+// overtakes it.
+TEST(MailEndpoint, PostNowDeliversAtOnceUnlessMailsWaitAndKeepsTheOrder)
+{
+    const QString box = TestHelper::UniqueName("EndpointNow");
+    ZLocalMail_QT own;
+    ASSERT_EQ(own.CreateMail(box, nullptr), "Success");
+    ZLocalMail sender;
+    int type = 0;
+    ZMemery got;
+
+    // Nothing waits: in the box when the call returns.
+    EXPECT_EQ(sender.PostMailNow(box, Seq(1)), "Success");
+    ASSERT_EQ(own.RecvMail(type, got), "Success");
+    EXPECT_EQ(MailFixtures::Describe(type, got), "MAIL 666 seq=1");
+    EXPECT_EQ(sender.PostMailNow(box, Seq(2)), "Success");
+    // The box is full: queued, and so is every later mail until it is taken.
+    EXPECT_EQ(sender.PostMailNow(box, Seq(3)), "Success");
+    EXPECT_EQ(sender.PostMail(box, Seq(4)), "Success");
+    EXPECT_EQ(sender.PostMailNow(box, Seq(5)), "Success");
+    for (int seq = 2; seq <= 5; ++seq)
+        EXPECT_EQ(NextMail(own), QString("MAIL 666 seq=%1").arg(seq));
+    EXPECT_TRUE(sender.Flush());
+
+    // A box that is not there, or a mail no box can hold: answered at once.
+    EXPECT_EQ(sender.PostMailNow(TestHelper::UniqueName("EndpointNowNone"), Seq(1)), "The Mail is not exist");
+    Json::Value huge = Seq(6);
+    huge["pad"] = std::string(size_t(ZLocalMail_QT::kMaxPayload), 'x');
+    EXPECT_EQ(sender.PostMailNow(box, huge), QString::fromLatin1(MailText::TooLong));
+    EXPECT_TRUE(sender.Flush());
+    EXPECT_EQ(NextMail(own, 0), "timeout");
+}
+
+// A guard another process holds makes the mail queue (one try, nothing
+// logged about a guard that stayed taken); it arrives once the guard is free.
+TEST(MailEndpoint, PostNowQueuesWhileTheBoxsGuardIsTaken)
+{
+    const QString box = TestHelper::UniqueName("EndpointNowBusy");
+    ZLocalMail_QT own;
+    ASSERT_EQ(own.CreateMail(box, nullptr), "Success");
+    ZLocalMail sender;
+    LogCapture log;
+    ASSERT_TRUE(log.IsOpen());
+    {
+        TestHelper::Process holder("mail_take_guard", {box});
+        ASSERT_TRUE(holder.WaitForLine("READY"));
+        EXPECT_EQ(sender.PostMailNow(box, Seq(1)), "Success");
+        for (const QString& line : log.Lines())
+            EXPECT_FALSE(line.contains("stayed taken")) << line.toStdString();
+    }
+    EXPECT_EQ(NextMail(own), "MAIL 666 seq=1");
+    EXPECT_TRUE(sender.Flush());
+}
+
+// Whether a box is there, answered from the box a sender keeps attached
+// while its owner holds it, and by a look at the key otherwise.
+TEST(MailEndpoint, LiveMailFollowsTheKeptBoxItsOwnerClosesAndMakesAgain)
+{
+    const QString box = TestHelper::UniqueName("EndpointLive");
+    ZLocalMail sender;
+    EXPECT_FALSE(sender.IsLiveMail(box));
+    auto owner = std::make_unique<TestHelper::Process>("mail_own", QStringList{box, "0"});
+    ASSERT_TRUE(owner->WaitForLine("READY"));
+    EXPECT_TRUE(sender.IsLiveMail(box));
+    EXPECT_EQ(sender.PostMailNow(box, Seq(1)), "Success");
+    ASSERT_TRUE(owner->WaitForLine("MAIL 666 seq=1"));
+    EXPECT_TRUE(sender.IsLiveMail(box));
+
+    owner->Kill();
+    EXPECT_FALSE(sender.IsLiveMail(box));
+    EXPECT_EQ(ZLocalMail::IsExistMail(box), sender.IsLiveMail(box));
+
+    owner = std::make_unique<TestHelper::Process>("mail_own", QStringList{box, "0"});
+    ASSERT_TRUE(owner->WaitForLine("READY"));
+    EXPECT_TRUE(sender.IsLiveMail(box));
+    EXPECT_EQ(sender.PostMailNow(box, Seq(2)), "Success");
+    EXPECT_TRUE(owner->WaitForLine("MAIL 666 seq=2"));
+    owner.reset();
+    ZLocalMail_QT own;   // closed by its owner, in this process
+    ASSERT_EQ(own.CreateMail(box, nullptr), "Success");
+    EXPECT_EQ(sender.PostMailNow(box, Seq(3)), "Success");
+    EXPECT_TRUE(sender.IsLiveMail(box));
+    own.CloseMail();
+    EXPECT_FALSE(sender.IsLiveMail(box));
+}
