@@ -19,23 +19,12 @@ SETTLE=${SETTLE:-3}
 DRIVER="$BUILD_DIR/PellanTablet.app/Contents/Resources/PellanDriver.app/Contents/MacOS/PellanDriver"
 SIM="$BUILD_DIR/tools/tabletsim/tabletsim"
 MAILTOOL="$BUILD_DIR/tools/mailtool/mailtool"
-for program in "$DRIVER" "$SIM" "$MAILTOOL" "$BUILD_DIR/PellanTablet.app/Contents/Resources/Res.rs"; do
-  if [ ! -e "$program" ]; then
-    echo "$program is missing: build PellanDriver, tabletsim, mailtool and pellan_resources in $BUILD_DIR."
-    exit 1
-  fi
-done
+. bench/idle_lib.sh
+idle_require "PellanDriver, tabletsim, mailtool and pellan_resources" "$DRIVER" "$SIM" "$MAILTOOL" "$BUILD_DIR/PellanTablet.app/Contents/Resources/Res.rs"
 
-brand_text() { sed -n "s/^ *\"$1\": *\"\\([^\"]*\\)\".*/\\1/p" resources/Res/cfg/AppCfg.json | head -n 1; }
-BOX_DRIVER=$(brand_text Mail_Driver)
+BOX_DRIVER=$(idle_brand_text Mail_Driver)
 
-# A private world: home, temporary folder and runtime folder (mailboxes and
-# simulation channel), short enough for a socket address.
-WORLD=$(mktemp -d /tmp/pellan-idle.XXXXXX)
-mkdir -p "$WORLD/home/.config" "$WORLD/home/.local/share" "$WORLD/home/.cache" "$WORLD/tmp" "$WORLD/run"
-chmod 700 "$WORLD/run"
-export HOME="$WORLD/home" XDG_CONFIG_HOME="$WORLD/home/.config" XDG_DATA_HOME="$WORLD/home/.local/share"
-export XDG_CACHE_HOME="$WORLD/home/.cache" XDG_RUNTIME_DIR="$WORLD/run" TMPDIR="$WORLD/tmp"
+idle_private_world
 export PELLAN_SIM_SOCKET=tabletsim QT_QPA_PLATFORM=offscreen
 
 PID=""
@@ -77,5 +66,4 @@ fi
 # The tablet is taken and the start-up work is over.
 sleep "$SETTLE"
 
-. bench/idle_lib.sh
 idle_measure "$DURATION" "one tablet plugged" "$PID"

@@ -1,5 +1,9 @@
 # Measurement of an idle process, sourced by driver_idle.sh and app_idle.sh.
 #
+#   idle_require TARGETS FILE...      # ends the script when a file is missing
+#   idle_brand_text KEY               # a text of the brand file (box names)
+#   idle_private_world                # WORLD: a private home, temporary and
+#                                     # runtime folder, exported
 #   idle_measure SECONDS LABEL PID... # prints one line per process
 #
 # For each process: its CPU in % of one core over SECONDS (utime + stime from
@@ -52,4 +56,27 @@ idle_measure() {
     awk -v t="$t" -v w="$w" -v r="$r" -v hz="$hz" -v a="$s0" -v b="$s1" -v n="$name" -v l="$label" \
       'BEGIN { s = b - a; printf "%s, %s, %.0f s: %.3f %% of a core (run time %.3f %%), %.2f wake-ups/s\n", n, l, s, 100 * t / hz / s, 100 * r / 1e9 / s, w / s }'
   done
+}
+
+idle_require() {   # the build's targets (for the message), then the files they make
+  local targets=$1 program
+  shift
+  for program in "$@"; do
+    if [ ! -e "$program" ]; then
+      echo "$program is missing: build $targets in $BUILD_DIR."
+      exit 1
+    fi
+  done
+}
+
+idle_brand_text() { sed -n "s/^ *\"$1\": *\"\\([^\"]*\\)\".*/\\1/p" resources/Res/cfg/AppCfg.json | head -n 1; }
+
+# A private world: home, temporary folder and runtime folder (mailboxes and
+# simulation channel), short enough for a socket address.
+idle_private_world() {
+  WORLD=$(mktemp -d /tmp/pellan-idle.XXXXXX)
+  mkdir -p "$WORLD/home/.config" "$WORLD/home/.local/share" "$WORLD/home/.cache" "$WORLD/tmp" "$WORLD/run"
+  chmod 700 "$WORLD/run"
+  export HOME="$WORLD/home" XDG_CONFIG_HOME="$WORLD/home/.config" XDG_DATA_HOME="$WORLD/home/.local/share"
+  export XDG_CACHE_HOME="$WORLD/home/.cache" XDG_RUNTIME_DIR="$WORLD/run" TMPDIR="$WORLD/tmp"
 }

@@ -270,16 +270,6 @@ bool ZLocalMail_QT::IsKeptLive(const QString& name)
     return kept != m_kept.end() && kept->second->shm.IsAttached() && KeptIsLive(kept->second->shm);
 }
 
-void ZLocalMail_QT::CheckMailAttach(const QString& label, const QString& name)
-{
-    Q_UNUSED(label);
-    const QString nativeKey = NativeKeyOf(name);
-    ZShmGuard guard(nativeKey);
-    ZShmSegment shm(nativeKey);
-    if (guard.Lock() && shm.Attach())
-        shm.Detach();
-}
-
 QString ZLocalMail_QT::CreateMail(const QString& name, ILocalMail* receiver)
 {
     const QString key = NativeKeyOf(name);

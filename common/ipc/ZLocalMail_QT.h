@@ -69,7 +69,6 @@ public:
     // post, and is attached anew once its owner has made it again. The box's
     // guard is waited for at most `guardWaitMs` (0: one try, Busy when taken).
     QString Post(const QString& name, int type, ZMemery& data, int guardWaitMs = -1);
-    static void CheckMailAttach(const QString& label, const QString& name);
     // Whether the box `name` that Post keeps attached is still its running
     // owner's (a few system calls, no guard, no files); false when no box of
     // that name is kept.
