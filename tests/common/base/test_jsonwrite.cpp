@@ -63,8 +63,9 @@ TEST(JsonWrite, GivesTheStreamWritersTextForEveryKindOfValue)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(ZJson::CompactText(c.value), JsoncppText(c.value));
-        if (c.text)
+        if (c.text) {
             EXPECT_EQ(ZJson::CompactText(c.value), c.text);
+        }
     }
 }
 
