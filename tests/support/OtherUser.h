@@ -151,6 +151,9 @@ public:
             const size_t bytes = size_t(size);
             State* state = &m_state;
             const char* data = m_fill;
+            // The last try's child ends first: a child forked while it
+            // lives would hold its pipe open, and it would never end.
+            m_user.reset();
             m_user.reset(new OtherUser(
                 [=] {
                     state->id = ::shmget(key, bytes, 0666 | IPC_CREAT | IPC_EXCL);
