@@ -440,24 +440,19 @@ Json::Value IEKeySetting::GetAppCfg(QString dev, QString app)
     return result;
 }
 
-void IEKeySetting::CreateCfgArea_KeyGroup(QString dev, QString app)
+bool IEKeySetting::FillKeyGroup(Json::Value& node, const std::string& g)
 {
-    TreeGuard guard(TreeMutex());
-    Json::Value* node = GetAppCfgEx(dev, app);
-    if (!node)
-        return;
-    const std::string g = GetKeyCfgGroupNum_Str(dev);
-    if (EKTree::Has(node, "KeyGroup") && EKTree::Has(&(*node)["KeyGroup"], g)) {
-        const Json::Value& group = (*node)["KeyGroup"][g];
+    if (EKTree::Has(&node, "KeyGroup") && EKTree::Has(&node["KeyGroup"], g)) {
+        const Json::Value& group = node["KeyGroup"][g];
         if (group.isObject() || group.isNull())
-            return;
+            return false;
     }
     // The flat maps, read without adding them to the node.
-    const Json::Value hkeys = ZJson::Member(*node, "HKeys");
-    const Json::Value skeys = ZJson::Member(*node, "SKeys");
-    const Json::Value mkeys = ZJson::Member(*node, "MKeys");
+    const Json::Value hkeys = ZJson::Member(node, "HKeys");
+    const Json::Value skeys = ZJson::Member(node, "SKeys");
+    const Json::Value mkeys = ZJson::Member(node, "MKeys");
 
-    Json::Value& groups = (*node)["KeyGroup"]; // node is an object or null here
+    Json::Value& groups = node["KeyGroup"]; // node is an object or null here
     if (!groups.isObject() && !groups.isNull())
         groups = Json::Value(Json::objectValue); // unreadable: start over
     Json::Value& group = groups[g];
@@ -466,7 +461,15 @@ void IEKeySetting::CreateCfgArea_KeyGroup(QString dev, QString app)
     group["HKeys"] = hkeys;
     group["SKeys"] = skeys;
     group["MKeys"] = mkeys;
+    return true;
+}
 
+void IEKeySetting::CreateCfgArea_KeyGroup(QString dev, QString app)
+{
+    TreeGuard guard(TreeMutex());
+    Json::Value* node = GetAppCfgEx(dev, app);
+    if (!node || !FillKeyGroup(*node, GetKeyCfgGroupNum_Str(dev)))
+        return;
     Save();
     ZCmd::PostCmd(ZMsg::UIConfigChanged, sCmdParam(0, 0, Json::Value()), true);
 }

@@ -75,6 +75,9 @@ public:
     // Creates the selected key group of the node from its flat key maps when
     // it is missing, then saves and posts "UIConfigChanged".
     static void CreateCfgArea_KeyGroup(QString dev, QString app);
+    // Group `g` of `node` made from the node's flat key maps when missing;
+    // true when it was made. Neither saves nor posts.
+    static bool FillKeyGroup(Json::Value& node, const std::string& g);
 
     // ---- application entries and key groups ----
 

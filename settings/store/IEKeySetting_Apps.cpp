@@ -67,6 +67,9 @@ QString IEKeySetting::CreateAppConfig(QString dev, QString app)
             node["KeyGroup"]["0"][map] = node[map];
     }
     node["AppPath"] = EKTree::Utf8(app);
+    // The driver reads keys from the selected group only: without it the
+    // new application's keys would do nothing until a page read them.
+    FillKeyGroup(node, GetKeyCfgGroupNum_Str(dev));
 
     Json::Value* apps = EKTree::Path(&Root(), { EKTree::Utf8(dev), "Apps" });
     if (!apps || !(apps->isArray() || apps->isNull()))

@@ -21,6 +21,7 @@
 #include "pages/keys/ZPlateShortcutPage.h"
 #include "pages/keys/ZShowEKeyValueDlg.h"
 #include "platform/PlatformTranslucency.h"
+#include "platform/ProcessIdentity.h"
 #include "platform/sim/SimDisplays.h"
 #include "platform/sim/SimWindows.h"
 #include "simchannel/ZSimClient.h"
@@ -119,10 +120,14 @@ void AppWithDriver::Stop()
     // The proxy tells the driver to end; a driver that does not is ended here.
     DevInterface::ReleaseInstance();
     DevInterface::Clear();
+    // Its box goes first; the locks and segments it holds go when it has
+    // ended, and this program's leak check must not meet them.
     const qint64 driver = ZVirtualDevice::DriverPid();
-    if (!TestHelper::WaitUntil([] { return !DriverBoxExists(); }, 20000) && driver > 0) {
+    const auto ended = [driver] { return !DriverBoxExists() && (driver <= 0 || !Platform::ProcessStartTime(driver)); };
+    if (!TestHelper::WaitUntil(ended, 20000) && driver > 0) {
         ADD_FAILURE() << "the driver did not end";
         ::kill(pid_t(driver), SIGKILL);
+        TestHelper::WaitUntil([driver] { return !Platform::ProcessStartTime(driver); }, 5000);
     }
     g_Mail.Flush(2000);
     g_Mail.CloseMail();

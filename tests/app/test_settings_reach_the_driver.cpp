@@ -370,6 +370,27 @@ QString Application(CrossFixture& c, const char* name)
     return exe;
 }
 
+// Puts the application in front and adds it in the picker of the
+// application bar; its settings are shown.
+void AddApplication(CrossFixture& c, const char* name)
+{
+    const QString exe = Application(c, name);
+    ASSERT_TRUE(c.Sim({"front-app", exe}).isObject());
+    c.Click(c.Visible<ZButton>(QStringLiteral("ZButtonUI_AddApp")));
+    ZButton* row = nullptr;
+    for (ZButton* b : c.VisibleAll<ZButton>(QStringLiteral("ButtonUI_AppItem")))
+        if (exe.startsWith(b->m_strUserData + "/"))
+            row = b;
+    ASSERT_TRUE(row) << "the picker offers the application in front";
+    c.Click(row);
+    ASSERT_TRUE(TestHelper::WaitUntil([&] {
+        for (ZOptionUI* cell : c.VisibleAll<ZOptionUI>(QStringLiteral("CLabelUI_AppName")))
+            if (exe.startsWith(cell->m_strUserData + "/"))
+                return cell->IsSelected();
+        return false;
+    })) << "the application's settings are shown";
+}
+
 std::vector<Row> Rows()
 {
     using D = CrossFixture;
@@ -473,21 +494,8 @@ std::vector<Row> Rows()
         // another application in front, the settings of all programs.
         {"application profile", D::Tablet,
          [](CrossFixture& c, Dev d) {
-             const QString paint = Application(c, "Paint");
-             ASSERT_TRUE(c.Sim({"front-app", paint}).isObject());
-             c.Click(c.Visible<ZButton>(QStringLiteral("ZButtonUI_AddApp")));
-             ZButton* row = nullptr;
-             for (ZButton* b : c.VisibleAll<ZButton>(QStringLiteral("ButtonUI_AppItem")))
-                 if (paint.startsWith(b->m_strUserData + "/"))
-                     row = b;
-             ASSERT_TRUE(row) << "the picker offers the application in front";
-             c.Click(row);
-             ASSERT_TRUE(TestHelper::WaitUntil([&] {
-                 for (ZOptionUI* cell : c.VisibleAll<ZOptionUI>(QStringLiteral("CLabelUI_AppName")))
-                     if (paint.startsWith(cell->m_strUserData + "/"))
-                         return cell->IsSelected();
-                 return false;
-             })) << "the application's settings are shown";
+             AddApplication(c, "Paint");
+             ASSERT_FALSE(::testing::Test::HasFatalFailure());
              KeyFunction(1, Keys({XK_Control_L, XK_p}))(c, d);
              c.Show(d);
              KeyFunction(1, Keys({XK_Control_L, XK_o}))(c, d);
@@ -497,6 +505,17 @@ std::vector<Row> Rows()
              Posts(Press(1), Combination(MAC::Key_Control, "+ctrl", MAC::Key_P))(c, d);
              ASSERT_TRUE(c.Sim({"front-app", Application(c, "Notes")}).isObject());
              Posts(Press(1), Combination(MAC::Key_Control, "+ctrl", MAC::Key_O))(c, d);
+         }},
+        // An application added while no key page shows: its keys do the
+        // factory functions there at once.
+        {"new application", D::Tablet,
+         [](CrossFixture& c, Dev) {
+             PenPage(c);
+             AddApplication(c, "Sketch");
+         },
+         [](CrossFixture& c, Dev d) {
+             ASSERT_TRUE(c.Sim({"front-app", Application(c, "Sketch")}).isObject());
+             Posts(Press(0), Combination(MAC::Key_Command, "+cmd", MAC::Key_Z))(c, d);
          }},
         // The pen display: its display switched to the second one and back.
         {"switch display", D::PenDisplay, KeyFunction(0, Choose("SwitchPage", {Option("SwitchScreen")})),
