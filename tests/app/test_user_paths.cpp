@@ -5,6 +5,7 @@
 #include "tests/app/PageFixture.h"
 #include "tests/app/ShownWidgets.h"
 #include "tests/app/ProxyFixture.h"
+#include "tests/app/UnplugRows.h"
 #include "tests/support/OurModels.h"
 #include "tests/support/WaitUntil.h"
 
@@ -44,7 +45,10 @@ const QString kTablet = QStringLiteral("CUS31_V633");     // express keys and a 
 const QString kR73 = QStringLiteral("PELLAN_V612");       // key pad
 const QString kR79 = QStringLiteral("PELLAN_V618");       // key pad with a display
 const QString kDisplay = QStringLiteral("PELLAN_M160");   // pen display
-const QString kGone = QStringLiteral("设备已断开，未做任何更改");
+
+using AppTest::DeleteButtonOf;
+using AppTest::NodeOf;
+using AppTest::SettingsFile;
 
 class UserPaths : public PageFixtureOf<ProxyFixture> {
 protected:
@@ -55,21 +59,16 @@ protected:
         ZVKeyboardMng::SetDataFolder(m_data.path() + "/data");
         ASSERT_TRUE(ZVKeyboardMng::Load());
         Platform::Windows::Reset();
-        s_self = this;
-        m_oldChooser = ZDevSettingPage::s_ChooseFile;
-        ZDevSettingPage::s_ChooseFile = &UserPaths::Choose;
     }
     void TearDown() override
     {
-        StopAnswering();
+        m_answers.Stop();
         m_window.reset();
         delete ZScreenCalibrateDlg::GetInstance();
         for (QWidget* w : QApplication::topLevelWidgets())
             if (qobject_cast<ZAppListDlg*>(w))
                 delete w;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ZDevSettingPage::s_ChooseFile = m_oldChooser;
-        s_self = nullptr;
         Platform::Windows::Reset();
         ZVKeyboardMng::Release();
         ZVKeyboardMng::SetDataFolder(QString());
@@ -153,78 +152,12 @@ protected:
         QTest::mouseClick(&Window(), Qt::LeftButton, Qt::NoModifier, QPoint(600, 50));
         Settle();
     }
-    // The pointer over an application cell shows its delete button.
-    static ZButton* DeleteButtonOf(ZOptionUI* cell)
-    {
-        QEvent enter(QEvent::Enter);
-        QApplication::sendEvent(cell, &enter);
-        return cell->findChild<ZButton*>(QStringLiteral("ZButtonUI_DeleApp"));
-    }
-    std::vector<ZOptionUI*> AppCells()
-    {
-        std::vector<ZOptionUI*> cells;
-        if (ZHBoxUI* inner = Window().AppInnerBox())
-            for (int i = 0; i < inner->GetItemCount(); ++i)
-                if (auto* cell = qobject_cast<ZOptionUI*>(inner->GetItemAt(i)))
-                    cells.push_back(cell);
-        return cells;
-    }
-    ZOptionUI* AppCell(const QString& path)
-    {
-        for (ZOptionUI* cell : AppCells())
-            if (cell->m_strUserData == path)
-                return cell;
-        return nullptr;
-    }
-
-    // Each message dialog that shows is handed to `answer` (with its text),
-    // which clicks one of its buttons.
-    void AnswerDialogs(std::function<void(ZMsgDlg*)> answer)
-    {
-        auto* poll = new QTimer;
-        auto handled = std::make_shared<std::vector<QPointer<ZMsgDlg>>>();
-        QObject::connect(poll, &QTimer::timeout, [answer, handled] {
-            for (ZMsgDlg* dlg : VisibleAll<ZMsgDlg>()) {
-                if (std::find(handled->begin(), handled->end(), QPointer<ZMsgDlg>(dlg)) != handled->end())
-                    continue;
-                handled->push_back(dlg);
-                answer(dlg);
-                return;
-            }
-        });
-        poll->start(10);
-        m_polls.push_back(poll);
-    }
-    void StopAnswering()
-    {
-        for (QPointer<QTimer>& poll : m_polls)
-            delete poll.data();
-        m_polls.clear();
-    }
-    static void ClickOk(ZMsgDlg* dlg) { QTest::mouseClick(dlg->m_pBtnOK, Qt::LeftButton); }
-
-    // The file chooser of backups: what the test's function answers.
-    static QString Choose(bool save) { return s_self && s_self->m_choose ? s_self->m_choose(save) : QString(); }
+    std::vector<ZOptionUI*> AppCells() { return AppTest::AppCells(Window()); }
+    ZOptionUI* AppCell(const QString& path) { return AppTest::AppCell(Window(), path); }
+    static void ClickOk(ZMsgDlg* dlg) { AppTest::DialogAnswers::ClickOk(dlg); }
 
     // ---- the files ----
 
-    static Json::Value SettingsFile()
-    {
-        Json::Value root;
-        ZGlobal::JsonObjectFromFile(IEKeySetting::SettingsFilePath(), root, 1);
-        return root;
-    }
-    // The entry of the application (its path) or the device node.
-    static Json::Value NodeOf(const Json::Value& root, const QString& dev, const QString& app = QString())
-    {
-        const Json::Value& node = root[dev.toStdString()];
-        if (app.isEmpty())
-            return node;
-        for (const Json::Value& entry : node["Apps"])
-            if (QString::fromStdString(entry["AppPath"].asString()).trimmed() == app)
-                return entry;
-        return Json::Value();
-    }
     // A key map ("HKeys", "MKeys") of the selected key group of a node.
     static Json::Value KeyOf(const Json::Value& root, const QString& dev, const QString& app, const char* map,
                              const std::string& key)
@@ -236,120 +169,30 @@ protected:
     std::unique_ptr<MainWindow> m_window;
     std::vector<std::pair<QString, QString>> m_plugged;
     int m_serial = 0;
-    QStringList m_shown;   // texts of the message dialogs answered
-    std::vector<QPointer<QTimer>> m_polls;
-    std::function<QString(bool)> m_choose;
-    ZDevSettingPage::ChooseFileFunc m_oldChooser = nullptr;
+    AppTest::DialogAnswers m_answers;
+    AppTest::FileChooser m_chooser;   // the file chooser of backups
     QTemporaryDir m_apps;
-    static UserPaths* s_self;
 };
 
-UserPaths* UserPaths::s_self = nullptr;
-
 // A device unplugged while the user is asked: whatever was asked for does
-// not happen to the device that is current then.
+// not happen to the device that is current then (the rows also run with the
+// real driver, in UnplugWithDriver).
 TEST_F(UserPaths, AnActionAnsweredAfterItsDeviceWentChangesNoOtherDevice)
 {
-    const QString paint = QStringLiteral("/Applications/Paint.app");
-    struct Case {
-        const char* what;
-        std::function<void(const QString& first)> act;
-        bool tellsGone;
-    };
-    const Case cases[] = {
-        {"restore defaults",
-         [this](const QString& first) {
-             AnswerDialogs([this, first, asked = 0](ZMsgDlg* dlg) mutable {
-                 if (asked++ == 0)
-                     Unplug(first);
-                 m_shown << dlg->m_pText->m_strText;
-                 ClickOk(dlg);
-             });
-             Click(Visible<ZButton>(QStringLiteral("ZButtonUI_DevSetting")));
-             Click(Reveal<ZButton>(QStringLiteral("ZDevSettingPage_ZButtonUI_RestoreDefault")));
-         },
-         true},
-        {"export",
-         [this](const QString& first) {
-             AnswerDialogs([this](ZMsgDlg* dlg) {
-                 m_shown << dlg->m_pText->m_strText;
-                 ClickOk(dlg);
-             });
-             m_choose = [this, first](bool) {
-                 Unplug(first);
-                 return m_data.path() + "/backup";
-             };
-             Click(Visible<ZButton>(QStringLiteral("ZButtonUI_DevSetting")));
-             Click(Reveal<ZButton>(QStringLiteral("ZDevSettingPage_ZButtonUI_ExportBackups")));
-             EXPECT_FALSE(QFile::exists(m_data.path() + "/backup.ek")) << "another device's settings exported";
-         },
-         true},
-        {"delete profile",
-         [this, paint](const QString& first) {
-             AnswerDialogs([this, first, asked = 0](ZMsgDlg* dlg) mutable {
-                 if (asked++ == 0)
-                     Unplug(first);
-                 m_shown << dlg->m_pText->m_strText;
-                 ClickOk(dlg);
-             });
-             ZOptionUI* cell = AppCell(paint);
-             ASSERT_TRUE(cell);
-             Click(DeleteButtonOf(cell));
-         },
-         true},
-        {"group name",
-         [this](const QString& first) {
-             auto* edit = Visible<ZEditUI>(QStringLiteral("ZEditUI_GroupName"));
-             ASSERT_TRUE(edit);
-             Click(edit->GetEdit());
-             edit->GetEdit()->selectAll();
-             QTest::keyClicks(edit->GetEdit(), "Pen");
-             auto* page = qobject_cast<ZPlateShortcutPage_R79*>(Hub()->TabCtrl()->m_pTabWidget->currentWidget());
-             ASSERT_TRUE(page);
-             ASSERT_TRUE(page->NameTimer()->isActive()) << "the pause has not ended yet";
-             Unplug(first);
-             // The pause ends: the name is stored for the pad it was typed for.
-             EXPECT_TRUE(TestHelper::WaitUntil([] {
-                 const Json::Value root = SettingsFile();
-                 const std::string group = std::to_string(root[kR79.toStdString()]["KeyCfgGroupNum"].asInt());
-                 return root[kR79.toStdString()]["KeyGroup"][group]["Name"].asString() == "Pen";
-             }));
-         },
-         false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        Window();
+    AppTest::UnplugWorld world;
+    world.folder = m_data.path();
+    world.gone = QStringLiteral("设备已断开，未做任何更改");
+    world.unplug = [this](const QString& uuid, const std::function<void()>&) { Unplug(uuid); };
+    for (const AppTest::UnplugRow& row : AppTest::UnplugRows()) {
+        SCOPED_TRACE(row.what);
+        world.window = &Window();
         const QString first = Plug(kR79);
         const QString second = Plug(kTablet);
-        ASSERT_EQ(Current(), first);
-        // Both have a profile of the same application, and the second
-        // device's settings are its own.
-        for (const QString& dev : {kR79, kTablet})
-            IEKeySetting::CreateAppConfig(dev, paint);
-        IEKeySetting::Root()[kTablet.toStdString()]["Brightness"] = 1;
-        IEKeySetting::Root()[kTablet.toStdString()]["KeyCfgGroupNum"] = 0;
-        ASSERT_TRUE(IEKeySetting::Save());
-        ZCmd::PostCmd(ZMsg::DevConfigChanged);
-        Settle();
-        const Json::Value before = NodeOf(SettingsFile(), kTablet);
-        ASSERT_TRUE(before.isObject());
-        m_shown.clear();
-
-        c.act(first);
-        Settle();
-        StopAnswering();
-
-        EXPECT_EQ(Current(), second);
-        EXPECT_EQ(NodeOf(SettingsFile(), kTablet), before) << "the other device's settings changed";
-        if (c.tellsGone) {
-            EXPECT_EQ(m_shown.value(m_shown.size() - 1), kGone) << m_shown.join(" | ").toStdString();
-        }
+        AppTest::RunUnplugRow(world, row, first, second);
 
         m_window.reset();
         // The old window's pages go now, not inside the next case's dialogs.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        m_choose = nullptr;
         UnplugAll();
         IEKeySetting::Root() = Json::Value(Json::objectValue);
         ASSERT_TRUE(IEKeySetting::Save());
@@ -376,12 +219,12 @@ TEST_F(UserPaths, AnImportedBackupKeepsItsKeyboardsAfterARestart)
     ASSERT_EQ(exported, (std::vector<QString>{first, second}));
 
     QStringList shown;
-    AnswerDialogs([&shown](ZMsgDlg* dlg) {
+    m_answers.Answer([&shown](ZMsgDlg* dlg) {
         shown << dlg->m_pText->m_strText;
         ClickOk(dlg);
     });
     const QString backup = m_data.path() + "/pad.ek";
-    m_choose = [&](bool) { return backup; };
+    m_chooser.choose = [&](bool) { return backup; };
     Click(Visible<ZButton>(QStringLiteral("ZButtonUI_DevSetting")));
     Click(Reveal<ZButton>(QStringLiteral("ZDevSettingPage_ZButtonUI_ExportBackups")));
     ASSERT_EQ(shown.value(shown.size() - 1), QStringLiteral("导出成功"));
@@ -396,7 +239,7 @@ TEST_F(UserPaths, AnImportedBackupKeepsItsKeyboardsAfterARestart)
     Click(Visible<ZButton>(QStringLiteral("ZButtonUI_DevSetting")));
     Click(Reveal<ZButton>(QStringLiteral("ZDevSettingPage_ZButtonUI_LoadBackups")));
     ASSERT_EQ(shown.value(shown.size() - 1), QStringLiteral("导入成功"));
-    StopAnswering();
+    m_answers.Stop();
 
     // The next start reads both files anew.
     ZVKeyboardMng::Release();
@@ -449,9 +292,9 @@ TEST_F(UserPaths, TheAppBarKeepsTheChosenApplicationAndEditsGoThere)
 
     Click(AppCell(paint));
     ASSERT_EQ(DevInterface::GetCurCfg(), QStringLiteral("Paint.app"));
-    AnswerDialogs(&UserPaths::ClickOk);
+    m_answers.Answer(&UserPaths::ClickOk);
     Click(DeleteButtonOf(AppCell(notes)));
-    StopAnswering();
+    m_answers.Stop();
     ASSERT_EQ(AppCells().size(), 2u);
     EXPECT_TRUE(NodeOf(SettingsFile(), kTablet, notes).isNull());
 
