@@ -24,15 +24,16 @@
 #include "platform/ProcessIdentity.h"
 #include "platform/sim/SimDisplays.h"
 #include "platform/sim/SimWindows.h"
-#include "simchannel/ZSimClient.h"
-#include "simchannel/ZSimCommandLine.h"
 #include "settings/catalog/IDevCfg.h"
 #include "settings/catalog/IDevLayout.h"
 #include "settings/store/IEKeySetting.h"
 #include "settings/vkeyboard/ZVKeyboardMng.h"
+#include "simchannel/ZSimClient.h"
+#include "simchannel/ZSimCommandLine.h"
 #include "skin/ZScrollBarUI.h"
 #include "skin/sProperty_UI.h"
 #include "tests/support/SimCall.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/TestHelper.h"
 #include "tests/support/WaitUntil.h"
 
@@ -49,13 +50,6 @@ const QString kBuiltRes = QStringLiteral(PELLAN_BINARY_DIR "/PellanTablet.app/Co
 const QString kBuiltDriver = kBuiltRes + "/PellanDriver.app/Contents/MacOS/PellanDriver";
 
 bool DriverBoxExists() { return ZLocalMail::IsExistMail(AppConfig::GetMail_Driver()); }
-
-bool WriteFile(const QString& path, const QByteArray& data)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(data) == data.size();
-}
 
 } // namespace
 
@@ -96,7 +90,7 @@ void AppWithDriver::Start(int skin, const char* lang, const QString& displays)
     ASSERT_TRUE(ZResLoader::SetResZip(m_bundle.TabletRes() + "/Res.rs"));
     AppConfig::Init(ZResLoader::GetJson(QStringLiteral("cfg/AppCfg.json")));
     ZSystemSetting::SetFilePath(QString());
-    ASSERT_TRUE(WriteFile(AppConfig::GetDataPath() + "/Setting.json",
+    ASSERT_TRUE(TestHelper::WriteFile(AppConfig::GetDataPath() + "/Setting.json",
                           QStringLiteral(R"({"Skin": %1, "Language": "%2", "FirstInstall": false})")
                               .arg(skin)
                               .arg(QString::fromLatin1(lang))

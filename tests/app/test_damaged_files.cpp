@@ -9,6 +9,7 @@
 #include "settings/vkeyboard/ZVKeyboardMng.h"
 #include "tests/support/BundleFixture.h"
 #include "tests/support/DamagedText.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/TestHelper.h"
 #include "tests/support/ZipData.h"
 
@@ -128,22 +129,10 @@ const Damage kDamages[] = {
      [](const QByteArray& t) { return TestHelper::FirstMemberThen(t, QByteArray("}\0", 2)); }},
 };
 
-QByteArray ReadAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool WriteAll(const QString& path, const QByteArray& data)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(data) == data.size();
-}
-
 // The members of the object a file holds (up to its first zero byte).
 std::vector<std::string> MembersOf(const QString& path)
 {
-    QByteArray text = ReadAll(path);
+    QByteArray text = TestHelper::ReadFile(path);
     if (text.contains('\0'))
         text.truncate(text.indexOf('\0'));
     Json::Value value;
@@ -178,17 +167,17 @@ TEST(DamagedFiles, EveryReaderKeepsTheTextAsideAndSavesNoPartialRead)
             const std::vector<std::string> members = MembersOfText(r.text);
             r.use(folder);
 
-            ASSERT_TRUE(WriteAll(path, r.text));
+            ASSERT_TRUE(TestHelper::WriteFile(path, r.text));
             r.load();
             for (const std::string& m : members)
                 ASSERT_TRUE(r.holds(m.c_str())) << m << ": the whole text loads";
 
             const QByteArray damaged = d.apply(r.text);
-            ASSERT_TRUE(WriteAll(path, damaged));
+            ASSERT_TRUE(TestHelper::WriteFile(path, damaged));
             r.load();
-            EXPECT_EQ(ReadAll(path + ".bad"), damaged) << "kept aside";
+            EXPECT_EQ(TestHelper::ReadFile(path + ".bad"), damaged) << "kept aside";
             r.save();
-            EXPECT_EQ(ReadAll(path + ".bad"), damaged) << "still kept after the save";
+            EXPECT_EQ(TestHelper::ReadFile(path + ".bad"), damaged) << "still kept after the save";
             const std::vector<std::string> saved = MembersOf(path);
             for (const std::string& m : members) {
                 const bool inFile = std::find(saved.begin(), saved.end(), m) != saved.end();

@@ -8,6 +8,7 @@
 #include "simchannel/ZSimClient.h"
 #include "simchannel/ZSimCommandLine.h"
 #include "tests/support/SimCall.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/TestHelper.h"
 
 #include <QDir>
@@ -24,15 +25,10 @@ namespace DriverTest {
 
 namespace {
 
+using TestHelper::WriteFile;
+
 const char* const kDriverExe = PELLAN_DRIVER_EXE;
 const char* const kBundleRes = PELLAN_BUNDLE_RESOURCES;
-
-bool WriteFile(const QString& path, const QByteArray& data)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(data) == data.size();
-}
 
 // Hard link when the file system allows it (the program must not be a
 // symbolic link: it finds its folders from its own path), else a copy.

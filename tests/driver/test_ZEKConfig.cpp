@@ -8,6 +8,7 @@
 #include "common/sys/ZPublicFuncs.h"
 #include "tests/support/DamagedText.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/TestHelper.h"
 
 #include <QFile>
@@ -94,11 +95,7 @@ protected:
         Json::Reader().parse(f.readAll().toStdString(), v);
         return v;
     }
-    static QByteArray ReadAll(const QString& path)
-    {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
+    static QByteArray ReadAll(const QString& path) { return TestHelper::ReadFile(path); }
     QTemporaryDir m_dir;
     QString m_path;
 };

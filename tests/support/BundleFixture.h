@@ -8,6 +8,7 @@
 #pragma once
 
 #include "common/sys/ZGlobal.h"
+#include "tests/support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,7 +24,7 @@ public:
         bool ok = m_root.isValid();
         for (const QString& exe : {TabletExe(), DriverExe()}) {
             ok = ok && QDir().mkpath(QFileInfo(exe).path());
-            ok = ok && WriteFile(exe, QByteArray());
+            ok = ok && TestHelper::WriteFile(exe, QByteArray());
         }
         ok = ok && QDir().mkpath(TabletRes()) && QDir().mkpath(DriverRes());
         m_valid = ok;
@@ -47,7 +48,7 @@ public:
     bool WriteRes(const QString& relPath, const QByteArray& data) const
     {
         const QString path = TabletRes() + "/" + relPath;
-        return QDir().mkpath(QFileInfo(path).path()) && WriteFile(path, data);
+        return TestHelper::WriteFile(path, data);
     }
 
     // Replaces a program's placeholder by a copy of a real executable.
@@ -60,12 +61,6 @@ public:
     }
 
 private:
-    static bool WriteFile(const QString& path, const QByteArray& data)
-    {
-        QFile f(path);
-        return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(data) == data.size();
-    }
-
     QTemporaryDir m_root;
     bool m_valid = false;
 };

@@ -1,6 +1,7 @@
 // Keeping a damaged file aside as "<file>.bad".
 #include "common/files/ZBadFile.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,18 +9,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray ReadAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool WriteAll(const QString& path, const QByteArray& data)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(data) == data.size();
-}
 
 } // namespace
 
@@ -33,14 +22,14 @@ TEST(ZBadFile, KeepsTheNewestCopyAndLeavesTheFile)
     ASSERT_TRUE(log.IsOpen());
     const QByteArray texts[] = {QByteArray("{\"a\":1}\0x", 9), "second, longer text", ""};
     for (const QByteArray& text : texts) {
-        ASSERT_TRUE(WriteAll(path, text));
+        ASSERT_TRUE(TestHelper::WriteFile(path, text));
         ASSERT_TRUE(ZBadFile::KeepAside(path, QStringLiteral("damaged")));
-        EXPECT_EQ(ReadAll(path + ".bad"), text);
-        EXPECT_EQ(ReadAll(path), text);
+        EXPECT_EQ(TestHelper::ReadFile(path + ".bad"), text);
+        EXPECT_EQ(TestHelper::ReadFile(path), text);
     }
     // The text as read, whatever the file holds now.
     ASSERT_TRUE(ZBadFile::KeepAside(path, QByteArray("as read"), QStringLiteral("damaged")));
-    EXPECT_EQ(ReadAll(path + ".bad"), QByteArray("as read"));
+    EXPECT_EQ(TestHelper::ReadFile(path + ".bad"), QByteArray("as read"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"cfg.json", "cfg.json.bad"}));
     EXPECT_EQ(log.Lines().filter("as " + path + ".bad: damaged").size(), 4);
 }
@@ -53,9 +42,9 @@ TEST(ZBadFile, FalseAndALogLineWhenNothingCanBeKept)
     LogCapture log;
     ASSERT_TRUE(log.IsOpen());
     EXPECT_FALSE(ZBadFile::KeepAside(path, QStringLiteral("damaged")));   // no file to read
-    ASSERT_TRUE(WriteAll(path, "text"));
+    ASSERT_TRUE(TestHelper::WriteFile(path, "text"));
     ASSERT_TRUE(QDir().mkpath(path + ".bad/in-the-way"));
     EXPECT_FALSE(ZBadFile::KeepAside(path, QStringLiteral("damaged")));
-    EXPECT_EQ(ReadAll(path), QByteArray("text"));
+    EXPECT_EQ(TestHelper::ReadFile(path), QByteArray("text"));
     EXPECT_EQ(log.Lines().filter("Cannot keep " + path).size(), 2) << log.Lines().join('\n').toStdString();
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "common/bus/ZCmd.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/WaitUntil.h"
 
 #include <QBuffer>
@@ -19,18 +20,8 @@
 
 namespace ResTest {
 
-inline bool WriteFile(const QString& path, const QByteArray& data)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(data) == data.size();
-}
-
-inline QByteArray ReadFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using TestHelper::ReadFile;
+using TestHelper::WriteFile;
 
 inline QByteArray Png(int w, int h, QRgb colour)
 {

@@ -1,8 +1,9 @@
 #include "common/sys/ZSys.h"
 #include "common/sys/ZSysMac.h"
 #include "platform/PlatformLaunch.h"
-#include "platform/sim/SimWindows.h"
 #include "platform/ProcessPath.h"
+#include "platform/sim/SimWindows.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/WaitUntil.h"
 
 #include <QCoreApplication>
@@ -19,15 +20,7 @@ namespace W = Platform::Windows;
 
 namespace {
 
-bool WriteExecutable(const QString& path, const QByteArray& content)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(content) != content.size())
-        return false;
-    f.close();
-    return f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
-}
+using TestHelper::WriteExecutable;
 
 using TestHelper::WaitUntil;
 

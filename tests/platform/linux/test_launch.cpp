@@ -1,6 +1,7 @@
 #include "platform/PlatformLaunch.h"
-#include "platform/sim/SimWindows.h"
 #include "platform/ProcessPath.h"
+#include "platform/sim/SimWindows.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/WaitUntil.h"
 
 #include <QDir>
@@ -23,22 +24,14 @@ namespace L = Platform::Launch;
 
 namespace {
 
+using TestHelper::WriteExecutable;
+
 // A program that writes its own path and arguments, zero-separated, to the
 // file named by PELLAN_TEST_ARGS_OUT.
 const char kRecorder[] =
     "#!/bin/sh\n"
     "printf '%s\\0' \"$0\" \"$@\" > \"$PELLAN_TEST_ARGS_OUT.tmp\"\n"
     "mv \"$PELLAN_TEST_ARGS_OUT.tmp\" \"$PELLAN_TEST_ARGS_OUT\"\n";
-
-bool WriteExecutable(const QString& path, const QByteArray& content)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(content) != content.size())
-        return false;
-    f.close();
-    return f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
-}
 
 bool CopyExecutable(const QString& from, const QString& to)
 {

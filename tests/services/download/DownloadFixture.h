@@ -5,8 +5,9 @@
 #include "common/bus/ICmdMsgHandler.h"
 #include "common/bus/ZCmd.h"
 #include "services/download/DownFileInfo.h"
-#include "tests/support/WaitUntil.h"
 #include "tests/support/LocalHttpServer.h"
+#include "tests/support/TestFiles.h"
+#include "tests/support/WaitUntil.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -59,12 +60,6 @@ inline QByteArray ReadAll(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-inline bool WriteAll(const QString& path, const QByteArray& data)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(data) == data.size();
 }
 
 class DownloadTest : public ::testing::Test {

@@ -152,7 +152,7 @@ TEST_F(DownItem, ExistingFileIsResumedOnlyWhenItHoldsTheCountedBytes)
         const QString path = Path("pack.bin");
         QFile::remove(path);
         if (c.onDisk >= 0) {
-            ASSERT_TRUE(WriteAll(path, body.left(c.onDisk)));
+            ASSERT_TRUE(TestHelper::WriteFile(path, body.left(c.onDisk)));
         }
         const int before = Ranges("/pack.bin").size();
         DownFileInfo info(m_server.Url("/pack.bin"), path);
@@ -172,7 +172,7 @@ TEST_F(DownItem, ServerIgnoringTheRangeEndsWithMoreBytesThanTheTotal)
     const QByteArray body = Pattern(3000);
     m_server.SetAnswer("/whole", LocalHttpServer::Text(200, body, "application/octet-stream"));
     const QString path = Path("whole.bin");
-    ASSERT_TRUE(WriteAll(path, body.left(1000)));
+    ASSERT_TRUE(TestHelper::WriteFile(path, body.left(1000)));
     DownFileInfo info(m_server.Url("/whole"), path);
     info.nHadDownSize = 1000;
     ZDownItem item;
@@ -324,7 +324,7 @@ TEST_F(DownItem, FolderDownloadNamesTheFileAfterTheAddress)
 TEST_F(DownItem, UnwritableTargetsRefuseTheStart)
 {
     m_server.SetFile("/pack.bin", Pattern(10));
-    ASSERT_TRUE(WriteAll(Path("plain-file"), "x"));
+    ASSERT_TRUE(TestHelper::WriteFile(Path("plain-file"), "x"));
     ZDownItem item;
     // A folder that cannot be made: its parent is a file.
     EXPECT_EQ(item.DownAndSaveAs(m_server.Url("/pack.bin"), Path("plain-file/sub/pack.bin")), ZDownItem::Down_NoFolder);

@@ -72,7 +72,7 @@ TEST_F(NetImg, CacheFileIsNamedByTheAddressAndItsSuffix)
 
 TEST_F(NetImg, UncreatableCacheFolderFallsBackToTheResourceFolder)
 {
-    ASSERT_TRUE(WriteAll(Path("file"), "x"));
+    ASSERT_TRUE(TestHelper::WriteFile(Path("file"), "x"));
     ZNetImgUI::SetSaveDirectory(Path("file/cache"));
     EXPECT_EQ(ZNetImgUI::GetSaveDirectory(), ZGlobal::GetResPath() + "/NetImg");
 }
@@ -119,7 +119,7 @@ TEST_F(NetImg, EmptyCacheFileIsFetchedAgain)
     m_server.SetFile("/e.png", Png(Qt::darkGreen));
     const QString url = m_server.Url("/e.png");
     ASSERT_TRUE(QDir().mkpath(Path("cache")));
-    ASSERT_TRUE(WriteAll(ZNetImgUI::UrlToFilePathName(url), QByteArray()));
+    ASSERT_TRUE(TestHelper::WriteFile(ZNetImgUI::UrlToFilePathName(url), QByteArray()));
     ZNetImgUI ui(Placeholder(), QStringLiteral("HTTP://127.0.0.1:%1/e.png").arg(m_server.Port()));
     ui.SetURL(url);
     ASSERT_TRUE(TestHelper::WaitUntil([&] { return Shown(ui).pixelColor(0, 0) == QColor(Qt::darkGreen); }));

@@ -4,6 +4,7 @@
 
 #include "settings/store/IEKeySetting.h"
 #include "tests/support/BundleFixture.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/TestHelper.h"
 #include "tests/support/ZipData.h"
 
@@ -43,17 +44,8 @@ protected:
         WriteDataRs({ { QStringLiteral("EKeySetting.dt"), text } });
     }
 
-    static QByteArray ReadAll(const QString& path)
-    {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-    static bool WriteAll(const QString& path, const QByteArray& data)
-    {
-        QDir().mkpath(QFileInfo(path).path());
-        QFile f(path);
-        return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(data) == data.size();
-    }
+    static QByteArray ReadAll(const QString& path) { return TestHelper::ReadFile(path); }
+    static bool WriteAll(const QString& path, const QByteArray& data) { return TestHelper::WriteFile(path, data); }
 
     static Json::Value Parse(const std::string& text)
     {
