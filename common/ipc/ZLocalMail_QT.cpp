@@ -254,8 +254,15 @@ QString ZLocalMail_QT::Post(const QString& name, int type, ZMemery& data, int gu
     if (!box.guard.Lock(guardWaitMs < 0 ? ZShmGuard::kWaitMs : guardWaitMs))
         return GuardFailure(box.guard);
     if (!same()) {
+        const int before = box.shm.Id();
         box.shm.Detach();   // the last one to leave a dead box removes it
-        if (!box.shm.Attach() || !IsLiveBox(box.shm)) {
+        const bool attached = box.shm.Attach();
+        // The same box again, its owner's id now another process's: its
+        // owner has ended, and nobody is to take it for live.
+        const bool reused = attached && box.shm.Id() == before && OwnerStart(box.shm) != box.ownerStart;
+        if (!attached || reused || !IsLiveBox(box.shm)) {
+            if (reused)
+                box.shm.Remove();
             box.shm.Detach();
             box.guard.Unlock();
             m_kept.erase(kept);

@@ -378,4 +378,8 @@ TEST(DriverProcess, SecondTerminationDuringShutdownEndsItAtOnce)
     ASSERT_TRUE(driver->waitForFinished(20000));
     EXPECT_EQ(driver->exitStatus(), QProcess::CrashExit) << "ended by the second request, not after its writes";
     store.UnLock();
+    // Ended on the spot, it left its shared objects: the next driver takes
+    // them over and gives them up at its end.
+    ASSERT_TRUE(h.StartAndWait());
+    EXPECT_EQ(h.Exit(1), 0);
 }

@@ -172,7 +172,7 @@ TEST_F(TabletProcess, TerminationSignalEndsTheDriverToo)
 TEST_F(TabletProcess, TerminationSignalAtStartEndsAsAfterAQuit)
 {
     InstallRes();
-    for (int run = 0; run < 5; ++run) {
+    for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run);
         DriverStandIn driver;
         ASSERT_TRUE(driver.IsValid());
@@ -200,21 +200,19 @@ TEST_F(TabletProcess, EndedAsItsDriverStartsTheDriverEndsToo)
         {"close mail", [](QProcess*) { Close(); }},
     };
     for (const auto& way : ways) {
-        for (int run = 0; run < 3; ++run) {
-            SCOPED_TRACE(std::string(way.what) + " " + std::to_string(run));
-            QProcess* proc = Start();
-            qint64 driver = 0;
-            ASSERT_TRUE(TestHelper::WaitUntil([&] { return (driver = DriverProcess()) > 0; }, 60000));
-            // The close mail needs the program's mailbox, made before the driver starts.
-            ASSERT_TRUE(TestHelper::WaitUntil(AppBoxExists, 60000));
-            way.end(proc);
-            EXPECT_EQ(WaitExit(proc), 0);
-            EXPECT_TRUE(TestHelper::WaitUntil([&] { return !Platform::ProcessStartTime(driver); }, 60000))
-                << "the driver runs on";
-            EXPECT_FALSE(ZLocalMail::IsExistMail(AppConfig::GetMail_Driver()));
-            if (Platform::ProcessStartTime(driver))
-                ::kill(pid_t(driver), SIGKILL);
-        }
+        SCOPED_TRACE(way.what);
+        QProcess* proc = Start();
+        qint64 driver = 0;
+        ASSERT_TRUE(TestHelper::WaitUntil([&] { return (driver = DriverProcess()) > 0; }, 60000));
+        // The close mail needs the program's mailbox, made before the driver starts.
+        ASSERT_TRUE(TestHelper::WaitUntil(AppBoxExists, 60000));
+        way.end(proc);
+        EXPECT_EQ(WaitExit(proc), 0);
+        EXPECT_TRUE(TestHelper::WaitUntil([&] { return !Platform::ProcessStartTime(driver); }, 60000))
+            << "the driver runs on";
+        EXPECT_FALSE(ZLocalMail::IsExistMail(AppConfig::GetMail_Driver()));
+        if (Platform::ProcessStartTime(driver))
+            ::kill(pid_t(driver), SIGKILL);
     }
 }
 

@@ -346,6 +346,9 @@ TEST(MailEndpoint, AKeptBoxWhoseOwnerEndedIsGoneAlsoWhenItsIdIsTaken)
         GTEST_SKIP() << "the next process id cannot be chosen here";
     EXPECT_FALSE(sender.IsKeptLive(box));
     EXPECT_EQ(sender.Post(box, 7, mail), "The Mail is not exist");
+    EXPECT_EQ(sender.Post(box, 7, mail), "The Mail is not exist") << "nor at the next look";
+    EXPECT_EQ(other.Post(box, 7, mail), "The Mail is not exist");
+    EXPECT_FALSE(ZLocalMail_QT::IsExistMail(box));
 }
 
 TEST(MailEndpoint, ABoxItsOwnerClosesIsGoneForASenderThatKeptIt)
