@@ -61,8 +61,11 @@ AppWithDriver::~AppWithDriver() = default;
 void AppWithDriver::Start(int skin, const char* lang, const QString& displays)
 {
     ASSERT_TRUE(m_bundle.IsValid() && m_home.isValid());
-    for (const char* archive : {"Res.rs", "data.rs"})
+    // A start after a stop finds the archives of the one before.
+    for (const char* archive : {"Res.rs", "data.rs"}) {
+        QFile::remove(m_bundle.TabletRes() + "/" + archive);
         ASSERT_TRUE(QFile::copy(kBuiltRes + "/" + archive, m_bundle.TabletRes() + "/" + archive));
+    }
     ASSERT_TRUE(m_bundle.InstallProgram(BundleFixture::Driver, kBuiltDriver));
 
     // The driver that the application starts inherits these: our own

@@ -1,5 +1,6 @@
 #include "tests/app/CrossFixture.h"
 
+#include "common/sys/AppConfig.h"
 #include "common/text/ZTextConvert.h"
 #include "pages/keys/ZDialSettingPage.h"
 #include "pages/keys/ZKeySettingPage.h"
@@ -7,6 +8,7 @@
 #include "tests/support/UsKeyboard.h"
 #include "tests/support/WaitUntil.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <limits>
 
@@ -52,6 +54,8 @@ const QRect CrossFixture::kDisplayB(800, 0, 800, 600);
 void CrossFixture::Restart()
 {
     Stop();
+    // The settings the row left go with the programs.
+    QDir(AppConfig::GetDataPath()).removeRecursively();
     Begin();
 }
 

@@ -308,7 +308,7 @@ double SoftKeyBand()
 
 // What a stroke that stays on one point posts: in proximity, the left
 // button down, dragged, up, out of proximity.
-const char* const kStroke = "23:in 5 1 6 6 6 2 23:out";
+const char* const kStroke = "24:in 5 1 6 6 6 2 24:out";
 
 // A stroke at the tablet fraction, once: the pen lands at `want`, within a
 // pixel or two, and the stroke posts nothing else.
@@ -412,7 +412,8 @@ std::vector<Row> Rows()
          KeyFunction(4, Choose("MultimediaPage", {QStringLiteral("ZKeySettingPanel2_COptionUI_IncreaseVolume")})),
          Posts(Press(4), "14:d2560 14:d2816")},
         // While the key is held the pen scrolls, ten steps per level of the slider.
-        {"scroll", D::Tablet, KeyFunction(5, Slide("Scroll", "ScrollV", 3)), Posts(DragWithKey(5), "22:w30")},
+        {"scroll", D::Tablet, KeyFunction(5, Slide("Scroll", "ScrollV", 3)),
+         Posts(DragWithKey(5), "24:in 5 1 22:w30 22:w30 2 24:out")},
         {"run a program", D::Tablet,
          [](CrossFixture& c, Dev d) { KeyFunction(7, TypedProgram(Program(c)))(c, d); },
          [](CrossFixture& c, Dev d) {
