@@ -325,8 +325,10 @@ void Lands(CrossFixture& c, Dev d, double fx, double fy, QPointF want)
     EXPECT_EQ(c.Shorts(e).toStdString(), kStroke);
 }
 
-// The posted pressures of one stroke at pressure `raw` (0 .. 1) hold `good`.
-void Pressure(CrossFixture& c, Dev d, double raw, std::function<bool(double)> good, const char* what)
+// The posted pressures of one stroke at pressure `raw` (0 .. 1) hold `good`,
+// and the stroke posts `posted`.
+void Pressure(CrossFixture& c, Dev d, double raw, std::function<bool(double)> good, const char* what,
+              const char* posted = kStroke)
 {
     const Events e = c.Round(d, [&] { StrokeAt(0.5, 0.5, int(raw * kTablet.maxPressure))(c, d); });
     const std::vector<double> p = c.Pressures(e);
@@ -334,7 +336,7 @@ void Pressure(CrossFixture& c, Dev d, double raw, std::function<bool(double)> go
     for (double v : p)
         got += QStringLiteral(" %1").arg(v);
     EXPECT_TRUE(!p.empty() && std::all_of(p.begin(), p.end(), good)) << what << ": posted" << got.toStdString();
-    EXPECT_EQ(c.Shorts(e).toStdString(), kStroke) << what;
+    EXPECT_EQ(c.Shorts(e).toStdString(), posted) << what;
 }
 
 // The work area as the application stored it.
@@ -495,8 +497,10 @@ std::vector<Row> Rows()
              PenKeyFunction(2, Choose("MouseKeyPage", {Option("MButton")}))(c, d);
          },
          [](CrossFixture& c, Dev d) {
-             Posts(PenButton(0x82, 0.5, 0.5), Combination(MAC::Key_Control, "+ctrl", MAC::Key_G))(c, d);
-             Posts(PenButton(0x84, 0.5, 0.5), "25 26")(c, d);
+             // Hovering: in proximity, moved there, the button, out again.
+             Posts(PenButton(0x82, 0.5, 0.5),
+                   "24:in 5 " + Combination(MAC::Key_Control, "+ctrl", MAC::Key_G) + " 5 24:out")(c, d);
+             Posts(PenButton(0x84, 0.5, 0.5), "24:in 5 25 26 5 24:out")(c, d);
          }},
         // An application with settings of its own: in front, its function;
         // another application in front, the settings of all programs.
