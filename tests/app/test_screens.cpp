@@ -15,6 +15,7 @@
 #include "pages/device/ZScreenCalibrateDlg.h"
 #include "pages/device/ZSeniorSettingPage.h"
 #include "pages/device/ZShowTouchStatusDlg.h"
+#include "platform/sim/ZPlatClock.h"
 #include "pages/device/ZWorkAreaPage.h"
 #include "pages/keys/ZDialSettingPage.h"
 #include "pages/keys/ZKeyViewWnd.h"
@@ -34,6 +35,9 @@
 #include "pages/vkeyboard/ZVKeyBoardMngPage.h"
 #include "pages/vkeyboard/ZVKeyBoardWnd.h"
 
+#include <QDateTime>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTimer>
 
 namespace {
@@ -271,11 +275,19 @@ TEST_P(Screens, WirelessTabletAndPenDisplay)
         Click(Visible<ZButton>("ZScreenCalibrateDlg_ButtonUI_Close"));
         EXPECT_FALSE(Visible<ZScreenCalibrateDlg>(QString()));
         // Nothing of ours posts it: the pop-up answers the bus command alone.
+        // It keeps the program's clock, held still here and moved on by hand.
+        ZPlatClock::SetFixed(QDateTime::currentMSecsSinceEpoch());
+        TestHelper::Finally realTime([] { ZPlatClock::UseRealTime(); });
         ZCmd::PostCmd(ZMsg::TouchON);
         Settle();
-        ASSERT_TRUE(Visible<ZShowTouchStatusDlg>(QString()));
+        auto* toast = Visible<ZShowTouchStatusDlg>(QString());
+        ASSERT_TRUE(toast);
+        const int top = QGuiApplication::primaryScreen()->geometry().bottom() - ZShowTouchStatusDlg::kRisePx;
+        ZPlatClock::Advance(ZShowTouchStatusDlg::kRiseMs);
+        ASSERT_TRUE(TestHelper::WaitUntil([&] { return toast->y() == top; }, 30000)) << "the pop-up rises";
         Picture("pen_display_touch_on");
-        ASSERT_TRUE(TestHelper::WaitUntil([&] { return !Visible<ZShowTouchStatusDlg>(QString()); }, 10000))
+        ZPlatClock::Advance(ZShowTouchStatusDlg::kHoldMs);
+        ASSERT_TRUE(TestHelper::WaitUntil([&] { return !Visible<ZShowTouchStatusDlg>(QString()); }, 30000))
             << "the pop-up closes by itself";
     }
 }
