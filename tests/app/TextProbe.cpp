@@ -1,7 +1,11 @@
 #include "tests/app/TextProbe.h"
 
+#include "skin/ZButton.h"
+#include "skin/ZEditUI.h"
 #include "skin/ZGDI.h"
+#include "skin/ZListUI.h"
 #include "skin/ZProgressBar.h"
+#include "skin/ZSliderUI.h"
 #include "skin/sProperty_UI.h"
 
 #include <QApplication>
@@ -161,8 +165,39 @@ public:
             t.colour = colour;
             Begin(t, 3);
         }
+        DrawnText track;
+        const bool part = !level && SliderTrack(r, colour, track);
         QRasterPaintEngine::fillRect(r, colour);
         if (level)
+            End(t, true);
+        if (part)
+            End(track, true);
+    }
+
+    // The frame of a field (an edit or a combo box): its border, drawn as
+    // one rounded rectangle or as lines.
+    void drawRoundedRect(const QRectF& r, qreal xrad, qreal yrad, Qt::SizeMode mode) override
+    {
+        DrawnText t;
+        const bool frame = FieldFrame(QPaintEngine::state->transform().mapRect(r), t);
+        QRasterPaintEngine::drawRoundedRect(r, xrad, yrad, mode);
+        if (frame)
+            End(t, true);
+    }
+    void drawLines(const QLine* lines, int count) override
+    {
+        DrawnText t;
+        const bool frame = count == 1 && FieldFrame(LineBounds(QLineF(lines[0])), t);
+        QRasterPaintEngine::drawLines(lines, count);
+        if (frame)
+            End(t, true);
+    }
+    void drawLines(const QLineF* lines, int count) override
+    {
+        DrawnText t;
+        const bool frame = count == 1 && FieldFrame(LineBounds(lines[0]), t);
+        QRasterPaintEngine::drawLines(lines, count);
+        if (frame)
             End(t, true);
     }
 
@@ -201,12 +236,69 @@ private:
     // Notes the area of a run and its pixels before it is drawn.
     void Begin(DrawnText& t, int margin = 0)
     {
+        BeginArea(t, t.ink.toAlignedRect().adjusted(-margin, -margin, margin, margin));
+    }
+    void BeginArea(DrawnText& t, const QRect& area)
+    {
         t.paintTurn = int(m_watch->order.size()) - 1;
         t.widget = m_watch->current;
         t.widgetName = Describe(m_watch->current);
-        t.after = t.ink.toAlignedRect().adjusted(-margin, -margin, margin, margin) & t.clip & m_image->rect();
+        t.after = area & t.clip & m_image->rect();
         if (!t.after.isEmpty())
             t.beforePixels = m_image->copy(t.after);
+    }
+
+    // A part of a control that carries what it shows: measured against
+    // what lies around it, as a picture is.
+    void BeginPart(DrawnText& t, const QString& what, const QRectF& ink, const QRect& area)
+    {
+        t.icon = true;
+        t.text = what;
+        t.ink = ink;
+        t.clip = clipBoundingRect();
+        t.colour = QColor(0, 0, 0, int(255 * QPaintEngine::state->opacity()));
+        BeginArea(t, area);
+    }
+
+    // The track of a slider where its fill does not cover it (the scale
+    // still to go), with the rows above and below it.
+    bool SliderTrack(const QRectF& r, const QColor& colour, DrawnText& t)
+    {
+        auto* slider = qobject_cast<ZSliderUI*>(m_watch->current.data());
+        if (!slider || m_depth > 0 || colour.alpha() == 0 || colour != slider->m_clrBK
+            || slider->m_nType != ZSliderUI::Horizontal)
+            return false;
+        QRect fill, thumb, track;
+        slider->GetThumbRect(fill, thumb, track);
+        const qreal from = std::max(r.left(), qreal(fill.right() + 1));
+        if (r.right() - from < 4)
+            return false;
+        const QRectF rest = QPaintEngine::state->transform().mapRect(QRectF(from, r.top(), r.right() - from, r.height()));
+        BeginPart(t, QStringLiteral("slider track"), rest, rest.toAlignedRect().adjusted(0, -3, 0, 3));
+        return true;
+    }
+
+    // A line or rounded rectangle in the border colour of a field.
+    bool FieldFrame(const QRectF& bounds, DrawnText& t)
+    {
+        QWidget* w = m_watch->current.data();
+        const auto* skin = dynamic_cast<const sProperty_UI*>(w);
+        if (!skin || m_depth > 0 || !(qobject_cast<ZEditUI*>(w) || qobject_cast<ZCombUI*>(w))
+            || skin->m_rcBorder.IsAllZero())
+            return false;
+        const QPen& pen = QPaintEngine::state->pen();
+        const QColor colour = pen.color();
+        if (pen.style() == Qt::NoPen || colour.alpha() == 0
+            || (colour != skin->m_clrBorder && colour != skin->m_clrHotBorder && colour != skin->m_clrSelectedBorder))
+            return false;
+        BeginPart(t, QStringLiteral("field frame"), bounds, bounds.toAlignedRect().adjusted(-3, -3, 3, 3));
+        return true;
+    }
+    QRectF LineBounds(const QLineF& line) const
+    {
+        const QLineF mapped = QPaintEngine::state->transform().map(line);
+        const qreal half = std::max<qreal>(QPaintEngine::state->pen().widthF(), 1) / 2;
+        return QRectF(mapped.p1(), mapped.p2()).normalized().adjusted(-half, -half, half, half);
     }
     void End(DrawnText& t, bool keep)
     {
@@ -231,14 +323,20 @@ private:
             image = picture.toImage();
         else
             image = picture;
-        if (!LooksLikeIcon(image, sr.toAlignedRect() & image.rect()))
+        // A switch (an option of its own, shown by its picture alone) is
+        // measured against what lies around it, whatever its ground.
+        const auto* option = qobject_cast<ZOptionUI*>(m_watch->current.data());
+        const bool isSwitch = option && option->GetGroup().isEmpty() && option->m_strText.isEmpty()
+            && option->m_SelectedImg.m_pImg;
+        if (!isSwitch && !LooksLikeIcon(image, sr.toAlignedRect() & image.rect()))
             return false;
         t.icon = true;
         t.ink = QRectF(target);
         t.clip = clipBoundingRect();
         t.colour = QColor(0, 0, 0, int(255 * s->opacity()));
-        Begin(t);
-        t.text = QStringLiteral("icon %1x%2 at %3,%4")
+        Begin(t, isSwitch ? 3 : 0);
+        t.text = QStringLiteral("%1 %2x%3 at %4,%5")
+                     .arg(isSwitch ? QStringLiteral("switch") : QStringLiteral("icon"))
                      .arg(target.width())
                      .arg(target.height())
                      .arg(target.x())
