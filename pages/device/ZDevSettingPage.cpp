@@ -17,6 +17,7 @@
 #include "model/ZShell.h"
 #include "pages/device/ZScreenCalibrateDlg.h"
 #include "pages/keys/ZKeyPadTypes.h"
+#include "platform/PlatformFolders.h"
 #include "settings/catalog/IDevCfg.h"
 #include "skin/ZBoxUI.h"
 #include "skin/ZButton.h"
@@ -28,10 +29,11 @@
 #include "skin/ZUI.h"
 
 #include <QApplication>
+#include <QDate>
 #include <QFileDialog>
+#include <QRegularExpression>
 #include <QFontMetrics>
 #include <QMouseEvent>
-#include <QStandardPaths>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -50,9 +52,11 @@ constexpr int kBackupTextWidth = 215;
 
 QString DefaultChooseFile(bool save)
 {
-    const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return save ? QFileDialog::getSaveFileName(nullptr, QString(), docs, QStringLiteral("*.ek"))
-                : QFileDialog::getOpenFileName(nullptr, QString(), docs, QStringLiteral("*.ek"));
+    const QString filter = QStringLiteral("*.ek");
+    return save ? QFileDialog::getSaveFileName(nullptr, QString(), ZDevSettingPage::SuggestedBackup(
+                                                                      DevInterface::GetCurTabletInfo(), QDate::currentDate()),
+                                               filter)
+                : QFileDialog::getOpenFileName(nullptr, QString(), Platform::Folders::Documents(), filter);
 }
 
 int DefaultMessage(QWidget* parent, const QString& text, int mask)
@@ -609,6 +613,17 @@ bool ZDevSettingPage::StillConnected(const sTabletInfo& device)
         return true;
     Message(QStringLiteral("设备已断开，未做任何更改"), 2);
     return false;
+}
+
+QString ZDevSettingPage::SuggestedBackup(const sTabletInfo& device, const QDate& day)
+{
+    QString name = device.GetProductName().trimmed();
+    // No folder separators nor characters other systems refuse in a name.
+    static const QRegularExpression refused(QStringLiteral("[/\\\\:*?\"<>|\\x00-\\x1f]"));
+    name.replace(refused, QStringLiteral("-"));
+    if (name.isEmpty())
+        name = QStringLiteral("Pellan");
+    return Platform::Folders::Documents() + "/" + name + " " + day.toString(Qt::ISODate) + ".ek";
 }
 
 // Each action works on the device it was started for: another device may
