@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDesktopWidget>
+#include <QDir>
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QProcess>
@@ -36,7 +37,16 @@ QIcon ZSys::GetAppIcon(QString path)
     const QFileInfo info(path);
     if (!info.isExecutable())
         return QIcon();
-    return QFileIconProvider().icon(info);
+    if (!info.isDir())
+        return QFileIconProvider().icon(info);
+    // A bundle shows the picture in its resources, never a folder's.
+    const QDir resources(path + QStringLiteral("/Contents/Resources"));
+    for (const QString& name : resources.entryList({QStringLiteral("*.icns")}, QDir::Files, QDir::Name)) {
+        const QIcon icon(resources.filePath(name));
+        if (!icon.pixmap(32, 32).isNull())
+            return icon;
+    }
+    return QIcon();
 }
 
 void ZSys::GetAllProcessInfo(std::vector<ZQX::sProcesssInfo>& list)
