@@ -260,11 +260,12 @@ ZButton* ZSysSettingPage::CreateBtn(const QString& name, const QString& text, in
 {
     ZButton* button = ZButton::Create(name, text, ZColorCfg::dwColor_Text, 5, width, height);
     connect(button, &ZButton::Clicked, this, &ZSysSettingPage::OnBtnClicked);
+    // A frame of the skin's fields: the button has no ground of its own.
     button->m_clrBK = Qt::transparent;
-    button->m_clrHotBK = QColor(119, 72, 55);
+    button->m_clrHotBK = SkinColor("Btn_HotBK");
     button->m_rcBorder = ZQX::RECT(1, 1, 1, 1);
-    button->m_clrBorder = Qt::white;
-    button->m_clrHotBorder = Qt::white;
+    button->m_clrBorder = SkinColor("Field_BD");
+    button->m_clrHotBorder = SkinColor("Field_BD");
     button->m_szRound = ZQX::SIZE(10, 10);
     return button;
 }

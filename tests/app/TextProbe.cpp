@@ -243,7 +243,8 @@ private:
         t.paintTurn = int(m_watch->order.size()) - 1;
         t.widget = m_watch->current;
         t.widgetName = Describe(m_watch->current);
-        t.after = area & t.clip & m_image->rect();
+        // A part's surroundings reach past its widget's clip.
+        t.after = (t.part ? area : area & t.clip) & m_image->rect();
         if (!t.after.isEmpty())
             t.beforePixels = m_image->copy(t.after);
     }
@@ -253,6 +254,7 @@ private:
     void BeginPart(DrawnText& t, const QString& what, const QRectF& ink, const QRect& area)
     {
         t.icon = true;
+        t.part = true;
         t.text = what;
         t.ink = ink;
         t.clip = clipBoundingRect();
@@ -278,20 +280,27 @@ private:
         return true;
     }
 
-    // A line or rounded rectangle in the border colour of a field.
+    // A line or rounded rectangle in the border colour of a field, or of a
+    // button without a ground of its own, which only its frame outlines.
     bool FieldFrame(const QRectF& bounds, DrawnText& t)
     {
         QWidget* w = m_watch->current.data();
         const auto* skin = dynamic_cast<const sProperty_UI*>(w);
-        if (!skin || m_depth > 0 || !(qobject_cast<ZEditUI*>(w) || qobject_cast<ZCombUI*>(w))
-            || skin->m_rcBorder.IsAllZero())
+        if (!skin || m_depth > 0 || skin->m_rcBorder.IsAllZero())
+            return false;
+        const bool field = qobject_cast<ZEditUI*>(w) || qobject_cast<ZCombUI*>(w);
+        const bool button = w->metaObject() == &ZButton::staticMetaObject
+            && (!skin->m_clrBK.isValid() || skin->m_clrBK.alpha() == 0) && !skin->m_NormalImg.m_pImg
+            && !skin->m_NormalBKImg.m_pImg;
+        if (!field && !button)
             return false;
         const QPen& pen = QPaintEngine::state->pen();
         const QColor colour = pen.color();
         if (pen.style() == Qt::NoPen || colour.alpha() == 0
             || (colour != skin->m_clrBorder && colour != skin->m_clrHotBorder && colour != skin->m_clrSelectedBorder))
             return false;
-        BeginPart(t, QStringLiteral("field frame"), bounds, bounds.toAlignedRect().adjusted(-3, -3, 3, 3));
+        BeginPart(t, field ? QStringLiteral("field frame") : QStringLiteral("button frame"), bounds,
+                  bounds.toAlignedRect().adjusted(-3, -3, 3, 3));
         return true;
     }
     QRectF LineBounds(const QLineF& line) const
@@ -331,6 +340,7 @@ private:
         if (!isSwitch && !LooksLikeIcon(image, sr.toAlignedRect() & image.rect()))
             return false;
         t.icon = true;
+        t.part = isSwitch;
         t.ink = QRectF(target);
         t.clip = clipBoundingRect();
         t.colour = QColor(0, 0, 0, int(255 * s->opacity()));
@@ -509,6 +519,14 @@ QImage TextProbe::Render(QWidget& w, const QImage& under, std::vector<DrawnText>
             if (t.afterPixels.isNull())
                 continue;
             t.paintedOver = LaterChangedMost(t, [&](QPoint p, QRgb left) { return probe.pixel(p) != left; });
+            // A part partly under what was painted later shows the rest.
+            if (t.part) {
+                t.stillShown.resize(size_t(t.after.width()) * size_t(t.after.height()));
+                for (int y = 0; y < t.after.height(); ++y)
+                    for (int x = 0; x < t.after.width(); ++x)
+                        t.stillShown[size_t(y) * size_t(t.after.width()) + size_t(x)] =
+                            probe.pixel(t.after.topLeft() + QPoint(x, y)) == t.afterPixels.pixel(x, y);
+            }
             // What lies over it: a highlight of its own row (painted over
             // its nearest container with it, a selection, say) leaves it to
             // be read; a backdrop over most of the window, or another control
@@ -560,6 +578,7 @@ void TextProbe::Measure(std::vector<DrawnText>& runs, const QImage& picture, QPo
         // it changed the window's picture, and what the screen shows there now.
         std::vector<int> change;
         std::vector<QRgb> now;
+        std::vector<QPoint> where;
         int most = 0;
         for (int y = 0; y < t.after.height(); ++y) {
             const auto* before = reinterpret_cast<const QRgb*>(t.beforePixels.constScanLine(y));
@@ -569,8 +588,11 @@ void TextProbe::Measure(std::vector<DrawnText>& runs, const QImage& picture, QPo
                 const QPoint onScreen = inWindow + at;
                 if (!picture.rect().contains(onScreen) || !own.rect().contains(inWindow) || underWindow(inWindow))
                     continue;
+                if (!t.stillShown.empty() && !t.stillShown[size_t(y) * size_t(t.after.width()) + size_t(x)])
+                    continue;
                 change.push_back(Change(before[x], after[x]));
                 now.push_back(Opaque(picture.pixel(onScreen)));
+                where.push_back(inWindow);
                 most = std::max(most, change.back());
             }
         }
@@ -579,12 +601,17 @@ void TextProbe::Measure(std::vector<DrawnText>& runs, const QImage& picture, QPo
             continue;
         }
         t.measured = true;
-        // The pixels the run left alone show what is behind it.
+        // The pixels the run left alone show what is behind it; for a
+        // control's part, what lies around its bounds.
         std::vector<QRgb> inked, ground;
+        const QRect bounds = t.ink.toAlignedRect();
         for (size_t i = 0; i < change.size(); ++i) {
-            if (most > 0 && change[i] * 20 >= most * 19)
+            const bool outside = t.part && !bounds.contains(where[i]);
+            if (outside)
+                ground.push_back(now[i]);
+            else if (most > 0 && change[i] * 20 >= most * 19)
                 inked.push_back(now[i]);
-            else if (change[i] * 10 <= most)
+            else if (!t.part && change[i] * 10 <= most)
                 ground.push_back(now[i]);
         }
         t.behind = DominantOf(ground.empty() ? now : ground);

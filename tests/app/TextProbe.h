@@ -20,6 +20,7 @@
 struct DrawnText {
     QString text;              // as drawn (with "…" when it was elided); for an icon or a part, what it is
     bool icon = false;         // a small picture with clear ground (a line icon, a mark), or a control's part
+    bool part = false;         // a control's part: measured against what lies around its bounds
     QRectF ink;                // glyph bounds, window coordinates
     QRect clip;                // bounds of the clip the run was drawn under
     QColor colour;             // pen colour, painter opacity applied to its alpha
@@ -31,6 +32,7 @@ struct DrawnText {
     int paintTurn = -1;        // how many widgets were painted before its own
     bool paintedOver = false;  // something drawn later in its window changed most of what it inked
     bool underOther = false;   // painted over by a backdrop or another control, not a highlight of its row
+    std::vector<char> stillShown; // a part's pixels of `after` that later painting left as they were
 
     // Set by TextProbe::Measure from the picture the user sees.
     bool measured = false;
