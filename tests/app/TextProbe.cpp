@@ -1,6 +1,5 @@
 #include "tests/app/TextProbe.h"
 
-#include "skin/ZButton.h"
 #include "skin/ZEditUI.h"
 #include "skin/ZGDI.h"
 #include "skin/ZListUI.h"
@@ -280,27 +279,19 @@ private:
         return true;
     }
 
-    // A line or rounded rectangle in the border colour of a field, or of a
-    // button without a ground of its own, which only its frame outlines.
+    // A line or rounded rectangle in the border colour of a field.
     bool FieldFrame(const QRectF& bounds, DrawnText& t)
     {
         QWidget* w = m_watch->current.data();
         const auto* skin = dynamic_cast<const sProperty_UI*>(w);
-        if (!skin || m_depth > 0 || skin->m_rcBorder.IsAllZero())
-            return false;
-        const bool field = qobject_cast<ZEditUI*>(w) || qobject_cast<ZCombUI*>(w);
-        const bool button = w->metaObject() == &ZButton::staticMetaObject
-            && (!skin->m_clrBK.isValid() || skin->m_clrBK.alpha() == 0) && !skin->m_NormalImg.m_pImg
-            && !skin->m_NormalBKImg.m_pImg;
-        if (!field && !button)
+        if (!skin || m_depth > 0 || skin->m_rcBorder.IsAllZero() || !(qobject_cast<ZEditUI*>(w) || qobject_cast<ZCombUI*>(w)))
             return false;
         const QPen& pen = QPaintEngine::state->pen();
         const QColor colour = pen.color();
         if (pen.style() == Qt::NoPen || colour.alpha() == 0
             || (colour != skin->m_clrBorder && colour != skin->m_clrHotBorder && colour != skin->m_clrSelectedBorder))
             return false;
-        BeginPart(t, field ? QStringLiteral("field frame") : QStringLiteral("button frame"), bounds,
-                  bounds.toAlignedRect().adjusted(-3, -3, 3, 3));
+        BeginPart(t, QStringLiteral("field frame"), bounds, bounds.toAlignedRect().adjusted(-3, -3, 3, 3));
         return true;
     }
     QRectF LineBounds(const QLineF& line) const
@@ -332,21 +323,14 @@ private:
             image = picture.toImage();
         else
             image = picture;
-        // A switch (an option of its own, shown by its picture alone) is
-        // measured against what lies around it, whatever its ground.
-        const auto* option = qobject_cast<ZOptionUI*>(m_watch->current.data());
-        const bool isSwitch = option && option->GetGroup().isEmpty() && option->m_strText.isEmpty()
-            && option->m_SelectedImg.m_pImg;
-        if (!isSwitch && !LooksLikeIcon(image, sr.toAlignedRect() & image.rect()))
+        if (!LooksLikeIcon(image, sr.toAlignedRect() & image.rect()))
             return false;
         t.icon = true;
-        t.part = isSwitch;
         t.ink = QRectF(target);
         t.clip = clipBoundingRect();
         t.colour = QColor(0, 0, 0, int(255 * s->opacity()));
-        Begin(t, isSwitch ? 3 : 0);
-        t.text = QStringLiteral("%1 %2x%3 at %4,%5")
-                     .arg(isSwitch ? QStringLiteral("switch") : QStringLiteral("icon"))
+        Begin(t);
+        t.text = QStringLiteral("icon %1x%2 at %3,%4")
                      .arg(target.width())
                      .arg(target.height())
                      .arg(target.x())

@@ -1,6 +1,6 @@
 // Draws widgets into a picture and records every text run, every icon and
 // every part of a control that shows something (a level bar's fill, a
-// slider's track, a switch, a field's frame) painted on the way: where it
+// slider's track, a field's frame) painted on the way: where it
 // lies, the clip it was painted under, the pen colour, the pixels it changed
 // and which widget drew it. Once the windows
 // are put together into the picture the user sees, each record is measured

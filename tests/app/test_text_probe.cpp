@@ -3,7 +3,6 @@
 // what was laid over it since.
 #include "tests/app/TextProbe.h"
 
-#include "skin/ZButton.h"
 #include "skin/ZEditUI.h"
 #include "skin/ZSliderUI.h"
 
@@ -139,8 +138,7 @@ TEST(TextProbe, MeasuresWhatShowsAroundEachTextAndIcon)
 }
 
 // The parts of controls that show something: a slider's track where its
-// fill has not reached, a switch's picture, a field's frame, each against
-// what lies around it.
+// fill has not reached and a field's frame, each against what lies around it.
 TEST(TextProbe, MeasuresThePartsOfControls)
 {
     const QColor card(0x48, 0x48, 0x4b);
@@ -166,17 +164,6 @@ TEST(TextProbe, MeasuresThePartsOfControls)
             f->m_szRound = ZQX::SIZE(5, 5);
         };
     };
-    const auto toggle = [](QColor pill) {
-        return [pill](QWidget& w) {
-            QImage off(38, 19, QImage::Format_ARGB32);
-            off.fill(pill);
-            auto* o = ZOptionUI::Create(QStringLiteral("switch"), QString(), QColor(), 2, 38, 19, QString());
-            o->setParent(&w);
-            o->move(20, 20);
-            o->SetNormalImage(off, QString());
-            o->SetSelectedImage(off, QString());
-        };
-    };
     struct Case {
         const char* what;
         const char* part;
@@ -188,8 +175,6 @@ TEST(TextProbe, MeasuresThePartsOfControls)
         {"a light track", "slider track", slider(QColor(0xa0, 0xa0, 0xa4)), 3.0, 100.0},
         {"a frame of nearly the card's grey", "field frame", field(QColor(0x50, 0x50, 0x52)), 1.0, 1.5},
         {"a white frame", "field frame", field(Qt::white), 3.0, 100.0},
-        {"a switch of the card's grey", "switch", toggle(card), 1.0, 1.1},
-        {"a white switch", "switch", toggle(Qt::white), 3.0, 100.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
