@@ -218,7 +218,8 @@ QPoint PlaceTip(const QRect& key, QSize tipSize, const QRect& bounds, const std:
             place.moveRight(bounds.right());
         if (place.left() < bounds.left())
             place.moveLeft(bounds.left());
-        if (!bounds.contains(place))
+        // Never over the key itself, which the pointer is on.
+        if (!bounds.contains(place) || place.intersects(key))
             continue;
         qint64 covered = 0;
         for (const QRect& other : others) {
