@@ -8,12 +8,8 @@
 #include "common/text/ZStrCoding.h"
 #include "common/text/ZTextConvert.h"
 
-#include <QFileInfo>
-#include <QFont>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QPainter>
-#include <QPixmap>
 
 Json::Value AppConfig::m_vParam;
 QString AppConfig::m_strDataPath;
@@ -182,30 +178,7 @@ QIcon AppConfig::GetAppIcon(QString appPath)
     if (appPath == ZTextConvert::Text(QString::fromUtf8("所有程序")))
         return QIcon();
     QIcon icon = ZSys::GetAppIcon(appPath);
-    if (!icon.isNull())
-        return icon;
-    // A bundle without a picture of its own: a tile with its initial, so
-    // that applications tell apart.
-    QString name = QFileInfo(appPath).fileName();
-    name.remove(QStringLiteral(".app")).remove(QStringLiteral(".APP"));
-    name = name.trimmed();
-    if (!appPath.contains(QLatin1String(".app")) || name.isEmpty())
-        return GetUnkownAppIcon();
-    QPixmap tile(64, 64);
-    tile.fill(Qt::transparent);
-    QPainter p(&tile);
-    p.setRenderHint(QPainter::Antialiasing, true);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0x5b, 0x6b, 0x7f));
-    p.drawRoundedRect(QRectF(2, 2, 60, 60), 14, 14);
-    QFont font = p.font();
-    font.setPixelSize(38);
-    font.setBold(true);
-    p.setFont(font);
-    p.setPen(Qt::white);
-    p.drawText(QRect(0, 0, 64, 64), Qt::AlignCenter, name.left(1).toUpper());
-    p.end();
-    return QIcon(tile);
+    return icon.isNull() ? GetUnkownAppIcon() : icon;
 }
 
 QIcon AppConfig::GetUnkownAppIcon()

@@ -9,6 +9,9 @@
 #include <QDir>
 #include <QFileIconProvider>
 #include <QFileInfo>
+#include <QFont>
+#include <QPainter>
+#include <QPixmap>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QtDebug>
@@ -46,7 +49,25 @@ QIcon ZSys::GetAppIcon(QString path)
         if (!icon.pixmap(32, 32).isNull())
             return icon;
     }
-    return QIcon();
+    // Without one: a tile with its initial, so that applications tell apart.
+    QString name = info.fileName();
+    name.remove(QStringLiteral(".app")).remove(QStringLiteral(".APP"));
+    name = name.trimmed();
+    QPixmap tile(64, 64);
+    tile.fill(Qt::transparent);
+    QPainter p(&tile);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x5b, 0x6b, 0x7f));
+    p.drawRoundedRect(QRectF(2, 2, 60, 60), 14, 14);
+    QFont font = p.font();
+    font.setPixelSize(38);
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(Qt::white);
+    p.drawText(QRect(0, 0, 64, 64), Qt::AlignCenter, name.left(1).toUpper());
+    p.end();
+    return QIcon(tile);
 }
 
 void ZSys::GetAllProcessInfo(std::vector<ZQX::sProcesssInfo>& list)

@@ -154,6 +154,8 @@ KeyTip BuildKeyTip(QWidget* page, const TipStyle& style)
     KeyTip tip;
     tip.tab = new ZTabCtrl(page);
     tip.tab->setFixedSize(300, 28);
+    // It only tells: presses go to what lies under it.
+    tip.tab->setAttribute(Qt::WA_TransparentForMouseEvents, true);
     tip.tab->hide();
 
     tip.label = ZLabelUI::Create(QString(), QString(), 0xFFFFFFFF, 4, 300, 28);
@@ -273,7 +275,9 @@ void ShowKeyTip(KeyTip& tip, QWidget* page, QWidget* button, const QString& text
     tip.tab->setFixedWidth(w + style.extraWidth);
     tip.label->setFixedWidth(w + style.extraWidth);
     const QRect key(button->mapTo(page, QPoint(0, 0)), button->size());
-    tip.tab->move(PlaceTip(key, tip.tab->size(), page->rect(), ControlsBeside(page, button, tip.tab), style));
+    tip.tab->move(style.clearOfOthers
+                      ? PlaceTip(key, tip.tab->size(), page->rect(), ControlsBeside(page, button, tip.tab), style)
+                      : TipPosition(key.topLeft(), key.size(), tip.tab->size(), page->width(), style));
     tip.tab->ShowPage(0);
     tip.tab->show();
     tip.tab->raise();

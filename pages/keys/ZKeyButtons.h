@@ -94,6 +94,7 @@ struct TipStyle {
     int extraWidth = 30;        // tip width = text width + this (key pads: 20)
     int gap = 20;               // right of the key (key pads: 5)
     int labelBottomInset = 3;   // key pads: 0
+    bool clearOfOthers = false; // key pads: placed clear of the page's other controls (PlaceTip)
 };
 constexpr int kTipMaxTextWidth = 500;
 constexpr int kTipLeftGap = 5;
@@ -123,8 +124,8 @@ QPoint TipPosition(QPoint keyTopLeft, QSize keySize, QSize tipSize, int pageWidt
 QPoint PlaceTip(const QRect& key, QSize tipSize, const QRect& bounds, const std::vector<QRect>& others,
                 const TipStyle& style = TipStyle());
 // Puts the text into the tip label, sizes and places the tip beside the
-// button, clear of the page's other controls, shows it on page 0 and
-// remembers the button.
+// button (clear of the page's other controls with style.clearOfOthers),
+// shows it on page 0 and remembers the button.
 void ShowKeyTip(KeyTip& tip, QWidget* page, QWidget* button, const QString& text,
                 const TipStyle& style = TipStyle());
 

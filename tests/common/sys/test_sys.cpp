@@ -96,10 +96,10 @@ TEST(SysIcon, BundleIconOrNullIcon)
     QTemporaryDir dir;
     const QString exe = dir.path() + "/Foo.app/Contents/MacOS/Foo";
     ASSERT_TRUE(WriteExecutable(exe, "#!/bin/sh\n"));
-    // A bundle without a picture of its own has no icon (not a folder's);
-    // with one in its resources, that picture.
-    EXPECT_TRUE(ZSys::GetAppIcon(exe).isNull());
-    EXPECT_TRUE(ZSys::GetAppIcon(dir.path() + "/Foo.app").isNull());
+    // A bundle without a picture of its own has a tile of its initial (not
+    // a folder's picture); with one in its resources, that picture.
+    EXPECT_FALSE(ZSys::GetAppIcon(exe).isNull());
+    EXPECT_FALSE(ZSys::GetAppIcon(dir.path() + "/Foo.app").isNull());
     QImage picture(32, 32, QImage::Format_ARGB32);
     picture.fill(QColor(10, 200, 30));
     ASSERT_TRUE(QDir().mkpath(dir.path() + "/Foo.app/Contents/Resources"));
