@@ -550,9 +550,10 @@ void ZVirtualDevice::Handle_MSG_CORE_TABLET_INFO(const Json::Value& param)
     if (!m_DevSet.AddDev(info))
         return;
     Settle(nullptr);
-    Post(ZMsg::UpDateDevList);
+    // The list names the device it gained.
     Json::Value json(Json::objectValue);
     json["UUID"] = U8(info.UUID);
+    Post(ZMsg::UpDateDevList, json);
     Post(ZMsg::CheckDevCfg, json);
 }
 
