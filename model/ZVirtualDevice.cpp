@@ -96,7 +96,10 @@ void ZVirtualDevice::Beat()
     qint64 next = 0;
     QMutexLocker guard(&m_beatMutex);
     while (!m_beatStop) {
+        const std::function<void()> hook = m_beatHook;
         guard.unlock();
+        if (hook)
+            hook();
         Tick();
         guard.relock();
         // After a beat that ran late, one beat at once, not the ones missed.
@@ -104,6 +107,12 @@ void ZVirtualDevice::Beat()
         for (qint64 rest = next - clock.elapsed(); !m_beatStop && rest > 0; rest = next - clock.elapsed())
             m_beatWake.wait(&m_beatMutex, static_cast<unsigned long>(rest));
     }
+}
+
+void ZVirtualDevice::SetBeatHook(std::function<void()> hook)
+{
+    QMutexLocker guard(&m_beatMutex);
+    m_beatHook = std::move(hook);
 }
 
 int ZVirtualDevice::HeartbeatMs()

@@ -16,6 +16,7 @@
 #include <QThread>
 #include <QWaitCondition>
 #include <atomic>
+#include <functional>
 #include <json/json.h>
 #include <map>
 #include <memory>
@@ -41,6 +42,9 @@ public:
     // Stops the heartbeat's thread, then mails 21 (the application closes);
     // a driver this program started that has no mailbox yet is ended.
     void Close();
+    // Called on the heartbeat's thread as each beat begins, before its tick
+    // (tests hold a beat there).
+    void SetBeatHook(std::function<void()> hook);
 
     void HandlePack(CReqPack& pack) override;   // a heartbeat pack: one tick
     void OnCmd(QString name, sCmdParam& param) override;
@@ -105,6 +109,7 @@ private:
     QMutex m_beatMutex;
     QWaitCondition m_beatWake;
     bool m_beatStop = false;   // under m_beatMutex
+    std::function<void()> m_beatHook;   // under m_beatMutex
     ZDevSet m_DevSet;
     // The last device list that left the set as it was, while nothing has
     // changed the set or the current device since; driver mails on their

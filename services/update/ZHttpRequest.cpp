@@ -1,5 +1,7 @@
 #include "services/update/ZHttpRequest.h"
 
+#include "common/sys/ZGlobal.h"
+
 #include <QMutex>
 #include <QMutexLocker>
 #include <QNetworkReply>
@@ -28,11 +30,10 @@ Registry& Reg()
 
 } // namespace
 
-ZHttpRequest::ZHttpRequest(QNetworkReply* reply) : m_pReply(reply)
+ZHttpRequest::ZHttpRequest(QNetworkReply* reply) : m_pReply(reply), m_timeoutMs(g_defaultTimeoutMs.load())
 {
     m_silence.setSingleShot(true);
-    m_silence.setInterval(g_defaultTimeoutMs.load());
-    connect(&m_silence, &QTimer::timeout, this, &ZHttpRequest::Cancel);
+    connect(&m_silence, &QTimer::timeout, this, &ZHttpRequest::SilenceEnded);
     if (m_pReply) {
         connect(m_pReply, &QNetworkReply::finished, this, &ZHttpRequest::HttpFinished);
         connect(m_pReply, &QNetworkReply::readyRead, this, &ZHttpRequest::HttpReadyRead);
@@ -69,7 +70,9 @@ ZHttpRequest::~ZHttpRequest()
 
 void ZHttpRequest::SetTimeout(int ms)
 {
-    m_silence.setInterval(ms);
+    m_timeoutMs = ms;
+    if (m_silence.isActive())
+        m_silence.start(ms);
 }
 
 void ZHttpRequest::SetDefaultTimeout(int ms)
@@ -86,7 +89,8 @@ void ZHttpRequest::Wait()
 {
     if (m_bEnded)
         return;
-    m_silence.start();
+    m_heardAt = ZGlobal::Time_GetTime();
+    m_silence.start(m_timeoutMs);
     m_loop.exec();
     m_silence.stop();
 }
@@ -104,14 +108,35 @@ void ZHttpRequest::HttpReadyRead()
     if (!m_pReply || !m_pReply->isOpen())
         return;
     m_body.append(m_pReply->readAll());
-    if (m_silence.isActive())
-        m_silence.start();
+    Heard();
 }
 
 void ZHttpRequest::UpdateDataReadProgress(qint64, qint64)
 {
+    Heard();
+}
+
+void ZHttpRequest::Heard()
+{
+    m_heardAt = ZGlobal::Time_GetTime();
     if (m_silence.isActive())
-        m_silence.start();
+        m_silence.start(m_timeoutMs);
+}
+
+void ZHttpRequest::SilenceEnded()
+{
+    if (m_bEnded)
+        return;
+    // The timer has seen the silence; the program's clock must see it too
+    // (a clock set back starts it again).
+    const qint64 now = ZGlobal::Time_GetTime();
+    if (now < m_heardAt)
+        m_heardAt = now;
+    const qint64 silent = now - m_heardAt;
+    if (silent >= m_timeoutMs)
+        Cancel();
+    else
+        m_silence.start(int(m_timeoutMs - silent));
 }
 
 void ZHttpRequest::HttpFinished()

@@ -2,9 +2,10 @@
 // until the transfer has ended.
 //
 // The object, its reply and its wait loop belong to the thread that created
-// them. A transfer that stays silent longer than the time-out is cancelled
-// (empty body), and AbortThread ends every request of a thread that is
-// shutting down, so a stalled server can hold neither a worker nor the exit.
+// them. A transfer that stays silent longer than the time-out (also by the
+// program's clock, which tests may hold) is cancelled (empty body), and
+// AbortThread ends every request of a thread that is shutting down, so a
+// stalled server can hold neither a worker nor the exit.
 #pragma once
 
 #include <QByteArray>
@@ -49,8 +50,13 @@ public slots:
     void HttpReadyRead();
     void HttpFinished();
     void UpdateDataReadProgress(qint64 received, qint64 total);
+    // The silence timer's end: cancels the transfer when the program's clock
+    // says it has been silent for the time-out, else waits for the rest.
+    void SilenceEnded();
 
 private:
+    void Heard();   // something arrived: the silence starts again
+
     QByteArray m_body;
     QNetworkReply* m_pReply;
     bool m_bCancelled = false;
@@ -58,4 +64,6 @@ private:
     bool m_bAnswered = false;
     QEventLoop m_loop;
     QTimer m_silence;
+    int m_timeoutMs;
+    qint64 m_heardAt = 0;   // by the program's clock
 };

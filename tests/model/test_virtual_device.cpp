@@ -9,7 +9,10 @@
 #include <QFile>
 #include <QEvent>
 #include <csignal>
+#include <atomic>
 #include <future>
+#include <memory>
+#include <thread>
 
 namespace {
 
@@ -609,6 +612,62 @@ TEST_F(LaunchTest, CloseEndsADriverStartedThatHasNoMailboxYet)
     DevInterface::ReleaseInstance();
     EXPECT_TRUE(TestHelper::WaitUntil([&] { return !ZVirtualDevice::DriverAlive(); }, 30000))
         << "the driver started runs on";
+}
+
+// Closed while a beat is under way: the beat ends before the driver is told
+// to end, so it cannot find that driver gone and start it again.
+TEST_F(LaunchTest, CloseLetsABeatUnderWayEndBeforeTheDriverIsToldToEnd)
+{
+    // A driver the beat could start.
+    ASSERT_TRUE(m_bundle.WriteRes("PellanDriver.app/Contents/MacOS/PellanDriver", "#!/bin/sh\nexec sleep 60\n"));
+    QFile::setPermissions(m_bundle.DriverExe(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    auto driver = std::make_unique<DriverStandIn>();
+    ASSERT_TRUE(driver->IsValid());
+    const int before = ZVirtualDevice::LaunchAttempts();
+    ZVirtualDevice* proxy = DevInterface::Instance();
+    TestHelper::Latch beating, release;
+    proxy->SetBeatHook([&] {
+        beating.CountDown();
+        release.Wait(120000);
+    });
+    proxy->StartWork();
+    ASSERT_TRUE(beating.Wait(60000));
+
+    std::atomic<long> closer{0};
+    std::thread closing([&] {
+        closer = TestHelper::ThreadId();
+        proxy->Close();
+    });
+    TestHelper::Finally join([&] {
+        release.CountDown();
+        if (closing.joinable())
+            closing.join();
+    });
+    // Close waits for the beat's thread to end; whatever it mailed before
+    // has reached the driver (a mail of the test's own comes behind it),
+    // which ends on mail 21 as the real one does.
+    ASSERT_TRUE(TestHelper::WaitUntil(
+        [&] { return closer && TestHelper::IsBlocked(closer, TestHelper::Wait::Condition); }, 60000));
+    constexpr int kBehind = 990001;
+    Json::Value behind;
+    behind["cmd"] = kBehind;
+    g_Mail.PostMail(driver->Name(), behind);
+    ASSERT_TRUE(TestHelper::WaitUntil([&] { return !driver->MailsOf(kBehind).empty(); }, 60000));
+    const bool toldToEnd = !driver->MailsOf(21).empty();
+    if (toldToEnd)
+        driver.reset();
+    else
+        driver->Clear();
+    release.CountDown();
+    closing.join();
+
+    if (ZVirtualDevice::LaunchAttempts() != before)
+        m_pid = ZVirtualDevice::DriverPid();
+    EXPECT_EQ(ZVirtualDevice::LaunchAttempts(), before) << "the beat under way started the driver again";
+    ASSERT_FALSE(toldToEnd) << "the driver was told to end while a beat was under way";
+    // All the driver heard after the beat was let go: the beat's mails, then 21.
+    ASSERT_TRUE(TestHelper::WaitUntil([&] { return !driver->MailsOf(21).empty(); }, 60000));
+    EXPECT_EQ(driver->Commands(), (std::vector<int>{1, 2, 21}));
 }
 
 TEST_F(LaunchTest, StartThatFailsIsNotRetriedOnEveryTick)

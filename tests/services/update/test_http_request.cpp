@@ -1,14 +1,15 @@
 // The blocking GET and its reply watcher against the local test server.
 #include "services/update/ZHttpRequest.h"
 #include "services/update/ZProtocol.h"
-#include "tests/support/WaitUntil.h"
+#include "platform/sim/ZPlatClock.h"
 #include "tests/support/LocalHttpServer.h"
+#include "tests/support/WaitUntil.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTcpServer>
 #include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QDateTime>
 #include <QPointer>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -62,48 +63,104 @@ TEST(HttpRequest, RefusedConnectionEndsWithAnEmptyBody)
     EXPECT_EQ(Get(QStringLiteral("http://127.0.0.1:%1/x").arg(port)), QByteArray());
 }
 
+// The silence of a transfer is measured by the program's clock, held still
+// here and moved by hand: the silence timer, which runs in real time, only
+// looks at it, so the machine's speed plays no part.
+class HeldClock {
+public:
+    HeldClock() { ZPlatClock::SetFixed(QDateTime::currentMSecsSinceEpoch()); }
+    ~HeldClock() { ZPlatClock::UseRealTime(); }
+};
+
+// A server that reads the request and never answers: the request ends with
+// an empty body once the time-out has passed by the program's clock, held
+// until the server has the request however long that takes.
 TEST(HttpRequest, StalledServerEndsAfterTheTimeout)
 {
-    TimeoutScope timeout(300);
+    constexpr int kTimeoutMs = 300;
+    TimeoutScope timeout(kTimeoutMs);
+    HeldClock clock;
     LocalHttpServer server;
     server.SetAnswer("/stall", LocalHttpServer::Stall());
+    bool passed = false;
+    QTimer pace;
+    QObject::connect(&pace, &QTimer::timeout, [&] {
+        if (!passed && server.CountRequests("/stall") > 0) {
+            ZPlatClock::Advance(kTimeoutMs);
+            passed = true;
+        }
+    });
+    pace.start(10);
     EXPECT_EQ(Get(server.Url("/stall")), QByteArray());
-    // The server may log the request after the client gave up on it.
-    EXPECT_TRUE(server.WaitForRequests(1));
+    EXPECT_TRUE(passed) << "ended before the server had the request";
     EXPECT_EQ(server.CountRequests("/stall"), 1);
 }
 
-// A body that keeps arriving is not cut by the time-out: it takes longer
-// than the time-out, each piece sent once the one before has arrived and a
-// quarter of the time-out has passed.
+// A body that keeps arriving is not cut by the time-out: each piece comes
+// before the time-out has passed since the one before, the whole body long
+// after it.
 TEST(HttpRequest, ABodyThatKeepsArrivingIsNotCutByTheTimeout)
 {
     constexpr int kTimeoutMs = 4000, kPieces = 5, kPiece = 8;
+    HeldClock clock;
     LocalHttpServer server;
     server.SetAnswer("/slow", LocalHttpServer::Paced(QByteArray(kPieces * kPiece, 'x'), kPiece));
     QNetworkAccessManager manager;
     ZHttpRequest request(manager.get(QNetworkRequest(QUrl(server.Url("/slow")))));
     request.SetTimeout(kTimeoutMs);
     int sent = 0;
-    QElapsedTimer since;
-    since.start();
+    // In the request's wait: once the piece before has arrived, most of the
+    // time-out passes and the silence timer ends, then the next piece goes.
     QTimer pace;
     QObject::connect(&pace, &QTimer::timeout, [&] {
-        if (sent < kPieces && server.CountRequests("/slow") > 0 && request.Body().size() == sent * kPiece
-            && since.elapsed() >= kTimeoutMs / 4) {
+        if (sent < kPieces && server.CountRequests("/slow") > 0 && request.Body().size() == sent * kPiece) {
+            ZPlatClock::Advance(kTimeoutMs * 3 / 4);
+            request.SilenceEnded();
             server.SendNextPiece();
             ++sent;
-            since.start();
         }
     });
     pace.start(10);
-    QElapsedTimer took;
-    took.start();
     request.Wait();
     pace.stop();
     EXPECT_FALSE(request.IsCancelled());
     EXPECT_EQ(request.Body(), QByteArray(kPieces * kPiece, 'x'));
-    EXPECT_GT(took.elapsed(), kTimeoutMs) << "the body took longer than the time-out";
+    EXPECT_EQ(sent, kPieces);
+}
+
+// Silent for the time-out, a transfer under way is cancelled and what had
+// arrived is dropped; a moment sooner, it goes on.
+TEST(HttpRequest, ATransferSilentForTheTimeoutIsCancelled)
+{
+    constexpr int kTimeoutMs = 4000, kPiece = 8;
+    HeldClock clock;
+    LocalHttpServer server;
+    server.SetAnswer("/slow", LocalHttpServer::Paced(QByteArray(3 * kPiece, 'x'), kPiece));
+    QNetworkAccessManager manager;
+    ZHttpRequest request(manager.get(QNetworkRequest(QUrl(server.Url("/slow")))));
+    request.SetTimeout(kTimeoutMs);
+    bool sent = false, checked = false, wentOn = false;
+    QTimer pace;
+    QObject::connect(&pace, &QTimer::timeout, [&] {
+        if (!sent && server.CountRequests("/slow") > 0) {
+            server.SendNextPiece();
+            sent = true;
+        } else if (sent && !checked && request.Body().size() == kPiece) {
+            ZPlatClock::Advance(kTimeoutMs - 1);
+            request.SilenceEnded();
+            wentOn = !request.IsCancelled();
+            ZPlatClock::Advance(1);
+            request.SilenceEnded();
+            checked = true;
+        }
+    });
+    pace.start(10);
+    request.Wait();
+    pace.stop();
+    EXPECT_TRUE(checked);
+    EXPECT_TRUE(wentOn);
+    EXPECT_TRUE(request.IsCancelled());
+    EXPECT_TRUE(request.Body().isEmpty());
 }
 
 TEST(HttpRequest, CancelDuringWaitEndsWithAnEmptyBodyAndOneSignal)
