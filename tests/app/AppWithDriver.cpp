@@ -5,6 +5,7 @@
 #include "common/bus/ZCmd.h"
 #include "common/ipc/ZLocalMail.h"
 #include "common/res/ZResLoader.h"
+#include "common/sys/ZDisplay.h"
 #include "common/sys/AppConfig.h"
 #include "common/text/ZTextConvert.h"
 #include "model/ZSystemSetting.h"
@@ -38,7 +39,10 @@
 #include "tests/support/TestHelper.h"
 #include "tests/support/WaitUntil.h"
 
+#include <QCursor>
 #include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QFile>
 #include <QTest>
 #include <QWheelEvent>
@@ -89,6 +93,11 @@ void AppWithDriver::Start(int skin, const char* lang, const QString& displays)
         Platform::Displays::SetSimulated(list);
         m_displays = true;
     }
+    // The pointer starts on the first display, as a user's does, not where
+    // the test before left it (an overlay opens on the pointer's display).
+    const QList<QScreen*> screens = ZDisplay::QScreens();
+    if (QScreen* first = screens.isEmpty() || !screens.front() ? QGuiApplication::primaryScreen() : screens.front())
+        QCursor::setPos(first->geometry().center());
 
     // The program's settings as the user left them: this look, past the first start.
     ASSERT_TRUE(ZResLoader::SetResZip(m_bundle.TabletRes() + "/Res.rs"));
@@ -266,15 +275,12 @@ void AppWithDriver::Reloaded()
         << "the driver answers behind the application's mails";
 }
 
-bool AppWithDriver::PressUntil(const QString& simKey, int index, const std::function<bool()>& done)
+bool AppWithDriver::PressOnce(const QString& simKey, int index, const std::function<bool()>& done)
 {
-    for (int press = 0; press < 5; ++press) {
-        if (!Sim({"key", simKey, QString::number(index)}).isObject())
-            return false;
-        if (TestHelper::WaitUntil(done, 4000))
-            return true;
-    }
-    return false;
+    Reloaded();
+    if (!Sim({"key", simKey, QString::number(index)}).isObject())
+        return false;
+    return TestHelper::WaitUntil(done, 30000);
 }
 
 QString AppWithDriver::SimKey(const QString& uuid) const

@@ -62,10 +62,10 @@ public:
     // a mail sent behind the application's own mails to the driver (the
     // reload they ask for among them) is answered.
     void Reloaded();
-    // Presses the tablet's hard key `index` until `done` holds: the driver
-    // takes a changed setting a moment after it is stored, and a press
-    // before that does what the key did before. False when it never held.
-    bool PressUntil(const QString& simKey, int index, const std::function<bool()>& done);
+    // Presses the tablet's hard key `index` once, after the driver has read
+    // what the application stored, and waits for `done`. A key may toggle
+    // (precise mode): pressing again until something shows could undo it.
+    bool PressOnce(const QString& simKey, int index, const std::function<bool()>& done);
     // Opens the device combo and picks the device, as the user does.
     void Select(const QString& uuid);
     // Picks the device in the open device combo.

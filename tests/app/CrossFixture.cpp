@@ -10,9 +10,16 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <chrono>
 #include <limits>
 
 namespace {
+
+qint64 SteadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 // Each device, with the hard key that keeps its factory function (a plain
 // key: the space key, on the pen display the E key) as the marker of a round.
@@ -188,6 +195,14 @@ bool CrossFixture::Has(const QString& shorts, const QString& pattern)
 
 CrossFixture::Events CrossFixture::Round(Dev d, const std::function<void()>& act)
 {
+    // Twice the driver's double-click time (230 ms).
+    constexpr qint64 kTwoClicksMs = 2 * 230;
+    if (m_roundEndMs >= 0)
+        TestHelper::WaitUntil([&] { return SteadyMs() - m_roundEndMs > kTwoClicksMs; }, 10 * kTwoClicksMs);
+    struct Ended {
+        qint64& at;
+        ~Ended() { at = SteadyMs(); }
+    } ended{m_roundEndMs};
     const quint64 from = LastSeq();
     if (act)
         act();

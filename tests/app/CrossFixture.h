@@ -56,7 +56,9 @@ public:
     // Acts once and returns every event the driver posted for it: a round
     // ends with a press of the device's marker key, whose events (left out)
     // show that the driver has handled the action. A round without the
-    // marker's events at its end says so in its text.
+    // marker's events at its end says so in its text. A round starts past
+    // the driver's double-click time after the last: its tap is never the
+    // second click of the last round's.
     Events Round(Dev d, const std::function<void()>& act);
     QString RoundShorts(Dev d, const std::function<void()>& act) { return Shorts(Round(d, act)); }
     // A pen stroke that stays on the tablet point (x, y), with the pressure.
@@ -68,4 +70,6 @@ public:
 
 private:
     QString m_uuids[DevCount];
+    // When the last round ended (its marker seen), on the steady clock.
+    qint64 m_roundEndMs = -1;
 };

@@ -478,6 +478,9 @@ QImage TextProbe::Render(QWidget& w, const QImage& under, std::vector<DrawnText>
     const QWidget::RenderFlags flags = w.isWindow() && !w.testAttribute(Qt::WA_TranslucentBackground)
         ? QWidget::DrawWindowBackground | QWidget::DrawChildren
         : QWidget::RenderFlags(QWidget::DrawChildren);
+    // A masked widget renders only its mask, whose corner Qt puts at the
+    // target offset: the offset keeps the picture where the widget is.
+    const QPoint at = w.mask().isEmpty() ? QPoint() : w.mask().boundingRect().topLeft();
     // The picture as it shows, shadows and other effects included. Effects
     // paint their widget into a picture of their own, which the probe would
     // not see: the probe's pass goes without them.
@@ -485,7 +488,7 @@ QImage TextProbe::Render(QWidget& w, const QImage& under, std::vector<DrawnText>
     if (!effects.empty()) {
         shown = QImage(w.size(), QImage::Format_ARGB32_Premultiplied);
         Fill(shown, under, window);
-        w.render(&shown, QPoint(), QRegion(), flags);
+        w.render(&shown, at, QRegion(), flags);
     }
     for (QGraphicsEffect* e : effects)
         e->setEnabled(false);
@@ -496,7 +499,7 @@ QImage TextProbe::Render(QWidget& w, const QImage& under, std::vector<DrawnText>
     {
         ProbeImage probe(w.size(), &watch, &runs);
         Fill(probe, under, window);
-        w.render(&probe, QPoint(), QRegion(), flags);
+        w.render(&probe, at, QRegion(), flags);
         // Later painting over most of what a run inked (over its whole area
         // when it inked nothing).
         for (DrawnText& t : runs) {

@@ -429,7 +429,7 @@ TEST_P(Screens, KeyFunctionWindows)
         Click(keyView);
         ClickOutside();
         // The view hides itself two seconds after the press: held for the picture.
-        ASSERT_TRUE(PressUntil(key, 0, [&] {
+        ASSERT_TRUE(PressOnce(key, 0, [&] {
             ZKeyViewWnd* view = Visible<ZKeyViewWnd>(QString());
             if (view)
                 view->HideTimer().stop();
@@ -452,14 +452,14 @@ TEST_P(Screens, KeyFunctionWindows)
     {
         SCOPED_TRACE("precise mode");
         SetKeyFunction(1, "ZKeySettingPage_COptionUI_PreciseMode", nullptr);
-        ASSERT_TRUE(PressUntil(key, 1, [&] { return Visible<ZPreciseModeWnd>(QString()) != nullptr; }));
+        ASSERT_TRUE(PressOnce(key, 1, [&] { return Visible<ZPreciseModeWnd>(QString()) != nullptr; }));
         Picture("window_precise_mode");
-        ASSERT_TRUE(PressUntil(key, 1, [&] { return Visible<ZPreciseModeWnd>(QString()) == nullptr; }));
+        ASSERT_TRUE(PressOnce(key, 1, [&] { return Visible<ZPreciseModeWnd>(QString()) == nullptr; }));
     }
     {
         SCOPED_TRACE("key values");
         SetKeyFunction(2, "ZKeySettingPage_COptionUI_ShowUIWndPage", "ZKeySettingPage_COptionUI_ShowEKView");
-        ASSERT_TRUE(PressUntil(key, 2, [&] { return Visible<ZShowEKeyValueDlg>(QString()) != nullptr; }));
+        ASSERT_TRUE(PressOnce(key, 2, [&] { return Visible<ZShowEKeyValueDlg>(QString()) != nullptr; }));
         // The overlay takes the whole screen, laid out for the screens the
         // programs run on: on the test's small one it runs past the edge.
         // As the page opens it on a full HD screen:
@@ -537,10 +537,10 @@ TEST_P(Screens, WithoutACompositor)
         SCOPED_TRACE("without a compositor");
         Platform::Translucency::Simulate(false);
         SetKeyFunction(1, "ZKeySettingPage_COptionUI_PreciseMode", nullptr);
-        ASSERT_TRUE(PressUntil(key, 1, [&] { return Visible<ZPreciseModeWnd>(QString()) != nullptr; }));
+        ASSERT_TRUE(PressOnce(key, 1, [&] { return Visible<ZPreciseModeWnd>(QString()) != nullptr; }));
         const QImage overlay = Picture("no_compositor_precise_mode");
         EXPECT_LT(ShareOf(overlay, Qt::black), 0.05) << "the screen stays visible around the clear window";
-        ASSERT_TRUE(PressUntil(key, 1, [&] { return Visible<ZPreciseModeWnd>(QString()) == nullptr; }));
+        ASSERT_TRUE(PressOnce(key, 1, [&] { return Visible<ZPreciseModeWnd>(QString()) == nullptr; }));
 
         Click(Visible<ZOptionUI>("Opt_VKeyBoard"));
         for (int layout : {0, 1}) {
