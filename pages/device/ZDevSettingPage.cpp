@@ -148,7 +148,7 @@ ZButton* PopupButton(const QString& name, const QString& text, int width, QObjec
     ZButton* b = ZButton::Create(name, text, ZColorCfg::dwColor_Text, 2, width, 26);
     b->SetBkColor(ZPageParts::SkinColor("ZDevSettingPage_Btn_BK"));
     b->m_rcBorder = ZQX::RECT(1, 1, 1, 1);
-    b->m_clrBorder = QColor::fromRgba(ZColorCfg::dwColor_BtnBD);
+    b->m_clrBorder = ZPageParts::SkinColor("ZDevSettingPage_Btn_BD");
     b->m_szRound = ZQX::SIZE(13, 13);
     b->m_clrHotText = b->m_clrHotBorder = QColor::fromRgba(ZColorCfg::dwColor_Pellan);
     QObject::connect(b, SIGNAL(Clicked(ZButton*)), receiver, SLOT(OnClicked(ZButton*)));

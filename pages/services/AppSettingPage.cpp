@@ -126,7 +126,7 @@ ZVBoxUI* AppSettingPage::Build_Left()
     left->AddStretch();
 
     ZButton* next = nullptr;
-    ZHBoxUI* row = CreateGuideNextRow(next, ZColorCfg::dwColor_Text, 0xAAAAAA, 32, 15);
+    ZHBoxUI* row = CreateGuideNextRow(next, ZColorCfg::dwColor_Text, ZColorCfg::dwColor_Text, 32, 15);
     connect(next, &ZButton::Clicked, this, &AppSettingPage::OnBtnClicked);
     left->Add(row);
     return left;

@@ -184,7 +184,16 @@ void Screens::CheckTexts(const QString& picture, const std::vector<DrawnText>& t
         ++checked;
         const std::string what = where + "\"" + t.text.toStdString() + "\" in " + t.widgetName.toStdString();
         const std::string colours = t.shown.name().toStdString() + " on " + t.behind.name().toStdString();
-        EXPECT_GE(t.Contrast(), kMinContrast) << what << " does not stand out: " << colours;
+        // A button may show by its fill where its frame is faint.
+        const bool filled = t.buttonFrame && t.WithinContrast() >= kMinContrast;
+        EXPECT_TRUE(t.Contrast() >= kMinContrast || filled)
+            << what << " does not stand out: " << colours << ", contrast " << t.Contrast()
+            << (t.buttonFrame ? ", nor does the fill inside it: " + t.within.name().toStdString() : std::string());
+        if (t.knobbed) {
+            EXPECT_GE(t.WithinContrast(), kMinContrast)
+                << what << ": its knob does not stand out on it: " << t.within.name().toStdString() << " on "
+                << t.shown.name().toStdString();
+        }
         if (t.icon)
             continue;
         EXPECT_FALSE(t.Clipped()) << what << " is cut off: glyphs " << t.ink.toRect().x() << "," << t.ink.toRect().y()

@@ -1,5 +1,7 @@
 #include "tests/app/TextProbe.h"
 
+#include "common/res/ZResLoader.h"
+#include "skin/ZButton.h"
 #include "skin/ZEditUI.h"
 #include "skin/ZGDI.h"
 #include "skin/ZListUI.h"
@@ -63,6 +65,11 @@ QColor DominantOf(const std::vector<QRgb>& pixels)
     return QColor(int(best->r / best->count), int(best->g / best->count), int(best->b / best->count));
 }
 
+bool SameBin(QRgb a, QRgb b)
+{
+    return qRed(a) / 16 == qRed(b) / 16 && qGreen(a) / 16 == qGreen(b) / 16 && qBlue(a) / 16 == qBlue(b) / 16;
+}
+
 QColor Average(const std::vector<QRgb>& pixels)
 {
     if (pixels.empty())
@@ -112,6 +119,8 @@ public:
     ProbeEngine(QImage* image, PaintWatch* watch, std::vector<DrawnText>* texts)
         : QRasterPaintEngine(image), m_image(image), m_watch(watch), m_texts(texts)
     {
+        for (const char* name : {"check_normal.png", "check_hot.png", "check_selected.png", "check_selectedhot.png"})
+            m_switches.push_back(ZResLoader::GetImg(QString::fromLatin1(name)).convertToFormat(QImage::Format_ARGB32));
     }
 
     void drawTextItem(const QPointF& p, const QTextItem& item) override
@@ -173,8 +182,8 @@ public:
             End(track, true);
     }
 
-    // The frame of a field (an edit or a combo box): its border, drawn as
-    // one rounded rectangle or as lines.
+    // The frame of a field (an edit or a combo box) or of a button: its
+    // border, drawn as one rounded rectangle or as lines.
     void drawRoundedRect(const QRectF& r, qreal xrad, qreal yrad, Qt::SizeMode mode) override
     {
         DrawnText t;
@@ -206,8 +215,9 @@ public:
     {
         DrawnText t;
         const bool icon = BeginIcon(r, image, sr, t);
+        const bool knobbed = !icon && m_depth == 1 && SwitchPicture(r, image, t);
         QRasterPaintEngine::drawImage(r, image, sr, flags);
-        EndIcon(t, icon);
+        EndIcon(t, icon || knobbed);
     }
     void drawImage(const QPointF& p, const QImage& image) override
     {
@@ -279,19 +289,49 @@ private:
         return true;
     }
 
-    // A line or rounded rectangle in the border colour of a field.
+    // A line or rounded rectangle in the border colour of a field or a button.
     bool FieldFrame(const QRectF& bounds, DrawnText& t)
     {
         QWidget* w = m_watch->current.data();
         const auto* skin = dynamic_cast<const sProperty_UI*>(w);
-        if (!skin || m_depth > 0 || skin->m_rcBorder.IsAllZero() || !(qobject_cast<ZEditUI*>(w) || qobject_cast<ZCombUI*>(w)))
+        const bool button = qobject_cast<ZButton*>(w) != nullptr;
+        if (!skin || m_depth > 0 || skin->m_rcBorder.IsAllZero()
+            || !(button || qobject_cast<ZEditUI*>(w) || qobject_cast<ZCombUI*>(w)))
             return false;
         const QPen& pen = QPaintEngine::state->pen();
         const QColor colour = pen.color();
         if (pen.style() == Qt::NoPen || colour.alpha() == 0
             || (colour != skin->m_clrBorder && colour != skin->m_clrHotBorder && colour != skin->m_clrSelectedBorder))
             return false;
-        BeginPart(t, QStringLiteral("field frame"), bounds, bounds.toAlignedRect().adjusted(-3, -3, 3, 3));
+        t.buttonFrame = button;
+        BeginPart(t, button ? QStringLiteral("button frame") : QStringLiteral("field frame"), bounds,
+                  bounds.toAlignedRect().adjusted(-3, -3, 3, 3));
+        return true;
+    }
+
+    // A switch: an option drawing one of the skin's switch pictures.
+    bool SwitchPicture(const QRectF& r, const QImage& image, DrawnText& t)
+    {
+        if (!qobject_cast<ZOptionUI*>(m_watch->current.data()) || image.isNull() || QPaintEngine::state->opacity() <= 0)
+            return false;
+        if (std::none_of(m_switches.begin(), m_switches.end(), [&](const QImage& s) { return s.size() == image.size(); }))
+            return false;
+        const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+        if (std::none_of(m_switches.begin(), m_switches.end(), [&](const QImage& s) { return s == argb; }))
+            return false;
+        const QRectF target = QPaintEngine::state->transform().mapRect(r);
+        BeginPart(t, QStringLiteral("switch"), target, target.toAlignedRect().adjusted(-3, -3, 3, 3));
+        t.knobbed = true;
+        // The knob: the picture's most common opaque colour after its track's.
+        std::vector<QRgb> opaque;
+        for (int y = 0; y < argb.height(); ++y)
+            for (int x = 0; x < argb.width(); ++x)
+                if (qAlpha(argb.pixel(x, y)) == 255)
+                    opaque.push_back(argb.pixel(x, y));
+        const QColor track = DominantOf(opaque);
+        opaque.erase(std::remove_if(opaque.begin(), opaque.end(), [&](QRgb c) { return SameBin(c, track.rgb()); }),
+                     opaque.end());
+        t.within = DominantOf(opaque);
         return true;
     }
     QRectF LineBounds(const QLineF& line) const
@@ -348,6 +388,7 @@ private:
     PaintWatch* m_watch;
     std::vector<DrawnText>* m_texts;
     int m_depth = 0;   // pictures being drawn, one inside the other
+    std::vector<QImage> m_switches;   // the skin's pictures of a switch
 };
 
 // A picture whose painter records text runs.
@@ -418,6 +459,11 @@ double TextProbe::Contrast(const QColor& a, const QColor& b)
 double DrawnText::Contrast() const
 {
     return measured ? TextProbe::Contrast(shown, behind) : 1.0;
+}
+
+double DrawnText::WithinContrast() const
+{
+    return measured && within.isValid() ? TextProbe::Contrast(within, knobbed ? shown : behind) : 1.0;
 }
 
 bool DrawnText::Covered() const
@@ -602,6 +648,19 @@ void TextProbe::Measure(std::vector<DrawnText>& runs, const QImage& picture, QPo
                 ground.push_back(now[i]);
         }
         t.behind = DominantOf(ground.empty() ? now : ground);
+        if (t.knobbed || t.buttonFrame) {
+            // A switch shows its track, its most common colour; a frame
+            // holds the button's fill, what the frame left as it was.
+            std::vector<QRgb> inside;
+            for (size_t i = 0; i < change.size(); ++i)
+                if (bounds.contains(where[i]) && (t.knobbed || change[i] == 0))
+                    inside.push_back(now[i]);
+            if (t.knobbed) {
+                t.shown = DominantOf(inside);
+                continue;
+            }
+            t.within = DominantOf(inside);
+        }
         if (!t.icon && !t.paintedOver) {
             // A text shows its pen over what is behind it.
             const double a = t.colour.alphaF();

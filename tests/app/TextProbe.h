@@ -1,6 +1,6 @@
 // Draws widgets into a picture and records every text run, every icon and
 // every part of a control that shows something (a level bar's fill, a
-// slider's track, a field's frame) painted on the way: where it
+// slider's track, a field's or a button's frame, a switch) painted on the way: where it
 // lies, the clip it was painted under, the pen colour, the pixels it changed
 // and which widget drew it. Once the windows
 // are put together into the picture the user sees, each record is measured
@@ -21,6 +21,8 @@ struct DrawnText {
     QString text;              // as drawn (with "…" when it was elided); for an icon or a part, what it is
     bool icon = false;         // a small picture with clear ground (a line icon, a mark), or a control's part
     bool part = false;         // a control's part: measured against what lies around its bounds
+    bool knobbed = false;      // a switch's picture: its track, with a knob on it
+    bool buttonFrame = false;  // a button's frame: the button may show by its fill instead
     QRectF ink;                // glyph bounds, window coordinates
     QRect clip;                // bounds of the clip the run was drawn under
     QColor colour;             // pen colour, painter opacity applied to its alpha
@@ -39,9 +41,12 @@ struct DrawnText {
     bool hiddenByWindow = false; // a window over it changed most of the area
     QColor shown;                // the glyphs' colour there (the most inked pixels)
     QColor behind;               // the colour around the glyphs there
+    QColor within;               // a switch's knob; the fill inside a button's frame
 
     // WCAG contrast of the shown glyphs and what is behind them.
     double Contrast() const;
+    // A switch's knob on its track; a button's fill on what lies around it.
+    double WithinContrast() const;
     // Not in view: under a later window, under a backdrop or another control
     // of its own, or painted over so that it no longer stands out at all.
     bool Covered() const;

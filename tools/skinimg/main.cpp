@@ -239,21 +239,6 @@ void Chevron(QPainter& p, const QSizeF& s, const QColor& c, bool up)
                               QPointF(s.width() * 0.7, y0)}));
 }
 
-// Switch: a pill track with a knob, on the right when on.
-void Switch(QPainter& p, const QSizeF& s, const Palette& c, bool on, bool hot)
-{
-    const QRectF r(0.5, 0.5, s.width() - 1, s.height() - 1);
-    p.setPen(Qt::NoPen);
-    QColor track = on ? kAccent : c.line;
-    if (hot)
-        track = track.lighter(120);
-    p.setBrush(track);
-    p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
-    p.setBrush(Qt::white);
-    const qreal d = r.height() - 4;
-    p.drawEllipse(QRectF(on ? r.right() - d - 2 : r.left() + 2, r.top() + 2, d, d));
-}
-
 // Touch toast: upper half "on", lower half "off", a hand over a panel each.
 void TouchToast(QPainter& p, const QSizeF& s)
 {
@@ -429,10 +414,6 @@ const std::vector<Picture>& SkinPictures()
              p.setBrush(c.panel);
              p.drawRoundedRect(QRectF(0.5, 0.5, s.width() - 1, s.height() - 1), 5, 5);
          }},
-        {"check_normal.png", 38, 19, [](QPainter& p, const QSizeF& s, const Palette& c) { Switch(p, s, c, false, false); }},
-        {"check_hot.png", 38, 19, [](QPainter& p, const QSizeF& s, const Palette& c) { Switch(p, s, c, false, true); }},
-        {"check_selected.png", 38, 19, [](QPainter& p, const QSizeF& s, const Palette& c) { Switch(p, s, c, true, false); }},
-        {"check_selectedhot.png", 38, 19, [](QPainter& p, const QSizeF& s, const Palette& c) { Switch(p, s, c, true, true); }},
         {"dot_normal.png", 12, 12, [](QPainter& p, const QSizeF& s, const Palette&) { Dot(p, s, Qt::white); }},
         {"dot_hot.png", 12, 12, [](QPainter& p, const QSizeF& s, const Palette&) { Dot(p, s, kAccent); }},
         {"ScreenTouch.png", 238, 144, [](QPainter& p, const QSizeF& s, const Palette&) { TouchToast(p, s); }},

@@ -187,11 +187,18 @@ QImage GuideFrame(int topic, int frame, int frames)
     });
 }
 
+// A switch's track, on and off, plain and under the pointer, and its knob:
+// 3:1 on the cards and bars it sits on, and the knob 3:1 on the track.
+struct SwitchColours {
+    QColor on, onHot, off, offHot, knob;
+};
+
 struct Skin {
     QColor text;
     QColor line;
     QColor panel;   // the guide's left column, under white and skin-coloured texts
     QColor hot;
+    SwitchColours switches;
 };
 
 void Chevron(QPainter& p, const QSizeF& s, const QColor& c, bool up)
@@ -202,13 +209,13 @@ void Chevron(QPainter& p, const QSizeF& s, const QColor& c, bool up)
     p.drawPolyline(QPolygonF({QPointF(cx - 5, cy - d), QPointF(cx, cy + d), QPointF(cx + 5, cy - d)}));
 }
 
-void Switch(QPainter& p, const QSizeF& s, bool on, bool hot)
+void Switch(QPainter& p, const QSizeF& s, const SwitchColours& c, bool on, bool hot)
 {
     const QRectF r(1, 1, s.width() - 2, s.height() - 2);
     p.setPen(Qt::NoPen);
-    p.setBrush(on ? (hot ? kBrand.lighter(115) : kBrand) : (hot ? QColor(0x80, 0x80, 0x86) : QColor(0x5c, 0x5c, 0x62)));
+    p.setBrush(on ? (hot ? c.onHot : c.on) : (hot ? c.offHot : c.off));
     p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
-    p.setBrush(Qt::white);
+    p.setBrush(c.knob);
     const qreal d = r.height() - 4;
     p.drawEllipse(QRectF(on ? r.right() - d - 2 : r.left() + 2, r.top() + 2, d, d));
 }
@@ -246,10 +253,10 @@ bool PaintSkin(const QString& folder, const Skin& c)
         PaintFn paint;
     };
     std::vector<Pic> pics = {
-        {"check_normal.png", 38, 19, [](QPainter& p, const QSizeF& s) { Switch(p, s, false, false); }},
-        {"check_hot.png", 38, 19, [](QPainter& p, const QSizeF& s) { Switch(p, s, false, true); }},
-        {"check_selected.png", 38, 19, [](QPainter& p, const QSizeF& s) { Switch(p, s, true, false); }},
-        {"check_selectedhot.png", 38, 19, [](QPainter& p, const QSizeF& s) { Switch(p, s, true, true); }},
+        {"check_normal.png", 38, 19, [&](QPainter& p, const QSizeF& s) { Switch(p, s, c.switches, false, false); }},
+        {"check_hot.png", 38, 19, [&](QPainter& p, const QSizeF& s) { Switch(p, s, c.switches, false, true); }},
+        {"check_selected.png", 38, 19, [&](QPainter& p, const QSizeF& s) { Switch(p, s, c.switches, true, false); }},
+        {"check_selectedhot.png", 38, 19, [&](QPainter& p, const QSizeF& s) { Switch(p, s, c.switches, true, true); }},
         {"close_normal.png", 24, 24, [&](QPainter& p, const QSizeF& s) {
              p.setPen(RoundPen(c.text, 1.6));
              p.drawLine(QPointF(7, 7), QPointF(s.width() - 7, s.height() - 7));
@@ -337,10 +344,18 @@ bool PaintSkin(const QString& folder, const Skin& c)
 
 bool PaintSettingsPictures(const QString& root)
 {
+    // The dark skin's grey cards are too light for the brand's orange and a
+    // grey track: its switches take lighter tracks with a dark knob; the
+    // brand's orange is too light for the light skin's grey bars and the
+    // window's warm corner: its switches take a deeper one.
     const Skin dark{QColor(0xff, 0xff, 0xff), QColor(0x4c, 0x4c, 0x4d), QColor(0x21, 0x21, 0x27),
-                    QColor(255, 255, 255, 40)};
+                    QColor(255, 255, 255, 40),
+                    {QColor(0xf2, 0x70, 0x38), QColor(0xf5, 0x85, 0x49), QColor(0x9c, 0x9c, 0xa2),
+                     QColor(0xb0, 0xb0, 0xb6), QColor(0x21, 0x21, 0x27)}};
     const Skin light{QColor(0x1d, 0x1d, 0x22), QColor(0xdc, 0xdd, 0xe0), QColor(0xa4, 0xa6, 0xad),
-                     QColor(0, 0, 0, 24)};
+                     QColor(0, 0, 0, 24),
+                     {QColor(0xcf, 0x45, 0x0f), QColor(0xbd, 0x3c, 0x0c), QColor(0x5c, 0x5c, 0x62),
+                      QColor(0x70, 0x70, 0x76), Qt::white}};
     bool ok = PaintSkin(root + "/skin/UI", dark) && PaintSkin(root + "/skin/UI_light", light);
     const char* const gifs[] = {"vkboard.gif", "shortkeysetting.gif", "backup.gif", "appsetting.gif", "devsetting.gif"};
     QDir().mkpath(root + "/skin/gif");
