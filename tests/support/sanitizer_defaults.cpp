@@ -7,7 +7,9 @@ extern "C" const char* __lsan_default_suppressions()
            "leak:libQt5Widgets\n"
            "leak:libqoffscreen\n"
            "leak:libfontconfig\n"
-           "leak:libglib\n";
+           "leak:libglib\n"
+           "leak:libcrypto\n"
+           "leak:libssl\n";
 }
 
 extern "C" const char* __ubsan_default_options()
