@@ -278,6 +278,7 @@ ZSnapshotView::ZSnapshotView(ZTabletSnapshot& snapshot, std::function<QString()>
     : m_snapshot(snapshot), m_front(std::move(front))
 {
     Refresh();
+    Release();
 }
 
 void ZSnapshotView::Refresh()
@@ -286,14 +287,25 @@ void ZSnapshotView::Refresh()
     m_appTaken = false;
     m_reading.reset();
     m_cfg = m_snapshot.Settings();
+    const uint64_t latest = ZEKConfig::Generation();
+    const bool cfgFollows = !m_cfg->bValid || m_cfg->generation == latest || m_reloadTried == latest;
+    if (cfgFollows && m_doc && m_doc->generation == latest && m_doc->catalogues == CatalogueGeneration()) {
+        // The parts are of the document in force: held for this report
+        // (gone only once another was taken).
+        m_reading = m_partsDoc.lock();
+        if (m_reading) {
+            m_reportFront = ZSys::ForegroundChangeCount();
+            return;
+        }
+    }
     for (;;) {
         ZEKConfig::DocRef doc = ZEKConfig::Hold();
-        const uint64_t latest = ZEKConfig::GenerationOf(doc);
-        if (m_cfg->bValid && m_cfg->generation != latest && m_reloadTried != latest) {
+        const uint64_t inForce = ZEKConfig::GenerationOf(doc);
+        if (m_cfg->bValid && m_cfg->generation != inForce && m_reloadTried != inForce) {
             // A document came without a reload of the tablet: it counts from
             // this report on (tried once: while the displays are unknown it
             // cannot, and the parts stay with the tablet's).
-            m_reloadTried = latest;
+            m_reloadTried = inForce;
             m_snapshot.Reload();
             m_cfg = m_snapshot.Settings();
             continue;
@@ -309,6 +321,7 @@ void ZSnapshotView::Refresh()
         const ZEKConfig::Reading reading(m_reading);
         m_doc = m_snapshot.BuildDoc();
     }
+    m_partsDoc = m_reading;
 }
 
 const sAppSettings& ZSnapshotView::App(int pen, uint64_t selection)

@@ -158,19 +158,22 @@ private:
 };
 
 // One reader's current parts, taken at the start of a report (Refresh),
-// which holds the settings document until the next one. A document that
-// came without a reload of the tablet is taken then too. The
-// application's part is built again only when the application in front (as
-// at the report's start), the pen, the application chosen in the
-// configuration application or the tablet's part changed; within a report
-// it stays as first taken unless the report changes the pen, and every part
-// handed out stays valid until the next Refresh. Used by one thread.
+// which holds the parts' settings document until the report ends (Release):
+// every part the report builds comes from that document, and between
+// reports no document is held. A document that came without a reload of
+// the tablet is taken at a report's start too. The application's part is
+// built again only when the application in front (as at the report's
+// start), the pen, the application chosen in the configuration application
+// or the tablet's part changed; within a report it stays as first taken
+// unless the report changes the pen, and every part handed out stays valid
+// until the next Refresh. Used by one thread.
 class ZSnapshotView {
 public:
     // `front` names the application in front; asked only after a change.
     ZSnapshotView(ZTabletSnapshot& snapshot, std::function<QString()> front);
 
     void Refresh();
+    void Release() { m_reading.reset(); }
     const sTabletSettings& Cfg() const { return *m_cfg; }
     const sDocSettings& Doc() const { return *m_doc; }
     const sAppSettings& App(int pen, uint64_t selection);
@@ -179,6 +182,7 @@ private:
     ZTabletSnapshot& m_snapshot;
     std::function<QString()> m_front;
     ZEKConfig::DocRef m_reading;       // the document of this report
+    std::weak_ptr<void> m_partsDoc;    // the document m_doc was built from
     std::shared_ptr<const sTabletSettings> m_cfg;
     std::shared_ptr<const sDocSettings> m_doc;
     std::shared_ptr<const sAppSettings> m_app;

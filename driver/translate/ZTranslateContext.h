@@ -78,8 +78,10 @@ public:
     ZTabletMails& mails;
     ITabletHost& host;
 
-    // Takes the snapshots in force now (start of a report).
+    // Takes the snapshots in force now (start of a report); Release lets go
+    // of their document at the report's end.
     void Refresh() { m_view.Refresh(); }
+    void Release() { m_view.Release(); }
     const sTabletSettings& Cfg() const { return m_view.Cfg(); }
     const sDocSettings& Doc() const { return m_view.Doc(); }
     // The front application's part; resolved again only after a change.
