@@ -498,6 +498,60 @@ void ZEKConfig::GetKeyInfos(emKeyType type, const QString& dev, const QString& a
     }
 }
 
+void ZEKConfig::GetPenKeyInfos(const QString& dev, int pen, const QString& app, std::map<int, sEKInfo>& infos)
+{
+    infos.clear();
+    const DocPtr doc = Current();
+    const Json::Value* node = PenAppNode(*doc, dev, pen, app);
+    if (node)
+        KeysOf(ZJson::Member(*node, "Keys"), infos);
+}
+
+void ZEKConfig::GetCombKeyInfos(const QString& dev, const QString& app, std::map<uint64_t, sEKInfo>& infos)
+{
+    infos.clear();
+    const DocPtr doc = Current();
+    const Json::Value* node = doc->AppNode(dev, app);
+    const Json::Value& keys = node ? ZJson::Member(*node, "CombKeys") : Json::Value::nullSingleton();
+    if (!keys.isObject())
+        return;
+    for (auto it = keys.begin(); it != keys.end(); ++it) {
+        // Only the names GetCombKeyInfo asks for: a mask as printed.
+        const std::string name = it.name();
+        char* end = nullptr;
+        errno = 0;
+        const unsigned long long mask = std::strtoull(name.c_str(), &end, 10);
+        sEKInfo info;
+        if (!name.empty() && *end == '\0' && errno == 0 && std::to_string(uint64_t(mask)) == name
+            && ReadKey(*it, info))
+            infos[uint64_t(mask)] = info;
+    }
+}
+
+void ZEKConfig::GetMKeyInfos(const QString& dev, const QString& app, std::map<int, sDialSettings>& dials)
+{
+    dials.clear();
+    const DocPtr doc = Current();
+    const Json::Value* node = doc->AppNode(dev, app);
+    if (!node)
+        return;
+    ForNumbered(ZJson::Member(SelectedGroup(*doc, dev, *node), "MKeys"), "MKey",
+                [&](int n, const Json::Value& entry) {
+                    if (!entry.isObject())
+                        return;
+                    sDialSettings& dial = dials[n];
+                    dial.group = doc->DialGroup(entry);
+                    dial.bRecord = dial.record.InitWithJson(entry);
+                    dial.record.CurGroupIndex = dial.group;
+                    ForNumbered(entry, "group", [&](int g, const Json::Value& keys) {
+                        std::map<int, sEKInfo> infos;
+                        KeysOf(keys, infos);
+                        for (const auto& k : infos)
+                            dial.keys[{g, k.first}] = k.second;
+                    });
+                });
+}
+
 bool ZEKConfig::GetDigitalPenKeyInfo(const QString& dev, int pen, int key, const QString& app, sEKInfo& info)
 {
     const DocPtr doc = Current();

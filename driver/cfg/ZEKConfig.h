@@ -25,6 +25,7 @@ struct sEKInfo;
 
 namespace Drv {
 
+struct sDialSettings;
 struct sUIMKeyInfo;
 
 // Fractions 0 to 1 of an area.
@@ -66,9 +67,13 @@ public:
     static bool GetMKeyInfo(const QString& dev, const QString& app, int mkey, sUIMKeyInfo& info);
     static int GetMKeyGroupNum(const QString& dev, const QString& app, int mkey);
     static bool GetCombKeyInfo(const QString& dev, const QString& app, uint64_t mask, sEKInfo& info);
-    // Every "key<n>" function of one kind of key for the application (the
-    // same nodes as GetKeyInfo), by key number.
+    // What the lookups above find, whole: every "key<n>" function of one kind
+    // of key, of a pen's buttons, every combination, and every dial of the
+    // selected key group, by number.
     static void GetKeyInfos(emKeyType type, const QString& dev, const QString& app, std::map<int, sEKInfo>& infos);
+    static void GetPenKeyInfos(const QString& dev, int pen, const QString& app, std::map<int, sEKInfo>& infos);
+    static void GetCombKeyInfos(const QString& dev, const QString& app, std::map<uint64_t, sEKInfo>& infos);
+    static void GetMKeyInfos(const QString& dev, const QString& app, std::map<int, sDialSettings>& dials);
 
     static bool IsEnableKey(const QString& dev, emKeyType type);
     static bool IsEnableMultimedia(const QString& dev);

@@ -211,6 +211,9 @@ std::shared_ptr<const sAppSettings> ZTabletSnapshot::BuildApp(const QString& app
     ZEKConfig::GetKeyInfos(ZEKConfig::HKeys, m_name, app, a->hkeys);
     ZEKConfig::GetKeyInfos(ZEKConfig::SKeys, m_name, app, a->skeys);
     ZEKConfig::GetKeyInfos(ZEKConfig::TouchHKeys, m_name, QString(), a->touchKeys);
+    ZEKConfig::GetPenKeyInfos(m_name, pen, app, a->penKeys);
+    ZEKConfig::GetCombKeyInfos(m_name, app, a->combKeys);
+    ZEKConfig::GetMKeyInfos(m_name, app, a->dials);
     return a;
 }
 

@@ -18,6 +18,7 @@
 #include "driver/cfg/IDevCfg.h"
 #include "driver/cfg/ZEKConfig.h"
 #include "driver/dev/sTabletBaiseInfo.h"
+#include "driver/records/DialRecords.h"
 #include "driver/records/sEKInfo.h"
 #include "settings/catalog/sDevLayout.h"
 #include "settings/records/sPreciseModeCfg.h"
@@ -95,7 +96,7 @@ struct sDocSettings {
     std::map<int, sEKInfo> mediaKeys;
 };
 
-// What the settings say for the application in front.
+// What the settings say for the application in front and a pen.
 struct sAppSettings {
     uint64_t generation = 0;           // of the settings document
     QString path;                      // as the system names it ('/'-separated)
@@ -107,16 +108,23 @@ struct sAppSettings {
     std::map<int, sEKInfo> hkeys;
     std::map<int, sEKInfo> skeys;
     std::map<int, sEKInfo> touchKeys;  // the device's own, whatever the application
+    std::map<int, sEKInfo> penKeys;    // the pen's buttons
+    std::map<uint64_t, sEKInfo> combKeys;   // by the mask of the keys pressed
+    std::map<int, sDialSettings> dials;     // of the selected key group
 
     const sEKInfo* HKey(int key) const { return Find(hkeys, key); }
     const sEKInfo* SKey(int key) const { return Find(skeys, key); }
     const sEKInfo* TouchKey(int key) const { return Find(touchKeys, key); }
+    const sEKInfo* PenKey(int key) const { return Find(penKeys, key); }
+    const sEKInfo* CombKey(uint64_t mask) const { return Find(combKeys, mask); }
+    const sDialSettings* Dial(int dial) const { return Find(dials, dial); }
 
 private:
-    static const sEKInfo* Find(const std::map<int, sEKInfo>& keys, int key)
+    template <typename K, typename V>
+    static const V* Find(const std::map<K, V>& items, K key)
     {
-        auto it = keys.find(key);
-        return it == keys.end() ? nullptr : &it->second;
+        auto it = items.find(key);
+        return it == items.end() ? nullptr : &it->second;
     }
 };
 
