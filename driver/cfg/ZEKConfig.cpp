@@ -157,11 +157,11 @@ bool OptBit(const QString& dev, const char* member, unsigned bit, bool absent)
     return (ZJson::UInt(*node, member) & bit) != 0;
 }
 
-void ThreePoints(const Json::Value& node, std::vector<ZQX::POINT>& pts)
+// The three stored points of a curve, each number held within [0, top].
+void ThreePoints(const Json::Value& node, int top, std::vector<ZQX::POINT>& pts)
 {
-    pts = {{ZJson::Int(node, "Ctr0X"), ZJson::Int(node, "Ctr0Y")},
-           {ZJson::Int(node, "Ctr1X"), ZJson::Int(node, "Ctr1Y")},
-           {ZJson::Int(node, "Ctr2X"), ZJson::Int(node, "Ctr2Y")}};
+    const auto at = [&](const char* key) { return qBound(0, ZJson::Int(node, key), top); };
+    pts = {{at("Ctr0X"), at("Ctr0Y")}, {at("Ctr1X"), at("Ctr1Y")}, {at("Ctr2X"), at("Ctr2Y")}};
 }
 
 float Clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
@@ -694,6 +694,7 @@ bool ZEKConfig::GetPressureControlPts(const QString& dev, int pen, const QString
 {
     pts.clear();
     const DocPtr doc = Current();
+    const int top = std::numeric_limits<int>::max();
     if (pen != 0) {
         const Json::Value* node = PenAppNode(*doc, dev, pen, app);
         if (!node)
@@ -701,13 +702,13 @@ bool ZEKConfig::GetPressureControlPts(const QString& dev, int pen, const QString
         const Json::Value& curve = ZJson::Member(*node, "PCurve");
         if (curve.isNull())
             return false;
-        ThreePoints(curve, pts);
+        ThreePoints(curve, top, pts);
         return true;
     }
     const Json::Value* node = doc->AppNode(dev, app);
     if (!node)
         return false;
-    ThreePoints(*node, pts);
+    ThreePoints(*node, top, pts);
     return true;
 }
 
@@ -723,16 +724,17 @@ int TopPressure(unsigned maxP) { return int(std::min<unsigned>(maxP, 0x7fffffff)
 
 // The points of a table: the pen's own curve, or for pen 0 the curve of the
 // application's node, ending at full pressure; else the three points of that
-// node's curve (an identity table); else the default curve.
+// node's curve (an identity table); else the default curve. Every point
+// lies within the pen's range.
 std::vector<ZQX::POINT> CurveOf(int pen, const Json::Value* penApp, const Json::Value* appNode, unsigned maxP)
 {
     std::vector<ZQX::POINT> pts;
     const int top = TopPressure(maxP);
     if (pen != 0 && penApp && !ZJson::Member(*penApp, "PCurve").isNull()) {
-        ThreePoints(ZJson::Member(*penApp, "PCurve"), pts);
+        ThreePoints(ZJson::Member(*penApp, "PCurve"), top, pts);
         pts.push_back({top, top});
     } else if (appNode) {
-        ThreePoints(*appNode, pts);
+        ThreePoints(*appNode, top, pts);
         if (pen == 0)
             pts.push_back({top, top});
     } else {
@@ -755,10 +757,18 @@ void ZEKConfig::PressTableOfCurve(std::vector<ZQX::POINT> pts, unsigned maxP, st
 {
     const int top = TopPressure(maxP);
     table.assign(size_t(top) + 1, 0);
-    for (int i = 0; i <= top; ++i) {
-        const float v = ZPublicFuncs::AdjustPressValue(pts, i);
-        table[size_t(i)] = v > 0.0f ? uint32_t(v) : 0u;
-    }
+    for (int i = 0; i <= top; ++i)
+        table[size_t(i)] = PressureOnCurve(pts, i, top);
+}
+
+unsigned ZEKConfig::PressureOnCurve(const std::vector<ZQX::POINT>& pts, int pressure, int top)
+{
+    // Points beyond the pen's range may bend the curve anywhere: the result
+    // stays within it.
+    const float v = ZPublicFuncs::AdjustPressValue(pts, pressure);
+    if (!(v > 0.0f) || top <= 0)
+        return 0u;
+    return v >= float(top) ? unsigned(top) : unsigned(v);
 }
 
 QStringList ZEKConfig::GetAllAppPath(const QString& dev)

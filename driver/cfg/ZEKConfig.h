@@ -100,10 +100,13 @@ public:
     // The application whose curve a path in front takes: its own entry's
     // path, else its bundle's entry's, else "AllApp".
     static QString PressCurveApp(const QString& dev, const QString& app);
-    // The points GetPressTable evaluates for one application.
+    // The points GetPressTable evaluates for one application, each within
+    // [0, maxP].
     static std::vector<ZQX::POINT> GetPressCurve(const QString& dev, int pen, const QString& app, unsigned maxP);
     // The table of curve points: maxP + 1 entries.
     static void PressTableOfCurve(std::vector<ZQX::POINT> pts, unsigned maxP, std::vector<uint32_t>& table);
+    // One pressure through curve points: within [0, top], whatever the points.
+    static unsigned PressureOnCurve(const std::vector<ZQX::POINT>& pts, int pressure, int top);
 
     static QStringList GetAllAppPath(const QString& dev);
 

@@ -82,8 +82,7 @@ unsigned PressCurve::Convert(int pressure) const
         return 0;
     if (pressure > m_top)
         return unsigned(pressure);
-    const float v = ZPublicFuncs::AdjustPressValue(m_points, pressure);
-    return v > 0.0f ? uint32_t(v) : 0u;
+    return ZEKConfig::PressureOnCurve(m_points, pressure, m_top);
 }
 
 uint64_t CatalogueGeneration()
