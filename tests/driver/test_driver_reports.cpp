@@ -545,3 +545,52 @@ TEST_F(DriverReports, HostilePressureCurvesKeepThePressureInTheDevicesRange)
     IEKeySetting::TreeGuard guard(IEKeySetting::TreeMutex());
     IEKeySetting::Root() = Json::Value();
 }
+
+// The configuration application's own store selects another key group and
+// saves it; a dial step on the device comes before the driver has read the
+// file: the step goes to the dial it was counted from. Once the driver has
+// read the file, the next step is the new group's.
+TEST_F(DriverReports, ADialStepJustAfterAKeyGroupChangeLandsInItsGroup)
+{
+    Json::Value settings;
+    ASSERT_TRUE(Json::Reader().parse(Settings(), settings));
+    Json::Value& groups = settings["CUS31_V633"]["KeyGroup"];
+    groups["1"] = groups["0"];
+    groups["1"]["MKeys"]["MKey0"]["CurGroupIndex"] = 2;
+    ASSERT_TRUE(m_h->UseSettings(Json::FastWriter().write(settings)));
+    const QString dev = Plug("CUS31_V633");
+    const QString path = m_h->SettingsPath();
+    Json::Value mail;
+    ASSERT_TRUE(m_h->Send(m_h->ParamMail(DrvMail::GetTabletNum)));
+    ASSERT_TRUE(m_h->Client().WaitFor(DrvMail::TabletNum, mail));
+    EXPECT_EQ(Run(dev, {Keys(0xE0, 8), Keys(0xE0, 0)}), "");   // the dial indicator: steps change the group
+    ASSERT_TRUE(m_h->Client().WaitFor(DrvMail::ShowSwitchMekMuxFunc, mail));
+
+    IEKeySetting::Init();   // the store's lock the driver takes too
+    IEKeySetting::SetDataFolder(QFileInfo(path).path());
+    ASSERT_TRUE(IEKeySetting::LoadConfig(path));
+    IEKeySetting::SelectKeyCfgGroup("CUS31_V633", 1);   // saved; the driver is not told yet
+    const auto dials = [&] {
+        const Json::Value node = FileSettings(path)["CUS31_V633"];
+        return std::make_pair(node["KeyGroup"]["0"]["MKeys"]["MKey0"]["CurGroupIndex"].asInt(),
+                              node["KeyGroup"]["1"]["MKeys"]["MKey0"]["CurGroupIndex"].asInt());
+    };
+    Advance(300);
+    EXPECT_EQ(Run(dev, {Dial(1, 1)}), "");
+    ASSERT_TRUE(m_h->Client().WaitFor(DrvMail::ShowSwitchMekMuxFunc, mail));   // written
+    EXPECT_EQ(dials(), std::make_pair(1, 2));
+    EXPECT_EQ(FileSettings(path)["CUS31_V633"]["KeyCfgGroupNum"].asInt(), 1);
+
+    Json::Value param(Json::objectValue);
+    param["EKeyCfgFilePath"] = path.toStdString();
+    ASSERT_TRUE(m_h->Send(m_h->ParamMail(DrvMail::ConfigChanged, param)));
+    ASSERT_TRUE(m_h->Send(m_h->ParamMail(DrvMail::GetTabletNum)));   // answered after the reading
+    ASSERT_TRUE(m_h->Client().WaitFor(DrvMail::TabletNum, mail));
+    Advance(300);
+    EXPECT_EQ(Run(dev, {Dial(1, 1)}), "");
+    ASSERT_TRUE(m_h->Client().WaitFor(DrvMail::ShowSwitchMekMuxFunc, mail));
+    EXPECT_EQ(dials(), std::make_pair(1, 3));
+    IEKeySetting::SetDataFolder(QString());
+    IEKeySetting::TreeGuard guard(IEKeySetting::TreeMutex());
+    IEKeySetting::Root() = Json::Value();
+}
