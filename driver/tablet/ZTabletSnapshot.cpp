@@ -142,6 +142,7 @@ bool ZTabletSnapshot::Store(std::shared_ptr<const sTabletSettings> part)
         && (part->generation < now->generation || (part->generation == now->generation && part->order < now->order)))
         return false;
     std::atomic_store(&m_settings, std::move(part));
+    m_stores.fetch_add(1, std::memory_order_acq_rel);
     return true;
 }
 
@@ -288,7 +289,13 @@ void ZSnapshotView::Refresh()
     m_retired.clear();
     m_appTaken = false;
     m_reading.reset();
-    m_cfg = m_snapshot.Settings();
+    // The tablet's part, taken again only once another was stored (counted
+    // once it is in: a count read first never misses a part).
+    const uint64_t stores = m_snapshot.Stores();
+    if (!m_cfg || stores != m_cfgStores) {
+        m_cfgStores = stores;
+        m_cfg = m_snapshot.Settings();
+    }
     const uint64_t latest = ZEKConfig::Generation();
     const bool cfgFollows = !m_cfg->bValid || m_cfg->generation == latest || m_reloadTried == latest;
     if (cfgFollows && m_doc && m_doc->generation == latest && m_doc->catalogues == CatalogueGeneration()) {
@@ -309,6 +316,7 @@ void ZSnapshotView::Refresh()
             // cannot, and the parts stay with the tablet's).
             m_reloadTried = inForce;
             m_snapshot.Reload();
+            m_cfgStores = m_snapshot.Stores();
             m_cfg = m_snapshot.Settings();
             continue;
         }

@@ -145,6 +145,8 @@ public:
     std::shared_ptr<const sTabletSettings> Build();
     bool Store(std::shared_ptr<const sTabletSettings> part);
     std::shared_ptr<const sTabletSettings> Settings() const;
+    // Moves with every part stored, once it is in force.
+    uint64_t Stores() const { return m_stores.load(std::memory_order_acquire); }
     // The other parts, from the document this thread reads (ZEKConfig::Hold).
     std::shared_ptr<const sDocSettings> BuildDoc() const;
     std::shared_ptr<const sAppSettings> BuildApp(const QString& app, int pen) const;
@@ -161,6 +163,7 @@ private:
     const QString m_name;
     const sTabletBaiseInfo m_info;
     std::atomic<uint64_t> m_reloads{0};
+    std::atomic<uint64_t> m_stores{0};
     QMutex m_swapLock;                                   // one Store at a time
     std::shared_ptr<const sTabletSettings> m_settings;   // atomic_load / atomic_store only
 };
@@ -192,6 +195,7 @@ private:
     ZEKConfig::DocRef m_reading;       // the document of this report
     std::weak_ptr<void> m_partsDoc;    // the document m_doc was built from
     std::shared_ptr<const sTabletSettings> m_cfg;
+    uint64_t m_cfgStores = 0;          // the tablet's count of stores when m_cfg was taken
     std::shared_ptr<const sDocSettings> m_doc;
     std::shared_ptr<const sAppSettings> m_app;
     std::shared_ptr<const sTabletSettings> m_appCfg;   // the tablet part m_app was built from
