@@ -157,7 +157,8 @@ public:
     private:
         DocRef m_previous;
     };
-    // Back to the empty document, once the file writer is done (tests).
+    // Back to the empty document, once the file writer is done, with the
+    // locks of the file given up until their next use (tests).
     static void Clear();
 };
 

@@ -161,10 +161,9 @@ void ZTranslateTabletEvent::OutPut_TabletEvent(ZTranslateContext& c, sPtFromTabl
         changed = brush != g_lastBrush;
         g_lastBrush = brush;
     }
-    if (leave) {
-        c.modes.penLeft = true;
+    // A pen silent for a while has left; one that left already was told.
+    if (leave && !c.modes.penLeft.exchange(true))
         ITabletEvent::SendTabletProximity(false, pen);
-    }
     sPenTrackState& st = c.pen;
     if (c.modes.penLeft.exchange(false)) {
         st.originX = s.x;
