@@ -1,7 +1,8 @@
 // The driver's report path: one report from the transport's queue through
 // parsing and translation to the posted event, against a bare copy of the
 // report bytes into the event recorder (the ratio holds on a noisy machine;
-// each report benchmark measures both in its run and shows the ratio); the
+// each report benchmark measures both in blocks that take turns in its run
+// and shows the ratio); the
 // latency a report's arrival sees until its event is posted, through the
 // real read thread; and the driver's CPU while a plugged tablet is idle.
 #include "bench/BenchTablet.h"
@@ -100,19 +101,19 @@ void CopyIntoTheRecorder(const QByteArray& r)
     ZEventRecorder::Add(rec);
 }
 
-// CPU time of the floor per report, measured now.
-double FloorNs()
+// CPU time of `count` floors.
+double FloorBlockNs(int count)
 {
     const QByteArray r = PenContact(7);
-    constexpr int kRounds = 200000;
     const double start = ThreadCpuNs();
-    for (int i = 0; i < kRounds; ++i)
+    for (int i = 0; i < count; ++i)
         CopyIntoTheRecorder(r);
-    return (ThreadCpuNs() - start) / kRounds;
+    return ThreadCpuNs() - start;
 }
 
 // From the queue to the posted event, on the calling thread; with the ratio
-// of its CPU time to the floor's, both measured in this run.
+// of its CPU time to the floor's, measured in blocks taking turns with the
+// reports' blocks in the same run, so that both see the same machine.
 void RunReports(benchmark::State& state, const std::vector<QByteArray>& reports)
 {
     TheWorld();
@@ -120,22 +121,35 @@ void RunReports(benchmark::State& state, const std::vector<QByteArray>& reports)
     tablet.OnConfigChanged();
     ZTabletConnectObj queue(BenchTabletItem());
     quint8 buffer[64] = {};
+    constexpr int kBlock = 4096;
     size_t i = 0;
+    int inBlock = 0;
+    double reportNs = 0, floorNs = 0;
     const quint64 before = ZEventRecorder::LastSeq();
-    const double start = ThreadCpuNs();
+    double blockStart = ThreadCpuNs();
     for (auto _ : state) {
         const QByteArray& r = reports[i++ % reports.size()];
         queue.AddData(reinterpret_cast<const quint8*>(r.constData()), r.size());
         int length = 0;
         queue.ReadData(buffer, 14, length);
         tablet.OnReport(buffer, length);
+        if (++inBlock == kBlock) {
+            reportNs += ThreadCpuNs() - blockStart;
+            state.PauseTiming();
+            floorNs += FloorBlockNs(kBlock);
+            state.ResumeTiming();
+            inBlock = 0;
+            blockStart = ThreadCpuNs();
+        }
     }
-    const double reportNs = (ThreadCpuNs() - start) / double(state.iterations());
     state.counters["events_per_report"] =
         benchmark::Counter(double(ZEventRecorder::LastSeq() - before) / double(state.iterations()));
-    const double floorNs = FloorNs();
-    state.counters["floor_ns"] = floorNs;
-    state.counters["ratio_to_floor"] = reportNs / floorNs;
+    const double blocks = double(state.iterations() / kBlock);
+    if (blocks > 0) {
+        state.counters["report_cpu_ns"] = reportNs / (blocks * kBlock);
+        state.counters["floor_ns"] = floorNs / (blocks * kBlock);
+        state.counters["ratio_to_floor"] = reportNs / floorNs;
+    }
 }
 
 void BM_Report_PenMoveInContact(benchmark::State& state)

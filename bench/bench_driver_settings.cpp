@@ -2,10 +2,12 @@
 // pen options, mouse speed) looked up from the driver's settings reader, and
 // read from the tablet's snapshots as a report reads them, each alone and
 // while another thread reloads; the whole reload of a file with many
-// application entries (the file, then the tablet); and the first report
-// after another application came to the front.
+// application entries (the file, then the tablet); the first report after
+// another application came to the front; and what a report waits for after
+// a reload, a dial step or a display switch.
 #include "bench/BenchTablet.h"
 #include "common/bus/ZCmd.h"
+#include "driver/cfg/IDevCfg.h"
 #include "driver/cfg/ZEKConfig.h"
 #include "driver/sys/AppConfig.h"
 #include "driver/tablet/ZTabletObj.h"
@@ -14,7 +16,9 @@
 #include "platform/sim/SimDisplays.h"
 
 #include "driver/translate/ITabletEvent.h"
+#include "driver/translate/ZTranslateTabletEvent.h"
 #include "platform/sim/SimWindows.h"
+#include "platform/sim/ZPlatClock.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -24,6 +28,7 @@
 #include <atomic>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <ctime>
 #include <thread>
 #include <malloc.h>
 
@@ -176,7 +181,14 @@ QString WriteEntries(const QTemporaryDir& dir, int count, int curves)
 {
     Json::Value dev(Json::objectValue);
     dev["ScreenNum"] = 0;
-    dev["TabFuncOpts"] = 3;
+    dev["TabFuncOpts"] = 7;
+    // The device's own: express key 0 switches the display, dial 0 has
+    // function groups.
+    dev["KeyCfgGroupNum"] = 0;
+    Json::Value& own = dev["KeyGroup"]["0"];
+    own["HKeys"]["key0"]["EKFunc"] = 4;
+    own["HKeys"]["key0"]["ToolFun"] = 0;
+    own["MKeys"]["MKey0"]["CurGroupIndex"] = 0;
     for (int a = 0; a < count; ++a) {
         Json::Value app(Json::objectValue);
         app["AppPath"] = "/Applications/App" + std::to_string(a) + ".app";
@@ -298,6 +310,122 @@ void BM_Report_NewFrontApplication(benchmark::State& state)
     Drv::ZEKConfig::Clear();
 }
 BENCHMARK(BM_Report_NewFrontApplication)->Arg(20)->Arg(1000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+double ThreadCpuUs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e6 + double(ts.tv_nsec) / 1e3;
+}
+
+// What one report waits for settings work, for a device with `range(0)`
+// application entries as the configuration application writes them: the
+// first report after a reload (as mail 4 does it, on a thread of its own:
+// the file, then the tablet), the report that steps a dial's function group
+// (the dial indicator shown) and the report whose key switches the display
+// (two displays); each with the pen report after it. Manual time: those two
+// reports (wall); counters: each alone, the reading thread's CPU (mean and
+// longest) and the longest wall time, in µs. What is done between two
+// iterations (the reload, the writer's writing of the file) is not timed.
+enum class emChange { Reload, DialStep, DisplaySwitch };
+
+void SettingsChange(benchmark::State& state, emChange change)
+{
+    QTemporaryDir dir;
+    QString path;
+    ZCmd::InitCmdObj();
+    Drv::ZEKConfig::Init();
+    // Written and read on another thread, as the driver reads: the reports'
+    // thread neither holds nor has freed the documents' memory.
+    std::thread([&] {
+        path = WriteEntries(dir, int(state.range(0)), 3);
+        Drv::ZEKConfig::LoadConfig(path);
+    }).join();
+    Drv::AppConfig::SetEKeyCfgFilePath(path);
+    Platform::Displays::SetSimulated({{0, 0, 0, 1920, 1080, "A"}, {0, 1920, 0, 1920, 1080, "B"}});
+    Drv::IDevCfg::LoadFromMemory(R"({"CUS31_V633": {"mkeyNum": 1, "MKeyConfig": {"MKey0": {"MKeyType": 4}}}})");
+    const QString front = QStringLiteral("/Applications/Other.app/Contents/MacOS/Other");
+    Platform::Windows::SetFrontApplication(front);
+    Drv::TlKeyboard::Init();
+    ZPlatClock::SetFixed(1000000);
+    Drv::ZTranslateTabletEvent::Reset();
+    using Clock = std::chrono::steady_clock;
+    double firstCpu = 0, nextCpu = 0, worstFirstCpu = 0, worstNextCpu = 0, worstFirst = 0, worstNext = 0;
+    {
+        Drv::ZTabletObj tablet(BenchTabletItem(), "V633_1");
+        tablet.OnConfigChanged();
+        const auto report = [&](std::initializer_list<quint8> bytes) {
+            std::vector<quint8> r(bytes);
+            r.resize(12);
+            tablet.OnReport(r.data(), int(r.size()));
+        };
+        int i = 0;
+        const auto pen = [&] {
+            const int x = 10000 + (i++ & 1023) * 16;
+            report({8, 0x81, quint8(x & 0xFF), quint8(x >> 8), 0x10, 0x27, 0xF4, 1, 0, 0, 5, 0});
+        };
+        pen();
+        if (change == emChange::DialStep)
+            tablet.Mails().OnSwitchMultipleFunctions(front, 0);   // the indicator shown
+        for (auto _ : state) {
+            if (change == emChange::Reload) {
+                std::thread mail([&] {
+                    Drv::ZEKConfig::LoadConfig(path);
+                    tablet.OnConfigChanged();
+                });
+                mail.join();
+            }
+            ZPlatClock::Advance(300);
+            const auto start = Clock::now();
+            const double cpu0 = ThreadCpuUs();
+            if (change == emChange::Reload)
+                pen();
+            else if (change == emChange::DialStep)
+                report({8, 0xF1, 0, 1, 0, 1});
+            else
+                report({8, 0xE0, 0, 0, 1});
+            const auto first = Clock::now();
+            const double cpu1 = ThreadCpuUs();
+            pen();
+            const auto end = Clock::now();
+            const double cpu2 = ThreadCpuUs();
+            state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+            firstCpu += cpu1 - cpu0;
+            nextCpu += cpu2 - cpu1;
+            worstFirstCpu = std::max(worstFirstCpu, cpu1 - cpu0);
+            worstNextCpu = std::max(worstNextCpu, cpu2 - cpu1);
+            worstFirst = std::max(worstFirst, std::chrono::duration<double, std::micro>(first - start).count());
+            worstNext = std::max(worstNext, std::chrono::duration<double, std::micro>(end - first).count());
+            if (change == emChange::DisplaySwitch)
+                report({8, 0xE0, 0, 0, 0});
+            Drv::ZEKConfig::WaitForWrites(120000);
+        }
+    }
+    const double n = double(state.iterations());
+    state.counters["first_cpu_us"] = firstCpu / n;
+    state.counters["next_cpu_us"] = nextCpu / n;
+    state.counters["worst_first_cpu_us"] = worstFirstCpu;
+    state.counters["worst_next_cpu_us"] = worstNextCpu;
+    state.counters["worst_first_us"] = worstFirst;
+    state.counters["worst_next_us"] = worstNext;
+    Drv::TlKeyboard::Release();
+    ZPlatClock::UseRealTime();
+    Drv::IDevCfg::LoadFromMemory(QByteArray());
+    Platform::Displays::ClearSimulated();
+    Drv::ZEKConfig::Clear();
+}
+
+void BM_Report_FirstAfterReload(benchmark::State& state) { SettingsChange(state, emChange::Reload); }
+BENCHMARK(BM_Report_FirstAfterReload)->Arg(20)->Arg(1000)->Arg(20000)->Iterations(20)->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_Report_DialStep(benchmark::State& state) { SettingsChange(state, emChange::DialStep); }
+BENCHMARK(BM_Report_DialStep)->Arg(20)->Arg(1000)->Arg(20000)->Iterations(20)->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_Report_DisplaySwitch(benchmark::State& state) { SettingsChange(state, emChange::DisplaySwitch); }
+BENCHMARK(BM_Report_DisplaySwitch)->Arg(20)->Arg(1000)->Arg(20000)->Iterations(20)->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -9,24 +9,28 @@
 #include "common/sys/ZDisplay.h"
 #include "common/sys/ZGlobal.h"
 #include "common/sys/ZPublicFuncs.h"
+#include "driver/cfg/ZEKDocument.h"
 #include "driver/records/DialRecords.h"
 #include "driver/records/sEKInfo.h"
 #include "driver/sys/AppConfig.h"
 #include "settings/records/MapNumbers.h"
+#include "settings/store/DriverMembers.h"
 #include "settings/store/EKApps.h"
 #include "settings/store/IEKeySetting.h"
 
 #include <QElapsedTimer>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QSet>
 #include <QStringList>
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <condition_variable>
 #include <cstdlib>
+#include <cstring>
+#include <limits>
 #include <deque>
 #include <functional>
 #include <map>
@@ -37,27 +41,10 @@ namespace Drv {
 
 namespace {
 
-// One loaded document with the caches computed from it.
-struct sDoc {
-    Json::Value root = Json::Value(Json::objectValue);
-    uint64_t generation = 0;   // the count when it was taken
-    QMutex cacheLock;
-    std::map<QString, sRectF> work;
-    std::map<QString, sRectF> screen;
-    std::map<QString, int> rotate;
-    std::map<QString, float> speed;
-    // Per device: its "Apps" entries by program name (the first of each,
-    // lower-case file name without extension) and every path an entry has.
-    struct sApps {
-        std::map<QString, const Json::Value*> byName;
-        QSet<QString> paths;
-    };
-    std::map<QString, sApps> apps;
-};
-using DocPtr = std::shared_ptr<sDoc>;
+using DocPtr = std::shared_ptr<ZEKDocument>;
 
 QMutex g_docLock;     // guards g_doc (the pointer only)
-DocPtr g_doc = std::make_shared<sDoc>();
+DocPtr g_doc = std::make_shared<ZEKDocument>();
 std::atomic<uint64_t> g_generation{0};
 QMutex g_writeLock;   // one change of the document in force at a time (in memory only)
 QMutex g_loadLock;    // one load at a time
@@ -100,19 +87,22 @@ ZLockObj& StoreLock() { return Opened(StoreLockObj(), IEKeySetting::kStoreLockNa
 // The document this thread reads while it builds settings from one.
 thread_local DocPtr t_reading;
 
-DocPtr Current()
+DocPtr InForce()
 {
-    if (t_reading)
-        return t_reading;
     QMutexLocker lock(&g_docLock);
     return g_doc;
 }
 
-void Replace(DocPtr doc)
+DocPtr Current() { return t_reading ? t_reading : InForce(); }
+
+// Puts `doc` in force; the one it replaces goes back to the caller, to be
+// let go of outside the lock.
+DocPtr Replace(DocPtr doc)
 {
     QMutexLocker lock(&g_docLock);
     doc->generation = ++g_generation;
-    g_doc = std::move(doc);
+    std::swap(g_doc, doc);
+    return doc;
 }
 
 std::string Key(const QString& text) { return text.toStdString(); }
@@ -124,82 +114,9 @@ const Json::Value& Get(const Json::Value& node, const std::string& key)
 
 std::string KeyName(int n) { return "key" + std::to_string(n); }
 
-const Json::Value* DevNode(const Json::Value& root, const QString& dev)
+const Json::Value& SelectedGroup(const ZEKDocument& doc, const QString& dev, const Json::Value& node)
 {
-    const Json::Value& node = Get(root, Key(dev));
-    return node.isObject() ? &node : nullptr;
-}
-
-// The first "Apps" entry whose program has the same file name without
-// extension as `app` (any case), else the device node.
-const Json::Value* AppNode(const Json::Value& root, const QString& dev, const QString& app)
-{
-    const Json::Value* node = DevNode(root, dev);
-    if (!node || app.isEmpty())
-        return node;
-    const Json::Value& apps = ZJson::Member(*node, "Apps");
-    if (!apps.isArray() || apps.empty())
-        return node;
-    const QString wanted = ZDirObj::GetFileNameWithoutExtension(app);
-    for (const Json::Value& entry : apps) {
-        if (!entry.isObject())
-            continue;
-        const QString path = EKApps::PathOf(entry);
-        if (ZDirObj::GetFileNameWithoutExtension(path).compare(wanted, Qt::CaseInsensitive) == 0)
-            return &entry;
-    }
-    return node;
-}
-
-// The index of a device's entries, made on first use; null without entries.
-const sDoc::sApps* AppsOf(sDoc& doc, const Json::Value& node, const QString& dev)
-{
-    const Json::Value& apps = ZJson::Member(node, "Apps");
-    if (!apps.isArray() || apps.empty())
-        return nullptr;
-    QMutexLocker lock(&doc.cacheLock);
-    auto found = doc.apps.find(dev);
-    if (found != doc.apps.end())
-        return &found->second;
-    sDoc::sApps index;
-    for (const Json::Value& entry : apps) {
-        if (!entry.isObject())
-            continue;
-        const QString path = EKApps::PathOf(entry);
-        index.byName.emplace(ZDirObj::GetFileNameWithoutExtension(path).toCaseFolded(), &entry);
-        if (!path.isEmpty())
-            index.paths.insert(path);
-    }
-    return &doc.apps.emplace(dev, std::move(index)).first->second;
-}
-
-// AppNode of a loaded document, through its index.
-const Json::Value* AppNode(sDoc& doc, const QString& dev, const QString& app)
-{
-    const Json::Value* node = DevNode(doc.root, dev);
-    if (!node || app.isEmpty())
-        return node;
-    const sDoc::sApps* apps = AppsOf(doc, *node, dev);
-    if (!apps)
-        return node;
-    auto it = apps->byName.find(ZDirObj::GetFileNameWithoutExtension(app).toCaseFolded());
-    return it != apps->byName.end() ? it->second : node;
-}
-
-QString GroupStr(const Json::Value& root, const QString& dev)
-{
-    const Json::Value* node = DevNode(root, dev);
-    return QString::number(node ? ZJson::Int(*node, "KeyCfgGroupNum") : 0);
-}
-
-const Json::Value& SelectedGroup(const Json::Value& root, const QString& dev, const Json::Value& node)
-{
-    return Get(ZJson::Member(node, "KeyGroup"), Key(GroupStr(root, dev)));
-}
-
-const Json::Value& DialEntry(const Json::Value& root, const QString& dev, const Json::Value& node, int mkey)
-{
-    return Get(ZJson::Member(SelectedGroup(root, dev, node), "MKeys"), "MKey" + std::to_string(mkey));
+    return Get(ZJson::Member(node, "KeyGroup"), doc.GroupOf(dev));
 }
 
 bool ReadKey(const Json::Value& v, sEKInfo& info)
@@ -211,9 +128,9 @@ bool ReadKey(const Json::Value& v, sEKInfo& info)
 
 // The pen's node ("PenID_<pen>", else that of pen 0) and the member for
 // the application (its file name, else "DefaultSetting").
-const Json::Value* PenAppNode(const Json::Value& root, const QString& dev, int pen, const QString& app)
+const Json::Value* PenAppNode(const ZEKDocument& doc, const QString& dev, int pen, const QString& app)
 {
-    const Json::Value* node = DevNode(root, dev);
+    const Json::Value* node = doc.DevNode(dev);
     if (!node)
         return nullptr;
     const Json::Value& pens = ZJson::Member(*node, "DPens");
@@ -232,7 +149,7 @@ const Json::Value* PenAppNode(const Json::Value& root, const QString& dev, int p
 bool OptBit(const QString& dev, const char* member, unsigned bit, bool absent)
 {
     const DocPtr doc = Current();
-    const Json::Value* node = DevNode(doc->root, dev);
+    const Json::Value* node = doc->DevNode(dev);
     if (!node)
         return false;
     if (!node->isMember(member))
@@ -240,11 +157,11 @@ bool OptBit(const QString& dev, const char* member, unsigned bit, bool absent)
     return (ZJson::UInt(*node, member) & bit) != 0;
 }
 
-void ThreePoints(const Json::Value& node, std::vector<ZQX::POINT>& pts)
+// The three stored points of a curve, each number held within [0, top].
+void ThreePoints(const Json::Value& node, int top, std::vector<ZQX::POINT>& pts)
 {
-    pts = {{ZJson::Int(node, "Ctr0X"), ZJson::Int(node, "Ctr0Y")},
-           {ZJson::Int(node, "Ctr1X"), ZJson::Int(node, "Ctr1Y")},
-           {ZJson::Int(node, "Ctr2X"), ZJson::Int(node, "Ctr2Y")}};
+    const auto at = [&](const char* key) { return qBound(0, ZJson::Int(node, key), top); };
+    pts = {{at("Ctr0X"), at("Ctr0Y")}, {at("Ctr1X"), at("Ctr1Y")}, {at("Ctr2X"), at("Ctr2Y")}};
 }
 
 float Clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
@@ -469,7 +386,6 @@ void ZEKConfig::Init()
 bool ZEKConfig::LoadConfig(const QString& path)
 {
     QMutexLocker load(&g_loadLock);
-    auto doc = std::make_shared<sDoc>();
     if (path.isEmpty())
         return false;   // no path yet: nothing to tell
     QString file = path;
@@ -478,8 +394,9 @@ bool ZEKConfig::LoadConfig(const QString& path)
     // written when the file is read is still among its changes.
     ZAutomLock lock(&OwnLock(), kOwnLockWaitMs);
     QByteArray bytes;
+    Json::Value root;
     const bool read = lock.Held() && ZGlobal::ReadFile(file, bytes);
-    const bool ok = read && ZGlobal::JsonObjectFromMemory(bytes, doc->root, 1);
+    const bool ok = read && ZGlobal::JsonObjectFromMemory(bytes, root, 1);
     if (read && !ok && !bytes.isEmpty())
         ZBadFile::KeepAside(file, bytes, QStringLiteral("not one settings object"));
     if (!ok) {
@@ -488,42 +405,39 @@ bool ZEKConfig::LoadConfig(const QString& path)
         return false;
     }
     QMutexLocker write(&g_writeLock);
-    ApplyUnwritten(doc->root, file);
-    Replace(doc);
+    ApplyUnwritten(root, file);
+    // Indexed here, not at a tablet's first lookup.
+    Replace(std::make_shared<ZEKDocument>(std::move(root)));
     return true;
 }
 
 bool ZEKConfig::LoadConfig() { return LoadConfig(AppConfig::GetEKeyCfgFilePath()); }
-
-bool ZEKConfig::Save()
-{
-    QMutexLocker write(&g_writeLock);
-    return SaveRoot(Current()->root, AppConfig::GetEKeyCfgFilePath());
-}
 
 bool ZEKConfig::IsExistCfg(const QString& dev, const QString& app)
 {
     if (app.trimmed().isEmpty())
         return false;
     const DocPtr doc = Current();
-    const Json::Value* dn = DevNode(doc->root, dev);
-    const Json::Value* an = AppNode(*doc, dev, app);
-    return an && an != dn;
+    const Json::Value* an = doc->AppNode(dev, app);
+    return an && an != doc->DevNode(dev);
 }
 
-QString ZEKConfig::GetKeyCfgGroupNum_Str(const QString& dev) { return GroupStr(Current()->root, dev); }
+QString ZEKConfig::GetKeyCfgGroupNum_Str(const QString& dev)
+{
+    return QString::fromStdString(Current()->GroupOf(dev));
+}
 
 bool ZEKConfig::GetKeyInfo(emKeyType type, const QString& dev, const QString& app, int key, sEKInfo& info)
 {
     const DocPtr doc = Current();
-    const Json::Value* node = AppNode(*doc, dev, app);
+    const Json::Value* node = doc->AppNode(dev, app);
     if (!node)
         return false;
     switch (type) {
     case HKeys:
-        return ReadKey(Get(ZJson::Member(SelectedGroup(doc->root, dev, *node), "HKeys"), KeyName(key)), info);
+        return ReadKey(Get(ZJson::Member(SelectedGroup(*doc, dev, *node), "HKeys"), KeyName(key)), info);
     case SKeys:
-        return ReadKey(Get(ZJson::Member(SelectedGroup(doc->root, dev, *node), "SKeys"), KeyName(key)), info);
+        return ReadKey(Get(ZJson::Member(SelectedGroup(*doc, dev, *node), "SKeys"), KeyName(key)), info);
     case PenKeys:
         return ReadKey(Get(ZJson::Member(*node, "PenKeys"), KeyName(key)), info);
     case TouchHKeys:
@@ -533,76 +447,149 @@ bool ZEKConfig::GetKeyInfo(emKeyType type, const QString& dev, const QString& ap
     }
 }
 
+namespace {
+
+// `read(number, node)` for each member of `keys` named `prefix` and a number
+// as printed.
+template <typename Read>
+void ForNumbered(const Json::Value& keys, const char* prefix, const Read& read)
+{
+    if (!keys.isObject())
+        return;
+    const size_t length = std::strlen(prefix);
+    for (auto it = keys.begin(); it != keys.end(); ++it) {
+        const std::string name = it.name();
+        if (name.size() <= length || name.compare(0, length, prefix) != 0)
+            continue;
+        char* end = nullptr;
+        const long n = std::strtol(name.c_str() + length, &end, 10);
+        if (*end != '\0' || n < INT_MIN || n > INT_MAX || prefix + std::to_string(n) != name)
+            continue;
+        read(int(n), *it);
+    }
+}
+
+// The numbered key functions of `keys` that read whole.
+void KeysOf(const Json::Value& keys, std::map<int, sEKInfo>& infos)
+{
+    infos.clear();
+    ForNumbered(keys, "key", [&](int n, const Json::Value& node) {
+        sEKInfo info;
+        if (ReadKey(node, info))
+            infos[n] = info;
+    });
+}
+
+} // namespace
+
 void ZEKConfig::GetKeyInfos(emKeyType type, const QString& dev, const QString& app, std::map<int, sEKInfo>& infos)
 {
     infos.clear();
     const DocPtr doc = Current();
-    const Json::Value* node = AppNode(*doc, dev, app);
+    const Json::Value* node = doc->AppNode(dev, app);
     if (!node)
         return;
-    const Json::Value* keys = nullptr;
     switch (type) {
-    case HKeys: keys = &ZJson::Member(SelectedGroup(doc->root, dev, *node), "HKeys"); break;
-    case SKeys: keys = &ZJson::Member(SelectedGroup(doc->root, dev, *node), "SKeys"); break;
-    case PenKeys: keys = &ZJson::Member(*node, "PenKeys"); break;
-    case TouchHKeys: keys = &ZJson::Member(*node, "TouchHKeys"); break;
-    default: return;
+    case HKeys: KeysOf(ZJson::Member(SelectedGroup(*doc, dev, *node), "HKeys"), infos); break;
+    case SKeys: KeysOf(ZJson::Member(SelectedGroup(*doc, dev, *node), "SKeys"), infos); break;
+    case PenKeys: KeysOf(ZJson::Member(*node, "PenKeys"), infos); break;
+    case TouchHKeys: KeysOf(ZJson::Member(*node, "TouchHKeys"), infos); break;
+    default: break;
     }
-    if (!keys->isObject())
+}
+
+void ZEKConfig::GetPenKeyInfos(const QString& dev, int pen, const QString& app, std::map<int, sEKInfo>& infos)
+{
+    infos.clear();
+    const DocPtr doc = Current();
+    const Json::Value* node = PenAppNode(*doc, dev, pen, app);
+    if (node)
+        KeysOf(ZJson::Member(*node, "Keys"), infos);
+}
+
+void ZEKConfig::GetCombKeyInfos(const QString& dev, const QString& app, std::map<uint64_t, sEKInfo>& infos)
+{
+    infos.clear();
+    const DocPtr doc = Current();
+    const Json::Value* node = doc->AppNode(dev, app);
+    const Json::Value& keys = node ? ZJson::Member(*node, "CombKeys") : Json::Value::nullSingleton();
+    if (!keys.isObject())
         return;
-    for (auto it = keys->begin(); it != keys->end(); ++it) {
-        // Only the names GetKeyInfo asks for: "key" and the number as printed.
+    for (auto it = keys.begin(); it != keys.end(); ++it) {
+        // Only the names GetCombKeyInfo asks for: a mask as printed.
         const std::string name = it.name();
-        if (name.size() < 4 || name.compare(0, 3, "key") != 0)
-            continue;
         char* end = nullptr;
-        const long n = std::strtol(name.c_str() + 3, &end, 10);
-        if (*end != '\0' || n < INT_MIN || n > INT_MAX || KeyName(int(n)) != name)
-            continue;
+        errno = 0;
+        const unsigned long long mask = std::strtoull(name.c_str(), &end, 10);
         sEKInfo info;
-        if (ReadKey(*it, info))
-            infos[int(n)] = info;
+        if (!name.empty() && *end == '\0' && errno == 0 && std::to_string(uint64_t(mask)) == name
+            && ReadKey(*it, info))
+            infos[uint64_t(mask)] = info;
     }
+}
+
+void ZEKConfig::GetMKeyInfos(const QString& dev, const QString& app, std::map<int, sDialSettings>& dials)
+{
+    dials.clear();
+    const DocPtr doc = Current();
+    const Json::Value* node = doc->AppNode(dev, app);
+    if (!node)
+        return;
+    ForNumbered(ZJson::Member(SelectedGroup(*doc, dev, *node), "MKeys"), "MKey",
+                [&](int n, const Json::Value& entry) {
+                    if (!entry.isObject())
+                        return;
+                    sDialSettings& dial = dials[n];
+                    dial.group = doc->DialGroup(entry);
+                    dial.bRecord = dial.record.InitWithJson(entry);
+                    dial.record.CurGroupIndex = dial.group;
+                    ForNumbered(entry, "group", [&](int g, const Json::Value& keys) {
+                        std::map<int, sEKInfo> infos;
+                        KeysOf(keys, infos);
+                        for (const auto& k : infos)
+                            dial.keys[{g, k.first}] = k.second;
+                    });
+                });
 }
 
 bool ZEKConfig::GetDigitalPenKeyInfo(const QString& dev, int pen, int key, const QString& app, sEKInfo& info)
 {
     const DocPtr doc = Current();
-    const Json::Value* node = PenAppNode(doc->root, dev, pen, app);
+    const Json::Value* node = PenAppNode(*doc, dev, pen, app);
     return node && ReadKey(Get(ZJson::Member(*node, "Keys"), KeyName(key)), info);
 }
 
 bool ZEKConfig::GetMKeyInfo(const QString& dev, const QString& app, int mkey, int group, int key, sEKInfo& info)
 {
     const DocPtr doc = Current();
-    const Json::Value* node = AppNode(*doc, dev, app);
-    if (!node)
-        return false;
-    const Json::Value& entry = DialEntry(doc->root, dev, *node, mkey);
-    return ReadKey(Get(Get(entry, "group" + std::to_string(group)), KeyName(key)), info);
+    const Json::Value* node = doc->AppNode(dev, app);
+    const Json::Value* entry = node ? doc->Dial(dev, *node, mkey) : nullptr;
+    return entry && ReadKey(Get(Get(*entry, "group" + std::to_string(group)), KeyName(key)), info);
 }
 
 bool ZEKConfig::GetMKeyInfo(const QString& dev, const QString& app, int mkey, sUIMKeyInfo& info)
 {
     const DocPtr doc = Current();
-    const Json::Value* node = AppNode(*doc, dev, app);
-    if (!node)
+    const Json::Value* node = doc->AppNode(dev, app);
+    const Json::Value* entry = node ? doc->Dial(dev, *node, mkey) : nullptr;
+    if (!entry || !info.InitWithJson(*entry))
         return false;
-    const Json::Value& entry = DialEntry(doc->root, dev, *node, mkey);
-    return entry.isObject() && info.InitWithJson(entry);
+    info.CurGroupIndex = doc->DialGroup(*entry);
+    return true;
 }
 
 int ZEKConfig::GetMKeyGroupNum(const QString& dev, const QString& app, int mkey)
 {
     const DocPtr doc = Current();
-    const Json::Value* node = AppNode(*doc, dev, app);
-    return node ? ZJson::Int(DialEntry(doc->root, dev, *node, mkey), "CurGroupIndex") : 0;
+    const Json::Value* node = doc->AppNode(dev, app);
+    const Json::Value* entry = node ? doc->Dial(dev, *node, mkey) : nullptr;
+    return entry ? doc->DialGroup(*entry) : 0;
 }
 
 bool ZEKConfig::GetCombKeyInfo(const QString& dev, const QString& app, uint64_t mask, sEKInfo& info)
 {
     const DocPtr doc = Current();
-    const Json::Value* node = AppNode(*doc, dev, app);
+    const Json::Value* node = doc->AppNode(dev, app);
     return node && ReadKey(Get(ZJson::Member(*node, "CombKeys"), std::to_string(mask)), info);
 }
 
@@ -626,46 +613,27 @@ bool ZEKConfig::IsMouseModle(const QString& dev) { return OptBit(dev, "PenFuncOp
 bool ZEKConfig::IsGameModle(const QString& dev) { return OptBit(dev, "PenFuncOpt", 0x10, false); }
 bool ZEKConfig::IsDisablePenKey0(const QString& dev) { return OptBit(dev, "PenFuncOpt", 0x20, false); }
 
-int ZEKConfig::GetScreenNum(const QString& dev)
-{
-    const DocPtr doc = Current();
-    const Json::Value* node = DevNode(doc->root, dev);
-    return node ? ZJson::Int(*node, "ScreenNum") : -1;
-}
+int ZEKConfig::GetScreenNum(const QString& dev) { return Current()->ScreenNum(dev); }
 
 int ZEKConfig::GetRotateAngle(const QString& dev)
 {
     const DocPtr doc = Current();
-    QMutexLocker lock(&doc->cacheLock);
-    auto it = doc->rotate.find(dev);
-    if (it != doc->rotate.end())
-        return it->second;
-    const Json::Value* node = DevNode(doc->root, dev);
-    const int angle = node ? ZJson::Int(*node, "RotateAngle") : 0;
-    doc->rotate[dev] = angle;
-    return angle;
+    const Json::Value* node = doc->DevNode(dev);
+    return node ? ZJson::Int(*node, "RotateAngle") : 0;
 }
 
 float ZEKConfig::GetMouseSpeed(const QString& dev)
 {
     const DocPtr doc = Current();
-    QMutexLocker lock(&doc->cacheLock);
-    auto it = doc->speed.find(dev);
-    if (it != doc->speed.end())
-        return it->second;
-    const Json::Value* node = DevNode(doc->root, dev);
-    if (!node)
-        return 10.0f;
-    const float speed = float(ZJson::Double(*node, "MouseSpeed"));
-    doc->speed[dev] = speed;
-    return speed;
+    const Json::Value* node = doc->DevNode(dev);
+    return node ? float(ZJson::Double(*node, "MouseSpeed")) : 10.0f;
 }
 
 bool ZEKConfig::GetCalibrateParam(const QString& dev, std::vector<int64_t>& values)
 {
     values.clear();
     const DocPtr doc = Current();
-    const Json::Value* node = DevNode(doc->root, dev);
+    const Json::Value* node = doc->DevNode(dev);
     if (!node)
         return false;
     const Json::Value& list = ZJson::Member(*node, "CalibrateParam");
@@ -681,41 +649,29 @@ bool ZEKConfig::GetCalibrateParam(const QString& dev, std::vector<int64_t>& valu
 bool ZEKConfig::GetWorkArea(const QString& dev, sRectF& r)
 {
     const DocPtr doc = Current();
-    QMutexLocker lock(&doc->cacheLock);
-    auto it = doc->work.find(dev);
-    if (it != doc->work.end()) {
-        r = it->second;
-        return true;
-    }
-    const Json::Value* node = DevNode(doc->root, dev);
+    const Json::Value* node = doc->DevNode(dev);
     if (!node)
         return false;
     auto real = [&](const char* key, float absent) {
         const Json::Value& v = ZJson::Member(*node, key);
         return Clamp01(v.type() == Json::realValue ? float(v.asDouble()) : absent);
     };
-    sRectF area;
-    area.left = real("Left", 0.0f);
-    area.top = real("Top", 0.0f);
-    area.right = real("Right", 1.0f);
-    area.bottom = real("Bottom", 1.0f);
-    doc->work[dev] = area;
-    r = area;
+    r.left = real("Left", 0.0f);
+    r.top = real("Top", 0.0f);
+    r.right = real("Right", 1.0f);
+    r.bottom = real("Bottom", 1.0f);
     return true;
 }
 
 bool ZEKConfig::GetScreenArea(const QString& dev, sRectF& r)
 {
     const DocPtr doc = Current();
-    QMutexLocker lock(&doc->cacheLock);
-    auto it = doc->screen.find(dev);
-    if (it != doc->screen.end()) {
-        r = it->second;
-        return true;
-    }
-    const Json::Value* node = DevNode(doc->root, dev);
+    const Json::Value* node = doc->DevNode(dev);
     if (!node)
         return false;
+    r = sRectF();
+    if (doc->DisplaySwitched(dev))
+        return true;   // the whole display
     auto number = [&](const char* key, float absent) {
         const Json::Value& v = ZJson::Member(*node, key);
         if (!v.isNumeric())
@@ -726,13 +682,10 @@ bool ZEKConfig::GetScreenArea(const QString& dev, sRectF& r)
         }
         return float(v.asDouble());
     };
-    sRectF area;
-    area.left = number("ScreenMapAreaLeft", 0.0f);
-    area.top = number("ScreenMapAreaTop", 0.0f);
-    area.right = number("ScreenMapAreaRight", 1.0f);
-    area.bottom = number("ScreenMapAreaBottom", 1.0f);
-    doc->screen[dev] = area;
-    r = area;
+    r.left = number("ScreenMapAreaLeft", 0.0f);
+    r.top = number("ScreenMapAreaTop", 0.0f);
+    r.right = number("ScreenMapAreaRight", 1.0f);
+    r.bottom = number("ScreenMapAreaBottom", 1.0f);
     return true;
 }
 
@@ -741,20 +694,21 @@ bool ZEKConfig::GetPressureControlPts(const QString& dev, int pen, const QString
 {
     pts.clear();
     const DocPtr doc = Current();
+    const int top = std::numeric_limits<int>::max();
     if (pen != 0) {
-        const Json::Value* node = PenAppNode(doc->root, dev, pen, app);
+        const Json::Value* node = PenAppNode(*doc, dev, pen, app);
         if (!node)
             return false;
         const Json::Value& curve = ZJson::Member(*node, "PCurve");
         if (curve.isNull())
             return false;
-        ThreePoints(curve, pts);
+        ThreePoints(curve, top, pts);
         return true;
     }
-    const Json::Value* node = AppNode(*doc, dev, app);
+    const Json::Value* node = doc->AppNode(dev, app);
     if (!node)
         return false;
-    ThreePoints(*node, pts);
+    ThreePoints(*node, top, pts);
     return true;
 }
 
@@ -770,16 +724,17 @@ int TopPressure(unsigned maxP) { return int(std::min<unsigned>(maxP, 0x7fffffff)
 
 // The points of a table: the pen's own curve, or for pen 0 the curve of the
 // application's node, ending at full pressure; else the three points of that
-// node's curve (an identity table); else the default curve.
+// node's curve (an identity table); else the default curve. Every point
+// lies within the pen's range.
 std::vector<ZQX::POINT> CurveOf(int pen, const Json::Value* penApp, const Json::Value* appNode, unsigned maxP)
 {
     std::vector<ZQX::POINT> pts;
     const int top = TopPressure(maxP);
     if (pen != 0 && penApp && !ZJson::Member(*penApp, "PCurve").isNull()) {
-        ThreePoints(ZJson::Member(*penApp, "PCurve"), pts);
+        ThreePoints(ZJson::Member(*penApp, "PCurve"), top, pts);
         pts.push_back({top, top});
     } else if (appNode) {
-        ThreePoints(*appNode, pts);
+        ThreePoints(*appNode, top, pts);
         if (pen == 0)
             pts.push_back({top, top});
     } else {
@@ -794,48 +749,53 @@ std::vector<ZQX::POINT> CurveOf(int pen, const Json::Value* penApp, const Json::
 std::vector<ZQX::POINT> ZEKConfig::GetPressCurve(const QString& dev, int pen, const QString& app, unsigned maxP)
 {
     const DocPtr doc = Current();
-    const Json::Value* penApp = pen != 0 ? PenAppNode(doc->root, dev, pen, app) : nullptr;
-    return CurveOf(pen, penApp, AppNode(*doc, dev, app), maxP);
+    const Json::Value* penApp = pen != 0 ? PenAppNode(*doc, dev, pen, app) : nullptr;
+    return CurveOf(pen, penApp, doc->AppNode(dev, app), maxP);
 }
 
 void ZEKConfig::PressTableOfCurve(std::vector<ZQX::POINT> pts, unsigned maxP, std::vector<uint32_t>& table)
 {
     const int top = TopPressure(maxP);
     table.assign(size_t(top) + 1, 0);
-    for (int i = 0; i <= top; ++i) {
-        const float v = ZPublicFuncs::AdjustPressValue(pts, i);
-        table[size_t(i)] = v > 0.0f ? uint32_t(v) : 0u;
-    }
+    for (int i = 0; i <= top; ++i)
+        table[size_t(i)] = PressureOnCurve(pts, i, top);
+}
+
+unsigned ZEKConfig::PressureOnCurve(const std::vector<ZQX::POINT>& pts, int pressure, int top)
+{
+    // Points beyond the pen's range may bend the curve anywhere: the result
+    // stays within it.
+    const float v = ZPublicFuncs::AdjustPressValue(pts, pressure);
+    if (!(v > 0.0f) || top <= 0)
+        return 0u;
+    return v >= float(top) ? unsigned(top) : unsigned(v);
 }
 
 QStringList ZEKConfig::GetAllAppPath(const QString& dev)
 {
     const DocPtr doc = Current();
-    return EKApps::AllPaths(DevNode(doc->root, dev));
+    return EKApps::AllPaths(doc->DevNode(dev));
 }
 
 namespace {
 
-// The dial entry that a step of `mkey` changes in `root`; null when missing.
-Json::Value* DialEntryIn(Json::Value& root, const QString& dev, const QString& app, int mkey)
+// The node a change was started for in `root`: the device's, or its first
+// entry of exactly the path the change names.
+Json::Value* OwnerIn(Json::Value& root, const QString& dev, bool entry, const QString& path)
 {
-    const Json::Value* node = AppNode(root, dev, app);
-    auto* entry = node ? const_cast<Json::Value*>(&DialEntry(root, dev, *node, mkey)) : nullptr;
-    return entry && entry->isObject() ? entry : nullptr;
-}
-
-// The device's display members for display `n` (the whole of it).
-bool SetDisplay(Json::Value& root, const QString& dev, int n)
-{
-    auto* node = const_cast<Json::Value*>(DevNode(root, dev));
-    if (!node)
-        return false;
-    (*node)["ScreenNum"] = n;
-    (*node)["ScreenMapAreaLeft"] = 0;
-    (*node)["ScreenMapAreaTop"] = 0;
-    (*node)["ScreenMapAreaBottom"] = 1;
-    (*node)["ScreenMapAreaRight"] = 1;
-    return true;
+    Json::Value* node = const_cast<Json::Value*>(&ZJson::Member(root, Key(dev).c_str()));
+    if (!node->isObject())
+        return nullptr;
+    if (!entry)
+        return node;
+    const Json::Value& apps = ZJson::Member(*node, "Apps");
+    if (!apps.isArray())
+        return nullptr;
+    for (const Json::Value& e : apps) {
+        if (e.isObject() && EKApps::PathOf(e) == path)
+            return const_cast<Json::Value*>(&e);
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -844,27 +804,35 @@ bool ZEKConfig::SwitchMultipleFunctions(const QString& dev, const QString& app, 
                                         bool next, std::function<void()> written)
 {
     QMutexLocker write(&g_writeLock);
-    auto doc = std::make_shared<sDoc>();
-    doc->root = Current()->root;
-    Json::Value* entry = DialEntryIn(doc->root, dev, app, mkey);
-    if (!entry)
+    const DocPtr now = InForce();
+    const Json::Value* owner = now->AppNode(dev, app);
+    const Json::Value* dial = owner ? now->Dial(dev, *owner, mkey) : nullptr;
+    if (!dial)
         return false;
-    int g = ZJson::Int(*entry, "CurGroupIndex") + (next ? 1 : -1);
+    int g = now->DialGroup(*dial) + (next ? 1 : -1);
     if (g < 0)
         g = 3;
     else if (g > 3)
         g = 0;
-    (*entry)["CurGroupIndex"] = g;
-    newGroup = g;
+    // The same tree: only the dial's group differs.
+    auto doc = std::make_shared<ZEKDocument>(*now);
+    doc->SetDialGroup(*dial, g);
     Replace(doc);
+    newGroup = g;
+    // The file's dial is the one stepped in memory: the same entry and key
+    // group, whatever the file selects by now.
+    const bool entry = owner != now->DevNode(dev);
+    const QString path = entry ? EKApps::PathOf(*owner) : QString();
+    const std::string group = now->GroupOf(dev);
     sChange change;
     change.what = QStringLiteral("dial %1 group %2 of %3").arg(mkey).arg(g).arg(dev);
     change.path = AppConfig::GetEKeyCfgFilePath();
-    change.apply = [dev, app, mkey, g](Json::Value& root) {
-        Json::Value* e = DialEntryIn(root, dev, app, mkey);
-        if (e)
-            (*e)["CurGroupIndex"] = g;
-        return e != nullptr;
+    change.apply = [dev, entry, path, group, mkey, g](Json::Value& root) {
+        Json::Value* node = OwnerIn(root, dev, entry, path);
+        Json::Value* d = node ? DriverMembers::Dial(*node, group, mkey) : nullptr;
+        if (d)
+            (*d)[DriverMembers::kDialGroup] = g;
+        return d != nullptr;
     };
     change.then = std::move(written);
     FileWriter::Instance().Post(std::move(change));
@@ -879,21 +847,25 @@ bool ZEKConfig::SwitchDisplay(const QString& dev, std::function<void()> written)
 bool ZEKConfig::SwitchDisplay(const QString& dev, int displayCount, std::function<void()> written)
 {
     QMutexLocker write(&g_writeLock);
-    auto doc = std::make_shared<sDoc>();
-    doc->root = Current()->root;
-    const Json::Value* node = DevNode(doc->root, dev);
-    if (!node || displayCount < 2)
+    const DocPtr now = InForce();
+    if (!now->DevNode(dev) || displayCount < 2)
         return false;
-    const int n = ZJson::Int(*node, "ScreenNum");
+    const int n = now->ScreenNum(dev);
     int next = n == -1 ? 0 : n + 1;
     if (next >= displayCount)
         next = dev.contains(QLatin1String("_M")) ? 0 : -1;
-    SetDisplay(doc->root, dev, next);
+    auto doc = std::make_shared<ZEKDocument>(*now);
+    doc->SetDisplay(dev, next);
     Replace(doc);
     sChange change;
     change.what = QStringLiteral("display %1 of %2").arg(next).arg(dev);
     change.path = AppConfig::GetEKeyCfgFilePath();
-    change.apply = [dev, next](Json::Value& root) { return SetDisplay(root, dev, next); };
+    change.apply = [dev, next](Json::Value& root) {
+        Json::Value* node = OwnerIn(root, dev, false, QString());
+        if (node)
+            DriverMembers::SetDisplay(*node, next);
+        return node != nullptr;
+    };
     change.then = std::move(written);
     FileWriter::Instance().Post(std::move(change));
     return true;
@@ -903,29 +875,26 @@ bool ZEKConfig::WaitForWrites(int limitMs) { return FileWriter::Instance().WaitI
 
 void ZEKConfig::FinishWrites(int limitMs) { FileWriter::Instance().Finish(limitMs); }
 
-Json::Value ZEKConfig::Document() { return Current()->root; }
-
 uint64_t ZEKConfig::Generation() { return g_generation.load(); }
 
 ZEKConfig::DocRef ZEKConfig::Hold() { return Current(); }
 
 uint64_t ZEKConfig::GenerationOf(const DocRef& doc)
 {
-    return doc ? std::static_pointer_cast<sDoc>(doc)->generation : 0;
+    return doc ? std::static_pointer_cast<const ZEKDocument>(doc)->generation : 0;
 }
 
 ZEKConfig::Reading::Reading(DocRef doc) : m_previous(std::move(t_reading))
 {
-    t_reading = std::static_pointer_cast<sDoc>(std::move(doc));
+    t_reading = std::static_pointer_cast<ZEKDocument>(std::move(doc));
 }
 
-ZEKConfig::Reading::~Reading() { t_reading = std::static_pointer_cast<sDoc>(std::move(m_previous)); }
+ZEKConfig::Reading::~Reading() { t_reading = std::static_pointer_cast<ZEKDocument>(std::move(m_previous)); }
 
 QString ZEKConfig::PressCurveApp(const QString& dev, const QString& app)
 {
     const DocPtr doc = Current();
-    const Json::Value* node = DevNode(doc->root, dev);
-    const sDoc::sApps* apps = node && !app.isEmpty() ? AppsOf(*doc, *node, dev) : nullptr;
+    const ZEKDocument::sApps* apps = doc->DevNode(dev) && !app.isEmpty() ? doc->Apps(dev) : nullptr;
     if (apps) {
         if (apps->paths.contains(app))
             return app;
@@ -944,7 +913,7 @@ void ZEKConfig::Clear()
 {
     WaitForWrites(10000);
     QMutexLocker write(&g_writeLock);
-    Replace(std::make_shared<sDoc>());
+    Replace(std::make_shared<ZEKDocument>());
     // Opened in the test's own folder: none of them is left to the next test.
     QMutexLocker open(&g_lockOpen);
     OwnLockObj().Close();

@@ -6,8 +6,8 @@
 // through the driver's file writer thread.
 //
 // Threads: read threads look settings up while the mailbox thread reloads.
-// Every load builds a new document aside and swaps it in whole, so a lookup
-// always sees one complete document; the caches belong to their document.
+// Every load builds a new document aside, indexed, and swaps it in whole, so
+// a lookup always sees one complete document (ZEKDocument.h).
 #pragma once
 
 #include "common/base/ZQXTypes.h"
@@ -25,6 +25,7 @@ struct sEKInfo;
 
 namespace Drv {
 
+struct sDialSettings;
 struct sUIMKeyInfo;
 
 // Fractions 0 to 1 of an area.
@@ -57,9 +58,6 @@ public:
     static bool LoadConfig(const QString& path);
     // The same for the brand configuration's path.
     static bool LoadConfig();
-    // Writes the document atomically to the brand configuration's path; a
-    // failure is logged.
-    static bool Save();
 
     static bool IsExistCfg(const QString& dev, const QString& app);
     static QString GetKeyCfgGroupNum_Str(const QString& dev);
@@ -69,6 +67,13 @@ public:
     static bool GetMKeyInfo(const QString& dev, const QString& app, int mkey, sUIMKeyInfo& info);
     static int GetMKeyGroupNum(const QString& dev, const QString& app, int mkey);
     static bool GetCombKeyInfo(const QString& dev, const QString& app, uint64_t mask, sEKInfo& info);
+    // What the lookups above find, whole: every "key<n>" function of one kind
+    // of key, of a pen's buttons, every combination, and every dial of the
+    // selected key group, by number.
+    static void GetKeyInfos(emKeyType type, const QString& dev, const QString& app, std::map<int, sEKInfo>& infos);
+    static void GetPenKeyInfos(const QString& dev, int pen, const QString& app, std::map<int, sEKInfo>& infos);
+    static void GetCombKeyInfos(const QString& dev, const QString& app, std::map<uint64_t, sEKInfo>& infos);
+    static void GetMKeyInfos(const QString& dev, const QString& app, std::map<int, sDialSettings>& dials);
 
     static bool IsEnableKey(const QString& dev, emKeyType type);
     static bool IsEnableMultimedia(const QString& dev);
@@ -95,17 +100,22 @@ public:
     // The application whose curve a path in front takes: its own entry's
     // path, else its bundle's entry's, else "AllApp".
     static QString PressCurveApp(const QString& dev, const QString& app);
-    // The points GetPressTable evaluates for one application.
+    // The points GetPressTable evaluates for one application, each within
+    // [0, maxP].
     static std::vector<ZQX::POINT> GetPressCurve(const QString& dev, int pen, const QString& app, unsigned maxP);
     // The table of curve points: maxP + 1 entries.
     static void PressTableOfCurve(std::vector<ZQX::POINT> pts, unsigned maxP, std::vector<uint32_t>& table);
+    // One pressure through curve points: within [0, top], whatever the points.
+    static unsigned PressureOnCurve(const std::vector<ZQX::POINT>& pts, int pressure, int top);
 
     static QStringList GetAllAppPath(const QString& dev);
 
     // The two writers change their member in the document in force at once
-    // and hand the change of the file to the driver's file writer (another
-    // thread, so that a tablet's read thread neither touches the file nor
-    // waits for another program): it writes the changes in their order under
+    // (another document of the same tree) and hand the change of the file to
+    // the driver's file writer (another thread, so that a tablet's read
+    // thread neither touches the file nor waits for another program). A
+    // change names the node and key group it was made in, and goes to that
+    // one in the file. The writer writes the changes in their order under
     // the configuration application's lock of the store, each into the file
     // as it is then, so what the application saved stays. A file that cannot
     // be read whole is kept as "<path>.bad" and not written; a change not
@@ -126,8 +136,6 @@ public:
     // left with a log line and ends its thread.
     static void FinishWrites(int limitMs);
 
-    // The document in force (an empty object before a load).
-    static Json::Value Document();
     // Moves whenever another document is taken (a load, a writer, a clear).
     static uint64_t Generation();
 
@@ -149,10 +157,6 @@ public:
     private:
         DocRef m_previous;
     };
-    // Every "key<n>" function of one kind of key for the application (the
-    // same nodes as GetKeyInfo), by key number.
-    static void GetKeyInfos(emKeyType type, const QString& dev, const QString& app, std::map<int, sEKInfo>& infos);
-
     // Back to the empty document, once the file writer is done, with the
     // locks of the file given up until their next use (tests).
     static void Clear();

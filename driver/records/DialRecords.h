@@ -5,6 +5,7 @@
 // the library's.
 #pragma once
 
+#include "driver/records/sEKInfo.h"
 #include "settings/records/MuxFuncClass.h"
 
 #include <QString>
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <json/json.h>
 #include <map>
+#include <utility>
 #include <vector>
 
 namespace Drv {
@@ -58,6 +60,21 @@ struct sUIMKeyInfo {
     // groups that their reader refuses are left out.
     bool InitWithJson(const Json::Value& json);
     const sMuxFunc_Pellan* GetMuxFunc(int n) const;
+};
+
+// One dial of the selected key group as a report reads it: its record, its
+// function group and the key functions of its groups.
+struct sDialSettings {
+    bool bRecord = false;              // the record reads whole
+    sUIMKeyInfo record;                // its function group as below
+    int group = 0;                     // "CurGroupIndex", as the driver last set it
+    std::map<std::pair<int, int>, sEKInfo> keys;   // "group<g>" / "key<k>"
+
+    const sEKInfo* Key(int g, int key) const
+    {
+        auto it = keys.find({g, key});
+        return it == keys.end() ? nullptr : &it->second;
+    }
 };
 
 } // namespace Drv

@@ -66,6 +66,8 @@ void ZTabletObj::OnReport(const quint8* report, int length)
 {
     m_ctx.Refresh();
     m_parser.OnReport(report, length);
+    // A tablet that sends nothing more holds no settings document.
+    m_ctx.Release();
 }
 
 void ZTabletObj::Close() { DoClose(false); }

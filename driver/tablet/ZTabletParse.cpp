@@ -2,7 +2,6 @@
 
 #include "common/sys/ZGlobal.h"
 #include "driver/cfg/ZDevLayout.h"
-#include "driver/cfg/ZEKConfig.h"
 #include "driver/translate/ZTranslateContext.h"
 #include "driver/translate/ZTranslateTabletEvent.h"
 
@@ -213,14 +212,12 @@ void ZTabletParser::Parse_E0(uint32_t bits)
         // Keys 3 to 6 are the two directions of two dials.
         const int dial = (k == 5 || k == 6) ? 1 : 0;
         const int key = (k == 4 || k == 6) ? 1 : 0;
-        const QString name = m_ctx.name.toUpper();
-        if (!ZEKConfig::IsEnableKey(name, ZEKConfig::MKeys))
+        if (!m_ctx.Doc().bEnableMKeys)
             return;
-        const QString app = m_ctx.FrontApp();
-        const int group = ZEKConfig::GetMKeyGroupNum(name, app, dial);
-        sEKInfo e;
-        if (ZEKConfig::GetMKeyInfo(name, app, dial, group, key, e))
-            ZTranslateTabletEvent::DoKeyEvent(m_ctx, e, KeyOpt_Click, Slot_HKey);
+        // The group and its function from the report's one part.
+        const sDialSettings* d = m_ctx.App().Dial(dial);
+        if (const sEKInfo* e = d ? d->Key(d->group, key) : nullptr)
+            ZTranslateTabletEvent::DoKeyEvent(m_ctx, *e, KeyOpt_Click, Slot_HKey);
         return;
     }
     PressHKey(k);

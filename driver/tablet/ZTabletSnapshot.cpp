@@ -82,8 +82,7 @@ unsigned PressCurve::Convert(int pressure) const
         return 0;
     if (pressure > m_top)
         return unsigned(pressure);
-    const float v = ZPublicFuncs::AdjustPressValue(m_points, pressure);
-    return v > 0.0f ? uint32_t(v) : 0u;
+    return ZEKConfig::PressureOnCurve(m_points, pressure, m_top);
 }
 
 uint64_t CatalogueGeneration()
@@ -143,6 +142,7 @@ bool ZTabletSnapshot::Store(std::shared_ptr<const sTabletSettings> part)
         && (part->generation < now->generation || (part->generation == now->generation && part->order < now->order)))
         return false;
     std::atomic_store(&m_settings, std::move(part));
+    m_stores.fetch_add(1, std::memory_order_acq_rel);
     return true;
 }
 
@@ -211,6 +211,9 @@ std::shared_ptr<const sAppSettings> ZTabletSnapshot::BuildApp(const QString& app
     ZEKConfig::GetKeyInfos(ZEKConfig::HKeys, m_name, app, a->hkeys);
     ZEKConfig::GetKeyInfos(ZEKConfig::SKeys, m_name, app, a->skeys);
     ZEKConfig::GetKeyInfos(ZEKConfig::TouchHKeys, m_name, QString(), a->touchKeys);
+    ZEKConfig::GetPenKeyInfos(m_name, pen, app, a->penKeys);
+    ZEKConfig::GetCombKeyInfos(m_name, app, a->combKeys);
+    ZEKConfig::GetMKeyInfos(m_name, app, a->dials);
     return a;
 }
 
@@ -278,6 +281,7 @@ ZSnapshotView::ZSnapshotView(ZTabletSnapshot& snapshot, std::function<QString()>
     : m_snapshot(snapshot), m_front(std::move(front))
 {
     Refresh();
+    Release();
 }
 
 void ZSnapshotView::Refresh()
@@ -285,16 +289,34 @@ void ZSnapshotView::Refresh()
     m_retired.clear();
     m_appTaken = false;
     m_reading.reset();
-    m_cfg = m_snapshot.Settings();
+    // The tablet's part, taken again only once another was stored (counted
+    // once it is in: a count read first never misses a part).
+    const uint64_t stores = m_snapshot.Stores();
+    if (!m_cfg || stores != m_cfgStores) {
+        m_cfgStores = stores;
+        m_cfg = m_snapshot.Settings();
+    }
+    const uint64_t latest = ZEKConfig::Generation();
+    const bool cfgFollows = !m_cfg->bValid || m_cfg->generation == latest || m_reloadTried == latest;
+    if (cfgFollows && m_doc && m_doc->generation == latest && m_doc->catalogues == CatalogueGeneration()) {
+        // The parts are of the document in force: held for this report
+        // (gone only once another was taken).
+        m_reading = m_partsDoc.lock();
+        if (m_reading) {
+            m_reportFront = ZSys::ForegroundChangeCount();
+            return;
+        }
+    }
     for (;;) {
         ZEKConfig::DocRef doc = ZEKConfig::Hold();
-        const uint64_t latest = ZEKConfig::GenerationOf(doc);
-        if (m_cfg->bValid && m_cfg->generation != latest && m_reloadTried != latest) {
+        const uint64_t inForce = ZEKConfig::GenerationOf(doc);
+        if (m_cfg->bValid && m_cfg->generation != inForce && m_reloadTried != inForce) {
             // A document came without a reload of the tablet: it counts from
             // this report on (tried once: while the displays are unknown it
             // cannot, and the parts stay with the tablet's).
-            m_reloadTried = latest;
+            m_reloadTried = inForce;
             m_snapshot.Reload();
+            m_cfgStores = m_snapshot.Stores();
             m_cfg = m_snapshot.Settings();
             continue;
         }
@@ -309,6 +331,7 @@ void ZSnapshotView::Refresh()
         const ZEKConfig::Reading reading(m_reading);
         m_doc = m_snapshot.BuildDoc();
     }
+    m_partsDoc = m_reading;
 }
 
 const sAppSettings& ZSnapshotView::App(int pen, uint64_t selection)

@@ -18,6 +18,7 @@
 #include "driver/cfg/IDevCfg.h"
 #include "driver/cfg/ZEKConfig.h"
 #include "driver/dev/sTabletBaiseInfo.h"
+#include "driver/records/DialRecords.h"
 #include "driver/records/sEKInfo.h"
 #include "settings/catalog/sDevLayout.h"
 #include "settings/records/sPreciseModeCfg.h"
@@ -95,7 +96,7 @@ struct sDocSettings {
     std::map<int, sEKInfo> mediaKeys;
 };
 
-// What the settings say for the application in front.
+// What the settings say for the application in front and a pen.
 struct sAppSettings {
     uint64_t generation = 0;           // of the settings document
     QString path;                      // as the system names it ('/'-separated)
@@ -107,16 +108,23 @@ struct sAppSettings {
     std::map<int, sEKInfo> hkeys;
     std::map<int, sEKInfo> skeys;
     std::map<int, sEKInfo> touchKeys;  // the device's own, whatever the application
+    std::map<int, sEKInfo> penKeys;    // the pen's buttons
+    std::map<uint64_t, sEKInfo> combKeys;   // by the mask of the keys pressed
+    std::map<int, sDialSettings> dials;     // of the selected key group
 
     const sEKInfo* HKey(int key) const { return Find(hkeys, key); }
     const sEKInfo* SKey(int key) const { return Find(skeys, key); }
     const sEKInfo* TouchKey(int key) const { return Find(touchKeys, key); }
+    const sEKInfo* PenKey(int key) const { return Find(penKeys, key); }
+    const sEKInfo* CombKey(uint64_t mask) const { return Find(combKeys, mask); }
+    const sDialSettings* Dial(int dial) const { return Find(dials, dial); }
 
 private:
-    static const sEKInfo* Find(const std::map<int, sEKInfo>& keys, int key)
+    template <typename K, typename V>
+    static const V* Find(const std::map<K, V>& items, K key)
     {
-        auto it = keys.find(key);
-        return it == keys.end() ? nullptr : &it->second;
+        auto it = items.find(key);
+        return it == items.end() ? nullptr : &it->second;
     }
 };
 
@@ -137,6 +145,8 @@ public:
     std::shared_ptr<const sTabletSettings> Build();
     bool Store(std::shared_ptr<const sTabletSettings> part);
     std::shared_ptr<const sTabletSettings> Settings() const;
+    // Moves with every part stored, once it is in force.
+    uint64_t Stores() const { return m_stores.load(std::memory_order_acquire); }
     // The other parts, from the document this thread reads (ZEKConfig::Hold).
     std::shared_ptr<const sDocSettings> BuildDoc() const;
     std::shared_ptr<const sAppSettings> BuildApp(const QString& app, int pen) const;
@@ -153,24 +163,28 @@ private:
     const QString m_name;
     const sTabletBaiseInfo m_info;
     std::atomic<uint64_t> m_reloads{0};
+    std::atomic<uint64_t> m_stores{0};
     QMutex m_swapLock;                                   // one Store at a time
     std::shared_ptr<const sTabletSettings> m_settings;   // atomic_load / atomic_store only
 };
 
 // One reader's current parts, taken at the start of a report (Refresh),
-// which holds the settings document until the next one. A document that
-// came without a reload of the tablet is taken then too. The
-// application's part is built again only when the application in front (as
-// at the report's start), the pen, the application chosen in the
-// configuration application or the tablet's part changed; within a report
-// it stays as first taken unless the report changes the pen, and every part
-// handed out stays valid until the next Refresh. Used by one thread.
+// which holds the parts' settings document until the report ends (Release):
+// every part the report builds comes from that document, and between
+// reports no document is held. A document that came without a reload of
+// the tablet is taken at a report's start too. The application's part is
+// built again only when the application in front (as at the report's
+// start), the pen, the application chosen in the configuration application
+// or the tablet's part changed; within a report it stays as first taken
+// unless the report changes the pen, and every part handed out stays valid
+// until the next Refresh. Used by one thread.
 class ZSnapshotView {
 public:
     // `front` names the application in front; asked only after a change.
     ZSnapshotView(ZTabletSnapshot& snapshot, std::function<QString()> front);
 
     void Refresh();
+    void Release() { m_reading.reset(); }
     const sTabletSettings& Cfg() const { return *m_cfg; }
     const sDocSettings& Doc() const { return *m_doc; }
     const sAppSettings& App(int pen, uint64_t selection);
@@ -179,7 +193,9 @@ private:
     ZTabletSnapshot& m_snapshot;
     std::function<QString()> m_front;
     ZEKConfig::DocRef m_reading;       // the document of this report
+    std::weak_ptr<void> m_partsDoc;    // the document m_doc was built from
     std::shared_ptr<const sTabletSettings> m_cfg;
+    uint64_t m_cfgStores = 0;          // the tablet's count of stores when m_cfg was taken
     std::shared_ptr<const sDocSettings> m_doc;
     std::shared_ptr<const sAppSettings> m_app;
     std::shared_ptr<const sTabletSettings> m_appCfg;   // the tablet part m_app was built from

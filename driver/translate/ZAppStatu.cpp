@@ -19,8 +19,6 @@ QString AppKey(bool ownSettings, const QString& app)
     return ownSettings ? app : QStringLiteral("Brush_AllApp");
 }
 
-QString AppKey(const QString& dev, const QString& app) { return AppKey(ZEKConfig::IsExistCfg(dev, app), app); }
-
 } // namespace
 
 int ZAppStatu::GetBrush(const QString& dev, const QString& app)
@@ -36,9 +34,9 @@ int ZAppStatu::GetBrushOf(const QString& app, bool ownSettings)
     return it == g_mapAppBrush.end() ? kPen : it->second;
 }
 
-void ZAppStatu::SwitchBrush(const QString& dev, const QString& app)
+void ZAppStatu::SwitchBrush(const QString& app, bool ownSettings)
 {
-    const QString key = AppKey(dev, app);
+    const QString key = AppKey(ownSettings, app);
     QMutexLocker lock(&g_lock);
     auto it = g_mapAppBrush.find(key);
     if (it == g_mapAppBrush.end())
@@ -47,9 +45,9 @@ void ZAppStatu::SwitchBrush(const QString& dev, const QString& app)
         it->second = it->second == kEraser ? kPen : kEraser;
 }
 
-void ZAppStatu::SetEraser(const QString& dev, const QString& app, bool eraser)
+void ZAppStatu::SetEraser(const QString& app, bool ownSettings, bool eraser)
 {
-    const QString key = AppKey(dev, app);
+    const QString key = AppKey(ownSettings, app);
     QMutexLocker lock(&g_lock);
     g_mapAppBrush[key] = eraser ? kEraser : kPen;
 }

@@ -14,8 +14,8 @@ public:
     static int GetBrush(const QString& dev, const QString& app);
     // The same for an application known to have its own settings or not.
     static int GetBrushOf(const QString& app, bool ownSettings);
-    static void SwitchBrush(const QString& dev, const QString& app);
-    static void SetEraser(const QString& dev, const QString& app, bool eraser);
+    static void SwitchBrush(const QString& app, bool ownSettings);
+    static void SetEraser(const QString& app, bool ownSettings, bool eraser);
     // Forgets every entry (tests).
     static void Clear();
 };

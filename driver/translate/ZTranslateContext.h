@@ -78,12 +78,16 @@ public:
     ZTabletMails& mails;
     ITabletHost& host;
 
-    // Takes the snapshots in force now (start of a report).
+    // Takes the snapshots in force now (start of a report); Release lets go
+    // of their document at the report's end.
     void Refresh() { m_view.Refresh(); }
+    void Release() { m_view.Release(); }
     const sTabletSettings& Cfg() const { return m_view.Cfg(); }
     const sDocSettings& Doc() const { return m_view.Doc(); }
-    // The front application's part; resolved again only after a change.
+    // The front application's part for the current pen, or another pen;
+    // resolved again only after a change.
     const sAppSettings& App() { return m_view.App(modes.penId, modes.selection); }
+    const sAppSettings& AppFor(int pen) { return m_view.App(pen, modes.selection); }
     QString FrontApp() { return App().path; }
     PressureChannel_QT* PressureChannel() const { return modes.pressure; }
     // The mapped screen rectangle: the precise-mode one while that is on.

@@ -57,19 +57,17 @@ void TypeValue(int value, uint16_t mask)
     ZTranslateTabletEvent::DoKeyCode(mask, std::vector<uint8_t>(codes.begin(), codes.end()), KeyOpt_Click);
 }
 
-// A dial record before the settings fill it.
-sUIMKeyInfo DefaultDial()
+// The control `n` of the tablet's catalogue entry.
+bool GetControl(const sDocSettings& doc, int n, sMKeyCfg& control)
 {
-    sUIMKeyInfo k;
-    k.MKeyType = 4;
-    k.Sensibility = 1;
-    return k;
+    return doc.bInCatalogue && doc.catalogue.GetComplexKeyCfg(n, control);
 }
 
-bool GetControl(const QString& name, int n, sMKeyCfg& control)
+// The record of dial `n` of the report's settings; null when it does not read whole.
+const sUIMKeyInfo* DialRecord(ZTranslateContext& c, int n)
 {
-    sDevCfg cfg;
-    return IDevCfg::GetDevCfgInfo(name, cfg) && cfg.GetComplexKeyCfg(n, control);
+    const sDialSettings* dial = c.App().Dial(n);
+    return dial && dial->bRecord ? &dial->record : nullptr;
 }
 
 bool Is(const QString& text, const char* utf8) { return text == QString::fromUtf8(utf8); }
@@ -94,12 +92,12 @@ void ZTranslateTabletEvent::OnRotate(ZTranslateContext& c, int dial, int raw)
             return;
         g_lastStepMs = now;
     }
-    const QString& name = c.name;
+    const sDocSettings& doc = c.Doc();
     sMKeyCfg control;
-    if (!GetControl(name, dial, control))
+    if (!GetControl(doc, dial, control))
         return;
     const bool d = raw != 1;
-    if (!ZEKConfig::IsEnableKey(name, ZEKConfig::MKeys))
+    if (!doc.bEnableMKeys)
         return;
     const QString app = c.FrontApp();
     if (c.mails.IsShowMuxFunc() && c.mails.ShowMuxFuncKey() == dial) {
@@ -108,20 +106,20 @@ void ZTranslateTabletEvent::OnRotate(ZTranslateContext& c, int dial, int raw)
         // application reads the file then.
         int group = 0;
         const std::function<void()> announce = c.mails.DialGroupSteppedMail(app, dial);
-        if (!ZEKConfig::SwitchMultipleFunctions(name, app, dial, group, raw == 1, announce))
+        if (!ZEKConfig::SwitchMultipleFunctions(c.name, app, dial, group, raw == 1, announce))
             announce();
         return;
     }
-    sUIMKeyInfo k = DefaultDial();
-    if (ZEKConfig::GetMKeyInfo(name, app, dial, k))
-        DoMKeyEvent(c, k, d);
+    if (const sUIMKeyInfo* k = DialRecord(c, dial))
+        DoMKeyEvent(c, *k, d);
 }
 
 void ZTranslateTabletEvent::OnSliding(ZTranslateContext& ctx, int value)
 {
     const QString name = ctx.name.toUpper();
+    const sDocSettings& doc = ctx.Doc();
     sMKeyCfg control;
-    if (!ZEKConfig::IsEnableKey(name, ZEKConfig::HKeys) || !GetControl(name, 0, control))
+    if (!doc.bEnableHKeys || !GetControl(doc, 0, control))
         return;
     int a = 0, b = 0, c = 0;
     {
@@ -148,22 +146,21 @@ void ZTranslateTabletEvent::OnSliding(ZTranslateContext& ctx, int value)
         d = !reversed;
     else
         return;
-    if (ZEKConfig::IsEnableKey(name, ZEKConfig::MKeys) == (control.MKeyType == 4))
+    if (doc.bEnableMKeys == (control.MKeyType == 4))
         return;
-    sUIMKeyInfo k = DefaultDial();
-    if (ZEKConfig::GetMKeyInfo(name, ctx.FrontApp(), 0, k))
-        DoMKeyEvent(ctx, k, d);
+    if (const sUIMKeyInfo* k = DialRecord(ctx, 0))
+        DoMKeyEvent(ctx, *k, d);
 }
 
-void ZTranslateTabletEvent::DoMKeyEvent(ZTranslateContext&, sUIMKeyInfo& k, bool d)
+void ZTranslateTabletEvent::DoMKeyEvent(ZTranslateContext&, const sUIMKeyInfo& k, bool d)
 {
     const sMuxFunc_Pellan* g = k.GetMuxFunc(k.CurGroupIndex);
     if (!g)
         return;
-    k.Sensibility = qBound(1, k.Sensibility, 5);
+    const int sensibility = qBound(1, k.Sensibility, 5);
     if (k.Reverse)
         d = !d;
-    for (int i = 0; i < k.Sensibility; ++i) {
+    for (int i = 0; i < sensibility; ++i) {
         switch (g->CurMuxFuncClass) {
         case 1:
             DoMuxFunc_Default(g->Default, d);

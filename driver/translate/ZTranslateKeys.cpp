@@ -247,13 +247,13 @@ void ZTranslateTabletEvent::DoToolFunc(ZTranslateContext& c, const sEKInfo& e, e
         break;
     case 1:
         if (a != KeyOpt_Up) {
-            ZAppStatu::SwitchBrush(name, c.FrontApp());
+            ZAppStatu::SwitchBrush(c.App().path, c.App().bOwnSettings);
             c.modes.penLeft = true;
             ITabletEvent::SendTabletProximity(false, false);
         }
         break;
     case 2:
-        ZAppStatu::SetEraser(name, c.FrontApp(), a == KeyOpt_Down);
+        ZAppStatu::SetEraser(c.App().path, c.App().bOwnSettings, a == KeyOpt_Down);
         c.modes.penLeft = true;
         ITabletEvent::SendTabletProximity(false, false);
         break;
@@ -354,7 +354,7 @@ void ZTranslateTabletEvent::OnHKeyDown(ZTranslateContext& c, const std::vector<i
 {
     if (keys.empty())
         return;
-    const sEKInfo e = MergeEKInfo(ZEKConfig::HKeys, c.name, c.FrontApp(), keys);
+    const sEKInfo e = MergeEKInfo(c.App().hkeys, keys);
     if (!(c.Doc().bEnableHKeys || Alone(e.EKFunc, kKeyGroup)))
         return;
     DoKeyEvent(c, e, a, Slot_HKey);
@@ -364,13 +364,14 @@ void ZTranslateTabletEvent::OnHKeyDown(ZTranslateContext& c, const std::vector<i
         c.mails.PostMsgToUIWnd_HKeyDown(c.FrontApp(), keys.front());
 }
 
-sEKInfo MergeEKInfo(ZEKConfig::emKeyType type, const QString& dev, const QString& app, const std::vector<int>& keys)
+sEKInfo MergeEKInfo(const std::map<int, sEKInfo>& functions, const std::vector<int>& keys)
 {
     sEKInfo out;
     for (int key : keys) {
-        sEKInfo e;
-        if (!ZEKConfig::GetKeyInfo(type, dev, app, key, e) || e.EKFunc != kKeyboard)
+        auto it = functions.find(key);
+        if (it == functions.end() || it->second.EKFunc != kKeyboard)
             continue;
+        const sEKInfo& e = it->second;
         out.EKFunc = kKeyboard;
         out.CombKeyMask |= e.CombKeyMask;
         for (int code : e.Keys) {
@@ -385,7 +386,10 @@ sEKInfo MergeEKInfo(ZEKConfig::emKeyType type, const QString& dev, const QString
 
 bool ZTranslateTabletEvent::GetPenKeyInfo(ZTranslateContext& c, int pen, int key, sEKInfo& info)
 {
-    return ZEKConfig::GetDigitalPenKeyInfo(c.name, pen, key, c.FrontApp(), info);
+    const sEKInfo* found = c.AppFor(pen).PenKey(key);
+    if (found)
+        info = *found;
+    return found != nullptr;
 }
 
 void ZTranslateTabletEvent::OnPenKeyDown(ZTranslateContext& c, int pen, int key, emKeyOpt a)
@@ -397,28 +401,29 @@ void ZTranslateTabletEvent::OnPenKeyDown(ZTranslateContext& c, int pen, int key,
 
 void ZTranslateTabletEvent::OnCombKeyDown(ZTranslateContext& c, uint64_t mask, emKeyOpt a)
 {
-    const QString& name = c.name;
     if (!c.Doc().bEnableHKeys)
         return;
-    const QString app = c.FrontApp();
+    const sAppSettings& app = c.App();
     std::set<unsigned char> codes;
     ZGlobal::UINT64ToSet(mask, codes);
-    sEKInfo e;
+    const sEKInfo* found = nullptr;
     if (codes.size() == 1) {
         const uint8_t code = *codes.begin();
         sDevKey key;
-        if (ZDevLayout::GetDevKeyByKeyCode(name, code, key)) {
-            if (key.FuncType != 0)
-                ZEKConfig::GetCombKeyInfo(name, app, mask, e);
-            else if (key.KeyCode1 != 0)
-                ZEKConfig::GetMKeyInfo(name, app, key.KeyNum, 0, code == key.KeyCode0 ? 0 : 1, e);
-            else
-                ZEKConfig::GetKeyInfo(ZEKConfig::HKeys, name, app, key.KeyNum, e);
+        if (ZDevLayout::GetDevKeyByKeyCode(c.name, code, key)) {
+            if (key.FuncType != 0) {
+                found = app.CombKey(mask);
+            } else if (key.KeyCode1 != 0) {
+                const sDialSettings* dial = app.Dial(key.KeyNum);
+                found = dial ? dial->Key(0, code == key.KeyCode0 ? 0 : 1) : nullptr;
+            } else {
+                found = app.HKey(key.KeyNum);
+            }
         }
     } else if (!codes.empty()) {
-        ZEKConfig::GetCombKeyInfo(name, app, mask, e);
+        found = app.CombKey(mask);
     }
-    DoKeyEvent(c, e, a, Slot_CombKey);
+    DoKeyEvent(c, found ? *found : sEKInfo(), a, Slot_CombKey);
 }
 
 void ZTranslateTabletEvent::OnTouchHKey(ZTranslateContext& c, uint32_t mask)

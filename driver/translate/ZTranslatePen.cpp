@@ -15,6 +15,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QThread>
+#include <atomic>
 #include <cmath>
 
 Q_LOGGING_CATEGORY(lcDrvTranslate, "pellan.driver.translate", QtWarningMsg)
@@ -33,10 +34,12 @@ constexpr int kBrushChangePauseMs = 150;
 QMutex g_penLock;
 qint64 g_lastPenEventMs = -1;   // -1: no pen event yet
 int g_lastBrush = ZAppStatu::kPen;
-bool g_spaceHeld = false;
+std::atomic<bool> g_spaceHeld{false};   // set and cleared under g_penLock
 
 void ReleaseSpaceIfHeld()
 {
+    if (!g_spaceHeld)
+        return;   // the pen's usual report takes no lock here
     {
         QMutexLocker lock(&g_penLock);
         if (!g_spaceHeld)
@@ -150,10 +153,13 @@ void ZTranslateTabletEvent::OutPut_TabletEvent(ZTranslateContext& c, sPtFromTabl
     const bool pen = brush != ZAppStatu::kEraser;
     const qint64 now = ZGlobal::Time_GetTime();
     bool leave = false;
+    bool changed = false;
     {
         QMutexLocker lock(&g_penLock);
         leave = g_lastPenEventMs >= 0 && now - g_lastPenEventMs >= kProximityGapMs;
         g_lastPenEventMs = now;
+        changed = brush != g_lastBrush;
+        g_lastBrush = brush;
     }
     // A pen silent for a while has left; one that left already was told.
     if (leave && !c.modes.penLeft.exchange(true))
@@ -189,12 +195,6 @@ void ZTranslateTabletEvent::OutPut_TabletEvent(ZTranslateContext& c, sPtFromTabl
     st.postedPen = pen;
     st.contact = type == EvLeftDown || type == EvLeftDragged;
 
-    bool changed = false;
-    {
-        QMutexLocker lock(&g_penLock);
-        changed = brush != g_lastBrush;
-        g_lastBrush = brush;
-    }
     // Gives the system time to take the new pointer type.
     if (changed)
         QThread::msleep(kBrushChangePauseMs);

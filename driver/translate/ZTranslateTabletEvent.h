@@ -19,6 +19,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <vector>
 
 Q_DECLARE_LOGGING_CATEGORY(lcDrvTranslate)
@@ -39,8 +40,7 @@ extern std::atomic<uint8_t> g_MouseKeyStatu;
 
 // Keyboard functions of several keys merged into one (modifiers joined, key
 // codes in order without repeats); other kinds do not take part.
-sEKInfo MergeEKInfo(ZEKConfig::emKeyType type, const QString& dev, const QString& app,
-                    const std::vector<int>& keys);
+sEKInfo MergeEKInfo(const std::map<int, sEKInfo>& functions, const std::vector<int>& keys);
 
 class ZTranslateTabletEvent {
 public:
@@ -78,7 +78,7 @@ public:
     // Dials and strips (ZTranslateDial.cpp).
     static void OnRotate(ZTranslateContext& c, int dial, int raw);
     static void OnSliding(ZTranslateContext& ctx, int value);
-    static void DoMKeyEvent(ZTranslateContext& c, sUIMKeyInfo& info, bool d);
+    static void DoMKeyEvent(ZTranslateContext& c, const sUIMKeyInfo& info, bool d);
     static void DoMuxFunc_Default(const ::sMuxFuncClass_Default& f, bool d);
     static void DoMuxFunc_Mouse(const sMuxFuncClass_Mouse& f, bool d);
     static void DoMuxFunc_Multimedia(const ::sMuxFuncClass_Multimedia& f, bool d);

@@ -11,6 +11,7 @@
 #include "common/res/ZUnZip.h"
 #include "common/sys/AppConfig.h"
 #include "common/sys/ZGlobal.h"
+#include "settings/store/DriverMembers.h"
 #include "settings/store/EKApps.h"
 #include "settings/store/EKTree.h"
 
@@ -34,7 +35,7 @@ constexpr int kStoreLockWaitMs = 5000;
 
 // Where the members the driver writes are in a tree, by place: a key that
 // stays when application entries move within "Apps".
-using DriverMembers = std::map<std::string, Json::Value>;
+using MetMembers = std::map<std::string, Json::Value>;
 
 struct State {
     std::recursive_mutex tree;
@@ -46,7 +47,7 @@ struct State {
     // The settings file as the tree last met it (loaded or saved), and the
     // driver's members in it then; empty while the tree holds another text.
     QByteArray metText;
-    DriverMembers metMembers;
+    MetMembers metMembers;
 };
 
 State& S()
@@ -64,63 +65,13 @@ QString FileNameOf(QString path)
 }
 
 // ---- the members the driver writes ----
-// The driver changes, each in the file as it is, a device's display
-// ("ScreenNum" and the part of it mapped) and a dial's function group
-// ("CurGroupIndex" of a dial of any key group, of the device or of one of its
-// application entries). A save carries what the driver wrote since the tree
-// last met the file over, unless the tree changed that member itself.
+// A save carries what the driver wrote since the tree last met the file
+// over, unless the tree changed that member itself.
 
-const char* const kDisplayMembers[] = {"ScreenNum", "ScreenMapAreaLeft", "ScreenMapAreaTop",
-                                       "ScreenMapAreaRight", "ScreenMapAreaBottom"};
-
-// `visit(key, owner, member)` for every place of a driver member in `root`:
-// the owner object is there, the member may be absent. Nothing is added.
-template <typename Visit>
-void ForDriverMembers(Json::Value& root, const Visit& visit)
+MetMembers DriverMembersOf(Json::Value& root)
 {
-    if (!root.isObject())
-        return;
-    const std::string sep(1, '\x1f');
-    auto dials = [&](Json::Value& node, const std::string& at) {
-        if (!node.isMember("KeyGroup") || !node["KeyGroup"].isObject())
-            return;
-        Json::Value& groups = node["KeyGroup"];
-        for (const std::string& g : groups.getMemberNames()) {
-            Json::Value& group = groups[g];
-            if (!group.isObject() || !group.isMember("MKeys") || !group["MKeys"].isObject())
-                continue;
-            Json::Value& mkeys = group["MKeys"];
-            for (const std::string& m : mkeys.getMemberNames()) {
-                if (mkeys[m].isObject())
-                    visit(at + sep + g + sep + m + sep + "CurGroupIndex", mkeys[m], "CurGroupIndex");
-            }
-        }
-    };
-    for (const std::string& dev : root.getMemberNames()) {
-        Json::Value& node = root[dev];
-        if (!node.isObject())
-            continue;
-        for (const char* member : kDisplayMembers)
-            visit(dev + sep + member, node, member);
-        dials(node, dev);
-        if (!node.isMember("Apps") || !node["Apps"].isArray())
-            continue;
-        Json::Value& apps = node["Apps"];
-        std::map<std::string, int> seen;   // entries of the same path, in order
-        for (Json::Value& entry : apps) {
-            if (!entry.isObject())
-                continue;
-            const Json::Value& path = entry.isMember("AppPath") ? entry["AppPath"] : Json::Value();
-            const std::string name = path.isString() ? path.asString() : std::string();
-            dials(entry, dev + sep + "app:" + name + sep + std::to_string(seen[name]++));
-        }
-    }
-}
-
-DriverMembers DriverMembersOf(Json::Value& root)
-{
-    DriverMembers members;
-    ForDriverMembers(root, [&](const std::string& key, Json::Value& owner, const char* member) {
+    MetMembers members;
+    DriverMembers::ForEach(root, [&](const std::string& key, Json::Value& owner, const char* member) {
         members[key] = owner.isMember(member) ? owner[member] : Json::Value();
     });
     return members;
@@ -136,10 +87,10 @@ bool Same(const Json::Value& a, const Json::Value& b)
 
 // Takes into `tree` what the driver wrote to the file since the tree last
 // met it, where the tree has not changed that member itself meanwhile.
-void CarryDriverMembers(Json::Value& tree, const DriverMembers& met, Json::Value& file)
+void CarryDriverMembers(Json::Value& tree, const MetMembers& met, Json::Value& file)
 {
-    const DriverMembers now = DriverMembersOf(file);
-    ForDriverMembers(tree, [&](const std::string& key, Json::Value& owner, const char* member) {
+    const MetMembers now = DriverMembersOf(file);
+    DriverMembers::ForEach(tree, [&](const std::string& key, Json::Value& owner, const char* member) {
         const auto inFile = now.find(key);
         const auto before = met.find(key);
         if (inFile == now.end() || before == met.end() || inFile->second.isNull())
@@ -268,7 +219,7 @@ bool IEKeySetting::LoadConfig(QString path)
     // Another file's text is no meeting with the settings file.
     const bool settingsFile = path == SettingsFilePath();
     s.metText = settingsFile ? text : QByteArray();
-    s.metMembers = settingsFile ? DriverMembersOf(s.root) : DriverMembers();
+    s.metMembers = settingsFile ? DriverMembersOf(s.root) : MetMembers();
     return true;
 }
 

@@ -35,6 +35,8 @@ struct Reader {
     std::function<void()> done;
     // After a failed load: the previous document stays (else a default or nothing).
     bool keepsPrevious;
+    // Its save writes only its own members into a file it reads whole.
+    bool leavesDamagedFile = false;
 };
 
 const char kFactorySettings[] = R"({"FACTORY": {"ScreenNum": 0}})";
@@ -65,13 +67,16 @@ std::vector<Reader> Readers()
              Drv::ZEKConfig::Init();
          },
          [] { Drv::ZEKConfig::LoadConfig(); },
-         [](const char* m) { return Drv::ZEKConfig::Document().isMember(m); },
-         [] { Drv::ZEKConfig::Save(); },
+         [](const char* m) { return Drv::ZEKConfig::GetScreenNum(QString::fromLatin1(m)) != -1; },
+         [] {
+             Drv::ZEKConfig::SwitchDisplay(QStringLiteral("DEV_A"), 2);
+             Drv::ZEKConfig::WaitForWrites(10000);
+         },
          [] {
              Drv::ZEKConfig::Clear();
              Drv::AppConfig::Clear();
          },
-         true},
+         true, true},
         {"program settings", "Setting.json",
          R"({"AutoInstallUpdate": true, "RecvAdviseMsg": false, "SkinName": "UI"})",
          [](const QString& folder) { ZSystemSetting::SetFilePath(folder + "/Setting.json"); },
@@ -178,10 +183,13 @@ TEST(DamagedFiles, EveryReaderKeepsTheTextAsideAndSavesNoPartialRead)
             EXPECT_EQ(TestHelper::ReadFile(path + ".bad"), damaged) << "kept aside";
             r.save();
             EXPECT_EQ(TestHelper::ReadFile(path + ".bad"), damaged) << "still kept after the save";
+            if (r.leavesDamagedFile)
+                EXPECT_EQ(TestHelper::ReadFile(path), damaged) << "not written over";
             const std::vector<std::string> saved = MembersOf(path);
             for (const std::string& m : members) {
                 const bool inFile = std::find(saved.begin(), saved.end(), m) != saved.end();
-                EXPECT_EQ(inFile, r.keepsPrevious) << m << " in the saved file";
+                if (!r.leavesDamagedFile)
+                    EXPECT_EQ(inFile, r.keepsPrevious) << m << " in the saved file";
                 EXPECT_EQ(r.holds(m.c_str()), r.keepsPrevious) << m << " in memory";
             }
             r.done();

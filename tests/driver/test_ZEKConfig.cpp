@@ -538,3 +538,47 @@ TEST_F(DriverSettings, TheApplicationsSaveKeepsWhatTheDriverWrote)
     IEKeySetting::TreeGuard guard(IEKeySetting::TreeMutex());
     IEKeySetting::Root() = Json::Value();
 }
+
+// The configuration application saves another key group, or an entry for
+// the application in front, and the driver has not read the file yet when
+// a dial's group is stepped: the step goes to the dial it was counted from,
+// in memory and in the file, whatever the file selects by then.
+TEST_F(DriverSettings, ADialStepLandsInTheDialItWasCountedFrom)
+{
+    const char* const read = R"({"DEV": {"KeyCfgGroupNum": 0, "KeyGroup": {
+        "0": {"MKeys": {"MKey0": {"CurGroupIndex": 0}}}, "1": {"MKeys": {"MKey0": {"CurGroupIndex": 2}}}}}})";
+    const struct {
+        const char* what;
+        const char* saved;   // the file when the step comes
+        const char* app;     // in front
+        int group0, group1, entry;   // the dials in the file after the step (-1: none)
+    } cases[] = {
+        {"key group 1 selected", R"({"DEV": {"KeyCfgGroupNum": 1, "KeyGroup": {
+            "0": {"MKeys": {"MKey0": {"CurGroupIndex": 0}}}, "1": {"MKeys": {"MKey0": {"CurGroupIndex": 2}}}}}})",
+         "", 1, 2, -1},
+        {"an entry for the application in front", R"({"DEV": {"KeyCfgGroupNum": 0, "KeyGroup": {
+            "0": {"MKeys": {"MKey0": {"CurGroupIndex": 0}}}, "1": {"MKeys": {"MKey0": {"CurGroupIndex": 2}}}},
+            "Apps": [{"AppPath": "/Applications/Krita.app",
+                      "KeyGroup": {"0": {"MKeys": {"MKey0": {"CurGroupIndex": 3}}}}}]}})",
+         "/Applications/Krita.app/Contents/MacOS/Krita", 1, 2, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(Write(read));
+        ASSERT_TRUE(ZEKConfig::LoadConfig(m_path));
+        ASSERT_TRUE(Write(c.saved));
+        int group = -1;
+        ASSERT_TRUE(ZEKConfig::SwitchMultipleFunctions("DEV", c.app, 0, group, true));
+        EXPECT_EQ(group, 1);
+        const Json::Value dev = FileJson()["DEV"];
+        EXPECT_EQ(dev["KeyGroup"]["0"]["MKeys"]["MKey0"]["CurGroupIndex"].asInt(), c.group0);
+        EXPECT_EQ(dev["KeyGroup"]["1"]["MKeys"]["MKey0"]["CurGroupIndex"].asInt(), c.group1);
+        if (c.entry >= 0)
+            EXPECT_EQ(dev["Apps"][0]["KeyGroup"]["0"]["MKeys"]["MKey0"]["CurGroupIndex"].asInt(), c.entry);
+        // Once the driver reads the file, it steps on from there.
+        ASSERT_TRUE(ZEKConfig::LoadConfig(m_path));
+        ASSERT_TRUE(ZEKConfig::SwitchMultipleFunctions("DEV", c.app, 0, group, true));
+        EXPECT_EQ(group, c.entry >= 0 ? 0 : 3);
+        ASSERT_TRUE(ZEKConfig::WaitForWrites(10000));   // before the next case writes the file
+    }
+}

@@ -380,6 +380,131 @@ TEST_F(Parse, R73KeyPadChords)
     });
 }
 
+namespace {
+
+// The configuration application in front is asked for in the middle of a
+// report, the first time the report needs the application's settings: the
+// host reads other settings then, once.
+class ReloadingHost : public ITabletHost {
+public:
+    explicit ReloadingHost(std::function<void()> reload) : m_reload(std::move(reload)) {}
+    void ReloadSettings() override {}
+    QString FrontApplication() const override
+    {
+        if (auto reload = std::exchange(m_reload, nullptr))
+            reload();
+        return kEditor;
+    }
+
+private:
+    mutable std::function<void()> m_reload;
+};
+
+// A tablet's parts, parser and context with that host, its reports handled
+// as the read loop does.
+struct HostedTablet {
+    HostedTablet(const sDevItem& item, ITabletHost& host)
+        : name(item.info.strCustomerCode + "_" + item.info.strRDCode), snapshot(name, item.info), mails("U9"),
+          ctx(name, "U9", item.info, snapshot, modes, pen, held, mails, host), parser(ctx)
+    {
+        snapshot.Reload();
+    }
+    ~HostedTablet()
+    {
+        parser.ReleasePenKey();
+        parser.ReleaseHKey();
+        parser.ReleaseCombKey();
+    }
+    void Report(const QByteArray& r)
+    {
+        ctx.Refresh();
+        parser.OnReport(reinterpret_cast<const quint8*>(r.constData()), r.size());
+        ctx.Release();
+    }
+
+    const QString name;
+    ZTabletSnapshot snapshot;
+    sTabletModes modes;
+    sPenTrackState pen;
+    sHeldKeys held;
+    ZTabletMails mails;
+    ZTranslateContext ctx;
+    ZTabletParser parser;
+};
+
+// A dial whose group 0 scrolls and whose group 1 types a bracket.
+std::string TwoGroupDial(int current)
+{
+    return R"("MKeys": {"MKey0": {"Number": 0, "CurGroupIndex": )" + std::to_string(current)
+        + R"(, "MKeyType": 4, "Reverse": false, "Sensibility": 1, "mapMuxFunc": {
+        "FuncGroup_0": {"CurMuxFuncClass": 1, "AppName": "", "Default": {"MuxFuncClass": 1, "CurFuncIndex": 3},
+                        "Custom": {}, "Mouse": {}, "Multimedia": {}, "vectsAppFuncClass": []},
+        "FuncGroup_1": {"CurMuxFuncClass": 1, "AppName": "", "Default": {"MuxFuncClass": 1, "CurFuncIndex": 2},
+                        "Custom": {}, "Mouse": {}, "Multimedia": {}, "vectsAppFuncClass": []}}}})";
+}
+
+} // namespace
+
+// Other settings are read while a report runs, between its first look at
+// the settings and the lookups of its functions: the report performs what
+// the settings it started with say, the next report what the new ones say.
+TEST_F(Parse, AReloadInTheMiddleOfAReportChangesNothingInIt)
+{
+    const std::string v65cKeys = R"("HKeys": {}, "MKeys": {"MKey0": {"CurGroupIndex": %1,
+        "group0": {"key1": {"EKFunc": 1, "Keys": [15]}}, "group1": {"key1": {"EKFunc": 1, "Keys": [12]}}}})";
+    auto v65c = [&](int group) { return QString::fromStdString(v65cKeys).arg(group).toStdString(); };
+    const struct {
+        const char* what;
+        sDevItem item;
+        std::string before, after;   // the device's members
+        QByteArray report, next;     // the report during the reload, and a later one
+        const char* posted;          // by the first, as the settings before say
+        const char* postedNext;      // by the later one, as the settings after say
+    } cases[] = {
+        {"a dial key of the V65C: group and function", TabletItem("V65C", "09CUS"),
+         R"("TabFuncOpts": 5, "KeyCfgGroupNum": 0, "KeyGroup": {"0": {)" + v65c(1) + "}}",
+         R"("TabFuncOpts": 5, "KeyCfgGroupNum": 0, "KeyGroup": {"0": {)" + v65c(0) + "}}",
+         Bits(0xE0, 1u << 4), Bits(0xE0, 1u << 4), "10:k12 11:k12", "10:k15 11:k15"},
+        {"a key combination", TabletItem(), R"("TabFuncOpts": 1, "CombKeys": {"5": {"EKFunc": 1, "Keys": [7]}})",
+         R"("TabFuncOpts": 1, "CombKeys": {"5": {"EKFunc": 1, "Keys": [8]}})", Comb(1, 1, 5), Comb(1, 1, 5),
+         "10:k7", "11:k7 10:k8"},
+        {"a pen button", TabletItem(), R"("DPens": {"PenID_0": {"DefaultSetting": {"Keys": {
+             "key1": {"EKFunc": 1, "Keys": [8]}, "key2": {"EKFunc": 1, "Keys": [11]}}}}})",
+         R"("DPens": {"PenID_0": {"DefaultSetting": {"Keys": {
+             "key1": {"EKFunc": 1, "Keys": [9]}, "key2": {"EKFunc": 1, "Keys": [10]}}}}})",
+         Pen(0x82, 500, 400), Pen(0x84, 500, 400), "10:k8", "11:k8 10:k10"},
+        {"a dial step", TabletItem(), R"("TabFuncOpts": 5, "KeyCfgGroupNum": 0, "KeyGroup": {"0": {)" + TwoGroupDial(0) + "}}",
+         R"("TabFuncOpts": 5, "KeyCfgGroupNum": 0, "KeyGroup": {"0": {)" + TwoGroupDial(1) + "}}",
+         Rep(0xF1, {0, 0, 0, 0}), Rep(0xF1, {0, 0, 0, 0}), "22:w-20", "10:k33 11:k33"},
+        {"a chord of the R73 pad", TabletItem("V65D", "PELLAN"),
+         R"("TabFuncOpts": 5, "KeyCfgGroupNum": 0, "KeyGroup": {"0": {"HKeys": {
+             "key2": {"EKFunc": 1, "Keys": [8]}, "key5": {"EKFunc": 1, "Keys": [9]}}}})",
+         R"("TabFuncOpts": 5, "KeyCfgGroupNum": 0, "KeyGroup": {"0": {"HKeys": {
+             "key2": {"EKFunc": 1, "Keys": [10]}, "key5": {"EKFunc": 1, "Keys": [11]}}}})",
+         Bits(0xE0, 0x24), Bits(0xE0, 0x24), "10:k8 11:k8 10:k9 11:k9", "10:k10 11:k10 10:k11 11:k11"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string dev = (c.item.info.strCustomerCode + "_" + c.item.info.strRDCode).toStdString();
+        LoadFile("{\"" + dev + "\": {\"ScreenNum\": 1, " + c.before + "}}", c.item);
+        ReloadingHost host([&] {
+            QFile f(m_path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(("{\"" + dev + "\": {\"ScreenNum\": 1, " + c.after + "}}").c_str());
+            f.close();
+            ASSERT_TRUE(ZEKConfig::LoadConfig(m_path));
+        });
+        HostedTablet tablet(c.item, host);
+        TakeShort();
+        ZPlatClock::Advance(300);   // dial steps 300 ms apart
+        tablet.Report(c.report);
+        EXPECT_EQ(TakeShort(), c.posted);
+        ZPlatClock::Advance(300);
+        tablet.Report(c.next);
+        EXPECT_EQ(TakeShort(), c.postedNext);
+    }
+}
+
 TEST(ParseKeyStatus, R73KeyBits)
 {
     quint8 r[12] = {8, 0xE0, 0, 0, 0x24, 0, 0x01, 0x80, 0xFF, 0, 0, 0};

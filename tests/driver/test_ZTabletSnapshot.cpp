@@ -160,6 +160,35 @@ TEST_F(Snapshot, AReportTakesEveryPartFromTheLatestDocument)
     EXPECT_EQ(snapshot.Settings()->rcMapArea.left, 0);
 }
 
+// A plugged tablet that sends nothing, before its first report or after
+// some, keeps nothing of the settings read before a reload.
+TEST_F(Snapshot, ATabletThatSendsNothingHoldsNoOldDocument)
+{
+    Load(kKeys);
+    int screen = 0;
+    const auto reload = [&] {
+        // Another document, as mail 4 reads it and tells the tablet.
+        QFile f(m_path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(("{\"CUS31_V633\": {\"ScreenNum\": " + std::to_string(screen++ % 2) + kKeys + "}}").c_str());
+        f.close();
+        ASSERT_TRUE(ZEKConfig::LoadConfig(m_path));
+        m_tablet->OnConfigChanged();
+    };
+    std::weak_ptr<void> before = ZEKConfig::Hold();
+    reload();
+    EXPECT_TRUE(before.expired()) << "plugged, no report yet";
+
+    const quint8 hover[12] = {8, 0x80, 100, 0, 100, 0, 0, 0, 0, 0, 0, 0};
+    const quint8 key[12] = {8, 0xE0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0};
+    m_tablet->OnReport(hover, 12);
+    m_tablet->OnReport(key, 12);
+    EXPECT_EQ(TakeShort(), "24:in 5 10:k9");
+    before = ZEKConfig::Hold();
+    reload();
+    EXPECT_TRUE(before.expired()) << "after reports";
+}
+
 TEST_F(Snapshot, AnOlderBuildNeverReplacesALaterOne)
 {
     const char* const first = R"({"CUS31_V633": {"ScreenNum": 0}})";

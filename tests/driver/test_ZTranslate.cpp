@@ -362,11 +362,12 @@ TEST_F(Translate, KeysPressedTogetherMergeIntoOneCombination)
         "key0": {"EKFunc": 1, "CombKeyMask": 8, "Keys": [8]},
         "key1": {"EKFunc": 1, "CombKeyMask": 2, "Keys": [8]},
         "key2": {"EKFunc": 2, "MouseKeyFun": 0}}}})");
-    const sEKInfo e = MergeEKInfo(ZEKConfig::HKeys, kDev, kEditor, {0, 1, 2});
+    const std::map<int, sEKInfo> keys = m_tablet->Context().App().hkeys;
+    const sEKInfo e = MergeEKInfo(keys, {0, 1, 2});
     EXPECT_EQ(e.EKFunc, 1u);
     EXPECT_EQ(e.CombKeyMask, 8 | 2);
     EXPECT_EQ(e.Keys, std::vector<int>{8});
-    const sEKInfo none = MergeEKInfo(ZEKConfig::HKeys, kDev, kEditor, {2, 7});
+    const sEKInfo none = MergeEKInfo(keys, {2, 7});
     EXPECT_EQ(none.EKFunc, 0u);
     EXPECT_EQ(none.Keys, std::vector<int>{TlKeyboard::kNoKey});
 }

@@ -8,6 +8,7 @@
 #include "settings/store/IEKeySetting.h"
 #include "tests/driver/DriverHarness.h"
 #include "tests/support/DamagedText.h"
+#include "tests/support/TestFiles.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -109,10 +110,10 @@ protected:
     void TearDown() override { EXPECT_EQ(m_h->Exit(0), 0); }
 
     // Plugs a tablet and waits until the driver reads its reports.
-    QString Plug(const char* model, int markType = 0xE0)
+    QString Plug(const char* model, int markType = 0xE0, const QStringList& more = {})
     {
         const int before = Connections();
-        const Json::Value plugged = m_h->Sim({"plug-usb", "--model", model});
+        const Json::Value plugged = m_h->Sim(QStringList{"plug-usb", "--model", model} + more);
         const QString dev = QString::fromStdString(plugged["device"].asString());
         // Once the driver has connected the tablet, every report reaches its
         // read thread, in order: one mark shows that the reports become events.
@@ -133,6 +134,7 @@ protected:
         const Json::Value reply = m_h->Sim({"events", "--since", QString::number(m_last)});
         m_seen = reply["last"].asUInt64();
         const Json::Value events = reply["events"];
+        m_events = events;
         for (const Json::Value& e : events) {
             const QString s = ShortEvent(e);
             if (!s.isEmpty())
@@ -156,6 +158,7 @@ protected:
     std::unique_ptr<DriverHarness> m_h;
     quint64 m_last = 0;
     quint64 m_seen = 0;
+    Json::Value m_events;   // of the last look, whole
 };
 
 } // namespace
@@ -455,4 +458,139 @@ TEST_F(DriverReports, AStoreLockedByAnotherProgramNeverStopsThePen)
     EXPECT_EQ(node["KeyGroup"]["0"]["MKeys"]["MKey0"]["CurGroupIndex"].asInt(), 1);
     EXPECT_EQ(node["ScreenNum"].asInt(), -1);
     EXPECT_FALSE(m_h->LogLines().filter("settings store's lock was had after").isEmpty());
+}
+
+// Pressure-curve points that no page writes (a file edited by hand, an
+// imported backup): the driver holds the points and what the curve gives
+// within the pen's range, and the pen goes on drawing.
+TEST_F(DriverReports, HostilePressureCurvesKeepThePressureInTheDevicesRange)
+{
+    const QString dev = Plug("CUS31_V633", 0xE0, {"--max-pressure", "8191"});
+    const QString path = m_h->SettingsPath();
+    Json::Value settings;
+    ASSERT_TRUE(Json::Reader().parse(Settings(), settings));
+    const struct {
+        const char* what;
+        std::vector<std::pair<const char*, Json::Value>> points;
+        bool imported;   // through the configuration application's import of a backup
+    } cases[] = {
+        {"far beyond the range", {{"Ctr0X", 0}, {"Ctr0Y", 0}, {"Ctr1X", 18668}, {"Ctr1Y", 1823100078},
+                                  {"Ctr2X", 19843}, {"Ctr2Y", -1486680284}}, false},
+        {"the middle points at two billion", {{"Ctr1X", 2000}, {"Ctr1Y", 2000000000}, {"Ctr2X", 6000},
+                                              {"Ctr2Y", 2000000000}}, false},
+        {"negative", {{"Ctr0X", -5000}, {"Ctr0Y", -5000}, {"Ctr1X", -1}, {"Ctr1Y", -2147483647 - 1},
+                      {"Ctr2X", -8000}, {"Ctr2Y", -3}}, false},
+        {"the largest numbers", {{"Ctr0X", 2147483647}, {"Ctr0Y", 2147483647}, {"Ctr1X", 2147483647},
+                                 {"Ctr1Y", 0}, {"Ctr2X", 0}, {"Ctr2Y", 2147483647}}, false},
+        {"reals and texts", {{"Ctr1X", 1e300}, {"Ctr1Y", -1e300}, {"Ctr2X", "8000"}, {"Ctr2Y", 0.5}}, false},
+        {"an imported backup", {{"Ctr0X", 0}, {"Ctr0Y", 0}, {"Ctr1X", 18668}, {"Ctr1Y", 1823100078},
+                                {"Ctr2X", 19843}, {"Ctr2Y", -1486680284}}, true},
+    };
+    IEKeySetting::Init();   // the store's lock the driver takes too
+    IEKeySetting::SetDataFolder(QFileInfo(path).path());
+    int x = 1000;
+    std::vector<double> imported;   // what the first curve posts
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Json::Value node = settings["CUS31_V633"];
+        for (const auto& p : c.points)
+            node[p.first] = p.second;
+        if (c.imported) {
+            ASSERT_TRUE(m_h->UseSettings(Json::FastWriter().write(settings)));
+            ASSERT_TRUE(IEKeySetting::LoadConfig(path));
+            Json::Value backup(Json::objectValue);
+            backup["RDCode"] = "CUS31_V633";
+            backup["EKeyCfg"] = node;
+            const QString file = QFileInfo(path).path() + "/backup.ek";
+            ASSERT_TRUE(TestHelper::WriteFile(file, QByteArray::fromStdString(Json::FastWriter().write(backup))));
+            ASSERT_TRUE(IEKeySetting::LoadDevEKeyCfg("CUS31_V633", file));
+            ASSERT_TRUE(IEKeySetting::Save());
+            Json::Value param(Json::objectValue);
+            param["EKeyCfgFilePath"] = path.toStdString();
+            ASSERT_TRUE(m_h->Send(m_h->ParamMail(DrvMail::ConfigChanged, param)));
+            Json::Value mail;
+            ASSERT_TRUE(m_h->Send(m_h->ParamMail(DrvMail::GetTabletNum)));   // answered after the reading
+            ASSERT_TRUE(m_h->Client().WaitFor(DrvMail::TabletNum, mail));
+        } else {
+            Json::Value all = settings;
+            all["CUS31_V633"] = node;
+            ASSERT_TRUE(m_h->UseSettings(Json::FastWriter().write(all)));
+        }
+        // Light to full pressure, each a contact of its own: what the curve
+        // gives lies within the range and rises with the pressure; a
+        // pressure of 0 draws nothing.
+        std::vector<double> posted;
+        for (int raw : {1, 2426, 6000, 8191}) {
+            x += 200;
+            const std::string events = Run(dev, {Pen(0x81, x, 1000, raw), Pen(0x80, x, 1000)});
+            double pressure = -1;
+            for (const Json::Value& e : m_events) {
+                const Json::Value& fields = e["fields"];
+                if (fields.isMember("tablet_pressure"))
+                    pressure = std::max(pressure, fields["tablet_pressure"].asDouble());
+            }
+            EXPECT_GE(pressure, posted.empty() ? 0.0 : posted.back()) << raw;
+            EXPECT_LE(pressure, 1.0) << raw;
+            const std::string contact = pressure > 0 ? "1 2" : "5 5";
+            EXPECT_EQ(events, x == 1200 ? "24:in " + contact : contact) << raw;
+            posted.push_back(pressure);
+        }
+        EXPECT_GT(posted.back(), 0.9);   // full pressure draws
+        if (c.imported)
+            EXPECT_EQ(posted, imported) << "the same points as in the file";
+        else if (imported.empty())
+            imported = posted;
+    }
+    IEKeySetting::SetDataFolder(QString());
+    IEKeySetting::TreeGuard guard(IEKeySetting::TreeMutex());
+    IEKeySetting::Root() = Json::Value();
+}
+
+// The configuration application's own store selects another key group and
+// saves it; a dial step on the device comes before the driver has read the
+// file: the step goes to the dial it was counted from. Once the driver has
+// read the file, the next step is the new group's.
+TEST_F(DriverReports, ADialStepJustAfterAKeyGroupChangeLandsInItsGroup)
+{
+    Json::Value settings;
+    ASSERT_TRUE(Json::Reader().parse(Settings(), settings));
+    Json::Value& groups = settings["CUS31_V633"]["KeyGroup"];
+    groups["1"] = groups["0"];
+    groups["1"]["MKeys"]["MKey0"]["CurGroupIndex"] = 2;
+    ASSERT_TRUE(m_h->UseSettings(Json::FastWriter().write(settings)));
+    const QString dev = Plug("CUS31_V633");
+    const QString path = m_h->SettingsPath();
+    Json::Value mail;
+    ASSERT_TRUE(m_h->Send(m_h->ParamMail(DrvMail::GetTabletNum)));
+    ASSERT_TRUE(m_h->Client().WaitFor(DrvMail::TabletNum, mail));
+    EXPECT_EQ(Run(dev, {Keys(0xE0, 8), Keys(0xE0, 0)}), "");   // the dial indicator: steps change the group
+    ASSERT_TRUE(m_h->Client().WaitFor(DrvMail::ShowSwitchMekMuxFunc, mail));
+
+    IEKeySetting::Init();   // the store's lock the driver takes too
+    IEKeySetting::SetDataFolder(QFileInfo(path).path());
+    ASSERT_TRUE(IEKeySetting::LoadConfig(path));
+    IEKeySetting::SelectKeyCfgGroup("CUS31_V633", 1);   // saved; the driver is not told yet
+    const auto dials = [&] {
+        const Json::Value node = FileSettings(path)["CUS31_V633"];
+        return std::make_pair(node["KeyGroup"]["0"]["MKeys"]["MKey0"]["CurGroupIndex"].asInt(),
+                              node["KeyGroup"]["1"]["MKeys"]["MKey0"]["CurGroupIndex"].asInt());
+    };
+    Advance(300);
+    EXPECT_EQ(Run(dev, {Dial(1, 1)}), "");
+    ASSERT_TRUE(m_h->Client().WaitFor(DrvMail::ShowSwitchMekMuxFunc, mail));   // written
+    EXPECT_EQ(dials(), std::make_pair(1, 2));
+    EXPECT_EQ(FileSettings(path)["CUS31_V633"]["KeyCfgGroupNum"].asInt(), 1);
+
+    Json::Value param(Json::objectValue);
+    param["EKeyCfgFilePath"] = path.toStdString();
+    ASSERT_TRUE(m_h->Send(m_h->ParamMail(DrvMail::ConfigChanged, param)));
+    ASSERT_TRUE(m_h->Send(m_h->ParamMail(DrvMail::GetTabletNum)));   // answered after the reading
+    ASSERT_TRUE(m_h->Client().WaitFor(DrvMail::TabletNum, mail));
+    Advance(300);
+    EXPECT_EQ(Run(dev, {Dial(1, 1)}), "");
+    ASSERT_TRUE(m_h->Client().WaitFor(DrvMail::ShowSwitchMekMuxFunc, mail));
+    EXPECT_EQ(dials(), std::make_pair(1, 3));
+    IEKeySetting::SetDataFolder(QString());
+    IEKeySetting::TreeGuard guard(IEKeySetting::TreeMutex());
+    IEKeySetting::Root() = Json::Value();
 }

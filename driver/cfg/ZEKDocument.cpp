@@ -1,0 +1,178 @@
+#include "driver/cfg/ZEKDocument.h"
+
+#include "common/base/ZJsonRead.h"
+#include "common/files/ZDirObj.h"
+#include "settings/store/DriverMembers.h"
+#include "settings/store/EKApps.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace Drv {
+
+struct ZEKDocument::sTree {
+    Json::Value root = Json::Value(Json::objectValue);
+    std::map<std::string, sApps> apps;   // by device (the member's name)
+};
+
+namespace {
+
+std::atomic<bool> g_releaserGone{false};
+
+// The thread that frees what the documents let go of; it sleeps while there
+// is nothing to free.
+class Releaser {
+public:
+    static Releaser& Instance()
+    {
+        static Releaser releaser;
+        return releaser;
+    }
+
+    ~Releaser()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stopped = true;
+            m_cv.notify_all();
+        }
+        if (m_thread.joinable())
+            m_thread.join();
+        g_releaserGone = true;
+    }
+
+    void Post(std::shared_ptr<const void> last)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (m_stopped)
+            return;   // freed here, after the lock
+        m_queue.push_back(std::move(last));
+        if (!m_thread.joinable())
+            m_thread = std::thread([this] { Run(); });
+        m_cv.notify_one();
+    }
+
+private:
+    Releaser() = default;
+
+    void Run()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            m_cv.wait(lock, [this] { return m_stopped || !m_queue.empty(); });
+            if (m_queue.empty())
+                return;
+            std::vector<std::shared_ptr<const void>> batch;
+            batch.swap(m_queue);
+            lock.unlock();
+            batch.clear();
+            lock.lock();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    std::vector<std::shared_ptr<const void>> m_queue;
+    bool m_stopped = false;
+    std::thread m_thread;
+};
+
+// A tree's last owner hands it over here, whichever thread that is.
+void ReleaseAside(std::shared_ptr<const void> last)
+{
+    if (g_releaserGone)
+        return;   // the process ends: freed on this thread
+    Releaser::Instance().Post(std::move(last));
+}
+
+std::string Key(const QString& text) { return text.toStdString(); }
+
+QString ProgramName(const QString& path) { return ZDirObj::GetFileNameWithoutExtension(path).toCaseFolded(); }
+
+} // namespace
+
+ZEKDocument::ZEKDocument() : ZEKDocument(Json::Value(Json::objectValue)) {}
+
+ZEKDocument::ZEKDocument(Json::Value root)
+{
+    auto* tree = new sTree;
+    tree->root.swap(root);
+    for (auto dev = tree->root.begin(); dev != tree->root.end(); ++dev) {
+        const Json::Value& apps = ZJson::Member(*dev, "Apps");
+        if (!apps.isArray() || apps.empty())
+            continue;
+        sApps& index = tree->apps[dev.name()];
+        for (const Json::Value& entry : apps) {
+            if (!entry.isObject())
+                continue;
+            const QString path = EKApps::PathOf(entry);
+            index.byName.emplace(ProgramName(path), &entry);
+            if (!path.isEmpty())
+                index.paths.insert(path);
+        }
+    }
+    m_tree = std::shared_ptr<const sTree>(tree, [](const sTree* t) { ReleaseAside(std::shared_ptr<const void>(t)); });
+}
+
+const Json::Value& ZEKDocument::Root() const { return m_tree->root; }
+
+const Json::Value* ZEKDocument::DevNode(const QString& dev) const
+{
+    const Json::Value& node = ZJson::Member(m_tree->root, Key(dev).c_str());
+    return node.isObject() ? &node : nullptr;
+}
+
+const ZEKDocument::sApps* ZEKDocument::Apps(const QString& dev) const
+{
+    auto it = m_tree->apps.find(Key(dev));
+    return it == m_tree->apps.end() ? nullptr : &it->second;
+}
+
+const Json::Value* ZEKDocument::AppNode(const QString& dev, const QString& app) const
+{
+    const Json::Value* node = DevNode(dev);
+    if (!node || app.isEmpty())
+        return node;
+    const sApps* apps = Apps(dev);
+    if (!apps)
+        return node;
+    auto it = apps->byName.find(ProgramName(app));
+    return it != apps->byName.end() ? it->second : node;
+}
+
+std::string ZEKDocument::GroupOf(const QString& dev) const
+{
+    const Json::Value* node = DevNode(dev);
+    return std::to_string(node ? ZJson::Int(*node, "KeyCfgGroupNum") : 0);
+}
+
+const Json::Value* ZEKDocument::Dial(const QString& dev, const Json::Value& owner, int mkey) const
+{
+    return DriverMembers::Dial(owner, GroupOf(dev), mkey);
+}
+
+int ZEKDocument::DialGroup(const Json::Value& dial) const
+{
+    auto it = m_dialGroups.find(&dial);
+    return it != m_dialGroups.end() ? it->second : ZJson::Int(dial, DriverMembers::kDialGroup);
+}
+
+int ZEKDocument::ScreenNum(const QString& dev) const
+{
+    auto it = m_displays.find(dev);
+    if (it != m_displays.end())
+        return it->second;
+    const Json::Value* node = DevNode(dev);
+    return node ? ZJson::Int(*node, DriverMembers::kDisplay[0]) : -1;
+}
+
+bool ZEKDocument::DisplaySwitched(const QString& dev) const { return m_displays.count(dev) != 0; }
+
+void ZEKDocument::SetDialGroup(const Json::Value& dial, int group) { m_dialGroups[&dial] = group; }
+
+void ZEKDocument::SetDisplay(const QString& dev, int n) { m_displays[dev] = n; }
+
+} // namespace Drv

@@ -1,0 +1,77 @@
+// The members of the settings file the driver writes itself, each in the
+// file as it is: a device's display ("ScreenNum" and the part of it mapped,
+// which a switch sets to the whole display) and a dial's function group
+// ("CurGroupIndex" of a dial of any key group, of the device or of one of
+// its application entries). Both programs take them from here: the
+// driver's writers change only these, and the configuration application's
+// save carries over what the driver wrote since it last met the file.
+#pragma once
+
+#include <json/json.h>
+#include <map>
+#include <string>
+
+namespace DriverMembers {
+
+// A device's display members, the display's number first.
+constexpr const char* kDisplay[] = {"ScreenNum", "ScreenMapAreaLeft", "ScreenMapAreaTop", "ScreenMapAreaRight",
+                                    "ScreenMapAreaBottom"};
+// A dial's function group.
+constexpr const char* kDialGroup = "CurGroupIndex";
+
+// Sets a device node's display members: display `n` (-1: all displays),
+// the whole of it mapped.
+void SetDisplay(Json::Value& device, int n);
+
+// Dial `mkey` of key group `group` of a device node or application entry;
+// null when a part is missing or is no object. Nothing is added.
+const Json::Value* Dial(const Json::Value& owner, const std::string& group, int mkey);
+Json::Value* Dial(Json::Value& owner, const std::string& group, int mkey);
+
+// `visit(key, owner, member)` for every place of a driver member in `root`:
+// the owner object is there, the member may be absent; the key names the
+// place, and stays when application entries move within "Apps". Nothing is
+// added.
+template <typename Visit>
+void ForEach(Json::Value& root, const Visit& visit)
+{
+    if (!root.isObject())
+        return;
+    const std::string sep(1, '\x1f');
+    auto dials = [&](Json::Value& node, const std::string& at) {
+        if (!node.isMember("KeyGroup") || !node["KeyGroup"].isObject())
+            return;
+        Json::Value& groups = node["KeyGroup"];
+        for (const std::string& g : groups.getMemberNames()) {
+            Json::Value& group = groups[g];
+            if (!group.isObject() || !group.isMember("MKeys") || !group["MKeys"].isObject())
+                continue;
+            Json::Value& mkeys = group["MKeys"];
+            for (const std::string& m : mkeys.getMemberNames()) {
+                if (mkeys[m].isObject())
+                    visit(at + sep + g + sep + m + sep + kDialGroup, mkeys[m], kDialGroup);
+            }
+        }
+    };
+    for (const std::string& dev : root.getMemberNames()) {
+        Json::Value& node = root[dev];
+        if (!node.isObject())
+            continue;
+        for (const char* member : kDisplay)
+            visit(dev + sep + member, node, member);
+        dials(node, dev);
+        if (!node.isMember("Apps") || !node["Apps"].isArray())
+            continue;
+        Json::Value& apps = node["Apps"];
+        std::map<std::string, int> seen;   // entries of the same path, in order
+        for (Json::Value& entry : apps) {
+            if (!entry.isObject())
+                continue;
+            const Json::Value& path = entry.isMember("AppPath") ? entry["AppPath"] : Json::Value();
+            const std::string name = path.isString() ? path.asString() : std::string();
+            dials(entry, dev + sep + "app:" + name + sep + std::to_string(seen[name]++));
+        }
+    }
+}
+
+} // namespace DriverMembers
