@@ -3,6 +3,7 @@
 #include "driver/records/DialRecords.h"
 #include "driver/records/sEKInfo.h"
 #include "driver/sys/AppConfig.h"
+#include "settings/records/sMuxFunc_Pellan.h"
 #include "settings/store/IEKeySetting.h"
 
 #include "common/sys/ZPublicFuncs.h"
@@ -219,6 +220,24 @@ TEST_F(DriverSettings, DialRecordReaders)
     EXPECT_EQ(group.CurMuxFuncClass, 2);   // read before the list was missed
     EXPECT_FALSE(group.InitWithJson(parse(R"({"CurMuxFuncClass": 2})")));
     EXPECT_FALSE(group.InitWithJson(parse("[1]")));
+}
+
+// Every function group the configuration application writes is one the
+// driver reads, with or without quick-function sets.
+TEST_F(DriverSettings, DialGroupsTheApplicationWritesAreRead)
+{
+    for (int cls = 0; cls <= 5; ++cls) {
+        for (bool sets : {true, false}) {
+            ::sMuxFunc_Pellan written;
+            written.CurMuxFuncClass = cls;
+            if (!sets)
+                written.vectsAppFuncClass.clear();
+            Drv::sMuxFunc_Pellan read;
+            EXPECT_TRUE(read.InitWithJson(written.ToJson())) << "class " << cls << (sets ? "" : ", no sets");
+            EXPECT_EQ(read.CurMuxFuncClass, cls);
+            EXPECT_EQ(read.vectsAppFuncClass.size(), written.vectsAppFuncClass.size());
+        }
+    }
 }
 
 TEST_F(DriverSettings, OptionBits)
