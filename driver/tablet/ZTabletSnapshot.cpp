@@ -6,6 +6,7 @@
 #include "common/sys/ZSys.h"
 #include "driver/cfg/IDevCfg.h"
 #include "driver/cfg/ZDevLayout.h"
+#include "settings/catalog/IDevLayout.h"
 
 #include <QFileInfo>
 #include <QMutexLocker>
@@ -182,6 +183,7 @@ std::shared_ptr<const sDocSettings> ZTabletSnapshot::BuildDoc() const
         d->stripBottom = l.SKeys.empty() ? 0 : int64_t(l.SKeys.front().Pos.bottom) - l.WorkArea.top;
     }
     d->bInCatalogue = IDevCfg::GetDevCfgInfo(m_name, d->catalogue);
+    d->ownPen = IDevLayout::OwnPenID(d->catalogue.penModel);
     const int count = ZJson::Int(d->catalogue.Multimedia, "KeyCount");
     for (int i = 0; i < count; ++i) {
         const std::string key = "Key" + std::to_string(i);

@@ -1,8 +1,9 @@
 // The real PellanDriver with a simulated tablet of every model of our
 // catalogues and the factory settings as the configuration application
 // installs them: the pen draws across the work area, the soft keys take a
-// thin band at its top only, and the pen the driver names is one the
-// configuration application finds.
+// thin band at its top only, the pen the driver names and the pen its
+// reports are of are those the configuration application finds, and every function group of every dial
+// does its function.
 #include "common/base/ZJsonRead.h"
 #include "common/res/ZUnZip.h"
 #include "driver/mail/DrvMailCmd.h"
@@ -154,6 +155,12 @@ TEST_F(DriverModels, EveryModelDrawsAcrossItsWorkAreaAndKeepsItsSoftKeysToAThinB
         sDevLayout pen;
         EXPECT_TRUE(IDevLayout::GetPenMarkInfo(IDevLayout::GetPenIDByRDCode(penType), pen)) << penType.toStdString();
         EXPECT_EQ(int(pen.HKeys.size()), described["param"]["pbtnNum"].asInt());
+        // Its reports carry no pen number: they are of that pen, the one the
+        // configuration application's pen list shows while it knows no other.
+        Json::Value changed;
+        ASSERT_TRUE(m_h->Client().WaitFor(DrvMail::PenChanged, changed));
+        EXPECT_EQ(changed["param"]["PenID"].asInt(), IDevLayout::PenOfReport(0, IDevLayout::OwnPenID(penType)));
+        EXPECT_NE(changed["param"]["PenID"].asInt(), 0);
 
         // Across the middle of the work area: the pen draws, no key fires.
         const QStringList middle = Stroke(dev, 0.3, 0.7, 0.5);
