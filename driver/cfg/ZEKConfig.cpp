@@ -3,7 +3,6 @@
 #include "common/base/ZJsonRead.h"
 #include "common/base/ZMemery.h"
 #include "common/files/ZBadFile.h"
-#include "common/files/ZDirObj.h"
 #include "common/ipc/ZLockObj.h"
 #include "common/res/ZLogFile.h"
 #include "common/sys/ZDisplay.h"
@@ -19,7 +18,6 @@
 #include <QElapsedTimer>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QSet>
 #include <QStringList>
 #include <algorithm>
 #include <atomic>
@@ -46,11 +44,10 @@ struct sDoc {
     std::map<QString, sRectF> screen;
     std::map<QString, int> rotate;
     std::map<QString, float> speed;
-    // Per device: its "Apps" entries by program name (the first of each,
-    // lower-case file name without extension) and every path an entry has.
+    // Per device: its "Apps" entries by application (the first of each,
+    // EKApps::Key), as EKApps::Find finds them.
     struct sApps {
-        std::map<QString, const Json::Value*> byName;
-        QSet<QString> paths;
+        std::map<QString, const Json::Value*> byKey;
     };
     std::map<QString, sApps> apps;
 };
@@ -130,25 +127,12 @@ const Json::Value* DevNode(const Json::Value& root, const QString& dev)
     return node.isObject() ? &node : nullptr;
 }
 
-// The first "Apps" entry whose program has the same file name without
-// extension as `app` (any case), else the device node.
+// The application's entry of "Apps" (EKApps::Find), else the device node.
 const Json::Value* AppNode(const Json::Value& root, const QString& dev, const QString& app)
 {
     const Json::Value* node = DevNode(root, dev);
-    if (!node || app.isEmpty())
-        return node;
-    const Json::Value& apps = ZJson::Member(*node, "Apps");
-    if (!apps.isArray() || apps.empty())
-        return node;
-    const QString wanted = ZDirObj::GetFileNameWithoutExtension(app);
-    for (const Json::Value& entry : apps) {
-        if (!entry.isObject())
-            continue;
-        const QString path = EKApps::PathOf(entry);
-        if (ZDirObj::GetFileNameWithoutExtension(path).compare(wanted, Qt::CaseInsensitive) == 0)
-            return &entry;
-    }
-    return node;
+    const Json::Value* entry = EKApps::Find(node, app);
+    return entry ? entry : node;
 }
 
 // The index of a device's entries, made on first use; null without entries.
@@ -163,12 +147,9 @@ const sDoc::sApps* AppsOf(sDoc& doc, const Json::Value& node, const QString& dev
         return &found->second;
     sDoc::sApps index;
     for (const Json::Value& entry : apps) {
-        if (!entry.isObject())
-            continue;
         const QString path = EKApps::PathOf(entry);
-        index.byName.emplace(ZDirObj::GetFileNameWithoutExtension(path).toCaseFolded(), &entry);
         if (!path.isEmpty())
-            index.paths.insert(path);
+            index.byKey.emplace(EKApps::Key(path), &entry);
     }
     return &doc.apps.emplace(dev, std::move(index)).first->second;
 }
@@ -182,8 +163,8 @@ const Json::Value* AppNode(sDoc& doc, const QString& dev, const QString& app)
     const sDoc::sApps* apps = AppsOf(doc, *node, dev);
     if (!apps)
         return node;
-    auto it = apps->byName.find(ZDirObj::GetFileNameWithoutExtension(app).toCaseFolded());
-    return it != apps->byName.end() ? it->second : node;
+    auto it = apps->byKey.find(EKApps::Key(app));
+    return it != apps->byKey.end() ? it->second : node;
 }
 
 QString GroupStr(const Json::Value& root, const QString& dev)
@@ -209,8 +190,9 @@ bool ReadKey(const Json::Value& v, sEKInfo& info)
     return info.InitWithJson(v);
 }
 
-// The pen's node ("PenID_<pen>", else that of pen 0) and the member for
-// the application (its file name, else "DefaultSetting").
+// The pen's node ("PenID_<pen>", else that of pen 0) and in it the
+// settings of the application's entry (EKApps::PenSettings), else the
+// device's own ("DefaultSetting").
 const Json::Value* PenAppNode(const Json::Value& root, const QString& dev, int pen, const QString& app)
 {
     const Json::Value* node = DevNode(root, dev);
@@ -222,11 +204,11 @@ const Json::Value* PenAppNode(const Json::Value& root, const QString& dev, int p
         penNode = &Get(pens, "PenID_0");
     if (!penNode->isObject())
         return nullptr;
-    const std::string name = Key(ZDirObj::GetFileNameWithoutExtension(app));
-    const Json::Value* appNode = &Get(*penNode, name);
-    if (!appNode->isObject())
-        appNode = &Get(*penNode, "DefaultSetting");
-    return appNode->isObject() ? appNode : nullptr;
+    const Json::Value* entry = EKApps::Find(node, app);
+    const Json::Value* appNode = entry ? EKApps::PenSettings(*penNode, EKApps::PathOf(*entry)) : nullptr;
+    if (!appNode)
+        appNode = EKApps::PenSettings(*penNode, QString());
+    return appNode;
 }
 
 bool OptBit(const QString& dev, const char* member, unsigned bit, bool absent)
@@ -920,25 +902,6 @@ ZEKConfig::Reading::Reading(DocRef doc) : m_previous(std::move(t_reading))
 }
 
 ZEKConfig::Reading::~Reading() { t_reading = std::static_pointer_cast<sDoc>(std::move(m_previous)); }
-
-QString ZEKConfig::PressCurveApp(const QString& dev, const QString& app)
-{
-    const DocPtr doc = Current();
-    const Json::Value* node = DevNode(doc->root, dev);
-    const sDoc::sApps* apps = node && !app.isEmpty() ? AppsOf(*doc, *node, dev) : nullptr;
-    if (apps) {
-        if (apps->paths.contains(app))
-            return app;
-        // The settings name an application by its bundle; the path in front
-        // is its executable inside that bundle.
-        QString bundle = app;
-        bundle.replace('\\', '/');
-        const int cut = bundle.indexOf(QLatin1String(".app/Contents/"));
-        if (cut >= 0 && apps->paths.contains(bundle.left(cut + 4)))
-            return bundle.left(cut + 4);
-    }
-    return QStringLiteral("AllApp");
-}
 
 void ZEKConfig::Clear()
 {

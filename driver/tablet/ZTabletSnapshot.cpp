@@ -150,7 +150,7 @@ bool ZTabletSnapshot::Store(std::shared_ptr<const sTabletSettings> part)
 PressCurve ZTabletSnapshot::CurveFor(const QString& app, int pen) const
 {
     const unsigned maxP = unsigned(qMax(0, m_info.nMaxP));
-    return PressCurve(ZEKConfig::GetPressCurve(m_name, pen, ZEKConfig::PressCurveApp(m_name, app), maxP), maxP);
+    return PressCurve(ZEKConfig::GetPressCurve(m_name, pen, app, maxP), maxP);
 }
 
 std::shared_ptr<const sDocSettings> ZTabletSnapshot::BuildDoc() const

@@ -11,6 +11,7 @@
 #include "common/text/ZTextConvert.h"
 #include "model/DevInterface.h"
 #include "model/ZPageParts.h"
+#include "settings/store/EKApps.h"
 #include "skin/ZBoxUI.h"
 #include "skin/ZButton.h"
 #include "skin/ZScrollBarUI.h"
@@ -141,9 +142,7 @@ std::set<QString> ZAppListDlg::RunningBundles()
         QString path = ZSys::GetProcessPathByPID(static_cast<unsigned int>(p.pid));
         if (!path.contains(QLatin1String(".app")))
             continue;
-        const int at = path.indexOf(QLatin1String(".app/Contents/"));
-        if (at >= 0)
-            path = path.left(at + 4);
+        path = EKApps::Identity(path);
         if (!path.isEmpty() && !Canonical(path).startsWith(own))
             bundles.insert(path);
     }

@@ -55,14 +55,6 @@ State& S()
     return state;
 }
 
-// File name of a path: the text after its last "/", trailing "/" ignored.
-QString FileNameOf(QString path)
-{
-    while (path.endsWith(QLatin1Char('/')))
-        path.chop(1);
-    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-}
-
 // ---- the members the driver writes ----
 // The driver changes, each in the file as it is, a device's display
 // ("ScreenNum" and the part of it mapped) and a dial's function group
@@ -387,22 +379,7 @@ Json::Value* IEKeySetting::DevNode(const QString& dev)
 
 Json::Value* IEKeySetting::FindAppEntry(Json::Value* devNode, const QString& app)
 {
-    if (app.isEmpty() || !EKTree::Has(devNode, "Apps"))
-        return nullptr;
-    Json::Value& apps = (*devNode)["Apps"];
-    if (!apps.isArray())
-        return nullptr;
-    // Whole names only: "Paint.app" is not the entry of MSPaint.app.
-    for (Json::Value& entry : apps) {
-        if (!entry.isObject())
-            continue;
-        const QString path = EKApps::PathOf(entry);
-        if (path.isEmpty())
-            continue;
-        if (FileNameOf(path).compare(app, Qt::CaseInsensitive) == 0 || path.compare(app, Qt::CaseInsensitive) == 0)
-            return &entry;
-    }
-    return nullptr;
+    return EKApps::Find(devNode, app);
 }
 
 Json::Value* IEKeySetting::GetAppCfgEx(QString dev, QString app)

@@ -83,19 +83,25 @@ public:
 
     // Trimmed "AppPath" of every entry in order; blank ones left out.
     static QStringList GetAllAppPath(QString dev);
+    // An application's configuration name is its entry's path: every
+    // operation given it (or any path of the application: its bundle, an
+    // executable inside it) works on that entry (FindAppEntry).
     // Path of the entry FindAppEntry finds for `name`; null when none or empty.
     static QString GetAppPathByCfgName(QString dev, QString name);
-    // File name of the trimmed `app` when a path equals it (ignoring case); else null.
+    // The configuration name of the application `app` names; null when it
+    // has no entry.
     static QString GetAppCfgName(QString dev, QString app);
     // Appends an entry for the path `app`, built from the device's factory node
     // or else from its current keys, and saves; the entry's configuration name.
     // Null when the device node cannot hold entries.
     static QString CreateAppConfig(QString dev, QString app);
-    // Removes the first entry whose path is `app` (trimmed, exact) with the
-    // application's pen settings and saves; its configuration name, or a null
-    // text when no entry was removed (then nothing changes).
+    // Removes the application's entry with its pen settings and saves; its
+    // configuration name, or a null text when no entry was removed (then
+    // nothing changes).
     static QString RemoveAppConfig(QString dev, QString app);
-    // Removes the application's member of every pen entry; does not save.
+    // Removes the pen settings of the application's entry from every pen
+    // entry (those under the file name earlier versions used too, unless
+    // another entry has that name); does not save.
     static void DigitalPen_RemoveAppConfig(QString dev, QString app);
     // Selects key group `index` for the device and all its applications; saves.
     static void SelectKeyCfgGroup(QString dev, int index);
@@ -161,9 +167,8 @@ public:
     // The device's node; null when the root has no such member or the node
     // cannot hold members.
     static Json::Value* DevNode(const QString& dev);
-    // The application entry of "Apps" that `app` selects: the first whose
-    // trimmed "AppPath", or its file name, equals `app` (ignoring case);
-    // null for an empty text or when none matches.
+    // The application entry of "Apps" that `app` selects (EKApps::Find, as
+    // the driver finds it); null for an empty text or when none matches.
     static Json::Value* FindAppEntry(Json::Value* devNode, const QString& app);
 
     // Settings file text: compact JSON, no line feed, reals with a point.
@@ -197,7 +202,8 @@ public:
     // Pen options of the device node and the curve of the application's node.
     static bool GetPenConfig_WorkMode(QString dev, QString app, sUIPenConfig& cfg);
     static bool SetPenConfig_WorkMode(QString dev, QString app, sUIPenConfig& cfg);
-    // The pen's entry "DPens"/"PenID_<pen>"/<pen application name>: curve and buttons.
+    // The pen's entry "DPens"/"PenID_<pen>"/<pen member of the application>:
+    // curve and buttons.
     static bool GetDigitalPenKeysInfoEx(QString dev, int pen, QString app, sUIPenConfig& cfg);
     static bool SetDigitalPenKeysInfoEx(QString dev, int pen, QString app, sUIPenConfig& cfg);
     // The device node's "PenKeys".
@@ -207,8 +213,9 @@ public:
     // Whole pen configuration; a missing pen entry is created with default
     // buttons from the pen's layout, saved and announced.
     static bool GetDigitalPenCfg(QString dev, int pen, QString app, sUIPenConfig& cfg);
-    // "DefaultSetting" for an empty text, else the file name without extension.
-    static QString PenAppName(const QString& app);
+    // The entry path the pen settings of `app` go by (EKApps::PenMember):
+    // empty for the device's own (an empty text, or one without an entry).
+    static QString PenAppName(QString dev, const QString& app);
 
     static bool GetAreaConfig(QString dev, sUIAreaConfig& area);
     // Writes the mapping into the device node and saves.
