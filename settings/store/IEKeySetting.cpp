@@ -402,17 +402,22 @@ std::string IEKeySetting::GetKeyCfgGroupNum_Str(QString dev)
     return std::to_string(EKTree::Int(node, "KeyCfgGroupNum"));
 }
 
-Json::Value IEKeySetting::GetAppCfg(QString dev, QString app)
+std::string IEKeySetting::GetKeyCfgGroupNum_Str(QString dev, int group)
+{
+    return group == kSelectedGroup ? GetKeyCfgGroupNum_Str(dev) : std::to_string(group);
+}
+
+Json::Value IEKeySetting::GetAppCfg(QString dev, QString app, int group)
 {
     TreeGuard guard(TreeMutex());
     Json::Value result;
     Json::Value* node = GetAppCfgEx(dev, app);
     if (!node)
         return result;
-    Json::Value* group = EKTree::Path(node, { "KeyGroup", GetKeyCfgGroupNum_Str(dev) });
-    result["HKeys"] = EKTree::Copy(group, "HKeys");
-    result["MKeys"] = EKTree::Copy(group, "MKeys");
-    result["SKeys"] = EKTree::Copy(group, "SKeys");
+    Json::Value* maps = EKTree::Path(node, { "KeyGroup", GetKeyCfgGroupNum_Str(dev, group) });
+    result["HKeys"] = EKTree::Copy(maps, "HKeys");
+    result["MKeys"] = EKTree::Copy(maps, "MKeys");
+    result["SKeys"] = EKTree::Copy(maps, "SKeys");
     result["PenKeys"] = EKTree::Copy(node, "PenKeys");
     return result;
 }
@@ -441,11 +446,11 @@ bool IEKeySetting::FillKeyGroup(Json::Value& node, const std::string& g)
     return true;
 }
 
-void IEKeySetting::CreateCfgArea_KeyGroup(QString dev, QString app)
+void IEKeySetting::CreateCfgArea_KeyGroup(QString dev, QString app, int group)
 {
     TreeGuard guard(TreeMutex());
     Json::Value* node = GetAppCfgEx(dev, app);
-    if (!node || !FillKeyGroup(*node, GetKeyCfgGroupNum_Str(dev)))
+    if (!node || !FillKeyGroup(*node, GetKeyCfgGroupNum_Str(dev, group)))
         return;
     Save();
     ZCmd::PostCmd(ZMsg::UIConfigChanged, sCmdParam(0, 0, Json::Value()), true);

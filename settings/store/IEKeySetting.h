@@ -63,18 +63,23 @@ public:
     // thread read it through SaveFullPath().
     static QString m_strSaveFullPath;
 
-    // Copy of "HKeys", "SKeys", "MKeys" of the selected key group of the
-    // device's or application's node and the node's "PenKeys"; null for an
-    // absent device.
-    static Json::Value GetAppCfg(QString dev, QString app);
+    // The key maps below go by one key group: `group`, or with
+    // kSelectedGroup the device's selected one.
+    static constexpr int kSelectedGroup = -1;
+
+    // Copy of "HKeys", "SKeys", "MKeys" of the key group of the device's or
+    // application's node and the node's "PenKeys"; null for an absent device.
+    static Json::Value GetAppCfg(QString dev, QString app, int group = kSelectedGroup);
     // The node that changes of the device and application go to: the
     // application's entry or the device node; null for an absent device.
     static Json::Value* GetAppCfgEx(QString dev, QString app);
     // Selected key group index in decimal; "0" for an absent device.
     static std::string GetKeyCfgGroupNum_Str(QString dev);
-    // Creates the selected key group of the node from its flat key maps when
-    // it is missing, then saves and posts "UIConfigChanged".
-    static void CreateCfgArea_KeyGroup(QString dev, QString app);
+    // `group` in decimal, or for kSelectedGroup the selected one's.
+    static std::string GetKeyCfgGroupNum_Str(QString dev, int group);
+    // Creates the key group of the node from its flat key maps when it is
+    // missing, then saves and posts "UIConfigChanged".
+    static void CreateCfgArea_KeyGroup(QString dev, QString app, int group = kSelectedGroup);
     // Group `g` of `node` made from the node's flat key maps when missing;
     // true when it was made. Neither saves nor posts.
     static bool FillKeyGroup(Json::Value& node, const std::string& g);
@@ -117,25 +122,28 @@ public:
     // ---- device options, keys and dials ----
 
     // Option bits, brightness, sleep time and the key and dial maps of the
-    // selected group; false for an absent device (`config` untouched).
-    static bool GetTabletConfig(QString dev, QString app, sUITabletConfig& config);
-    // Stores all of `config` and saves; nothing for an absent device.
-    static void ModifyConfig(QString dev, QString app, sUITabletConfig& config);
+    // group; false for an absent device (`config` untouched).
+    static bool GetTabletConfig(QString dev, QString app, sUITabletConfig& config, int group = kSelectedGroup);
+    // Stores all of `config` (its maps into the group) and saves; nothing for
+    // an absent device.
+    static void ModifyConfig(QString dev, QString app, sUITabletConfig& config, int group = kSelectedGroup);
     // Makes `node` the device's node and saves.
     static void AddNewTabletConfig(QString dev, Json::Value& node);
     // The records key0..key49 of the chosen map; false for an absent device or
     // an unknown type.
     static bool GetEKeysSetting(QString dev, QString app, EKeyType type,
-                                std::map<QString, sUIShortkeyInfo>& keys);
-    // Replaces the chosen map (pen keys: the node's, others: the selected
-    // group's); does not save.
+                                std::map<QString, sUIShortkeyInfo>& keys, int group = kSelectedGroup);
+    // Replaces the chosen map (pen keys: the node's, others: the group's);
+    // does not save.
     static void ModifyEKeysSetting(QString dev, QString app, EKeyType type,
-                                   std::map<QString, sUIShortkeyInfo>& keys);
-    // The dial records of the selected group; records in the configuration-tool
-    // form are converted, written back and saved. False for an absent device.
-    static bool GetMKeysSetting(QString dev, QString app, std::map<QString, sUIMKeyInfo>& dials);
-    // Replaces the dial map of the selected group; does not save.
-    static bool ModifyMKeysSetting(QString dev, QString app, std::map<QString, sUIMKeyInfo>& dials);
+                                   std::map<QString, sUIShortkeyInfo>& keys, int group = kSelectedGroup);
+    // The dial records of the group; records in the configuration-tool form
+    // are converted, written back and saved. False for an absent device.
+    static bool GetMKeysSetting(QString dev, QString app, std::map<QString, sUIMKeyInfo>& dials,
+                                int group = kSelectedGroup);
+    // Replaces the dial map of the group; does not save.
+    static bool ModifyMKeysSetting(QString dev, QString app, std::map<QString, sUIMKeyInfo>& dials,
+                                   int group = kSelectedGroup);
     // Sets "CurGroupIndex" of dial "MKey<dial>" in the selected group (in the
     // flat map while the group does not exist); does not save.
     static void SetMKeyMuxFuncIndex(QString dev, QString app, int dial, int group);
