@@ -171,6 +171,8 @@ QString CrossFixture::Shorts(const Events& events)
     return shorts.join(' ');
 }
 
+QString CrossFixture::Mark(Dev d) { return QString::fromLatin1(kModels[d].mark); }
+
 bool CrossFixture::Has(const QString& shorts, const QString& pattern)
 {
     return (' ' + shorts + ' ').contains(' ' + pattern + ' ');

@@ -50,6 +50,8 @@ public:
     // for the modifier flags; notifications are left out.
     static QString Shorts(const Events& events);
     static bool Has(const QString& shorts, const QString& pattern);
+    // What the device's marker key posts, in short: the end of each round.
+    static QString Mark(Dev d);
     // Acts and checks, until the check holds: the driver takes a stored
     // setting a moment later, and an action before that does what the
     // setting was. Each round ends with a press of the device's marker key,
