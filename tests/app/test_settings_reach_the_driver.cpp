@@ -1,11 +1,13 @@
 // What the user sets is what the driver does. Each row gives a function
 // through the application's pages, as the user does (clicks on the shown
 // editors, key presses where a key combination is recorded); the
-// application stores it and tells the driver, which reloads; then the row
-// acts on a simulated tablet and reads what the driver does: the events it
-// posts, the windows the application shows on the driver's mail, the
-// program it starts. A field that the two programs read differently fails
-// its row.
+// application stores it and tells the driver, which reloads; once the
+// driver has answered a mail sent behind those, the row acts once on a
+// simulated tablet and reads what the driver does: every event it posts
+// for the action, the windows the application shows on the driver's mail,
+// the program it starts. A field that the two programs read differently, a
+// press lost or an event too many fails its row; after a row that failed,
+// the programs start afresh for the next.
 #include "tests/app/CrossFixture.h"
 
 #include "common/base/ZJsonRead.h"
@@ -33,6 +35,7 @@
 #include "pages/vkeyboard/ZVKeyBoardWnd.h"
 
 #include <QCursor>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTest>
@@ -269,22 +272,20 @@ Act StrokeAt(double fx, double fy, int pressure = kTablet.maxPressure / 2)
 
 // ---- what the driver does ----
 
-// Acts until the events the action posts hold the pattern (see
+// Acts once: the action posts these events and no others (see
 // CrossFixture::Shorts).
 Step Posts(Act act, QString pattern)
 {
     return [act, pattern](CrossFixture& c, Dev d) {
-        QString seen;
-        EXPECT_TRUE(c.Until(d, [&] { act(c, d); }, [&](const Events& e) { return c.Has(c.Shorts(e), pattern); },
-                            &seen))
-            << "wanted " << pattern.toStdString() << "\nposted " << seen.toStdString();
+        EXPECT_EQ(c.RoundShorts(d, [&] { act(c, d); }).toStdString(), pattern.toStdString());
     };
 }
 
-// Acts until `done` holds within a moment of the action.
-bool ActUntil(CrossFixture& c, Dev d, Act act, std::function<bool()> done)
+// Acts once: the action posts no event, and `done` holds a moment later.
+bool ActOnce(CrossFixture& c, Dev d, Act act, std::function<bool()> done)
 {
-    return c.Until(d, [&] { act(c, d); }, [&](const Events&) { return TestHelper::WaitUntil(done, kMailMs); });
+    EXPECT_EQ(c.RoundShorts(d, [&] { act(c, d); }).toStdString(), "") << "no event for it";
+    return TestHelper::WaitUntil(done, kMailMs);
 }
 
 // A click of a modifier and a key, as the driver posts it.
@@ -316,35 +317,37 @@ double SoftKeyBand()
     return double(s.bottom - s.top) / double(w.bottom - w.top);
 }
 
-// Strokes at the tablet fraction until the pen lands at `want`, within a pixel or two.
+// What a stroke that stays on one point posts: in proximity, the left
+// button down, dragged, up, out of proximity.
+const char* const kStroke = "24:in 5 1 6 6 6 2 24:out";
+
+// A stroke at the tablet fraction, once: the pen lands at `want`, within a
+// pixel or two, and the stroke posts nothing else.
 void Lands(CrossFixture& c, Dev d, double fx, double fy, QPointF want)
 {
+    const Events e = c.Round(d, [&] { StrokeAt(fx, fy)(c, d); });
+    const std::vector<QPointF> touched = c.Touched(e);
     QString where;
-    const bool landed = c.Until(d, [&] { StrokeAt(fx, fy)(c, d); }, [&](const Events& e) {
-        const std::vector<QPointF> touched = c.Touched(e);
-        where.clear();
-        for (const QPointF& p : touched)
-            where += QStringLiteral(" (%1, %2)").arg(p.x()).arg(p.y());
-        return !touched.empty() && std::all_of(touched.begin(), touched.end(), [&](const QPointF& p) {
-            return std::abs(p.x() - want.x()) <= 2 && std::abs(p.y() - want.y()) <= 2;
-        });
-    });
-    EXPECT_TRUE(landed) << "wanted (" << want.x() << ", " << want.y() << ")\ntouched" << where.toStdString();
+    for (const QPointF& p : touched)
+        where += QStringLiteral(" (%1, %2)").arg(p.x()).arg(p.y());
+    EXPECT_TRUE(!touched.empty() && std::all_of(touched.begin(), touched.end(), [&](const QPointF& p) {
+        return std::abs(p.x() - want.x()) <= 2 && std::abs(p.y() - want.y()) <= 2;
+    })) << "wanted (" << want.x() << ", " << want.y() << ")\ntouched" << where.toStdString();
+    EXPECT_EQ(c.Shorts(e).toStdString(), kStroke);
 }
 
-// The posted pressures of a stroke at pressure `raw` (0 .. 1) hold `good`.
-void Pressure(CrossFixture& c, Dev d, double raw, std::function<bool(double)> good, const char* what)
+// The posted pressures of one stroke at pressure `raw` (0 .. 1) hold `good`,
+// and the stroke posts `posted`.
+void Pressure(CrossFixture& c, Dev d, double raw, std::function<bool(double)> good, const char* what,
+              const char* posted = kStroke)
 {
+    const Events e = c.Round(d, [&] { StrokeAt(0.5, 0.5, int(raw * kTablet.maxPressure))(c, d); });
+    const std::vector<double> p = c.Pressures(e);
     QString got;
-    const bool held = c.Until(d, [&] { StrokeAt(0.5, 0.5, int(raw * kTablet.maxPressure))(c, d); },
-                              [&](const Events& e) {
-                                  const std::vector<double> p = c.Pressures(e);
-                                  got.clear();
-                                  for (double v : p)
-                                      got += QStringLiteral(" %1").arg(v);
-                                  return !p.empty() && std::all_of(p.begin(), p.end(), good);
-                              });
-    EXPECT_TRUE(held) << what << ": posted" << got.toStdString();
+    for (double v : p)
+        got += QStringLiteral(" %1").arg(v);
+    EXPECT_TRUE(!p.empty() && std::all_of(p.begin(), p.end(), good)) << what << ": posted" << got.toStdString();
+    EXPECT_EQ(c.Shorts(e).toStdString(), posted) << what;
 }
 
 // The work area as the application stored it.
@@ -435,12 +438,14 @@ std::vector<Row> Rows()
          KeyFunction(4, Choose("MultimediaPage", {QStringLiteral("ZKeySettingPanel2_COptionUI_IncreaseVolume")})),
          Posts(Press(4), "14:d2560 14:d2816")},
         // While the key is held the pen scrolls, ten steps per level of the slider.
-        {"scroll", D::Tablet, KeyFunction(5, Slide("Scroll", "ScrollV", 3)), Posts(DragWithKey(5), "22:w30")},
+        {"scroll", D::Tablet, KeyFunction(5, Slide("Scroll", "ScrollV", 3)),
+         Posts(DragWithKey(5), "24:in 5 1 22:w30 22:w30 2 24:out")},
         {"run a program", D::Tablet,
          [](CrossFixture& c, Dev d) { KeyFunction(7, TypedProgram(Program(c)))(c, d); },
          [](CrossFixture& c, Dev d) {
              const QString ran = Program(c) + ".ran";
-             EXPECT_TRUE(ActUntil(c, d, Press(7), [&] { return QFile::exists(ran); })) << "the program ran";
+             EXPECT_TRUE(ActOnce(c, d, Press(7), [&] { return QFile::exists(ran); })) << "the program ran";
+             QFile::remove(ran);
          }},
         // The dial performs its current function group: the third, volume.
         {"dial function group", D::Tablet, DialGroup(2), Posts(Turn(0, 2), "14:d68096 14:d68352")},
@@ -454,19 +459,23 @@ std::vector<Row> Rows()
          [](CrossFixture& c, Dev d) {
              Posts(Strip({10, 20, 30}), "10:k33 11:k33")(c, d);
              Switch(c, "COptionUI_UsingComplexKey");
+             c.Reloaded();
          }},
         // The same report, with a soft and with a hard curve.
         {"pressure curve", D::Tablet, [](CrossFixture& c, Dev) { PenPage(c); },
          [](CrossFixture& c, Dev d) {
              const double raw = 0.3;
              c.Click(c.Visible<ZButton>(QStringLiteral("ZPressurePage_ZButtonUI_Pressure1")));
+             c.Reloaded();
              Pressure(c, d, raw, [&](double p) { return p > raw + 0.1; }, "soft");
              c.Click(c.Visible<ZButton>(QStringLiteral("ZPressurePage_ZButtonUI_Pressure5")));
+             c.Reloaded();
              Pressure(c, d, raw, [&](double p) { return p < raw - 0.1; }, "hard");
          }},
         {"work area whole tablet", D::Tablet, [](CrossFixture&, Dev) {},
          [](CrossFixture& c, Dev d) {
              ASSERT_TRUE(AreaMode(c, "CButtonUI_AllTablet"));
+             c.Reloaded();
              const sUIAreaConfig a = StoredArea();
              EXPECT_TRUE(a.Left == 0 && a.Top == 0 && a.Right == 1 && a.Bottom == 1);
              Lands(c, d, 0.2, 0.2, Mapped(D::kDisplayA, a, 0.2, 0.2, SoftKeyBand()));
@@ -474,6 +483,7 @@ std::vector<Row> Rows()
         {"work area in screen proportion", D::Tablet, [](CrossFixture&, Dev) {},
          [](CrossFixture& c, Dev d) {
              ASSERT_TRUE(AreaMode(c, "CButtonUI_ScreenRatio"));
+             c.Reloaded();
              const sUIAreaConfig a = StoredArea();
              EXPECT_NEAR((a.Right - a.Left) * kTablet.maxX / ((a.Bottom - a.Top) * kTablet.maxY),
                          double(D::kDisplayA.width()) / D::kDisplayA.height(), 0.01)
@@ -493,7 +503,7 @@ std::vector<Row> Rows()
                               Qt::NoModifier);
              QApplication::sendEvent(picture, &move);
              QTest::mouseRelease(picture, Qt::LeftButton, Qt::NoModifier, to);
-             c.Settle();
+             c.Reloaded();
              const sUIAreaConfig a = StoredArea();
              EXPECT_EQ(a.AreaModel, sUIAreaConfig::Area_Custom);
              EXPECT_GT(a.Left, 0.1f);
@@ -501,6 +511,7 @@ std::vector<Row> Rows()
              const double fx = a.Left + 0.25 * (a.Right - a.Left), fy = top + 0.25 * (a.Bottom - top);
              Lands(c, d, fx, fy, Mapped(D::kDisplayA, a, fx, fy, SoftKeyBand()));
              AreaMode(c, "CButtonUI_AllTablet");
+             c.Reloaded();
          }},
         // The pen's buttons: a key combination, the middle mouse button.
         {"pen buttons", D::Tablet,
@@ -510,8 +521,10 @@ std::vector<Row> Rows()
              PenKeyFunction(2, Choose("MouseKeyPage", {Option("MButton")}))(c, d);
          },
          [](CrossFixture& c, Dev d) {
-             Posts(PenButton(0x82, 0.5, 0.5), Combination(MAC::Key_Control, "+ctrl", MAC::Key_G))(c, d);
-             Posts(PenButton(0x84, 0.5, 0.5), "25 26")(c, d);
+             // Hovering: in proximity, moved there, the button, out again.
+             Posts(PenButton(0x82, 0.5, 0.5),
+                   "24:in 5 " + Combination(MAC::Key_Control, "+ctrl", MAC::Key_G) + " 5 24:out")(c, d);
+             Posts(PenButton(0x84, 0.5, 0.5), "24:in 5 25 26 5 24:out")(c, d);
          }},
         // An application with settings of its own: in front, its function;
         // another application in front, the settings of all programs.
@@ -549,9 +562,9 @@ std::vector<Row> Rows()
                  return a.ScreenNum;
              };
              const sUIAreaConfig whole;
-             ASSERT_TRUE(ActUntil(c, d, Press(0), [&] { return screen() == 1; })) << "the application hears of it";
+             ASSERT_TRUE(ActOnce(c, d, Press(0), [&] { return screen() == 1; })) << "the application hears of it";
              Lands(c, d, 0.5, 0.5, Mapped(D::kDisplayB, whole, 0.5, 0.5));
-             ASSERT_TRUE(ActUntil(c, d, Press(0), [&] { return screen() == 0; }));
+             ASSERT_TRUE(ActOnce(c, d, Press(0), [&] { return screen() == 0; })) << "and of the way back";
              Lands(c, d, 0.5, 0.5, Mapped(D::kDisplayA, whole, 0.5, 0.5));
          }},
         // Precise mode maps the whole tablet into the clear window around the pointer.
@@ -560,12 +573,12 @@ std::vector<Row> Rows()
              const QPoint cursor = QCursor::pos();
              QCursor::setPos(200, 150);
              auto shown = [] { return ZPreciseModeWnd::GetInstance()->isVisible(); };
-             ASSERT_TRUE(ActUntil(c, d, Press(1), shown)) << "the application shows precise mode";
+             ASSERT_TRUE(ActOnce(c, d, Press(1), shown)) << "the application shows precise mode";
              ZControlUI* clear = ZPreciseModeWnd::GetInstance()->ClearWindow();
              const QRect r(clear->mapToGlobal(QPoint()), clear->size());
              sUIAreaConfig whole;
              Lands(c, d, 0.5, 0.5, Mapped(r, whole, 0.5, 0.5));
-             ASSERT_TRUE(ActUntil(c, d, Press(1), [&] { return !shown(); }));
+             ASSERT_TRUE(ActOnce(c, d, Press(1), [&] { return !shown(); })) << "and hides it";
              QCursor::setPos(cursor);
              Lands(c, d, 0.5, 0.5, Mapped(D::kDisplayA, whole, 0.5, 0.5));
          }},
@@ -581,8 +594,8 @@ std::vector<Row> Rows()
              auto shown = [] { return ZVKeyBoardWnd::IsExistVisibleWnd(); };
              // The new keyboard's preview closes by itself.
              ASSERT_TRUE(TestHelper::WaitUntil([&] { return !shown(); }));
-             EXPECT_TRUE(ActUntil(c, d, Press(2), shown)) << "the key shows the keyboard";
-             EXPECT_TRUE(ActUntil(c, d, Press(2), [&] { return !shown(); })) << "and hides it again";
+             EXPECT_TRUE(ActOnce(c, d, Press(2), shown)) << "the key shows the keyboard";
+             EXPECT_TRUE(ActOnce(c, d, Press(2), [&] { return !shown(); })) << "and hides it again";
          }},
         // The key pads' own pages.
         {"key pad R73", D::PadR73, KeyFunction(3, Keys({XK_Control_L, XK_Shift_L, XK_k})),
@@ -596,16 +609,34 @@ class SettingsReachTheDriver : public ::testing::Test, protected CrossFixture {
 protected:
     void SetUp() override { Begin(); }
     void TearDown() override { Stop(); }
+    static int Failures()
+    {
+        const ::testing::TestResult* r = ::testing::UnitTest::GetInstance()->current_test_info()->result();
+        int failed = 0;
+        for (int i = 0; i < r->total_part_count(); ++i)
+            failed += r->GetTestPartResult(i).failed() ? 1 : 0;
+        return failed;
+    }
 };
 
 TEST_F(SettingsReachTheDriver, AsTheUserSetsIt)
 {
     ASSERT_FALSE(HasFatalFailure()) << "the programs with their devices";
+    bool fresh = true;
     for (const Row& row : Rows()) {
         SCOPED_TRACE(row.name);
+        if (!fresh) {
+            Restart();
+            ASSERT_FALSE(HasFatalFailure()) << "the programs with their devices, afresh";
+        }
+        const int failures = Failures();
         Show(row.dev);
         row.set(*this, row.dev);
+        Reloaded();
         row.check(*this, row.dev);
+        // Nothing of the row comes later.
+        EXPECT_EQ(RoundShorts(row.dev, {}).toStdString(), "") << "posted after the row";
+        fresh = Failures() == failures;
     }
 }
 
@@ -613,24 +644,19 @@ TEST_F(SettingsReachTheDriver, AsTheUserSetsIt)
 // Each row starts the programs anew: the factory settings file, freshly
 // plugged devices, no editor used before.
 
-// Acts until all that a round posts is `expected` (then the marker's
-// events): nothing missing, nothing more.
-Step PostsExactly(Act act, QString expected)
+// The driver's clock held still from now on: it ignores a dial step that
+// comes closer than a pause after the last one, and PacedTurn moves the
+// held clock past that pause first.
+void HoldClock(CrossFixture& c)
 {
-    return [act, expected](CrossFixture& c, Dev d) {
-        const QString want = (expected.isEmpty() ? QString() : expected + " ") + c.Mark(d);
-        QString seen;
-        EXPECT_TRUE(c.Until(d, [&] { act(c, d); }, [&](const Events& e) { return c.Shorts(e) == want; }, &seen))
-            << "wanted " << want.toStdString() << "\nposted " << seen.toStdString();
-    };
+    ASSERT_TRUE(c.Sim({"clock", "fixed", QString::number(QDateTime::currentMSecsSinceEpoch())}).isObject());
 }
-
-// Acts until `done` holds within a while of the action: for actions that
-// must not be repeated once they took (each press steps on). Repeated only
-// while the driver has not taken the settings that give the action.
-bool ActOnce(CrossFixture& c, Dev d, Act act, std::function<bool()> done)
+Act PacedTurn(int number, int raw)
 {
-    return c.Until(d, [&] { act(c, d); }, [&](const Events&) { return TestHelper::WaitUntil(done, 15000); });
+    return [number, raw](CrossFixture& c, Dev d) {
+        ASSERT_TRUE(c.Sim({"clock", "advance", "1000"}).isObject());
+        Turn(number, raw)(c, d);
+    };
 }
 
 // A key function no editor offers, as a device's own settings may give it:
@@ -697,6 +723,7 @@ void Import(CrossFixture& c, const std::function<void(Json::Value& node)>& chang
     Json::Value now = stored();
     EXPECT_EQ(text(now["KeyGroup"]) + text(now["Apps"]), text(node["KeyGroup"]) + text(node["Apps"]))
         << "the imported settings are stored";
+    c.Reloaded();
 }
 
 // Group `group` of a device node: its flat key maps with the keys given.
@@ -710,14 +737,14 @@ void SetGroupKeys(Json::Value& node, int group, std::vector<std::pair<int, Json:
         g["HKeys"]["key" + std::to_string(k.first)] = k.second;
 }
 
-// Key group `group` selected by a press of key `key` on the device. Pressed
-// again only while nothing changed, the driver still reading the settings
-// before the ones that give the key its function.
+// Key group `group` selected by a press of key `key` on the device, which
+// posts nothing; the application hears of it.
 Act GroupKey(int key, int group)
 {
     return [key, group](CrossFixture& c, Dev d) {
         ASSERT_TRUE(ActOnce(c, d, Press(key), [group] { return DevInterface::GetCurKeyGroup() == group; }))
             << "key " << key << " selects group " << group << ", group " << DevInterface::GetCurKeyGroup();
+        c.Reloaded();
     };
 }
 
@@ -752,11 +779,11 @@ Step EditUnderGroupChange(int groupKey, Json::Value toOne, Json::Value back, int
 Step InGroups(int groupKey, int key, QString factory, QString edited)
 {
     return [=](CrossFixture& c, Dev d) {
-        PostsExactly(Press(kProbe), Typed("F5"))(c, d);
-        PostsExactly(Press(key), factory)(c, d);
+        Posts(Press(kProbe), Typed("F5"))(c, d);
+        Posts(Press(key), factory)(c, d);
         GroupKey(groupKey, 0)(c, d);
         ASSERT_FALSE(::testing::Test::HasFatalFailure());
-        PostsExactly(Press(key), edited)(c, d);
+        Posts(Press(key), edited)(c, d);
     };
 }
 
@@ -849,10 +876,24 @@ void FromTheEntry(CrossFixture& c, Dev d, const QString& exe, const Posted& p)
     const QString dev = DevInterface::GetCurTabletInfo().sDevType;
     const Texts want = TextsOf(dev, BundleOf(exe));
     ASSERT_NE(want.key1, TextsOf(dev, QString()).key1) << "the entry has a key function of its own";
-    PostsExactly(Press(1), p.key1)(c, d);
-    PostsExactly(Turn(0, 2), p.dial)(c, d);
+    // Key 1, and the view of the pressed key that shows its function and
+    // the dial's.
+    ZKeyViewWnd* view = ZKeyViewWnd::GetInstance();
+    const auto viewTexts = [view] {
+        QStringList texts;
+        for (ZLabelUI* label : view->findChildren<ZLabelUI*>())
+            texts << label->m_strText;
+        return texts;
+    };
+    Posts(Press(1), p.key1)(c, d);
+    EXPECT_TRUE(
+        TestHelper::WaitUntil([&] { return view->isVisible() && viewTexts().contains(want.key1); }, kMailMs))
+        << "the key view shows " << want.key1.toStdString() << "\nit shows " << viewTexts().join(" | ").toStdString();
+    EXPECT_TRUE(viewTexts().contains(want.dial)) << viewTexts().join(" | ").toStdString();
+    view->hide();
+    Posts(PacedTurn(0, 2), p.dial)(c, d);
     // Hovering, the button pressed and released, the pen taken away.
-    PostsExactly(PenButton(0x82, 0.5, 0.5), "24:in 5 " + p.pen1 + " 5 24:out")(c, d);
+    Posts(PenButton(0x82, 0.5, 0.5), "24:in 5 " + p.pen1 + " 5 24:out")(c, d);
     const double raw = 0.3;
     if (p.hardCurve)
         Pressure(c, d, raw, [&](double v) { return v < raw - 0.1; }, "hard");
@@ -871,27 +912,13 @@ void FromTheEntry(CrossFixture& c, Dev d, const QString& exe, const Posted& p)
     EXPECT_EQ(shownKey.GetFuncText(layout.DevName, false), want.key1) << "the overlay's key 1";
     ASSERT_TRUE(ActOnce(c, d, Press(3), [&] { return !overlay->isVisible(); }));
 
-    // The view of the pressed key.
-    ZKeyViewWnd* view = ZKeyViewWnd::GetInstance();
-    const auto viewTexts = [view] {
-        QStringList texts;
-        for (ZLabelUI* label : view->findChildren<ZLabelUI*>())
-            texts << label->m_strText;
-        return texts;
-    };
-    ASSERT_TRUE(ActOnce(c, d, Press(1), [&] { return view->isVisible() && viewTexts().contains(want.key1); }))
-        << "the key view shows " << want.key1.toStdString() << "\nit shows " << viewTexts().join(" | ").toStdString();
-    EXPECT_TRUE(viewTexts().contains(want.dial)) << viewTexts().join(" | ").toStdString();
-    view->hide();
-
     // The dial's groups, shown by the entry's key 7: the entry's group chosen.
     ZMuxFuncIndexWnd* groups = ZMuxFuncIndexWnd::GetInstance();
     ASSERT_TRUE(ActOnce(c, d, Press(7), [&] { return groups->isVisible(); })) << "the dial's groups show";
     ZRingArc* arc = groups->DialUI()->m_Ring.GetArc(p.dialGroup);
     ASSERT_TRUE(arc);
     EXPECT_TRUE(arc->m_bSelected) << "the entry's group " << p.dialGroup << " is the one shown";
-    Press(7)(c, d);
-    ASSERT_TRUE(TestHelper::WaitUntil([&] { return !groups->isVisible(); }));
+    ASSERT_TRUE(ActOnce(c, d, Press(7), [&] { return !groups->isVisible(); }));
 }
 
 std::vector<Row> FreshRows()
@@ -903,8 +930,9 @@ std::vector<Row> FreshRows()
         // The factory dial performs its group in force, zoom, before any edit.
         {"FactoryDial", D::Tablet, [](CrossFixture&, Dev) {},
          [=](CrossFixture& c, Dev d) {
-             PostsExactly(Turn(0, 1), zoomIn)(c, d);
-             PostsExactly(Turn(0, 2), zoomOut)(c, d);
+             HoldClock(c);
+             Posts(PacedTurn(0, 1), zoomIn)(c, d);
+             Posts(PacedTurn(0, 2), zoomOut)(c, d);
          }},
         // The first edit of a pen button goes to the pen the tablet draws with.
         {"FirstPenEdit", D::Tablet,
@@ -912,7 +940,7 @@ std::vector<Row> FreshRows()
              PenPage(c);
              PenKeyFunction(1, Choose("MouseKeyPage", {Option("DoubleClick")}))(c, d);
          },
-         PostsExactly(PenButton(0x82, 0.5, 0.5), "24:in 5 1 2 1 2 5 24:out")},
+         Posts(PenButton(0x82, 0.5, 0.5), "24:in 5 1 2 1 2 5 24:out")},
         // A key edited while the tablet's key-group key selects another group.
         {"KeyGroupKeyUnderAnOpenEditor", D::Tablet,
          EditUnderGroupChange(7, KeyGroupKey(1), KeyGroupKey(0), 0, {XK_Control_L, XK_a}),
@@ -945,22 +973,19 @@ std::vector<Row> FreshRows()
              };
              const auto indicator = [] { return ZMuxFuncIndexWnd::GetInstance()->isVisible(); };
              ASSERT_TRUE(ActOnce(c, d, Press(7), indicator)) << "the key shows the dial's groups";
-             // One step each: a second would step on.
-             Turn(0, 1)(c, d);
-             ASSERT_TRUE(TestHelper::WaitUntil([&] { return group() == 1; })) << "the dial steps to group 1";
-             Press(7)(c, d);
-             ASSERT_TRUE(TestHelper::WaitUntil([&] { return !indicator(); }));
+             HoldClock(c);
+             ASSERT_TRUE(ActOnce(c, d, PacedTurn(0, 1), [&] { return group() == 1; })) << "the dial steps to group 1";
+             ASSERT_TRUE(ActOnce(c, d, Press(7), [&] { return !indicator(); }));
              ASSERT_TRUE(c.Visible<ZDialSettingPage>(QString())) << "the editor stays open";
              c.ClickOutside();
              ASSERT_FALSE(c.Visible<ZDialSettingPage>(QString()));
          },
          [](CrossFixture& c, Dev d) {
-             // The confirmed edit keeps the stepped group (the driver, which
-             // stepped it, posts the same until it reads the edit).
+             // The confirmed edit keeps the stepped group.
              sUIMKeyInfo dial;
              ASSERT_TRUE(ZShell::GetMKeyInfo(0, dial));
              EXPECT_EQ(int(dial.CurGroupIndex), 1) << "the group in force after the edit";
-             PostsExactly(Turn(0, 1), "10:k30 11:k30")(c, d);
+             Posts(PacedTurn(0, 1), "10:k30 11:k30")(c, d);
          }},
         // An application whose executable is named unlike its bundle.
         {"ExecutableNamedUnlikeItsBundle", D::Tablet,
@@ -973,6 +998,7 @@ std::vector<Row> FreshRows()
          },
          [](CrossFixture& c, Dev d) {
              const QString exe = Application(c, "Studio", "Apps", "studio-bin");
+             HoldClock(c);
              FromTheEntry(c, d, exe,
                           {Combination(MAC::Key_Control, "+ctrl", MAC::Key_P), 2, "14:d68096 14:d68352",
                            Combination(MAC::Key_Control, "+ctrl", MAC::Key_G), true});
@@ -992,6 +1018,8 @@ std::vector<Row> FreshRows()
          },
          [](CrossFixture& c, Dev d) {
              const QString a = Application(c, "Krita", "A"), b = Application(c, "Krita", "B");
+             // Two dial steps, a second apart on the held clock.
+             HoldClock(c);
              FromTheEntry(c, d, b,
                           {Combination(MAC::Key_Control, "+ctrl", MAC::Key_O), 1, "10:k33 11:k33",
                            Combination(MAC::Key_Control, "+ctrl", MAC::Key_H), false});
@@ -1003,6 +1031,7 @@ std::vector<Row> FreshRows()
              c.Click(AppTest::DeleteButtonOf(cell));
              ASSERT_TRUE(TestHelper::WaitUntil([&] { return !AppTest::AppCell(*c.m_window, BundleOf(b)); }));
              answers.Stop();
+             c.Reloaded();
              FromTheEntry(c, d, a,
                           {Combination(MAC::Key_Control, "+ctrl", MAC::Key_P), 2, "14:d68096 14:d68352",
                            Combination(MAC::Key_Control, "+ctrl", MAC::Key_G), true});
@@ -1023,7 +1052,10 @@ TEST_P(FromAFreshStart, AsTheUserSetsIt)
     Show(row.dev);
     row.set(*this, row.dev);
     ASSERT_FALSE(HasFatalFailure());
+    Reloaded();
     row.check(*this, row.dev);
+    // Nothing of the row comes later.
+    EXPECT_EQ(RoundShorts(row.dev, {}).toStdString(), "") << "posted after the row";
 }
 
 INSTANTIATE_TEST_SUITE_P(SettingsReachTheDriver, FromAFreshStart, ::testing::ValuesIn(FreshRows()),
