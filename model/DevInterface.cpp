@@ -3,6 +3,7 @@
 #include "common/base/ZJsonRead.h"
 #include "common/bus/ZCmd.h"
 #include "common/bus/ZMsgNames.h"
+#include "common/files/ZUserFile.h"
 #include "common/res/ZLogFile.h"
 #include "common/res/ZUnZip.h"
 #include "common/sys/ZGlobal.h"
@@ -336,7 +337,7 @@ void DevInterface::ResetCalibrate()
 
 bool DevInterface::ReloadConfig()
 {
-    if (!IEKeySetting::LoadConfig())
+    if (!IEKeySetting::ReloadConfig())
         return false;
     Announce();
     return true;
@@ -376,7 +377,8 @@ bool DevInterface::ResetDefaultConfig()
         // The driver may read the file at any time: replace it whole, and
         // keep this process's store out while the file changes.
         IEKeySetting::TreeGuard guard(IEKeySetting::TreeMutex());
-        if (!IEKeySetting::WriteBytesAtomic(factory, IEKeySetting::SettingsFilePath()))
+        const QString path = IEKeySetting::SettingsFilePath();
+        if (!ZUserFile::MayReplace(path) || !IEKeySetting::WriteBytesAtomic(factory, path))
             return false;
     }
     IEKeySetting::LoadConfig();

@@ -97,6 +97,8 @@ public:
     // Nine measured points, in the order of the calibration targets.
     static bool SaveCalibrate(const std::vector<ZQX::POINT>& points);
     static void ResetCalibrate();
+    // Reads the settings file again on another program's word; a file that
+    // cannot be read leaves the settings in use (IEKeySetting::ReloadConfig).
     static bool ReloadConfig();
     // The backup of the device of configuration name `dev` (the current
     // device's when none is named) with its virtual keyboards.

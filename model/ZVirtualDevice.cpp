@@ -348,7 +348,7 @@ void ZVirtualDevice::HandleDriverMail(const Json::Value& mail)
             Post(ZMsg::PowerInfo, param);
         break;
     case 263:
-        IEKeySetting::LoadConfig();
+        IEKeySetting::ReloadConfig();
         Post(ZMsg::MuxKeyDown, param);
         break;
     case 264:
