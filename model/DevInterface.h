@@ -104,8 +104,9 @@ public:
     // device's when none is named) with its virtual keyboards.
     static bool ConfigSaveAs(QString path);
     static bool ConfigSaveAs(const QString& dev, QString path);
-    // Restores such a backup and saves the settings and the keyboards; false
-    // when it could not be read or saved.
+    // Restores such a backup and saves the settings and the keyboards; false,
+    // with nothing changed, when it could not be read or both files could
+    // not be saved.
     static bool LoadConfig(QString path);
     static bool LoadConfig(const QString& dev, QString path);
     // Replaces the whole settings file by the factory file.
