@@ -101,7 +101,9 @@ QString ZFileNoticeDlg::Text(const sFileNotice& n)
     case sFileNotice::SettingsWritten: then = T("该文件已由正在使用的设置替换。"); break;
     case sFileNotice::NotWrittenOver: then = T("在能另存其内容之前，该文件不会被写入。"); break;
     }
-    return then.isEmpty() ? what : what + QLatin1Char(' ') + then;
+    // Sentences of Chinese texts follow one another without a blank.
+    const bool blank = !then.isEmpty() && !what.endsWith(QChar(0x3002));
+    return blank ? what + QLatin1Char(' ') + then : what + then;
 }
 
 void ZFileNoticeDlg::Show(const sFileNotice& notice)
@@ -121,7 +123,7 @@ void ZFileNoticeDlg::Add(const QString& line)
     m_lines << line;
     while (m_lines.size() > kMaxLines)
         m_lines.removeFirst();
-    const QString text = m_lines.join(QLatin1Char('\n'));
+    const QString text = m_lines.join(QStringLiteral("\n\n"));
     m_pText->SetText(text);
     // The lines wrapped into the label's width, with room for the rest.
     const QFontMetrics metrics(*ZFontMng::Font(m_pText->m_nFontID));

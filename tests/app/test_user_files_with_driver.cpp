@@ -78,6 +78,9 @@ QStringList NoticeLines()
     return dlg ? dlg->Lines() : QStringList();
 }
 
+// The notice shown, a line each (readable when a check fails).
+std::string Notice() { return NoticeLines().join('\n').toStdString(); }
+
 } // namespace
 
 // The settings file is damaged while both programs run (four kinds of
@@ -179,12 +182,11 @@ TEST(UserFilesWithDriver, DamagedFilesAtTheStartAreKeptAsideAndTold)
     app.Start(1, "English");
     ASSERT_TRUE(app.m_window) << "the application started";
     ASSERT_TRUE(TestHelper::WaitUntil([] { return NoticeLines().size() == 2; }, 30000))
-        << NoticeLines().join('\n').toStdString();
-    EXPECT_EQ(NoticeLines(),
-              QStringList({"\"EKeySetting.dt\" could not be read whole. Its content was kept as "
-                           "\"EKeySetting.dt.bad.2\". The default settings are used.",
-                           "\"vk.js\" could not be read whole. Its content was kept as \"vk.js.bad.2\". "
-                           "What could be read whole is used."}));
+        << Notice();
+    EXPECT_EQ(Notice(), "\"EKeySetting.dt\" could not be read whole. Its content was kept as \"EKeySetting.dt.bad.2\". "
+                        "The default settings are used.\n"
+                        "\"vk.js\" could not be read whole. Its content was kept as \"vk.js.bad.2\". "
+                        "What could be read whole is used.");
     EXPECT_EQ(TestHelper::ReadFile(data + "/EKeySetting.dt.bad.2"), settings);
     EXPECT_EQ(TestHelper::ReadFile(data + "/vk.js.bad.2"), keyboards);
     EXPECT_FALSE(QFileInfo::exists(data + "/nowhere"));
@@ -220,7 +222,7 @@ TEST(UserFilesWithDriver, ADamagedDeviceCatalogueIsNamed)
     app.Start(1, "English");
     ASSERT_TRUE(app.m_window) << "the application started";
     ASSERT_TRUE(TestHelper::WaitUntil([] { return !NoticeLines().isEmpty(); }, 30000));
-    EXPECT_EQ(NoticeLines(), QStringList({"The data of the device models cannot be read."}));
+    EXPECT_EQ(Notice(), "The data of the device models cannot be read.");
     const QString driverLog = app.m_home.path() + "/driver-qt.log";
     ASSERT_TRUE(TestHelper::WaitUntil([&] {
         return TestHelper::ReadFile(driverLog).contains("device catalogue not read");
@@ -232,6 +234,6 @@ TEST(UserFilesWithDriver, ADamagedDeviceCatalogueIsNamed)
     // The R79 key pad: its layout is known, its capabilities are not.
     ASSERT_TRUE(app.Sim({"plug-ble", "--model", kPadR79}).isObject());
     ASSERT_TRUE(TestHelper::WaitUntil([] { return NoticeLines().size() == 2; }, 60000))
-        << NoticeLines().join('\n').toStdString();
-    EXPECT_EQ(NoticeLines().last(), QStringLiteral("The data of model PELLAN_V618 cannot be read."));
+        << Notice();
+    EXPECT_EQ(NoticeLines().last().toStdString(), "The data of model PELLAN_V618 cannot be read.");
 }

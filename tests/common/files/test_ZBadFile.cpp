@@ -13,10 +13,16 @@
 
 namespace {
 
-QStringList Names(const QString& folder)
+// The names in a folder, one line each (readable when a check fails).
+std::string Names(const QString& folder)
 {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    return QDir(folder)
+        .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name)
+        .join('\n')
+        .toStdString();
 }
+
+std::string Lines(const QStringList& list) { return list.join('\n').toStdString(); }
 
 } // namespace
 
@@ -25,8 +31,8 @@ TEST(ZBadFile, EveryNewTextGetsACopyOfItsOwnAndTheFileStays)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath("cfg.json");
-    EXPECT_EQ(ZBadFile::PathOf(path), path + ".bad");
-    EXPECT_EQ(ZBadFile::PathOf(path, 3), path + ".bad.3");
+    EXPECT_EQ(ZBadFile::PathOf(path).toStdString(), (path + ".bad").toStdString());
+    EXPECT_EQ(ZBadFile::PathOf(path, 3).toStdString(), (path + ".bad.3").toStdString());
     LogCapture log;
     ASSERT_TRUE(log.IsOpen());
     const QByteArray texts[] = {QByteArray("{\"a\":1}\0x", 9), "second, longer text", ""};
@@ -39,19 +45,19 @@ TEST(ZBadFile, EveryNewTextGetsACopyOfItsOwnAndTheFileStays)
         EXPECT_EQ(TestHelper::ReadFile(copy), text);
         EXPECT_EQ(TestHelper::ReadFile(path), text);
     }
-    EXPECT_EQ(copies, QStringList({path + ".bad", path + ".bad.2", path + ".bad.3"}));
+    EXPECT_EQ(Lines(copies), Lines({path + ".bad", path + ".bad.2", path + ".bad.3"}));
     // The text as read, whatever the file holds now; a text kept before is
     // not kept twice.
     QString copy;
     ASSERT_TRUE(ZBadFile::KeepAside(path, QByteArray("as read"), QStringLiteral("damaged"), &copy));
-    EXPECT_EQ(copy, path + ".bad.4");
+    EXPECT_EQ(copy.toStdString(), (path + ".bad.4").toStdString());
     ASSERT_TRUE(ZBadFile::KeepAside(path, QByteArray("second, longer text"), QStringLiteral("again"), &copy));
-    EXPECT_EQ(copy, path + ".bad.2");
-    EXPECT_EQ(ZBadFile::CopiesOf(path),
-              QStringList({path + ".bad", path + ".bad.2", path + ".bad.3", path + ".bad.4"}));
+    EXPECT_EQ(copy.toStdString(), (path + ".bad.2").toStdString());
+    EXPECT_EQ(Lines(ZBadFile::CopiesOf(path)),
+              Lines({path + ".bad", path + ".bad.2", path + ".bad.3", path + ".bad.4"}));
     EXPECT_EQ(TestHelper::ReadFile(path + ".bad"), QByteArray("{\"a\":1}\0x", 9));
     EXPECT_EQ(Names(dir.path()),
-              QStringList({"cfg.json", "cfg.json.bad", "cfg.json.bad.2", "cfg.json.bad.3", "cfg.json.bad.4"}));
+              Lines({"cfg.json", "cfg.json.bad", "cfg.json.bad.2", "cfg.json.bad.3", "cfg.json.bad.4"}));
     EXPECT_EQ(log.Lines().filter(": damaged").size(), 4);
     EXPECT_EQ(log.Lines().filter("kept as " + path + ".bad.2 already").size(), 1);
 }
@@ -73,14 +79,14 @@ TEST(ZBadFile, ANameThatIsTakenIsPassedOverNeverWrittenThrough)
 
     QString copy;
     ASSERT_TRUE(ZBadFile::KeepAside(path, QByteArray("user text"), QStringLiteral("damaged"), &copy));
-    EXPECT_EQ(copy, path + ".bad.4");
+    EXPECT_EQ(copy.toStdString(), (path + ".bad.4").toStdString());
     EXPECT_EQ(TestHelper::ReadFile(copy), QByteArray("user text"));
     EXPECT_FALSE(QFileInfo(copy).isSymLink());
     EXPECT_EQ(TestHelper::ReadFile(target), QByteArray("someone's file"));
     EXPECT_FALSE(QFileInfo::exists(nowhere));
     EXPECT_TRUE(QFileInfo(path + ".bad").isDir());
     // Only the copies it made count as copies.
-    EXPECT_EQ(ZBadFile::CopiesOf(path), QStringList({path + ".bad.4"}));
+    EXPECT_EQ(Lines(ZBadFile::CopiesOf(path)), Lines({path + ".bad.4"}));
 }
 
 TEST(ZBadFile, TheNewestCopiesAreKept)
@@ -95,7 +101,7 @@ TEST(ZBadFile, TheNewestCopiesAreKept)
     QStringList kept;
     for (int n = made - ZBadFile::kKept + 1; n <= made; ++n)
         kept << ZBadFile::PathOf(path, n + 1);
-    EXPECT_EQ(ZBadFile::CopiesOf(path), kept);
+    EXPECT_EQ(Lines(ZBadFile::CopiesOf(path)), Lines(kept));
     EXPECT_EQ(TestHelper::ReadFile(kept.last()), QByteArray::number(made));
     EXPECT_TRUE(QFileInfo(path + ".bad").isDir());
 }
@@ -115,10 +121,10 @@ TEST(ZBadFile, FalseAndNothingLeftWhenNoCopyCanBeWritten)
         TestHelper::FileSizeLimit full(4096);
         QString copy = "untouched";
         EXPECT_FALSE(ZBadFile::KeepAside(path, QStringLiteral("damaged"), &copy));
-        EXPECT_EQ(copy, QString("untouched"));
+        EXPECT_EQ(copy.toStdString(), "untouched");
     }
     EXPECT_EQ(TestHelper::ReadFile(path), text);
-    EXPECT_EQ(Names(dir.path()), QStringList({"cfg.json"}));
+    EXPECT_EQ(Names(dir.path()), "cfg.json");
     // Once there is room, the copy is made.
     EXPECT_TRUE(ZBadFile::KeepAside(path, QStringLiteral("damaged")));
     EXPECT_EQ(TestHelper::ReadFile(path + ".bad"), text);

@@ -30,9 +30,13 @@ struct Notices {
     std::vector<sFileNotice> told;
 };
 
-QStringList Names(const QString& folder)
+// The names in a folder, one line each.
+std::string Names(const QString& folder)
 {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    return QDir(folder)
+        .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name)
+        .join('\n')
+        .toStdString();
 }
 
 } // namespace
@@ -74,7 +78,7 @@ TEST(ZUserFile, WhatATextHolds)
     EXPECT_EQ(ZUserFile::Judge("{\"A\":1}", noB).state, State::Whole);
     const ZUserFile::sRead unfit = ZUserFile::Judge("{\"B\":1}", noB);
     EXPECT_EQ(unfit.state, State::Damaged);
-    EXPECT_EQ(unfit.why, QString("B is not kept"));
+    EXPECT_EQ(unfit.why.toStdString(), "B is not kept");
     EXPECT_TRUE(unfit.value.isObject());
     const ZUserFile::sRead known = ZUserFile::Judge("{\"B\":1}", noB, "{\"B\":1}");
     EXPECT_EQ(known.state, State::Whole);
@@ -103,7 +107,7 @@ TEST(ZUserFile, AFileIsWrittenOverOnlyWhenNothingOfTheUsersIsLost)
     EXPECT_EQ(TestHelper::ReadFile(path + ".bad"), QByteArray("{\"Skin\": 1, \"Skin\": 0}"));
     ASSERT_EQ(notices.told.size(), 1u);
     EXPECT_EQ(notices.told[0].kind, sFileNotice::Damaged);
-    EXPECT_EQ(notices.told[0].copy, path + ".bad");
+    EXPECT_EQ(notices.told[0].copy.toStdString(), (path + ".bad").toStdString());
     EXPECT_EQ(notices.told[0].then, sFileNotice::SettingsWritten);
     // The same text again: the copy is there, told once.
     EXPECT_TRUE(ZUserFile::MayReplace(path));
@@ -119,7 +123,7 @@ TEST(ZUserFile, AFileIsWrittenOverOnlyWhenNothingOfTheUsersIsLost)
     EXPECT_EQ(notices.told[1].kind, sFileNotice::Damaged);
     EXPECT_TRUE(notices.told[1].copy.isEmpty());
     EXPECT_EQ(notices.told[1].then, sFileNotice::NotWrittenOver);
-    EXPECT_EQ(ZBadFile::CopiesOf(path), QStringList({path + ".bad"}));
+    EXPECT_EQ(ZBadFile::CopiesOf(path).join('\n').toStdString(), (path + ".bad").toStdString());
 
     // Never when it cannot be read at all: a folder, a link to nowhere.
     const QString folder = dir.filePath("vk.js");
@@ -130,7 +134,7 @@ TEST(ZUserFile, AFileIsWrittenOverOnlyWhenNothingOfTheUsersIsLost)
         EXPECT_FALSE(ZUserFile::MayReplace(p, {}, &read)) << p.toStdString();
         EXPECT_EQ(read.state, State::Unreadable);
         EXPECT_EQ(notices.told.back().kind, sFileNotice::Unreadable);
-        EXPECT_EQ(notices.told.back().file, p);
+        EXPECT_EQ(notices.told.back().file.toStdString(), p.toStdString());
     }
     EXPECT_FALSE(QFile::exists(dir.filePath("nowhere")));
 }
@@ -156,7 +160,7 @@ TEST(ZUserFile, AWriteLandsWholeOrNotAtAll)
     }
     EXPECT_EQ(TestHelper::ReadFile(a), QByteArray("old a"));
     EXPECT_EQ(TestHelper::ReadFile(b), QByteArray("old b"));
-    EXPECT_EQ(Names(dir.filePath("data")), QStringList({"EKeySetting.dt", "vk.js"}));
+    EXPECT_EQ(Names(dir.filePath("data")), "EKeySetting.dt\nvk.js");
 
     ZUserFile::Staged first;
     ZUserFile::Staged second;
@@ -168,5 +172,5 @@ TEST(ZUserFile, AWriteLandsWholeOrNotAtAll)
     EXPECT_FALSE(first.Land());   // nothing staged
     EXPECT_EQ(TestHelper::ReadFile(a), big);
     EXPECT_EQ(TestHelper::ReadFile(b), QByteArray("new b"));
-    EXPECT_EQ(Names(dir.filePath("data")), QStringList({"EKeySetting.dt", "vk.js"}));
+    EXPECT_EQ(Names(dir.filePath("data")), "EKeySetting.dt\nvk.js");
 }
