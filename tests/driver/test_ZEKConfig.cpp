@@ -8,6 +8,7 @@
 #include "common/files/ZBadFile.h"
 #include "common/sys/ZPublicFuncs.h"
 #include "tests/support/DamagedText.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestHelper.h"
@@ -15,6 +16,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <functional>
+#include <memory>
 #include <gtest/gtest.h>
 
 using namespace Drv;
@@ -442,13 +444,15 @@ TEST_F(DriverSettings, AStepOrASwitchNeverWritesOverAFileItCannotReadWhole)
         const char* what;
         std::string text;
         bool lands;
+        bool fullDisk;
     } files[] = {
-        {"whole", good, true},
-        {"cut short", good.substr(0, 300), false},
-        {"one device, then text", TestHelper::FirstMemberThen(good, TestHelper::ClosedAfterFirst()), false},
+        {"whole", good, true, false},
+        {"whole, on a full disk", good, false, true},
+        {"cut short", good.substr(0, 300), false, false},
+        {"one device, then text", TestHelper::FirstMemberThen(good, TestHelper::ClosedAfterFirst()), false, false},
         {"one device, a zero byte, the others", TestHelper::FirstMemberThen(good, TestHelper::ZeroAfterFirst()),
-         false},
-        {"a device named twice", good.substr(0, good.rfind('}')) + ", \"CUS31_V633\": {}}", false},
+         false, false},
+        {"a device named twice", good.substr(0, good.rfind('}')) + ", \"CUS31_V633\": {}}", false, false},
     };
     int landed = 0;
     const auto count = [&landed] { ++landed; };
@@ -472,12 +476,18 @@ TEST_F(DriverSettings, AStepOrASwitchNeverWritesOverAFileItCannotReadWhole)
             ASSERT_TRUE(Write(text));
             const uint64_t before = ZEKConfig::Generation();
             landed = 0;
-            ASSERT_TRUE(w.change());
-            EXPECT_NE(ZEKConfig::Generation(), before);   // in force at once
-            ASSERT_TRUE(ZEKConfig::WaitForWrites(10000));
+            {
+                std::unique_ptr<TestHelper::FileSizeLimit> full;
+                if (f.fullDisk)
+                    full = std::make_unique<TestHelper::FileSizeLimit>(1024);
+                ASSERT_TRUE(w.change());
+                EXPECT_NE(ZEKConfig::Generation(), before);   // in force at once
+                ASSERT_TRUE(ZEKConfig::WaitForWrites(10000));
+            }
             EXPECT_EQ(landed, f.lands ? 1 : 0);
             EXPECT_EQ(ReadAll(m_path) != text, f.lands);
-            EXPECT_EQ(ReadAll(m_path + ".bad"), f.lands ? QByteArray() : text);
+            const bool damaged = !f.lands && !f.fullDisk;
+            EXPECT_EQ(ReadAll(m_path + ".bad"), damaged ? text : QByteArray());
         }
     }
 }
