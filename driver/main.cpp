@@ -61,14 +61,22 @@ int main(int argc, char* argv[])
     AppConfig::Init(resZip.GetJson("cfg/AppCfg.json"));
     ZEKConfig::Init();
     ZEKConfig::LoadConfig();
-    IDevCfg::LoadDevCfg();
+    // Without its catalogues the driver knows no model's keys nor names.
+    const auto catalogue = [](bool read, const QString& why) {
+        if (!read) {
+            g_Log.WriteLog(QStringLiteral("Device catalogue not read: %1").arg(why));
+            qWarning("PellanDriver: device catalogue not read: %s", qPrintable(why));
+        }
+    };
+    QString why;
+    catalogue(IDevCfg::LoadDevCfg(&why), why);
 
     const QString instanceName = AppConfig::GetBrandName() + "_Diver@Instance";
     if (ZNameObj::IsExist(instanceName))
         return DriverExit::Normal;   // another driver of this brand runs
     ZNameObj instance;
     instance.Create(instanceName);
-    ZDevLayout::LoadConfig();
+    catalogue(ZDevLayout::LoadConfig(&why), why);
 
     ZCmd::InitCmdObj();
     int result = DriverExit::Normal;

@@ -3,6 +3,7 @@
 #include "common/base/ZJsonRead.h"
 #include "common/bus/ZCmd.h"
 #include "common/bus/ZMsgNames.h"
+#include "common/files/ZUserFile.h"
 #include "common/res/ZLogFile.h"
 #include "common/res/ZUnZip.h"
 #include "common/sys/ZGlobal.h"
@@ -353,7 +354,7 @@ void DevInterface::ResetCalibrate()
 
 bool DevInterface::ReloadConfig()
 {
-    if (!IEKeySetting::LoadConfig())
+    if (!IEKeySetting::ReloadConfig())
         return false;
     Announce();
     return true;
@@ -370,17 +371,42 @@ bool DevInterface::LoadConfig(QString path) { return LoadConfig(m_TabletInfo.sDe
 
 bool DevInterface::LoadConfig(const QString& dev, QString path)
 {
-    if (dev.isEmpty() || !IEKeySetting::LoadDevEKeyCfg(dev, path))
+    if (dev.isEmpty())
+        return false;
+    // What the import replaces, put back when it does not land whole.
+    const std::string key = U8(dev);
+    Json::Value node;
+    bool hadNode = false;
+    {
+        IEKeySetting::TreeGuard guard(IEKeySetting::TreeMutex());
+        hadNode = IEKeySetting::Root().isObject() && IEKeySetting::Root().isMember(key);
+        if (hadNode)
+            node = IEKeySetting::Root()[key];
+    }
+    const Json::Value keyboards = ZVKeyboardMng::GetDevVKListJson(dev);
+    if (!IEKeySetting::LoadDevEKeyCfg(dev, path))
         return false;
     // The imported keys name keyboards by their place in "vk.js": the
-    // keyboards are saved with them.
-    const bool saved = IEKeySetting::Save();
-    const bool keyboardsSaved = ZVKeyboardMng::Save();
+    // keyboards land with them, or neither does.
+    if (!IEKeySetting::Save([] { return ZVKeyboardMng::Save(); })) {
+        {
+            IEKeySetting::TreeGuard guard(IEKeySetting::TreeMutex());
+            if (hadNode)
+                IEKeySetting::Root()[key] = node;
+            else if (IEKeySetting::Root().isObject())
+                IEKeySetting::Root().removeMember(key);
+        }
+        ZVKeyboardMng::ResetDevVKeyboard(dev, keyboards);
+        // "vk.js" took the import when only the settings file's last step
+        // failed: it gets the keyboards back.
+        ZVKeyboardMng::Save();
+        return false;
+    }
     if (dev == m_TabletInfo.sDevType)
         SetCurCfg(QString());
     Announce();
     Announce(ZMsg::VKeyboardChanged);
-    return saved && keyboardsSaved;
+    return true;
 }
 
 bool DevInterface::ResetDefaultConfig()
@@ -393,7 +419,8 @@ bool DevInterface::ResetDefaultConfig()
         // The driver may read the file at any time: replace it whole, and
         // keep this process's store out while the file changes.
         IEKeySetting::TreeGuard guard(IEKeySetting::TreeMutex());
-        if (!IEKeySetting::WriteBytesAtomic(factory, IEKeySetting::SettingsFilePath()))
+        const QString path = IEKeySetting::SettingsFilePath();
+        if (!ZUserFile::MayReplace(path) || !IEKeySetting::WriteBytesAtomic(factory, path))
             return false;
     }
     IEKeySetting::LoadConfig();

@@ -110,13 +110,16 @@ public:
     // Nine measured points, in the order of the calibration targets.
     static bool SaveCalibrate(const std::vector<ZQX::POINT>& points);
     static void ResetCalibrate();
+    // Reads the settings file again on another program's word; a file that
+    // cannot be read leaves the settings in use (IEKeySetting::ReloadConfig).
     static bool ReloadConfig();
     // The backup of the device of configuration name `dev` (the current
     // device's when none is named) with its virtual keyboards.
     static bool ConfigSaveAs(QString path);
     static bool ConfigSaveAs(const QString& dev, QString path);
-    // Restores such a backup and saves the settings and the keyboards; false
-    // when it could not be read or saved.
+    // Restores such a backup and saves the settings and the keyboards; false,
+    // with nothing changed, when it could not be read or both files could
+    // not be saved.
     static bool LoadConfig(QString path);
     static bool LoadConfig(const QString& dev, QString path);
     // Replaces the whole settings file by the factory file.

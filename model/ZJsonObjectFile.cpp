@@ -1,24 +1,26 @@
 #include "model/ZJsonObjectFile.h"
 
-#include "common/base/ZMemery.h"
-#include "common/files/ZBadFile.h"
-#include "common/sys/ZGlobal.h"
-
+#include "common/files/ZUserFile.h"
 
 namespace ZJsonObjectFile {
 
 bool Load(const QString& path, Json::Value& value)
 {
-    QByteArray bytes;
-    if (!ZGlobal::ReadFile(path, bytes) || bytes.isEmpty())
-        return false;
-    Json::Value parsed;
-    if (ZGlobal::JsonObjectFromMemory(bytes, parsed, 1)) {
-        value = parsed;
+    ZUserFile::sRead read = ZUserFile::Read(path);
+    switch (read.state) {
+    case ZUserFile::State::Whole:
+        value.swap(read.value);
         return true;
+    case ZUserFile::State::Nothing:
+        return false;
+    case ZUserFile::State::Damaged:
+        // The next save would overwrite what the user had; keep it.
+        ZUserFile::KeepAsideAndTell(path, read, sFileNotice::DefaultsUsed);
+        break;
+    case ZUserFile::State::Unreadable:
+        ZUserFile::TellUnreadable(path, read.why, sFileNotice::DefaultsUsed);
+        break;
     }
-    // The next save would overwrite what the user had; keep it.
-    ZBadFile::KeepAside(path, bytes, QStringLiteral("not one JSON object"));
     value = Json::Value();
     return false;
 }
@@ -26,8 +28,12 @@ bool Load(const QString& path, Json::Value& value)
 bool Save(const QString& path, const Json::Value& value)
 {
     const std::string text = value.toStyledString();
-    return ZMemery::SaveData(reinterpret_cast<const unsigned char*>(text.data()),
-                             int(text.size()), path);
+    if (!ZUserFile::MayReplace(path))
+        return false;
+    if (ZUserFile::Write(path, QByteArray::fromRawData(text.data(), int(text.size()))))
+        return true;
+    ZUserFile::TellNotWritten(path, QStringLiteral("cannot be written"));
+    return false;
 }
 
 } // namespace ZJsonObjectFile

@@ -1,5 +1,6 @@
-// Files of the configuration application that hold one JSON object: read
-// whole, written whole with the styled writer through a temporary file.
+// Files of the configuration application that hold one JSON object
+// ("Setting.json", "pen.json"): read whole, written whole with the styled
+// writer through a temporary file, by the rule of ZUserFile.
 #pragma once
 
 #include <QString>
@@ -7,14 +8,15 @@
 
 namespace ZJsonObjectFile {
 
-// Reads the object of `path` into `value`. A missing or empty file gives
-// false and leaves `value` as it was. A file that is not exactly one object
-// (text after it included) is kept aside as "<path>.bad" (one copy), `value`
-// becomes null and the answer is false.
+// Reads the object of `path` into `value`. A file that holds nothing gives
+// false and leaves `value` as it was. A damaged one is kept aside (ZBadFile)
+// and the user told; `value` becomes null and the answer is false.
 bool Load(const QString& path, Json::Value& value);
 
 // Writes `value` as styled text (no terminating zero) atomically; folders
-// are created. False when the file could not be written.
+// are created. A damaged file is written over only once it is kept aside,
+// an unreadable one never. False, and the user told, when the file was not
+// written.
 bool Save(const QString& path, const Json::Value& value);
 
 } // namespace ZJsonObjectFile

@@ -4,6 +4,7 @@
 #include "common/base/ZShortenedMs.h"
 #include "common/bus/ZCmd.h"
 #include "common/bus/ZMsgNames.h"
+#include "common/files/ZFileNotice.h"
 #include "common/ipc/ZLocalMail.h"
 #include "common/res/ZLogFile.h"
 #include "common/sys/AppConfig.h"
@@ -15,6 +16,7 @@
 #include "model/ZSystemSetting.h"
 #include "platform/PlatformLaunch.h"
 #include "platform/ProcessIdentity.h"
+#include "settings/catalog/IDevCfg.h"
 #include "settings/catalog/IDevLayout.h"
 #include "settings/store/IEKeySetting.h"
 
@@ -376,7 +378,7 @@ void ZVirtualDevice::HandleDriverMail(const Json::Value& mail)
             Post(ZMsg::PowerInfo, param);
         break;
     case 263:
-        IEKeySetting::LoadConfig();
+        IEKeySetting::ReloadConfig();
         Post(ZMsg::MuxKeyDown, param);
         break;
     case 264:
@@ -550,7 +552,12 @@ void ZVirtualDevice::Handle_MSG_CORE_TABLET_INFO(const Json::Value& param)
     // Only a model of our catalogue: a device that is gone or unknown must
     // never enter the list nor become current.
     sDevLayout layout;
-    if (!IDevLayout::GetDevMarkInfo(info.sDevType, layout)) {
+    sDevCfg_ForClient caps;
+    const bool known = IDevLayout::GetDevMarkInfo(info.sDevType, layout);
+    if (!known || !IDevCfg::GetDevCfgInfo(info.sDevType, caps))
+        ZFileNotice::Tell({sFileNotice::ModelData, ZGlobal::GetResPath() + QStringLiteral("/data.rs"), QString(),
+                           QStringLiteral("no entry in the catalogues"), sFileNotice::Nothing, info.sDevType});
+    if (!known) {
         Json::Value mail(Json::objectValue);
         mail["param"] = param;
         LogMail("Driver described a device of no known model: ", mail);

@@ -1,6 +1,7 @@
 #include "app/shell/ZAppStart.h"
 #include "model/DevInterface.h"
 #include "app/MainWindow.h"
+#include "app/ZFileNoticeDlg.h"
 #include "app/ZLoopAdDataSource.h"
 #include "model/ZPenList.h"
 #include "model/ZSystemSetting.h"
@@ -10,6 +11,7 @@
 #include "model/ZMacWindow.h"
 #include "common/bus/ZCmd.h"
 #include "common/bus/ZMsgNames.h"
+#include "common/files/ZFileNotice.h"
 #include "common/ipc/ZLocalMail.h"
 #include "common/ipc/ZLockObj.h"
 #include "common/res/ZColorCfg.h"
@@ -46,6 +48,9 @@ const char* const kDriverBundleId = "com.pellan.pellandriver";
 
 void ZAppStart::PrepareServices()
 {
+    // What cannot be read of the user's files is told on screen, from the
+    // first file on.
+    ZFileNoticeDlg::Listen();
     AppConfig::Init(ZResLoader::GetJson(QStringLiteral("cfg/AppCfg.json")));
     ZSystemSetting::Init();
     g_nSkinType = ZSystemSetting::GetSkin();
@@ -63,8 +68,13 @@ void ZAppStart::PrepareServices()
     ZPenList::Init();
     ZTextConvert::SetCurLangName(ZSystemSetting::GetLanguage());
     ZDevImgMng::InitDevImgMng();
-    IDevCfg::LoadDevCfg();
-    IDevLayout::LoadDevMarkInfo();
+    QString cfgWhy, layoutWhy;
+    const bool cfg = IDevCfg::LoadDevCfg(&cfgWhy);
+    const bool layout = IDevLayout::LoadDevMarkInfo(&layoutWhy);
+    if (!cfg || !layout) {
+        const QString why = cfg ? layoutWhy : layout ? cfgWhy : cfgWhy + QStringLiteral("; ") + layoutWhy;
+        ZFileNotice::Tell({sFileNotice::ModelData, ZGlobal::GetResPath() + QStringLiteral("/data.rs"), QString(), why});
+    }
     IEKeySetting::Init();
     IEKeySetting::LoadConfig();
     PluginMng::ZPluginMng::InitPluginMng();
@@ -165,6 +175,7 @@ int ZAppStart::Run(int& argc, char** argv)
             window->CloseApp();
         else
             code = app->exec();
+        ZFileNoticeDlg::Stop();
         // Shutting down: a further request ends the program at once.
         Platform::Termination::ShuttingDown();
         g_Mail.StopRecv();

@@ -1,33 +1,132 @@
 #include "common/files/ZBadFile.h"
 
-#include "common/base/ZMemery.h"
 #include "common/res/ZLogFile.h"
+#include "platform/FileWrite.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryFile>
+#include <algorithm>
+#include <map>
 
 namespace ZBadFile {
 
-QString PathOf(const QString& path) { return path + QStringLiteral(".bad"); }
+namespace {
 
-bool KeepAside(const QString& path, const QByteArray& bytes, const QString& why)
+// Names taken before a copy is given up: other programs may be making
+// copies of the same file at the same time.
+constexpr int kTries = 50;
+
+// Every name of a copy of `path` in its folder by number, whatever it is
+// (a file, a folder, a link).
+std::map<int, QFileInfo> Taken(const QString& path)
 {
-    const QString bad = PathOf(path);
-    if (ZMemery::SaveData(reinterpret_cast<const unsigned char*>(bytes.constData()), bytes.size(), bad)) {
-        g_Log.WriteLog(QStringLiteral("Kept %1 as %2: %3").arg(path, bad, why));
+    const QFileInfo file(path);
+    const QRegularExpression name(QRegularExpression::anchoredPattern(
+        QRegularExpression::escape(file.fileName()) + QStringLiteral("\\.bad(?:\\.([1-9][0-9]{0,8}))?")));
+    std::map<int, QFileInfo> taken;
+    const QFileInfoList found =
+        file.dir().entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo& entry : found) {
+        const QRegularExpressionMatch m = name.match(entry.fileName());
+        if (m.hasMatch())
+            taken[m.captured(1).isEmpty() ? 1 : m.captured(1).toInt()] = entry;
+    }
+    return taken;
+}
+
+bool IsCopy(const QFileInfo& entry) { return entry.isFile() && !entry.isSymLink(); }
+
+// The text written to a new file beside `path`, flushed to the disk and
+// then given the name `target` only when nothing has it.
+Platform::NewName WriteNew(const QString& path, const QByteArray& bytes, const QString& target)
+{
+    QTemporaryFile temp(path + QStringLiteral(".bad-XXXXXX"));
+    temp.setAutoRemove(false);
+    if (!temp.open())
+        return Platform::NewName::Failed;
+    const QString tempName = temp.fileName();
+    const bool written =
+        temp.write(bytes) == bytes.size() && temp.flush() && Platform::SyncFileData(int(temp.handle()));
+    temp.close();
+    const Platform::NewName named = written && temp.error() == QFileDevice::NoError
+        ? Platform::GiveNewName(tempName, target) : Platform::NewName::Failed;
+    if (named != Platform::NewName::Given)
+        QFile::remove(tempName);
+    return named;
+}
+
+// The oldest copies past kKept go.
+void RemoveOldest(const QString& path)
+{
+    std::vector<QFileInfo> copies;
+    for (const auto& entry : Taken(path))
+        if (IsCopy(entry.second))
+            copies.push_back(entry.second);
+    for (size_t i = 0; i + kKept < copies.size(); ++i) {
+        if (QFile::remove(copies[i].absoluteFilePath()))
+            g_Log.WriteLog(QStringLiteral("Removed the old copy %1").arg(copies[i].absoluteFilePath()));
+    }
+}
+
+} // namespace
+
+QString PathOf(const QString& path, int n)
+{
+    return n <= 1 ? path + QStringLiteral(".bad") : path + QStringLiteral(".bad.") + QString::number(n);
+}
+
+QStringList CopiesOf(const QString& path)
+{
+    QStringList copies;
+    for (const auto& entry : Taken(path))
+        if (IsCopy(entry.second))
+            copies << PathOf(path, entry.first);
+    return copies;
+}
+
+bool KeepAside(const QString& path, const QByteArray& bytes, const QString& why, QString* copy)
+{
+    const std::map<int, QFileInfo> taken = Taken(path);
+    for (const auto& entry : taken) {
+        QFile earlier(entry.second.absoluteFilePath());
+        if (IsCopy(entry.second) && entry.second.size() == bytes.size() && earlier.open(QIODevice::ReadOnly)
+            && earlier.readAll() == bytes) {
+            const QString kept = PathOf(path, entry.first);
+            g_Log.WriteLog(QStringLiteral("%1 is kept as %2 already: %3").arg(path, kept, why));
+            if (copy)
+                *copy = kept;
+            return true;
+        }
+    }
+    int n = taken.empty() ? 1 : taken.rbegin()->first + 1;
+    for (int tried = 0; tried < kTries; ++tried, ++n) {
+        const QString target = PathOf(path, n);
+        const Platform::NewName named = WriteNew(path, bytes, target);
+        if (named == Platform::NewName::Taken)
+            continue;
+        if (named == Platform::NewName::Failed)
+            break;
+        g_Log.WriteLog(QStringLiteral("Kept %1 as %2: %3").arg(path, target, why));
+        RemoveOldest(path);
+        if (copy)
+            *copy = target;
         return true;
     }
-    g_Log.WriteLog(QStringLiteral("Cannot keep %1 as %2 (%3)").arg(path, bad, why));
+    g_Log.WriteLog(QStringLiteral("Cannot keep %1 aside (%2)").arg(path, why));
     return false;
 }
 
-bool KeepAside(const QString& path, const QString& why)
+bool KeepAside(const QString& path, const QString& why, QString* copy)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         g_Log.WriteLog(QStringLiteral("Cannot keep %1 aside (%2): it cannot be read").arg(path, why));
         return false;
     }
-    return KeepAside(path, file.readAll(), why);
+    return KeepAside(path, file.readAll(), why, copy);
 }
 
 } // namespace ZBadFile

@@ -1,20 +1,34 @@
-// A file the programs rewrite that could not be read whole is kept as
-// "<file>.bad" (one copy, the newest) before anything is written over it,
-// so that the next save never silently drops what the user had.
+// Copies aside of files the programs rewrite: the text of a file that could
+// not be read whole is kept beside it before anything is written over it,
+// so that what the user had is never silently lost.
+//
+// Copies are numbered: "<file>.bad", then "<file>.bad.2", "<file>.bad.3"...
+// A new copy never replaces an earlier one, nor is it written through a link
+// or into a folder of that name: a name that is taken is passed over. The
+// newest kKept copies of a file are kept; a copy of the same text as one
+// already kept is not made twice. Both programs keep copies this one way.
 #pragma once
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 namespace ZBadFile {
 
-// "<path>.bad".
-QString PathOf(const QString& path);
-// Writes `bytes`, the text as it was read, to "<path>.bad" atomically and
-// logs it with `why`; the file itself is left as it is. False, with a log
-// line, when the copy could not be written.
-bool KeepAside(const QString& path, const QByteArray& bytes, const QString& why);
+// How many copies of one file stay; making one more removes the oldest.
+constexpr int kKept = 10;
+
+// The name of copy `n` (1 the first): "<path>.bad", "<path>.bad.<n>".
+QString PathOf(const QString& path, int n = 1);
+// The copies of `path` there are (regular files), oldest first.
+QStringList CopiesOf(const QString& path);
+
+// Keeps `bytes`, the text as it was read, as a new copy of `path` and logs it
+// with `why`; the file itself is left as it is. An earlier copy holding the
+// same text is taken instead. True with the copy's path in `copy` (when
+// given); false, with a log line, when no copy could be written whole.
+bool KeepAside(const QString& path, const QByteArray& bytes, const QString& why, QString* copy = nullptr);
 // The same with the file's content as it is now; false when it cannot be read.
-bool KeepAside(const QString& path, const QString& why);
+bool KeepAside(const QString& path, const QString& why, QString* copy = nullptr);
 
 } // namespace ZBadFile

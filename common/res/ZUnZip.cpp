@@ -185,6 +185,19 @@ QByteArray ZUnZip::GetZipItemData(QString name) const
     return bytes;
 }
 
+QByteArray ZUnZip::ReadEntry(const QString& path, const QString& name, QString* why)
+{
+    ZUnZip zip;
+    QByteArray bytes;
+    if (!zip.OpenZip(path))
+        *why = QStringLiteral("the archive cannot be read");
+    else if (zip.m_entries.IndexOf(name) < 0)
+        *why = QStringLiteral("no such entry");
+    else if ((bytes = zip.GetZipItemData(name)).isEmpty())
+        *why = QStringLiteral("the entry is empty or cannot be unpacked");
+    return bytes;
+}
+
 QImage ZUnZip::GetImg(QString name) const
 {
     const QByteArray bytes = GetZipItemData(name);

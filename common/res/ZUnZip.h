@@ -37,6 +37,9 @@ public:
     std::pair<qint64, qint64> GetZipFileSizeInfo() const;
 
     QByteArray GetZipItemData(QString name) const;
+    // The bytes of entry `name` of the archive at `path`; empty, with what
+    // is wrong in `why`, when the archive or the entry cannot be read.
+    static QByteArray ReadEntry(const QString& path, const QString& name, QString* why);
     QImage GetImg(QString name) const;
     QImage* GetImgP(QString name) const;   // owned by the caller
     QIcon GetIcon(QString name) const;

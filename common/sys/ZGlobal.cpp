@@ -186,14 +186,29 @@ bool ZGlobal::JsonFromFile(QString path, Json::Value& value, int coding)
     return ParseFile(path, value, coding, &ZStrCoding::ParseJson);
 }
 
-bool ZGlobal::JsonObjectFromMemory(const QByteArray& text, Json::Value& value, int coding)
+bool ZGlobal::JsonObjectFromMemory(const QByteArray& text, Json::Value& value, int coding, QString* why)
 {
-    return ParseMemory(text, value, coding, &ZStrCoding::ParseJsonObject);
+    QString reason;
+    QByteArray utf8;
+    std::string parsed;
+    if (text.isEmpty())
+        reason = QStringLiteral("empty");
+    else if (!JsonUtf8(text, coding, utf8))
+        reason = QStringLiteral("text after a zero byte");
+    else if (!ZStrCoding::ParseJsonFile(utf8.constData(), utf8.constData() + utf8.size(), value, &parsed))
+        reason = QString::fromStdString(parsed);
+    else
+        return true;
+    if (why)
+        *why = reason;
+    return false;
 }
 
 bool ZGlobal::JsonObjectFromFile(QString path, Json::Value& value, int coding)
 {
-    return ParseFile(path, value, coding, &ZStrCoding::ParseJsonObject);
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    QByteArray content;
+    return ZGlobal::ReadFile(path, content) && JsonObjectFromMemory(content, value, coding);
 }
 
 long ZGlobal::Time_GetTime() { return static_cast<long>(Platform::Clock::NowMs()); }   // tests may hold the clock

@@ -42,9 +42,10 @@ public:
     static bool LoadResour(QString path, QByteArray& data);
     static bool JsonFromMemory(const QByteArray& text, Json::Value& value, int coding);
     static bool JsonFromFile(QString path, Json::Value& value, int coding);
-    // The same for files that hold one object (ZStrCoding::ParseJsonObject):
-    // a text that is not exactly one object fails, `value` untouched.
-    static bool JsonObjectFromMemory(const QByteArray& text, Json::Value& value, int coding);
+    // The same for files that hold one object, read strictly
+    // (ZStrCoding::ParseJsonFile): any other text fails, `value` untouched,
+    // and `why` (when given) says what is wrong with it.
+    static bool JsonObjectFromMemory(const QByteArray& text, Json::Value& value, int coding, QString* why = nullptr);
     static bool JsonObjectFromFile(QString path, Json::Value& value, int coding);
 
     // Texts.

@@ -198,7 +198,83 @@ bool ParseWith(const char* begin, const char* end, Json::Value& value, bool whol
     }
 }
 
+// The first ill-formed UTF-8 sequence of a text: its offset, -1 when none.
+long InvalidUtf8At(const char* begin, const char* end)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(begin);
+    const auto* e = reinterpret_cast<const unsigned char*>(end);
+    const auto* start = p;
+    while (p < e) {
+        const unsigned char b = *p;
+        int more = 0;
+        unsigned cp = 0;
+        unsigned least = 0;
+        if (b < 0x80) {
+            ++p;
+            continue;
+        } else if (b >= 0xC2 && b <= 0xDF) {
+            more = 1, cp = b & 0x1F, least = 0x80;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            more = 2, cp = b & 0x0F, least = 0x800;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            more = 3, cp = b & 0x07, least = 0x10000;
+        } else {
+            return long(p - start);
+        }
+        if (e - p <= more)
+            return long(p - start);
+        for (int i = 1; i <= more; ++i) {
+            if ((p[i] & 0xC0) != 0x80)
+                return long(p - start);
+            cp = (cp << 6) | (p[i] & 0x3F);
+        }
+        if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            return long(p - start);
+        p += more + 1;
+    }
+    return -1;
+}
+
 } // namespace
+
+bool ZStrCoding::ParseJsonFile(const char* begin, const char* end, Json::Value& value, std::string* why)
+{
+    const long bad = InvalidUtf8At(begin, end);
+    if (bad >= 0) {
+        if (why)
+            *why = "not UTF-8 at byte " + std::to_string(bad);
+        return false;
+    }
+    Json::CharReaderBuilder builder;
+    Json::CharReaderBuilder::strictMode(&builder.settings_);
+    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    Json::Value parsed;
+    std::string errors;
+    bool ok = false;
+    try {
+        ok = reader->parse(begin, end, &parsed, &errors);
+    } catch (const std::exception& e) {
+        errors = e.what();
+    }
+    if (ok && !parsed.isObject()) {
+        ok = false;
+        errors = "not one object";
+    }
+    if (!ok) {
+        if (why) {
+            // jsoncpp's first message ("* Line 1, Column 8\n  Duplicate key: 'a'\n"), on one line.
+            const QString one = QString::fromStdString(errors).simplified();
+            const int next = one.indexOf(QLatin1String(" * "));
+            QString first = next >= 0 ? one.left(next) : one;
+            if (first.startsWith(QLatin1String("* ")))
+                first.remove(0, 2);
+            *why = first.isEmpty() ? std::string("not one object") : first.toStdString();
+        }
+        return false;
+    }
+    value.swap(parsed);
+    return true;
+}
 
 bool ZStrCoding::ParseJson(const char* begin, const char* end, Json::Value& value)
 {

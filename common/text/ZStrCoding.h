@@ -40,10 +40,15 @@ public:
     // Parses UTF-8 JSON text (comments allowed, any root, text after the
     // value ignored); never throws, nesting is bounded.
     static bool ParseJson(const char* begin, const char* end, Json::Value& value);
-    // For texts that hold one object (files and mails): the whole text must be
+    // For texts that hold one object (mails): the whole text must be
     // that object, with nothing but blanks and comments after it. Any other
     // text fails and leaves `value` untouched.
     static bool ParseJsonObject(const char* begin, const char* end, Json::Value& value);
+    // For files the programs rewrite, read strictly: the text must be valid
+    // UTF-8 and exactly one object, without comments, trailing commas or a
+    // member name given twice (a save would keep one of them). Any other
+    // text fails, `value` untouched, and `why` (when given) says what is wrong.
+    static bool ParseJsonFile(const char* begin, const char* end, Json::Value& value, std::string* why = nullptr);
     // "Json=" + text with every '"' written as "\@" + "JsonEnd". Texts holding
     // "\@" or "JsonEnd" would not come back unchanged: they give an empty result.
     static QString JsonToCmdLineJson(QString json);

@@ -33,7 +33,7 @@ bool sDevCfg::GetComplexKeyCfg(int i, sMKeyCfg& cfg) const
     return true;
 }
 
-bool IDevCfg::LoadDevCfg() { return ::IDevCfg::LoadDevCfg(ZGlobal::GetAppPath() + "/data.rs"); }
+bool IDevCfg::LoadDevCfg(QString* why) { return ::IDevCfg::LoadDevCfg(ZGlobal::GetAppPath() + "/data.rs", why); }
 
 bool IDevCfg::LoadFromMemory(const QByteArray& text) { return ::IDevCfg::LoadFromMemory(text); }
 

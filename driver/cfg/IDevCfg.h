@@ -39,8 +39,9 @@ public:
     IDevCfg() = delete;
 
     // Reads "TabletCfg.dt" from "data.rs" beside the driver's bundle; false
-    // (empty catalogue) when it cannot be read or is not exactly one object.
-    static bool LoadDevCfg();
+    // (empty catalogue), with the archive, entry and what is wrong in `why`,
+    // when it cannot be read or is not one whole object.
+    static bool LoadDevCfg(QString* why = nullptr);
     // The same from the entry's text (tests).
     static bool LoadFromMemory(const QByteArray& text);
     // False, `cfg` untouched, when the catalogue has no such device.

@@ -49,7 +49,10 @@ bool Contains(const ZQX::RECT& r, int x, int y)
 
 } // namespace
 
-bool ZDevLayout::LoadConfig() { return IDevLayout::LoadDevMarkInfo(ZGlobal::GetAppPath() + "/data.rs"); }
+bool ZDevLayout::LoadConfig(QString* why)
+{
+    return IDevLayout::LoadDevMarkInfo(ZGlobal::GetAppPath() + "/data.rs", why);
+}
 
 bool ZDevLayout::LoadFromMemory(const QByteArray& text) { return IDevLayout::LoadFromMemory(text); }
 

@@ -19,8 +19,9 @@ public:
     ZDevLayout() = delete;
 
     // Reads "TabletLayout.dt" from "data.rs" beside the driver's bundle; false
-    // (empty catalogue) when it cannot be read or is not exactly one object.
-    static bool LoadConfig();
+    // (empty catalogue), with the archive, entry and what is wrong in `why`,
+    // when it cannot be read or is not one whole object.
+    static bool LoadConfig(QString* why = nullptr);
     // The same from the entry's text (tests); forgets every cached layout.
     static bool LoadFromMemory(const QByteArray& text);
     // Moves on every load.

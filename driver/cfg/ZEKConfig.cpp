@@ -3,6 +3,8 @@
 #include "common/base/ZJsonRead.h"
 #include "common/base/ZMemery.h"
 #include "common/files/ZBadFile.h"
+#include "common/files/ZDirObj.h"
+#include "common/files/ZUserFile.h"
 #include "common/ipc/ZLockObj.h"
 #include "common/res/ZLogFile.h"
 #include "common/sys/ZDisplay.h"
@@ -169,15 +171,17 @@ void ThreePoints(const Json::Value& node, int top, std::vector<ZQX::POINT>& pts)
 
 float Clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
 
-// Writes the document as the settings file's text, atomically.
-bool SaveRoot(const Json::Value& root, const QString& path)
+// Writes the document as the settings file's text, atomically; true when
+// the write landed. The file as it is was judged by the caller (`judged`),
+// else it is here: a damaged file is written over only once it is kept aside.
+bool SaveRoot(const Json::Value& root, const QString& path, bool judged)
 {
     const std::string text = Json::FastWriter().write(root);
     bool ok = false;
     if (!path.isEmpty()) {
         ZAutomLock lock(&OwnLock(), kOwnLockWaitMs);
-        ok = lock.Held()
-            && ZMemery::SaveData(reinterpret_cast<const unsigned char*>(text.data()), int(text.size()), path);
+        ok = lock.Held() && (judged || ZUserFile::MayReplace(path))
+            && ZUserFile::Write(path, QByteArray::fromRawData(text.data(), int(text.size())));
     }
     if (!ok)
         g_Log.WriteLog(QStringLiteral("ZEKConfig::Save fail!  Path=%1").arg(path));
@@ -190,7 +194,7 @@ struct sChange {
     QString what;                                   // for the log
     QString path;                                   // the settings file then
     std::function<bool(Json::Value& root)> apply;   // false when its place is missing
-    std::function<void()> then;                     // after the write, or once it was given up
+    std::function<void()> landed;                   // once the change is in the file; never else
 };
 
 // The thread that writes the changes to the settings file, in their order,
@@ -216,8 +220,6 @@ public:
             lock.unlock();
             g_Log.WriteLog(QStringLiteral("ZEKConfig: %1 not written, the driver is ending: %2")
                                .arg(change.what, change.path));
-            if (change.then)
-                change.then();
             return;
         }
         m_pending.push_back(std::move(change));
@@ -274,10 +276,10 @@ private:
                     batch.push_back(c);
                 }
             }
-            Write(batch);
-            for (const sChange& c : batch) {
-                if (c.then)
-                    c.then();
+            const std::vector<bool> landed = Write(batch);
+            for (size_t i = 0; i < batch.size(); ++i) {
+                if (landed[i] && batch[i].landed)
+                    batch[i].landed();
             }
             std::lock_guard<std::mutex> lock(m_mutex);
             m_pending.erase(m_pending.begin(), m_pending.begin() + std::ptrdiff_t(batch.size()));
@@ -323,41 +325,43 @@ private:
         return true;
     }
 
-    void Write(const std::vector<sChange>& batch)
+    // Writes a batch; for each change, whether it landed in the file.
+    std::vector<bool> Write(const std::vector<sChange>& batch)
     {
+        std::vector<bool> landed(batch.size(), false);
         const QString path = batch.front().path;
         if (!TakeStoreLock(batch))
-            return;
+            return landed;
         {
             ZAutomLock ownLock(&OwnLock(), kOwnLockWaitMs);
-            QByteArray bytes;
-            Json::Value root;
+            const ZUserFile::sRead read =
+                ownLock.Held() && !path.isEmpty() ? ZUserFile::Read(path) : ZUserFile::sRead();
             if (!ownLock.Held()) {
                 g_Log.WriteLog(QStringLiteral("ZEKConfig: not written, the settings file is locked: %1")
                                    .arg(Whats(batch)));
-            } else if (path.isEmpty() || !ZGlobal::ReadFile(path, bytes)) {
-                g_Log.WriteLog(QStringLiteral("ZEKConfig: %1 kept in memory, the settings file cannot be read: %2")
-                                   .arg(Whats(batch), path));
-            } else if (!ZGlobal::JsonObjectFromMemory(bytes, root, 1)) {
+            } else if (read.state == ZUserFile::State::Damaged) {
                 // Never written over: what cannot be read whole would be lost.
-                if (!bytes.isEmpty())
-                    ZBadFile::KeepAside(path, bytes, QStringLiteral("not one settings object"));
+                ZUserFile::KeepAsideAndTell(path, read, sFileNotice::SettingsKept);
                 g_Log.WriteLog(QStringLiteral("ZEKConfig: %1 kept in memory, the settings file is unreadable: %2")
                                    .arg(Whats(batch), path));
+            } else if (read.state != ZUserFile::State::Whole) {
+                g_Log.WriteLog(QStringLiteral("ZEKConfig: %1 kept in memory, the settings file cannot be read: %2")
+                                   .arg(Whats(batch), path));
             } else {
-                bool changed = false;
-                for (const sChange& c : batch) {
-                    if (c.apply(root))
-                        changed = true;
-                    else
+                Json::Value root = read.value;
+                std::vector<bool> applied(batch.size(), false);
+                for (size_t i = 0; i < batch.size(); ++i) {
+                    applied[i] = batch[i].apply(root);
+                    if (!applied[i])
                         g_Log.WriteLog(QStringLiteral("ZEKConfig: %1 kept in memory, not in the settings file: %2")
-                                           .arg(c.what, path));
+                                           .arg(batch[i].what, path));
                 }
-                if (changed)
-                    SaveRoot(root, path);
+                if (std::find(applied.begin(), applied.end(), true) != applied.end() && SaveRoot(root, path, true))
+                    landed = applied;
             }
         }
         StoreLock().UnLock();
+        return landed;
     }
 
     std::mutex m_mutex;
@@ -396,12 +400,13 @@ bool ZEKConfig::LoadConfig(const QString& path)
     // The writer changes the file under the same lock: what it has not
     // written when the file is read is still among its changes.
     ZAutomLock lock(&OwnLock(), kOwnLockWaitMs);
-    QByteArray bytes;
     Json::Value root;
-    const bool read = lock.Held() && ZGlobal::ReadFile(file, bytes);
-    const bool ok = read && ZGlobal::JsonObjectFromMemory(bytes, root, 1);
-    if (read && !ok && !bytes.isEmpty())
-        ZBadFile::KeepAside(file, bytes, QStringLiteral("not one settings object"));
+    ZUserFile::sRead read = lock.Held() ? ZUserFile::Read(file) : ZUserFile::sRead();
+    const bool ok = read.state == ZUserFile::State::Whole;
+    if (ok)
+        root.swap(read.value);
+    else if (read.state == ZUserFile::State::Damaged)
+        ZUserFile::KeepAsideAndTell(file, read, sFileNotice::SettingsKept);
     if (!ok) {
         g_Log.WriteLog(QStringLiteral("ZEKConfig: settings not loaded, kept the previous ones: %1%2")
                            .arg(path, lock.Held() ? QString() : QStringLiteral(" (the file is locked)")));
@@ -804,7 +809,7 @@ Json::Value* OwnerIn(Json::Value& root, const QString& dev, bool entry, const QS
 } // namespace
 
 bool ZEKConfig::SwitchMultipleFunctions(const QString& dev, const QString& app, int mkey, int& newGroup,
-                                        bool next, std::function<void()> written)
+                                        bool next, std::function<void()> landed)
 {
     QMutexLocker write(&g_writeLock);
     const DocPtr now = InForce();
@@ -837,17 +842,17 @@ bool ZEKConfig::SwitchMultipleFunctions(const QString& dev, const QString& app, 
             (*d)[DriverMembers::kDialGroup] = g;
         return d != nullptr;
     };
-    change.then = std::move(written);
+    change.landed = std::move(landed);
     FileWriter::Instance().Post(std::move(change));
     return true;
 }
 
-bool ZEKConfig::SwitchDisplay(const QString& dev, std::function<void()> written)
+bool ZEKConfig::SwitchDisplay(const QString& dev, std::function<void()> landed)
 {
-    return SwitchDisplay(dev, ZDisplay::GetCount(), std::move(written));
+    return SwitchDisplay(dev, ZDisplay::GetCount(), std::move(landed));
 }
 
-bool ZEKConfig::SwitchDisplay(const QString& dev, int displayCount, std::function<void()> written)
+bool ZEKConfig::SwitchDisplay(const QString& dev, int displayCount, std::function<void()> landed)
 {
     QMutexLocker write(&g_writeLock);
     const DocPtr now = InForce();
@@ -869,7 +874,7 @@ bool ZEKConfig::SwitchDisplay(const QString& dev, int displayCount, std::functio
             DriverMembers::SetDisplay(*node, next);
         return node != nullptr;
     };
-    change.then = std::move(written);
+    change.landed = std::move(landed);
     FileWriter::Instance().Post(std::move(change));
     return true;
 }

@@ -51,10 +51,10 @@ public:
     // call: call it before other threads use the settings); a lock not opened
     // yet is opened on first use.
     static void Init();
-    // Reads the file into a new document and takes it only when it is exactly
-    // one object; otherwise logs and keeps the settings it had. A file with
-    // text that does not parse so is copied to "<path>.bad" first. The
-    // changes the file writer has not written yet are taken into it.
+    // Reads the file into a new document and takes it only when it is whole
+    // (ZUserFile); otherwise logs and keeps the settings it had. A damaged
+    // file is kept aside (ZBadFile). The changes the file writer has not
+    // written yet are taken into it.
     static bool LoadConfig(const QString& path);
     // The same for the brand configuration's path.
     static bool LoadConfig();
@@ -117,18 +117,18 @@ public:
     // change names the node and key group it was made in, and goes to that
     // one in the file. The writer writes the changes in their order under
     // the configuration application's lock of the store, each into the file
-    // as it is then, so what the application saved stays. A file that cannot
-    // be read whole is kept as "<path>.bad" and not written; a change not
-    // written is logged. `written` runs on the writer's thread after the
-    // write (or once it was given up); a load takes changes not yet written
-    // into what it read.
+    // as it is then, so what the application saved stays. A damaged file is
+    // kept aside and not written; a change not written is logged. `landed`
+    // runs on the writer's thread once the change is in the file, and never
+    // when it is not (the application reads the file on that word); a load
+    // takes changes not yet written into what it read.
     //
     // Steps a dial's function group (0 to 3, wrapping).
     static bool SwitchMultipleFunctions(const QString& dev, const QString& app, int mkey, int& newGroup,
-                                        bool next, std::function<void()> written = {});
+                                        bool next, std::function<void()> landed = {});
     // Maps the device to the next display (or all displays).
-    static bool SwitchDisplay(const QString& dev, std::function<void()> written = {});
-    static bool SwitchDisplay(const QString& dev, int displayCount, std::function<void()> written = {});
+    static bool SwitchDisplay(const QString& dev, std::function<void()> landed = {});
+    static bool SwitchDisplay(const QString& dev, int displayCount, std::function<void()> landed = {});
     // True once every change handed to the file writer is written (or given
     // up), waiting up to `limitMs`.
     static bool WaitForWrites(int limitMs);

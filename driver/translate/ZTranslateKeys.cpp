@@ -239,8 +239,8 @@ void ZTranslateTabletEvent::DoToolFunc(ZTranslateContext& c, const sEKInfo& e, e
         if (a != KeyOpt_Up) {
             Json::Value p(Json::objectValue);
             p["DevName"] = ZStrCoding::QStringToUTF8(name);
-            // Announced once the file holds the display (or it was given up):
-            // the application reads the file then.
+            // Announced once the file holds the display, never when it does
+            // not: the application reads the file then.
             if (ZEKConfig::SwitchDisplay(name, [p] { ZTabletMails::SendToCfgWnd(DrvMail::MonitorSwitched, p); }))
                 c.host.ReloadSettings();
         }

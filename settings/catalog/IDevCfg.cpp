@@ -39,17 +39,25 @@ const Json::Value& EntryOf(const QString& cfgName)
 
 } // namespace
 
-bool IDevCfg::LoadDevCfg() { return LoadDevCfg(ZGlobal::GetResPath() + "/data.rs"); }
+bool IDevCfg::LoadDevCfg(QString* why) { return LoadDevCfg(ZGlobal::GetResPath() + "/data.rs", why); }
 
-bool IDevCfg::LoadDevCfg(const QString& archive)
+bool IDevCfg::LoadDevCfg(const QString& archive, QString* why)
 {
-    return LoadFromMemory(ZUnZip(archive).GetZipItemData("TabletCfg.dt"));
+    const QString entry = QStringLiteral("TabletCfg.dt");
+    QString wrong;
+    const bool ok = LoadFromMemory(ZUnZip::ReadEntry(archive, entry, &wrong), &wrong);
+    if (!ok && why)
+        *why = QStringLiteral("%1: %2: %3").arg(archive, entry, wrong);
+    return ok;
 }
 
-bool IDevCfg::LoadFromMemory(const QByteArray& text)
+bool IDevCfg::LoadFromMemory(const QByteArray& text, QString* why)
 {
     Json::Value root;
-    const bool ok = ZGlobal::JsonObjectFromMemory(text, root, 1); // anything else leaves it null
+    QString wrong;
+    const bool ok = ZGlobal::JsonObjectFromMemory(text, root, 1, &wrong); // anything else leaves it null
+    if (!ok && why && why->isEmpty())
+        *why = wrong;
     std::lock_guard<std::mutex> lock(CatalogueMutex());
     Root().swap(root);
     Cache().clear();

@@ -17,13 +17,14 @@ public:
     IDevCfg() = delete;
 
     // Reads "TabletCfg.dt" of the resource folder's "data.rs"; an unreadable
-    // archive or entry, or text that is not exactly one object, leaves the
-    // catalogue empty (false).
-    static bool LoadDevCfg();
+    // archive or entry, or text that is not one whole object (read strictly),
+    // leaves the catalogue empty: false, and `why` (when given) names the
+    // archive and entry and what is wrong.
+    static bool LoadDevCfg(QString* why = nullptr);
     // The same from another archive.
-    static bool LoadDevCfg(const QString& archive);
+    static bool LoadDevCfg(const QString& archive, QString* why = nullptr);
     // The same from the entry's bytes; forgets every cached record.
-    static bool LoadFromMemory(const QByteArray& text);
+    static bool LoadFromMemory(const QByteArray& text, QString* why = nullptr);
     // Moves on every load.
     static uint64_t Generation();
 

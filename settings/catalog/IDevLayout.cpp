@@ -134,17 +134,25 @@ QString RDCodeByPenID(int penId)
 
 } // namespace
 
-bool IDevLayout::LoadDevMarkInfo() { return LoadDevMarkInfo(ZGlobal::GetResPath() + "/data.rs"); }
+bool IDevLayout::LoadDevMarkInfo(QString* why) { return LoadDevMarkInfo(ZGlobal::GetResPath() + "/data.rs", why); }
 
-bool IDevLayout::LoadDevMarkInfo(const QString& archive)
+bool IDevLayout::LoadDevMarkInfo(const QString& archive, QString* why)
 {
-    return LoadFromMemory(ZUnZip(archive).GetZipItemData("TabletLayout.dt"));
+    const QString entry = QStringLiteral("TabletLayout.dt");
+    QString wrong;
+    const bool ok = LoadFromMemory(ZUnZip::ReadEntry(archive, entry, &wrong), &wrong);
+    if (!ok && why)
+        *why = QStringLiteral("%1: %2: %3").arg(archive, entry, wrong);
+    return ok;
 }
 
-bool IDevLayout::LoadFromMemory(const QByteArray& text)
+bool IDevLayout::LoadFromMemory(const QByteArray& text, QString* why)
 {
     Json::Value root;
-    const bool ok = ZGlobal::JsonObjectFromMemory(text, root, 1); // anything else leaves it null
+    QString wrong;
+    const bool ok = ZGlobal::JsonObjectFromMemory(text, root, 1, &wrong); // anything else leaves it null
+    if (!ok && why && why->isEmpty())
+        *why = wrong;
     Guard lock(LayoutMutex());
     Root().swap(root);
     LayoutCache().clear();

@@ -20,13 +20,14 @@ public:
     enum emKeyType { KeyType_HKey = 0, KeyType_MKey = 2, KeyType_SKey = 4 };
 
     // Reads "TabletLayout.dt" of the resource folder's "data.rs"; an
-    // unreadable archive or entry, or text that is not exactly one object,
-    // leaves the catalogue empty (false).
-    static bool LoadDevMarkInfo();
+    // unreadable archive or entry, or text that is not one whole object (read
+    // strictly), leaves the catalogue empty: false, and `why` (when given)
+    // names the archive and entry and what is wrong.
+    static bool LoadDevMarkInfo(QString* why = nullptr);
     // The same from another archive.
-    static bool LoadDevMarkInfo(const QString& archive);
+    static bool LoadDevMarkInfo(const QString& archive, QString* why = nullptr);
     // The same from the entry's bytes; forgets every cached layout and pen.
-    static bool LoadFromMemory(const QByteArray& text);
+    static bool LoadFromMemory(const QByteArray& text, QString* why = nullptr);
     // Moves on every load.
     static uint64_t Generation();
 

@@ -4,8 +4,8 @@
 #include "common/base/ZJsonWrite.h"
 #include "common/bus/ZCmd.h"
 #include "common/bus/ZMsgNames.h"
-#include "common/files/ZBadFile.h"
 #include "common/files/ZDirObj.h"
+#include "common/files/ZUserFile.h"
 #include "common/ipc/ZLockObj.h"
 #include "common/res/ZLogFile.h"
 #include "common/res/ZUnZip.h"
@@ -20,7 +20,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -176,42 +175,96 @@ QByteArray IEKeySetting::FactoryDefault()
 
 // ---- load and save ---------------------------------------------------------
 
+namespace {
+
+// Takes a whole text of the settings file into the tree.
+void TakeSettingsFile(IEKeySetting::TreeGuard&, Json::Value& value, const QByteArray& text)
+{
+    State& s = S();
+    s.root.swap(value);
+    s.metText = text;
+    s.metMembers = DriverMembersOf(s.root);
+}
+
+} // namespace
+
 bool IEKeySetting::LoadConfig()
 {
     const QString path = SettingsFilePath();
     RemoveStaleSaveTemps(path);
-    // A file that parses is read once.
-    const bool loaded = LoadConfig(path);
-    if (!loaded) {
-        const QByteArray bytes = FactoryDefault();
-        if (ZDirObj::CreateDir(DataFolder())) {
-            // A file that has content but does not parse is user data: keep it.
-            const bool hasContent = QFileInfo(path).exists() && QFileInfo(path).size() > 0;
-            if (!hasContent || ZBadFile::KeepAside(path, QStringLiteral("not one settings object")))
-                WriteBytesAtomic(bytes, path);
-        }
+    ZUserFile::sRead read = ZUserFile::Read(path);
+    if (read.state == ZUserFile::State::Whole) {
+        TreeGuard guard(TreeMutex());
+        TakeSettingsFile(guard, read.value, read.text);
+        SetSaveFullPath(path);
+        return true;
     }
-    {
+    // The factory settings take the place of a file that holds none; one
+    // with the user's text only once that text is kept aside.
+    bool replace = read.state == ZUserFile::State::Nothing;
+    if (read.state == ZUserFile::State::Damaged)
+        replace = ZUserFile::KeepAsideAndTell(path, read, sFileNotice::DefaultsUsed);
+    else if (read.state == ZUserFile::State::Unreadable)
+        ZUserFile::TellUnreadable(path, read.why, sFileNotice::DefaultsUsed);
+    const QByteArray factory = FactoryDefault();
+    const bool written = replace && ZDirObj::CreateDir(DataFolder()) && WriteBytesAtomic(factory, path);
+    if (written && LoadConfig(path)) {
         TreeGuard guard(TreeMutex());
         SetSaveFullPath(path);
+        return true;
     }
-    return loaded || LoadConfig(path);
+    // The factory settings in use, the file as it is: a save writes over it
+    // only once its text is kept.
+    Json::Value defaults;
+    TreeGuard guard(TreeMutex());
+    if (ZGlobal::JsonObjectFromMemory(factory, defaults, 1)) {
+        S().root.swap(defaults);
+        S().metText.clear();
+        S().metMembers.clear();
+    }
+    SetSaveFullPath(path);
+    return false;
+}
+
+bool IEKeySetting::ReloadConfig()
+{
+    const QString path = SettingsFilePath();
+    ZUserFile::sRead read = ZUserFile::Read(path);
+    switch (read.state) {
+    case ZUserFile::State::Whole: {
+        TreeGuard guard(TreeMutex());
+        TakeSettingsFile(guard, read.value, read.text);
+        SetSaveFullPath(path);
+        return true;
+    }
+    case ZUserFile::State::Damaged:
+        ZUserFile::KeepAsideAndTell(path, read, sFileNotice::SettingsKept);
+        break;
+    case ZUserFile::State::Unreadable:
+        ZUserFile::TellUnreadable(path, read.why, sFileNotice::SettingsKept);
+        break;
+    case ZUserFile::State::Nothing:
+        g_Log.WriteLog(QStringLiteral("Settings not read again, the file holds none: %1").arg(path));
+        break;
+    }
+    return false;
 }
 
 bool IEKeySetting::LoadConfig(QString path)
 {
-    QByteArray text;
-    Json::Value parsed;
     path.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (!ZGlobal::ReadFile(path, text) || !ZGlobal::JsonObjectFromMemory(text, parsed, 1))
+    ZUserFile::sRead read = ZUserFile::Read(path);
+    if (read.state != ZUserFile::State::Whole)
         return false;
     TreeGuard guard(TreeMutex());
-    State& s = S();
-    s.root.swap(parsed);
     // Another file's text is no meeting with the settings file.
-    const bool settingsFile = path == SettingsFilePath();
-    s.metText = settingsFile ? text : QByteArray();
-    s.metMembers = settingsFile ? DriverMembersOf(s.root) : MetMembers();
+    if (path == SettingsFilePath()) {
+        TakeSettingsFile(guard, read.value, read.text);
+    } else {
+        S().root.swap(read.value);
+        S().metText.clear();
+        S().metMembers.clear();
+    }
     return true;
 }
 
@@ -230,24 +283,13 @@ void IEKeySetting::AppendFileText(const Json::Value& value, std::string& out)
 
 bool IEKeySetting::WriteBytesAtomic(const QByteArray& bytes, const QString& path)
 {
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
-        return false;
     ZAutomLock lock(&StoreLock(), kStoreLockWaitMs);
     if (!lock.Held()) {
         g_Log.WriteLog(QStringLiteral("Not written, the settings store's lock cannot be had: %1").arg(path));
         return false;
     }
-    // A temporary file in the same folder, flushed and renamed over the old
-    // one: a reader sees either the old file or the new one, never a part.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        file.commit();
-        return false;
-    }
-    return file.commit();
+    // A reader sees either the old file or the new one, never a part.
+    return ZUserFile::Write(path, bytes);
 }
 
 bool IEKeySetting::WriteSettingsFile(const Json::Value& value, const QString& path)
@@ -259,6 +301,11 @@ bool IEKeySetting::WriteSettingsFile(const Json::Value& value, const QString& pa
 
 bool IEKeySetting::Save()
 {
+    return Save(std::function<bool()>());
+}
+
+bool IEKeySetting::Save(const std::function<bool()>& alongside)
+{
     TreeGuard guard(TreeMutex());
     State& s = S();
     const QString path = SettingsFilePath();
@@ -267,32 +314,37 @@ bool IEKeySetting::Save()
     // driver holds while it changes its members in the file.
     ZAutomLock lock(&StoreLock(), kStoreLockWaitMs);
     QString line;
-    if (lock.Held()) {
-        QByteArray text;
-        if (ZGlobal::ReadFile(path, text) && text != s.metText) {
-            Json::Value file;
-            if (ZGlobal::JsonObjectFromMemory(text, file, 1))
-                CarryDriverMembers(s.root, s.metMembers, file);
-            else if (!text.isEmpty())
-                ZBadFile::KeepAside(path, text, QStringLiteral("unreadable when the settings were saved"));
-        }
+    ZUserFile::sRead now;
+    bool other = true;   // the file saved alongside, when there is one
+    if (!lock.Held()) {
+        line = QStringLiteral("Settings not saved: the store's lock cannot be had (%1)").arg(path);
+    } else if (!ZUserFile::MayReplace(path, {}, &now, s.metText)) {
+        line = QStringLiteral("Settings not saved: %1 may not be written over").arg(path);
+    } else {
+        if (now.state == ZUserFile::State::Whole && !now.known)
+            CarryDriverMembers(s.root, s.metMembers, now.value);
         // Room for about the text written last, which the tree seldom
         // outgrows: the text is not moved while it grows.
         std::string written;
         written.reserve(size_t(s.metText.size()) + size_t(s.metText.size()) / 8 + 4096);
         AppendFileText(s.root, written);
         written.push_back('\0');
-        if (WriteBytesAtomic(QByteArray::fromRawData(written.data(), int(written.size())), path)) {
+        ZUserFile::Staged staged;
+        const bool ready = staged.Stage(path, QByteArray::fromRawData(written.data(), int(written.size())));
+        other = !ready || !alongside || alongside();
+        if (ready && other && staged.Land()) {
             s.metText = QByteArray(written.data(), int(written.size()));
             s.metMembers = DriverMembersOf(s.root);
             return true;
         }
-        line = QStringLiteral("Settings not saved: cannot write %1").arg(path);
-    } else {
-        line = QStringLiteral("Settings not saved: the store's lock cannot be had (%1)").arg(path);
+        line = other ? QStringLiteral("Settings not saved: cannot write %1").arg(path)
+                     : QStringLiteral("Settings not saved: the file saved with them was not (%1)").arg(path);
     }
-    g_Log.WriteLog(line);
-    qWarning("%s", qPrintable(line));
+    // A file that may not be written over, or the other one, was told of.
+    if (!other || now.state == ZUserFile::State::Damaged || now.state == ZUserFile::State::Unreadable)
+        g_Log.WriteLog(line);
+    else
+        ZUserFile::TellNotWritten(path, line);
     return false;
 }
 

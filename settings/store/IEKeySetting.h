@@ -17,6 +17,7 @@
 #include <QStringList>
 #include <json/json.h>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -41,22 +42,34 @@ public:
     // on other threads.
     static void Init(const QString& lockName);
 
-    // Loads the settings file of the data folder; a missing, empty or
-    // unparsable file is replaced by the factory default of "data.rs" first
-    // (an unparsable one is kept as "EKeySetting.dt.bad"). Temporary files
-    // that a save killed midway left there are removed. True when loaded.
+    // Loads the settings file of the data folder at start-up. A file that
+    // holds no settings is replaced by the factory default of "data.rs"; so
+    // is a damaged one once its text is kept aside (ZBadFile), and the user
+    // is told. When it cannot be kept, or the file cannot be read, the
+    // factory settings are used and the file is left as it is (false).
+    // Temporary files that a save killed midway left there are removed.
+    // True when the file was loaded.
     static bool LoadConfig();
+    // Reads the settings file again on another program's word (the driver's
+    // mails): a file that cannot be read whole leaves the tree as it is and
+    // nothing is written over it; its text is kept aside and the user told.
+    static bool ReloadConfig();
     // Replaces the tree by the file's content; on failure the tree stays.
-    // Only a text that is exactly one object counts as the file's content.
+    // Only a whole text (ZUserFile) counts as the file's content.
     static bool LoadConfig(QString path);
     // Writes the whole tree to the settings file under the store's lock;
-    // false, and a log line, when it could not be written or the lock could
-    // not be had within a few seconds (the tree keeps the change). What the
-    // driver wrote to the file since the tree last met it (a display switch,
-    // a dial's function group) is taken into the tree first, where the tree
-    // has not changed that member itself; a file that cannot be read then is
-    // kept as "EKeySetting.dt.bad" before it is written over.
+    // false, a log line and a word to the user, when it could not be written
+    // or the lock could not be had within a few seconds (the tree keeps the
+    // change). What the driver wrote to the file since the tree last met it
+    // (a display switch, a dial's function group) is taken into the tree
+    // first, where the tree has not changed that member itself; a damaged
+    // file is written over only once its text is kept aside, an unreadable
+    // one never.
     static bool Save();
+    // The same, with `alongside` run once the text is written beside the
+    // file and before it takes the file's place: when it gives false the
+    // file stays as it was (the other file of a change of both).
+    static bool Save(const std::function<bool()>& alongside);
 
     // Full path of the settings file: empty until the first load or save.
     // Written under the tree lock, and only when it changes; from another
@@ -160,7 +173,8 @@ public:
     // the device is absent (no file) or the write failed.
     static bool SaveDevEKeyCfg(QString dev, QString path);
     // Restores a backup of device `dev` under that name; false, with nothing
-    // changed, for another device's or a malformed backup. Does not save.
+    // changed, for another device's or a malformed backup (one read strictly,
+    // whose keyboards would not all be written back whole). Does not save.
     static bool LoadDevEKeyCfg(QString dev, QString path);
     // Makes `node` the device's node; does not save.
     static bool ResetDevEKeyCfg(QString dev, Json::Value& node);

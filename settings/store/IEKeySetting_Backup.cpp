@@ -39,8 +39,8 @@ bool IEKeySetting::LoadDevEKeyCfg(QString dev, QString path)
         return false;
     const bool hasKeyboards = backup.isMember("VKList");
     const Json::Value& keyboards = backup["VKList"];
-    if (!keyboards.isArray() && !keyboards.isNull())
-        return false;
+    if (!ZVKList::Fits(keyboards))
+        return false;   // keyboards a save would cut
     if (QString::fromUtf8(code.asCString()).trimmed().compare(dev.trimmed(), Qt::CaseInsensitive) != 0)
         return false; // another device's backup
 

@@ -1,9 +1,12 @@
 #include "settings/vkeyboard/ZVKeyboard.h"
 
+#include "common/base/ZJsonKeeps.h"
 #include "common/base/ZJsonRead.h"
 #include "common/sys/ZGlobal.h"
 #include "common/text/KBTable.h"
 #include "settings/vkeyboard/ZVKeyboardMng.h"
+
+#include <memory>
 
 namespace {
 
@@ -95,6 +98,43 @@ ZVKeyboard* ZVKeyboard::FromJson(const Json::Value& json)
         kb->SetKeyCfg(int(i), key);
     }
     return kb;
+}
+
+bool ZVKeyboard::Fits(const Json::Value& json, QString* why)
+{
+    std::unique_ptr<ZVKeyboard> kb(FromJson(json));
+    std::string where;
+    if (kb && KeyCountOf(kb->GetLayout()) > 0 && ZJson::Keeps(kb->ToJson(), json, &where))
+        return true;
+    if (why) {
+        if (!kb)
+            *why = QStringLiteral("no layout or keys");
+        else if (KeyCountOf(kb->GetLayout()) == 0)
+            *why = QStringLiteral("no layout of that number");
+        else
+            *why = QStringLiteral("%1 not kept").arg(QString::fromStdString(where));
+    }
+    return false;
+}
+
+bool ZVKList::Fits(const Json::Value& json, QString* why)
+{
+    if (json.isNull())
+        return true;
+    if (!json.isArray()) {
+        if (why)
+            *why = QStringLiteral("no list of keyboards");
+        return false;
+    }
+    for (Json::ArrayIndex i = 0; i < json.size(); ++i) {
+        QString wrong;
+        if (!ZVKeyboard::Fits(json[i], &wrong)) {
+            if (why)
+                *why = QStringLiteral("keyboard %1: %2").arg(i).arg(wrong);
+            return false;
+        }
+    }
+    return true;
 }
 
 Json::Value ZVKList::ToJson() const

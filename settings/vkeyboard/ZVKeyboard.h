@@ -21,6 +21,10 @@ public:
     Json::Value ToJson() const;
     // A new keyboard owned by the caller; null when "LayoutType" or an array "Keys" is missing.
     static ZVKeyboard* FromJson(const Json::Value& json);
+    // Whether the keyboard read from `json` writes back all that `json`
+    // holds (ZJson::Keeps): a known layout with no more keys than it has,
+    // every member of its own type. One that does not would be cut by a save.
+    static bool Fits(const Json::Value& json, QString* why = nullptr);
 
     // The rectangle layout's initial keys.
     static std::vector<sUIShortkeyInfo> GetDefualtSetting_LayoutRect();
@@ -46,6 +50,9 @@ public:
     // The keyboards of an array; one that does not read is left out and its
     // position added to `skipped`. False, list empty, for anything else.
     bool InitWithJson(const Json::Value& json, std::vector<int>* skipped = nullptr);
+    // Whether a list read from a file is kept whole by a save: null, or an
+    // array of keyboards each of which fits its layout (ZVKeyboard::Fits).
+    static bool Fits(const Json::Value& json, QString* why = nullptr);
 
     // Appends a new keyboard of the layout with a fresh GUID and the next free
     // default name; returns the GUID.

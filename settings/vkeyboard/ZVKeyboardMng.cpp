@@ -1,8 +1,7 @@
 #include "settings/vkeyboard/ZVKeyboardMng.h"
 
-#include "common/base/ZMemery.h"
-#include "common/files/ZBadFile.h"
 #include "common/files/ZDirObj.h"
+#include "common/files/ZUserFile.h"
 #include "common/res/ZLogFile.h"
 #include "common/res/ZUnZip.h"
 #include "common/sys/AppConfig.h"
@@ -31,31 +30,27 @@ QString& DataFolderOverride()
     return folder;
 }
 
-// A file whose entries did not all read: its text as read, kept aside before
-// the first save writes it without them.
-struct Dropped {
-    QString path;
-    QByteArray text;
-    QStringList entries;
-};
-
-Dropped& LastDropped()
+// A file of lists is whole when each list would be written back whole.
+bool ListsFit(const Json::Value& root, QString* why)
 {
-    static Dropped dropped;
-    return dropped;
+    for (auto it = root.begin(); it != root.end(); ++it) {
+        QString wrong;
+        if (!ZVKList::Fits(*it, &wrong)) {
+            if (why)
+                *why = QStringLiteral("%1: %2").arg(QString::fromStdString(it.name()), wrong);
+            return false;
+        }
+    }
+    return true;
 }
 
-// True when the file holds something other than the text null (what an
-// empty store saves): user data that a default must not silently replace.
-bool HoldsUserData(const QString& path)
+// The default "vk.js" of "data.rs"; empty when there is none.
+QByteArray Defaults()
 {
-    QByteArray bytes;
-    if (!ZGlobal::ReadFile(path, bytes))
-        return false;
-    while (bytes.endsWith('\0'))
-        bytes.chop(1);
-    bytes = bytes.trimmed();
-    return !bytes.isEmpty() && bytes != "null";
+    ZUnZip zip;
+    if (!zip.OpenZip(ZGlobal::GetResPath() + QStringLiteral("/data.rs")))
+        return QByteArray();
+    return zip.GetZipItemData(QStringLiteral("vk.js"));
 }
 
 } // namespace
@@ -75,10 +70,15 @@ QString ZVKeyboardMng::FilePath()
 
 bool ZVKeyboardMng::LoadCfg(QString path)
 {
-    QByteArray bytes;
-    Json::Value root;
-    if (!ZGlobal::ReadFile(path, bytes) || !ZGlobal::JsonObjectFromMemory(bytes, root, 1))
+    ZUserFile::sRead read = ZUserFile::Read(path);
+    if (read.state != ZUserFile::State::Whole)
         return false;
+    TakeLists(read.value);
+    return true;
+}
+
+void ZVKeyboardMng::TakeLists(const Json::Value& root)
+{
     Guard guard(StoreLock());
     QStringList skipped;
     for (const std::string& name : root.getMemberNames()) {
@@ -86,50 +86,63 @@ bool ZVKeyboardMng::LoadCfg(QString path)
         const Json::Value& entry = root[name];
         if (entry.isNull())
             continue;   // an empty list as saved: nothing to read
-        auto* list = new ZVKList;
-        std::vector<int> keyboards;
-        if (!list->InitWithJson(entry, &keyboards)) {
-            delete list;
+        if (!ZVKList::Fits(entry)) {
             skipped << dev;
             continue;
         }
-        for (int i : keyboards)
-            skipped << QStringLiteral("%1[%2]").arg(dev).arg(i);
+        auto* list = new ZVKList;
+        list->InitWithJson(entry);
         ZVKList*& slot = m_mapVKList[dev];
         delete slot;
         slot = list;
     }
-    Dropped& dropped = LastDropped();
-    if (!skipped.isEmpty()) {
-        g_Log.WriteLog(QStringLiteral("Virtual keyboards of %1 that do not read, left out: %2")
-                           .arg(path, skipped.join(QStringLiteral(", "))));
-        dropped = Dropped {path, bytes, skipped};
-    } else if (dropped.path == path) {
-        dropped = Dropped();
-    }
-    return true;
+    if (!skipped.isEmpty())
+        g_Log.WriteLog(QStringLiteral("Virtual keyboards that do not read whole, left out: %1")
+                           .arg(skipped.join(QStringLiteral(", "))));
 }
 
 bool ZVKeyboardMng::Load()
 {
     Guard guard(StoreLock());
     const QString path = FilePath();
-    if (LoadCfg(path))
+    ZUserFile::sRead read = ZUserFile::Read(path, &ListsFit);
+    switch (read.state) {
+    case ZUserFile::State::Whole:
+        TakeLists(read.value);
         return true;
-    // What did not load must not be saved over, default or not.
-    if (HoldsUserData(path) && !ZBadFile::KeepAside(path, QStringLiteral("not one object of keyboard lists")))
+    case ZUserFile::State::Damaged:
+        if (read.value.isObject()) {
+            // Lists that do not fit are never cut: the file is kept aside
+            // before anything is saved, the lists that fit are used.
+            ZUserFile::KeepAsideAndTell(path, read, sFileNotice::ReadPartUsed);
+            TakeLists(read.value);
+            return false;
+        }
+        // The defaults take the file's place once its text is kept.
+        LoadDefaults(ZUserFile::KeepAsideAndTell(path, read, sFileNotice::DefaultsUsed));
         return false;
-    ZUnZip zip;
-    if (!zip.OpenZip(ZGlobal::GetResPath() + QStringLiteral("/data.rs")))
+    case ZUserFile::State::Unreadable:
+        ZUserFile::TellUnreadable(path, read.why, sFileNotice::DefaultsUsed);
+        LoadDefaults(false);
         return false;
-    const QByteArray bytes = zip.GetZipItemData(QStringLiteral("vk.js"));
-    if (bytes.isEmpty())
+    case ZUserFile::State::Nothing:
+        break;
+    }
+    return LoadDefaults(true);
+}
+
+bool ZVKeyboardMng::LoadDefaults(bool write)
+{
+    const QByteArray bytes = Defaults();
+    ZUserFile::sRead defaults = ZUserFile::Judge(bytes, &ListsFit);
+    if (defaults.state != ZUserFile::State::Whole)
         return false;
+    const QString path = FilePath();
     const QString folder = QFileInfo(path).path();
-    if (!ZDirObj::CreateDir(folder) && !ZDirObj::DirectoryExists(folder))
-        return false;
-    ZMemery::SaveData(reinterpret_cast<const unsigned char*>(bytes.constData()), bytes.size(), path);
-    return LoadCfg(path);
+    if (write && (ZDirObj::CreateDir(folder) || ZDirObj::DirectoryExists(folder)))
+        ZUserFile::Write(path, bytes);
+    TakeLists(defaults.value);
+    return true;
 }
 
 bool ZVKeyboardMng::Save()
@@ -143,15 +156,13 @@ bool ZVKeyboardMng::Save()
     builder["emitUTF8"] = true;
     const std::string text = Json::writeString(builder, root);
     const QString path = FilePath();
-    // What did not read goes with this save: the text that had it is kept.
-    Dropped& dropped = LastDropped();
-    if (dropped.path == path) {
-        if (!ZBadFile::KeepAside(path, dropped.text,
-                                 QStringLiteral("left out: %1").arg(dropped.entries.join(QStringLiteral(", ")))))
-            return false;
-        dropped = Dropped();
-    }
-    return ZMemery::SaveData(reinterpret_cast<const unsigned char*>(text.data()), int(text.size()), path);
+    // What the file holds that this save would not write stays aside first.
+    if (!ZUserFile::MayReplace(path, &ListsFit))
+        return false;
+    if (ZUserFile::Write(path, QByteArray::fromRawData(text.data(), int(text.size()))))
+        return true;
+    ZUserFile::TellNotWritten(path, QStringLiteral("cannot be written"));
+    return false;
 }
 
 void ZVKeyboardMng::Release()

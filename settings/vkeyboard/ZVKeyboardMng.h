@@ -16,17 +16,20 @@
 
 class ZVKeyboardMng {
 public:
-    // Reads "vk.js"; when it is missing or unreadable, the default "vk.js"
-    // of "data.rs" takes its place. A file that does not load is kept as
-    // "vk.js.bad" first, whether a default comes or not.
+    // Reads "vk.js" (true when it was whole). A file that holds no lists
+    // gets the default "vk.js" of "data.rs". A damaged one is kept aside
+    // (ZBadFile) and the user told: when it is one object, the lists whose
+    // keyboards fit (ZVKList::Fits) are used, else the defaults, which take
+    // the file's place once its text is kept. A keyboard that would not be
+    // written back whole is never cut: its file is kept aside first.
     static bool Load();
-    // Reads one file into the store; false, store unchanged, when the file
-    // cannot be read or is not exactly one object. Lists and keyboards that
-    // do not read are left out, and logged.
+    // Reads one whole file into the store; false, store unchanged, when the
+    // file is not whole (ZUserFile). Lists that do not fit are left out.
     static bool LoadCfg(QString path);
-    // Writes the whole store to "vk.js" (atomically); true when written.
-    // The first save after a load of "vk.js" that left something out keeps
-    // that file's text as "vk.js.bad" first (no save when it cannot).
+    // Writes the whole store to "vk.js" (atomically); true when it landed.
+    // A file that holds what this save would not write is written over only
+    // once it is kept aside, an unreadable one never; the user is told when
+    // the store is not saved.
     static bool Save();
     static void Release();
 
@@ -57,5 +60,11 @@ public:
     static QString FilePath();
 
 private:
+    // Takes the lists of a file's object that fit; the others are logged.
+    static void TakeLists(const Json::Value& root);
+    // The default "vk.js" into the store, written to "vk.js" too when
+    // `write` is set; true when there was one.
+    static bool LoadDefaults(bool write);
+
     static std::map<QString, ZVKList*> m_mapVKList;
 };

@@ -1,5 +1,6 @@
 #include "tests/app/AppWithDriver.h"
 
+#include "app/ZFileNoticeDlg.h"
 #include "app/shell/ZAppGlobals.h"
 #include "app/shell/ZAppStart.h"
 #include "common/bus/ZCmd.h"
@@ -109,6 +110,8 @@ void AppWithDriver::Start(int skin, const char* lang, const QString& displays)
                               .arg(QString::fromLatin1(lang))
                               .toUtf8()));
     DevInterface::Clear();
+    if (m_beforeLoading)
+        m_beforeLoading();
     m_oldLang = ZTextConvert::GetCurLangName();
     ZAppStart::PrepareServices();
     static const bool busReady = (ZCmd::InitCmdObj(), true);
@@ -126,6 +129,8 @@ void AppWithDriver::Stop()
     m_sign.reset();
     m_sim.reset();
     m_simKeys.clear();
+    ZFileNoticeDlg::Stop();
+    ZFileNotice::Reset();
     m_window.reset();
     // The proxy tells the driver to end; a driver that does not is ended here.
     DevInterface::ReleaseInstance();

@@ -102,6 +102,10 @@ public:
     void SetKeyFunction(int index, const char* header, const char* item);
     static void Settle();
 
+    // Runs in Start once the bundle and the program settings are in place,
+    // before the application loads anything: files as the user left them.
+    std::function<void()> m_beforeLoading;
+
     BundleFixture m_bundle;
     QTemporaryDir m_home;
     QString m_socket;

@@ -30,6 +30,7 @@
 #include "skin/ZButton.h"
 #include "skin/ZMenuBar.h"
 #include "skin/ZMsgDlg.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/WaitUntil.h"
 
@@ -40,9 +41,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
-#include <csignal>
 #include <random>
-#include <sys/resource.h>
 
 namespace {
 
@@ -554,28 +553,6 @@ TEST_F(MainWin, InstallPromptTellsADownloadTheUserAskedFor)
     ZTestCfg::m_vCfg = Json::Value();
 }
 
-// Writes of files past `bytes` fail while it lives, as on a full disk.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_handler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_handler);
-    }
-
-private:
-    rlimit m_old{};
-    void (*m_handler)(int) = SIG_DFL;
-};
-
 // The factory archive is made again from the current settings; an export
 // that cannot be written whole leaves the shipped archive as it was.
 TEST_F(MainWin, ExportRebuildsTheFactoryArchiveOrLeavesItWhole)
@@ -616,7 +593,7 @@ TEST_F(MainWin, ExportRebuildsTheFactoryArchiveOrLeavesItWhole)
         SCOPED_TRACE(c.what);
         boxes.clear();
         {
-            FileSizeLimit limit(c.limit);
+            TestHelper::FileSizeLimit limit(c.limit);
             Window().OnExportEKeyCfg();
         }
         EXPECT_EQ(boxes, c.boxes);

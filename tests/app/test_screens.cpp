@@ -5,9 +5,11 @@
 // for being cut off and for standing out from what is behind it.
 #include "tests/app/ScreensFixture.h"
 
+#include "app/ZFileNoticeDlg.h"
 #include "pages/device/ZAppListDlg.h"
 #include "common/bus/ZCmd.h"
 #include "common/bus/ZMsgNames.h"
+#include "common/sys/AppConfig.h"
 #include "common/text/ZTextConvert.h"
 #include "pages/device/ZDevSettingPage.h"
 #include "pages/device/ZPreciseModeWnd.h"
@@ -516,6 +518,18 @@ TEST_P(Screens, KeyboardsAndDialogs)
         SCOPED_TRACE("message dialog");
         Click(Visible<ZButton>("ZButtonUI_DevSetting"));
         ShowDialogWhile(Reveal<ZButton>("ZDevSettingPage_ZButtonUI_RestoreDefault"), "window_message");
+    }
+    {
+        SCOPED_TRACE("notice of the user's files");
+        const QString data = AppConfig::GetDataPath();
+        ZFileNotice::Tell({sFileNotice::Damaged, data + "/EKeySetting.dt", data + "/EKeySetting.dt.bad.2",
+                           QStringLiteral("a picture"), sFileNotice::DefaultsUsed});
+        ZFileNotice::Tell({sFileNotice::NotWritten, data + "/vk.js", QString(), QStringLiteral("a picture")});
+        ASSERT_TRUE(TestHelper::WaitUntil(
+            [] { return ZFileNoticeDlg::Shown() && ZFileNoticeDlg::Shown()->Lines().size() == 2; }));
+        Picture("window_file_notice");
+        Click(ZFileNoticeDlg::Shown()->m_pBtnOK);
+        EXPECT_FALSE(ZFileNoticeDlg::Shown());
     }
     {
         SCOPED_TRACE("application picker");

@@ -6,8 +6,10 @@
 #include "settings/records/sMuxFunc_Pellan.h"
 #include "settings/store/IEKeySetting.h"
 
+#include "common/files/ZBadFile.h"
 #include "common/sys/ZPublicFuncs.h"
 #include "tests/support/DamagedText.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestHelper.h"
@@ -15,6 +17,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <functional>
+#include <memory>
 #include <gtest/gtest.h>
 
 using namespace Drv;
@@ -456,36 +459,60 @@ TEST_F(DriverSettings, AnUnreadableFileKeepsTheLastGoodSettings)
     EXPECT_EQ(ZEKConfig::GetScreenNum("CUS31_V633"), 1);
 }
 
+// A step or switch lands in a whole file and is announced then; a file that
+// cannot be read whole is never written over, and the change is never
+// announced as written.
 TEST_F(DriverSettings, AStepOrASwitchNeverWritesOverAFileItCannotReadWhole)
 {
     const std::string good = kSettings;
     const struct {
         const char* what;
         std::string text;
-    } damages[] = {
-        {"cut short", good.substr(0, 300)},
-        {"one device, then text", TestHelper::FirstMemberThen(good, TestHelper::ClosedAfterFirst())},
-        {"one device, a zero byte, the others", TestHelper::FirstMemberThen(good, TestHelper::ZeroAfterFirst())},
+        bool lands;
+        bool fullDisk;
+    } files[] = {
+        {"whole", good, true, false},
+        {"whole, on a full disk", good, false, true},
+        {"cut short", good.substr(0, 300), false, false},
+        {"one device, then text", TestHelper::FirstMemberThen(good, TestHelper::ClosedAfterFirst()), false, false},
+        {"one device, a zero byte, the others", TestHelper::FirstMemberThen(good, TestHelper::ZeroAfterFirst()),
+         false, false},
+        {"a device named twice", good.substr(0, good.rfind('}')) + ", \"CUS31_V633\": {}}", false, false},
     };
+    int landed = 0;
+    const auto count = [&landed] { ++landed; };
     const struct {
         const char* what;
         std::function<bool()> change;
     } writers[] = {
-        {"dial step", [] { int g = 0; return ZEKConfig::SwitchMultipleFunctions("CUS31_V633", "", 0, g, true); }},
-        {"display switch", [] { return ZEKConfig::SwitchDisplay("CUS31_V633", 3); }},
+        {"dial step",
+         [&] {
+             int g = 0;
+             return ZEKConfig::SwitchMultipleFunctions("CUS31_V633", "", 0, g, true, count);
+         }},
+        {"display switch", [&] { return ZEKConfig::SwitchDisplay("CUS31_V633", 3, count); }},
     };
-    for (const auto& d : damages) {
+    for (const auto& f : files) {
         for (const auto& w : writers) {
-            SCOPED_TRACE(std::string(d.what) + ", " + w.what);
-            QFile::remove(m_path + ".bad");
-            const QByteArray text = QByteArray::fromStdString(d.text);
+            SCOPED_TRACE(std::string(f.what) + ", " + w.what);
+            for (const QString& copy : ZBadFile::CopiesOf(m_path))
+                QFile::remove(copy);
+            const QByteArray text = QByteArray::fromStdString(f.text);
             ASSERT_TRUE(Write(text));
             const uint64_t before = ZEKConfig::Generation();
-            ASSERT_TRUE(w.change());
-            EXPECT_NE(ZEKConfig::Generation(), before);   // in force at once
-            ASSERT_TRUE(ZEKConfig::WaitForWrites(10000));
-            EXPECT_EQ(ReadAll(m_path), text);
-            EXPECT_EQ(ReadAll(m_path + ".bad"), text);
+            landed = 0;
+            {
+                std::unique_ptr<TestHelper::FileSizeLimit> full;
+                if (f.fullDisk)
+                    full = std::make_unique<TestHelper::FileSizeLimit>(1024);
+                ASSERT_TRUE(w.change());
+                EXPECT_NE(ZEKConfig::Generation(), before);   // in force at once
+                ASSERT_TRUE(ZEKConfig::WaitForWrites(10000));
+            }
+            EXPECT_EQ(landed, f.lands ? 1 : 0);
+            EXPECT_EQ(ReadAll(m_path) != text, f.lands);
+            const bool damaged = !f.lands && !f.fullDisk;
+            EXPECT_EQ(ReadAll(m_path + ".bad"), damaged ? text : QByteArray());
         }
     }
 }

@@ -1,6 +1,7 @@
 // The real PellanDriver with simulated tablets: every kind of report, sent
 // with tabletsim, becomes the events the settings ask for; dial groups are
 // stepped on the device, written to the settings file and announced.
+#include "common/files/ZBadFile.h"
 #include "common/ipc/ZLockObj.h"
 #include "driver/cfg/ZEKConfig.h"
 #include "driver/mail/DrvMailCmd.h"
@@ -287,6 +288,10 @@ TEST_F(DriverReports, AHeldKeyIsReleasedOnceWhateverHappensMeanwhile)
         EXPECT_EQ(Run(c.dev, c.reports), c.events) << c.what;
 }
 
+// The settings file is damaged while the driver runs: the driver keeps what
+// it had, keeps each damaged text aside in a copy of its own, never writes
+// over the file, and never announces a dial step or display switch that is
+// not in the file (the application would read the file on that word).
 TEST_F(DriverReports, ADamagedSettingsFileIsKeptAsideAndNeverWrittenOver)
 {
     const QString dev = Plug("CUS31_V633");
@@ -295,7 +300,6 @@ TEST_F(DriverReports, ADamagedSettingsFileIsKeptAsideAndNeverWrittenOver)
         return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string();
     };
     const QString path = m_h->SettingsPath();
-    const QString bad = path + ".bad";
     // Express key 3 shows the dial indicator: each dial step then writes the
     // dial's group, and express key 4 writes the next display. Each is told
     // once the writing is done.
@@ -306,6 +310,8 @@ TEST_F(DriverReports, ADamagedSettingsFileIsKeptAsideAndNeverWrittenOver)
     ASSERT_TRUE(m_h->Client().WaitFor(DrvMail::ShowSwitchMekMuxFunc, mail));
 
     const std::string all = Settings();
+    std::string twice = all;
+    twice.replace(twice.find("\"CUS47_V627\""), 12, "\"HB602_V641\"");
     const struct {
         const char* what;
         std::string text;
@@ -313,22 +319,40 @@ TEST_F(DriverReports, ADamagedSettingsFileIsKeptAsideAndNeverWrittenOver)
         {"cut short", all.substr(0, all.size() / 2)},
         {"one device, then text", TestHelper::FirstMemberThen(all, TestHelper::ClosedAfterFirst())},
         {"one device, a zero byte, the others", TestHelper::FirstMemberThen(all, TestHelper::ZeroAfterFirst())},
+        {"a device named twice", twice},
     };
+    int copies = 0;
     for (const auto& d : damages) {
         SCOPED_TRACE(d.what);
         // The driver keeps what it had and keeps the text aside.
         ASSERT_TRUE(m_h->UseSettings(d.text));
-        EXPECT_EQ(read(bad), d.text);
+        const QString copy = ZBadFile::PathOf(path, ++copies);
+        EXPECT_EQ(read(copy), d.text);
+        const int seen = m_h->LogLines().size();
         Advance(300);
         EXPECT_EQ(Run(dev, {Dial(1, 1)}), "");
-        ASSERT_TRUE(m_h->Client().WaitFor(DrvMail::ShowSwitchMekMuxFunc, mail));
-        EXPECT_EQ(mail["param"]["mkeyNum"].asInt(), 0);
         EXPECT_EQ(Run(dev, {Keys(0xE0, 16), Keys(0xE0, 0)}), "");
-        ASSERT_TRUE(m_h->Client().WaitFor(DrvMail::MonitorSwitched, mail));
+        // Both kept in memory only.
+        EXPECT_TRUE(WaitUntil([&] {
+            const QStringList kept = m_h->LogLines().mid(seen).filter("the settings file is unreadable");
+            return !kept.filter("dial 0").isEmpty() && !kept.filter("display").isEmpty();
+        }));
         // Nothing of the file was lost to a write of what was read of it.
         EXPECT_EQ(read(path), d.text);
-        EXPECT_EQ(read(bad), d.text);
+        EXPECT_EQ(read(copy), d.text);
     }
+    // Every copy stays; the steps and switches that landed are the ones told.
+    ASSERT_TRUE(m_h->UseSettings(all));
+    Advance(300);
+    EXPECT_EQ(Run(dev, {Dial(1, 1)}), "");
+    EXPECT_EQ(Run(dev, {Keys(0xE0, 16), Keys(0xE0, 0)}), "");
+    ASSERT_TRUE(m_h->Client().WaitFor(DrvMail::ShowSwitchMekMuxFunc, mail));
+    ASSERT_TRUE(m_h->Client().WaitFor(DrvMail::MonitorSwitched, mail));
+    EXPECT_TRUE(m_h->Client().NoneWithin(DrvMail::ShowSwitchMekMuxFunc, 0));
+    EXPECT_TRUE(m_h->Client().NoneWithin(DrvMail::MonitorSwitched, 0));
+    for (int n = 1; n <= copies; ++n)
+        EXPECT_EQ(read(ZBadFile::PathOf(path, n)), damages[n - 1].text) << n;
+    EXPECT_EQ(ZBadFile::CopiesOf(path).size(), copies);
 }
 
 namespace {
@@ -593,4 +617,35 @@ TEST_F(DriverReports, ADialStepJustAfterAKeyGroupChangeLandsInItsGroup)
     IEKeySetting::SetDataFolder(QString());
     IEKeySetting::TreeGuard guard(IEKeySetting::TreeMutex());
     IEKeySetting::Root() = Json::Value();
+}
+
+// The driver's own lock of the file stays taken (another driver, a stuck
+// reader): the dial step is given up after a while, and never announced.
+TEST_F(DriverReports, AWriteGivenUpIsNeverAnnounced)
+{
+    const QString dev = Plug("CUS31_V633");
+    Json::Value mail;
+    ASSERT_TRUE(m_h->Send(m_h->ParamMail(DrvMail::GetTabletNum)));
+    ASSERT_TRUE(m_h->Client().WaitFor(DrvMail::TabletNum, mail));
+    EXPECT_EQ(Run(dev, {Keys(0xE0, 8), Keys(0xE0, 0)}), "");
+    ASSERT_TRUE(m_h->Client().WaitFor(DrvMail::ShowSwitchMekMuxFunc, mail));
+    const std::string before = Json::FastWriter().write(FileSettings(m_h->SettingsPath()));
+
+    ZLockObj own;
+    ASSERT_TRUE(own.CreateLock(QString::fromLatin1(Drv::ZEKConfig::kOwnLockName), false));
+    ASSERT_TRUE(own.Lock(0));
+    Advance(300);
+    EXPECT_EQ(Run(dev, {Dial(1, 1)}), "");
+    EXPECT_TRUE(WaitUntil([&] { return !m_h->LogLines().filter("the settings file is locked").isEmpty(); }, 60000));
+    own.UnLock();
+    EXPECT_EQ(Json::FastWriter().write(FileSettings(m_h->SettingsPath())), before);
+
+    // The next step lands and is the only one told.
+    Advance(300);
+    EXPECT_EQ(Run(dev, {Dial(1, 1)}), "");
+    ASSERT_TRUE(m_h->Client().WaitFor(DrvMail::ShowSwitchMekMuxFunc, mail));
+    EXPECT_TRUE(m_h->Client().NoneWithin(DrvMail::ShowSwitchMekMuxFunc, 0));
+    EXPECT_TRUE(m_h->Client().NoneWithin(DrvMail::MonitorSwitched, 0));
+    const Json::Value node = FileSettings(m_h->SettingsPath())["CUS31_V633"];
+    EXPECT_EQ(node["KeyGroup"]["0"]["MKeys"]["MKey0"]["CurGroupIndex"].asInt(), 2);
 }

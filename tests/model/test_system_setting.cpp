@@ -1,7 +1,11 @@
 #include "model/ZSystemSetting.h"
 
+#include "common/files/ZBadFile.h"
+#include "common/files/ZFileNotice.h"
 #include "common/sys/AppConfig.h"
 #include "tests/app/JsonFile.h"
+#include "tests/support/FileSizeLimit.h"
+#include "tests/support/TestFiles.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -180,19 +184,57 @@ TEST_F(SystemSettingTest, ReadingAnAbsentLanguageLeavesANullMember)
 
 TEST_F(SystemSettingTest, UnusableFileIsKeptAsideAndReadsAsEmpty)
 {
-    for (const char* text : {"{\"Skin\": 0,", "[1, 2]", "\"text\""}) {
+    QStringList copies;
+    for (const char* text : {"{\"Skin\": 0,", "[1, 2]", "\"text\"", "{\"Skin\": 0, \"Skin\": 0}"}) {
         SCOPED_TRACE(text);
         WriteFile(text);
         ZSystemSetting::m_vParam = Json::Value();
         EXPECT_FALSE(ZSystemSetting::Init());
         EXPECT_EQ(ZSystemSetting::GetSkin(), 1);
-        QFile bad(m_path + ".bad");
+        // Each text in a copy of its own, none replaced by a later one.
+        copies = ZBadFile::CopiesOf(m_path);
+        ASSERT_FALSE(copies.isEmpty());
+        QFile bad(copies.last());
         ASSERT_TRUE(bad.open(QIODevice::ReadOnly));
         EXPECT_EQ(bad.readAll(), QByteArray(text));
         ZSystemSetting::SetSkin(ZSystemSetting::Skin_Light);
         EXPECT_TRUE(ReadBack().isObject());
         EXPECT_EQ(ReadBack()["Skin"].asInt(), 0);
     }
+    EXPECT_EQ(copies.size(), 4);
+}
+
+// The disk is full while the program starts: no copy of the damaged file can
+// be kept, so nothing is written over it; once there is room the copy comes
+// first. The user is told either way.
+TEST_F(SystemSettingTest, ADamagedFileIsNotWrittenOverWhileNoCopyCanBeKept)
+{
+    const QByteArray text = "{\"Skin\": 0, \"Language\": \"English\", \"Mine\": \"" + QByteArray(8192, 'x') + "\",}";
+    WriteFile(text);
+    std::vector<sFileNotice> told;
+    ZFileNotice::Reset();
+    ZFileNotice::Listen([&told](const sFileNotice& n) { told.push_back(n); });
+    {
+        TestHelper::FileSizeLimit full(4096);
+        EXPECT_FALSE(ZSystemSetting::Init());
+        ZSystemSetting::SetSkin(ZSystemSetting::Skin_Light);   // saves
+    }
+    EXPECT_EQ(TestHelper::ReadFile(m_path), text);
+    EXPECT_TRUE(ZBadFile::CopiesOf(m_path).isEmpty());
+    // Freed before the next save.
+    ZSystemSetting::SetSkin(ZSystemSetting::Skin_Light);
+    EXPECT_EQ(TestHelper::ReadFile(m_path + ".bad"), text);
+    EXPECT_EQ(ReadBack()["Skin"].asInt(), 0);
+    ZFileNotice::Listen(nullptr);
+    ZFileNotice::Reset();
+    ASSERT_EQ(told.size(), 3u);
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(told[i].kind, sFileNotice::Damaged);
+        EXPECT_TRUE(told[i].copy.isEmpty());
+        EXPECT_EQ(told[i].then, sFileNotice::NotWrittenOver);
+    }
+    EXPECT_EQ(told[2].copy, m_path + ".bad");
+    EXPECT_EQ(told[2].then, sFileNotice::SettingsWritten);
 }
 
 } // namespace

@@ -175,6 +175,50 @@ TEST(StrCoding, JsonObjectMustBeTheWholeText)
     EXPECT_EQ(any.size(), 1u);
 }
 
+// A file the programs rewrite is read strictly: what a save would drop or
+// change makes it damaged, with the reason.
+TEST(StrCoding, FilesAreReadStrictly)
+{
+    const struct {
+        const char* name;
+        std::string text;
+        const char* why;   // part of the reason; null: read
+    } cases[] = {
+        {"object", R"({"A":{"k":1},"B":[1.5,"中"]})", nullptr},
+        {"blanks around it", " \n{\"A\":1}\n ", nullptr},
+        {"a name given twice", R"({"V612":{"k":1},"V618":{"k":2},"V612":{"k":3}})", "Duplicate key"},
+        {"a name given twice inside", R"({"A":{"k":1,"k":1}})", "Duplicate key"},
+        {"comment after it", "{\"A\":1} // note", "Line 1"},
+        {"comment inside", "{\"A\": /* one */ 1}", "Line 1"},
+        {"comma before the brace", R"({"A":1,})", "Line 1"},
+        {"cut short", R"({"A":{"k":)", "Line 1"},
+        {"second value after it", R"({"A":1} {"B":2})", "Line 1"},
+        {"array", R"([{"A":1}])", "not one object"},
+        {"string", R"("text")", "Line 1"},
+        {"bytes that are no UTF-8", "{\"A\":\"\xE4\xB8\"}", "not UTF-8 at byte 6"},
+        {"a lone continuation byte", "{\"A\":\"\x80\"}", "not UTF-8 at byte 6"},
+        {"a surrogate in UTF-8", "{\"A\":\"\xED\xA0\x80\"}", "not UTF-8"},
+        {"nested too deep", "{\"A\":" + std::string(5000, '[') + std::string(5000, ']') + "}", "stackLimit"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Json::Value value("untouched");
+        std::string why;
+        const char* begin = c.text.data();
+        EXPECT_EQ(ZStrCoding::ParseJsonFile(begin, begin + c.text.size(), value, &why), c.why == nullptr);
+        if (c.why) {
+            EXPECT_EQ(value, Json::Value("untouched"));
+            EXPECT_NE(why.find(c.why), std::string::npos) << why;
+        } else {
+            EXPECT_TRUE(value.isObject());
+        }
+    }
+    // Mails keep the lenient form.
+    const std::string mail = R"({"cmd":1,"cmd":2} // sent)";
+    Json::Value value;
+    EXPECT_TRUE(ZStrCoding::ParseJsonObject(mail.data(), mail.data() + mail.size(), value));
+}
+
 TEST(StrCoding, CommandLineFormRoundTrip)
 {
     const char* objects[] = {

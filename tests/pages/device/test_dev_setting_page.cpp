@@ -9,6 +9,9 @@
 #include "skin/ZButton.h"
 #include "skin/ZScrollBarUI.h"
 #include "skin/ZSliderUI.h"
+#include "tests/app/JsonFile.h"
+#include "tests/support/FileSizeLimit.h"
+#include "tests/support/TestFiles.h"
 
 #include <QApplication>
 #include <QDate>
@@ -19,6 +22,8 @@
 #include <QTimer>
 #include <QMouseEvent>
 #include <QTest>
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -386,6 +391,92 @@ TEST_F(DevSettingPage, ExportImportAndRestoreReportTheirOutcome)
     ASSERT_EQ(restore.Count(ZMsg::ResetToDefaultConfig), 1);
     EXPECT_EQ(restore.Last(ZMsg::ResetToDefaultConfig)->param.vParam["RDCode"].asString(), "CUS_A");
     EXPECT_EQ(restore.Count(ZMsg::DevConfigChanged), 1);
+}
+
+// An import either lands whole (the device's settings and its keyboards,
+// which its keys name by their place) or changes nothing, in memory or in
+// either file: when the keyboards cannot be saved (a folder has the file's
+// name) or the settings cannot (a full disk).
+TEST_F(DevSettingPage, AnImportThatCannotBeSavedWholeChangesNothing)
+{
+    struct KeyboardsOfThisTest {
+        explicit KeyboardsOfThisTest(const QString& folder) { ZVKeyboardMng::SetDataFolder(folder); }
+        ~KeyboardsOfThisTest()
+        {
+            ZVKeyboardMng::Release();
+            ZVKeyboardMng::SetDataFolder(QString());
+        }
+    } keyboards(m_data.path() + "/data");
+    const QString dev = QStringLiteral("CUS_A");
+    const QString vk = m_data.path() + "/data/vk.js";
+    const QString settings = IEKeySetting::SettingsFilePath();
+    ConnectDevice(dev);
+    ZVKeyboardMng::CreateVKeyboard(dev, ZVKeyboard::Layout_Ring);
+    ASSERT_TRUE(ZVKeyboardMng::Save());
+    Open();
+    Dialogs::file = m_data.path() + "/mine.ek";
+    Click("ZButtonUI_ExportBackups");
+    ASSERT_EQ(Dialogs::shown.last(), "导出成功");
+    // The backup holds more than a full disk takes.
+    Json::Value backup = ReadJsonFile(Dialogs::file);
+    backup["EKeyCfg"]["Notes"] = std::string(16 * 1024, 'n');
+    ASSERT_TRUE(TestHelper::WriteFile(Dialogs::file, QByteArray::fromStdString(Json::FastWriter().write(backup))));
+
+    // Since the export: another keyboard, the pen's tilt.
+    ZVKeyboardMng::CreateVKeyboard(dev, ZVKeyboard::Layout_Rect);
+    ASSERT_TRUE(ZVKeyboardMng::Save());
+    sUIPenConfig pen = Pen();
+    pen.Enable(sUIPenConfig::PenOpt_Tilt, !pen.IsEnable(sUIPenConfig::PenOpt_Tilt));
+    DevInterface::ModifyPenCfg(pen);
+    const Json::Value node = IEKeySetting::Root()[dev.toStdString()];
+    const Json::Value lists = ZVKeyboardMng::GetDevVKListJson(dev);
+    const QByteArray settingsText = TestHelper::ReadFile(settings);
+    const QByteArray vkText = TestHelper::ReadFile(vk);
+
+    const struct {
+        const char* what;
+        std::function<void()> hinder;
+        std::function<void()> free;
+        bool fullDisk;
+    } rows[] = {
+        {"the keyboards cannot be saved",
+         [&] {
+             ASSERT_TRUE(QFile::remove(vk));
+             ASSERT_TRUE(QDir().mkpath(vk + "/in-the-way"));
+         },
+         [&] {
+             ASSERT_TRUE(QDir(vk).removeRecursively());
+             ASSERT_TRUE(TestHelper::WriteFile(vk, vkText));
+         },
+         false},
+        {"the settings cannot be saved", [] {}, [] {}, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        row.hinder();
+        {
+            std::unique_ptr<TestHelper::FileSizeLimit> full;
+            if (row.fullDisk)
+                full = std::make_unique<TestHelper::FileSizeLimit>(4096);
+            Click("ZButtonUI_LoadBackups");
+        }
+        EXPECT_EQ(Dialogs::shown.last(), "导入失败");
+        EXPECT_EQ(IEKeySetting::Root()[dev.toStdString()], node);
+        EXPECT_EQ(ZVKeyboardMng::GetDevVKListJson(dev), lists);
+        EXPECT_EQ(TestHelper::ReadFile(settings), settingsText);
+        row.free();
+        EXPECT_EQ(TestHelper::ReadFile(vk), vkText);
+        // A later save writes nothing of the import.
+        ASSERT_TRUE(IEKeySetting::Save());
+        ASSERT_TRUE(ZVKeyboardMng::Save());
+        EXPECT_FALSE(ReadJsonFile(settings)[dev.toStdString()].isMember("Notes"));
+        EXPECT_EQ(ReadJsonFile(vk)[dev.toStdString()].size(), 2u);
+    }
+    // With room for both, it lands whole.
+    Click("ZButtonUI_LoadBackups");
+    EXPECT_EQ(Dialogs::shown.last(), "导入成功");
+    EXPECT_TRUE(ReadJsonFile(settings)[dev.toStdString()].isMember("Notes"));
+    EXPECT_EQ(ReadJsonFile(vk)[dev.toStdString()].size(), 1u);
 }
 
 // A device's factory reset resets its keyboards in "vk.js" too: the next

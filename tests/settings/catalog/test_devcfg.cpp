@@ -4,7 +4,9 @@
 
 #include <QBuffer>
 #include <QtGui/private/qzipwriter_p.h>
+#include <functional>
 #include <gtest/gtest.h>
+#include <map>
 #include <thread>
 #include <vector>
 
@@ -146,6 +148,46 @@ TEST(DevCfgLoad, ReadsEntryOfDataArchiveAndToleratesItsAbsence)
     ASSERT_TRUE(bundle.WriteRes("data.rs", zip));
     IDevCfg::LoadDevCfg();
     EXPECT_EQ(IDevCfg::GetLangs("T501"), 20);
+    IDevCfg::LoadFromMemory(QByteArray());
+}
+
+// A catalogue that is not read says which file and why.
+TEST(DevCfgLoad, ACatalogueNotReadIsNamedWithItsReason)
+{
+    BundleFixture bundle;
+    ASSERT_TRUE(bundle.IsValid());
+    const QString archive = bundle.TabletRes() + "/data.rs";
+    const auto write = [&](const std::map<QString, QByteArray>& entries) {
+        QByteArray zip;
+        QBuffer buf(&zip);
+        buf.open(QIODevice::WriteOnly);
+        QZipWriter w(&buf);
+        for (const auto& e : entries)
+            w.addFile(e.first, e.second);
+        w.close();
+        return bundle.WriteRes("data.rs", zip);
+    };
+    QByteArray twice = kCatalogue;
+    twice.replace("\"t501\"", "\"T501\"");
+    const struct {
+        const char* what;
+        std::function<bool()> make;
+        const char* why;
+    } cases[] = {
+        {"no archive", [] { return true; }, "the archive cannot be read"},
+        {"no entry", [&] { return write({{"Other.dt", "{}"}}); }, "no such entry"},
+        {"a model named twice", [&] { return write({{"TabletCfg.dt", twice}}); }, "Duplicate key: 'T501'"},
+        {"cut short", [&] { return write({{"TabletCfg.dt", QByteArray(kCatalogue).left(40)}}); }, "Line "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(c.make());
+        QString why;
+        EXPECT_FALSE(IDevCfg::LoadDevCfg(&why));
+        EXPECT_TRUE(why.startsWith(archive + ": TabletCfg.dt: ")) << why.toStdString();
+        EXPECT_TRUE(why.contains(QLatin1String(c.why))) << why.toStdString();
+        EXPECT_EQ(IDevCfg::GetLangs("T501"), 0);
+    }
     IDevCfg::LoadFromMemory(QByteArray());
 }
 

@@ -1,5 +1,8 @@
+#include "common/files/ZBadFile.h"
+#include "common/files/ZFileNotice.h"
 #include "tests/settings/store/StoreFixture.h"
 #include "tests/support/EnvScope.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/LogCapture.h"
 
 #include <QDateTime>
@@ -163,12 +166,13 @@ TEST_F(StoreFile, CorruptFileIsKeptAsideBeforeTheDefaultReplacesIt)
     EXPECT_EQ(ReadAll(FilePath() + ".bad"), first);
     EXPECT_EQ(IEKeySetting::Root(), Parse(kFactory));
 
-    // One copy is kept: the newest.
+    // A second damage gets a copy of its own: the first stays.
     const QByteArray second = "not json at all";
     ASSERT_TRUE(WriteAll(FilePath(), second));
     ASSERT_TRUE(IEKeySetting::LoadConfig());
-    EXPECT_EQ(ReadAll(FilePath() + ".bad"), second);
-    EXPECT_EQ(QDir(DataFolder()).entryList(QDir::Files).size(), 2);
+    EXPECT_EQ(ReadAll(FilePath() + ".bad"), first);
+    EXPECT_EQ(ReadAll(FilePath() + ".bad.2"), second);
+    EXPECT_EQ(QDir(DataFolder()).entryList(QDir::Files).size(), 3);
 }
 
 TEST_F(StoreFile, FileThatIsNotExactlyOneObjectCountsAsUnparsable)
@@ -179,17 +183,22 @@ TEST_F(StoreFile, FileThatIsNotExactlyOneObjectCountsAsUnparsable)
     commaToBrace[whole.indexOf("},") + 1] = '}';
     QByteArray braceToDigit = whole;
     braceToDigit[0] = '7';
+    QByteArray nameTwice = whole;
+    nameTwice.replace("\"C\"", "\"A\"");
     const struct {
         const char* name;
         QByteArray text;
+        bool userText;   // else what an empty store writes: nothing to keep
     } cases[] = {
-        {"comma after the first device turned into a brace", commaToBrace},
-        {"first brace turned into a digit", braceToDigit},
-        {"number", "7"},
-        {"string", R"("A")"},
-        {"boolean", "true"},
-        {"null", "null"},
-        {"array", R"([{"A":{}}])"},
+        {"comma after the first device turned into a brace", commaToBrace, true},
+        {"first brace turned into a digit", braceToDigit, true},
+        {"a device named twice", nameTwice, true},
+        {"a comment after it", whole + " // mine", true},
+        {"number", "7", true},
+        {"string", R"("A")", true},
+        {"boolean", "true", true},
+        {"array", R"([{"A":{}}])", true},
+        {"null", "null", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -198,13 +207,114 @@ TEST_F(StoreFile, FileThatIsNotExactlyOneObjectCountsAsUnparsable)
         EXPECT_FALSE(IEKeySetting::LoadConfig(FilePath()));
         EXPECT_EQ(IEKeySetting::Root().size(), 3u);
 
+        const QStringList before = ZBadFile::CopiesOf(FilePath());
         ASSERT_TRUE(IEKeySetting::LoadConfig());
-        EXPECT_EQ(ReadAll(FilePath() + ".bad"), c.text);
+        const QStringList copies = ZBadFile::CopiesOf(FilePath());
+        EXPECT_EQ(copies.size(), before.size() + (c.userText ? 1 : 0));
+        if (c.userText) {
+            EXPECT_EQ(ReadAll(copies.last()), c.text);
+        }
         EXPECT_EQ(IEKeySetting::Root(), Parse(kFactory));
         // The next save writes the default, never what was left of the file.
         IEKeySetting::Save();
         EXPECT_EQ(Parse(ReadAll(FilePath()).constData()), Parse(kFactory));
     }
+}
+
+// A damaged file whose copy cannot be kept at the start (a full disk, the
+// copy's names taken) is never written over: the factory settings are used,
+// a save waits until the copy is there, and the user is told.
+TEST_F(StoreFile, ADamagedFileIsNeverWrittenOverWithoutItsCopy)
+{
+    WriteFactory();
+    // A user's file of some size, cut short.
+    std::string user = "{";
+    for (int d = 0; d < 200; ++d)
+        user += (d ? ",\"DEV_" : "\"DEV_") + std::to_string(d) + R"(": {"TabFuncOpts": 37, "ScreenNum": 1})";
+    const QByteArray damaged = QByteArray::fromStdString(user.substr(0, user.size() - 9));
+    const struct {
+        const char* what;
+        bool fullAtStart;
+        bool fullAtFirstSave;
+        bool folderInTheWay;
+        const char* copy;   // where the text goes
+    } cases[] = {
+        {"disk full at the start, freed before the save", true, false, false, ".bad"},
+        {"disk full at the start and the first save", true, true, false, ".bad"},
+        {"a folder named as the copy", false, false, true, ".bad.2"},
+    };
+    std::vector<sFileNotice> told;
+    ZFileNotice::Listen([&told](const sFileNotice& n) { told.push_back(n); });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const QString& copy : ZBadFile::CopiesOf(FilePath()))
+            QFile::remove(copy);
+        QDir(FilePath() + ".bad").removeRecursively();
+        ZFileNotice::Reset();
+        told.clear();
+        if (c.folderInTheWay)
+            ASSERT_TRUE(QDir().mkpath(FilePath() + ".bad/mine"));
+        ASSERT_TRUE(WriteAll(FilePath(), damaged));
+        {
+            std::unique_ptr<TestHelper::FileSizeLimit> full;
+            if (c.fullAtStart)
+                full = std::make_unique<TestHelper::FileSizeLimit>(4096);
+            EXPECT_EQ(IEKeySetting::LoadConfig(), !c.fullAtStart);
+        }
+        EXPECT_EQ(IEKeySetting::Root(), Parse(kFactory));
+        if (c.fullAtStart) {
+            EXPECT_EQ(ReadAll(FilePath()), damaged);
+            ASSERT_FALSE(told.empty());
+            EXPECT_TRUE(told[0].copy.isEmpty());
+            EXPECT_EQ(told[0].then, sFileNotice::NotWrittenOver);
+        }
+        IEKeySetting::Root()["DEV_A"]["Brightness"] = 3;   // the user's change
+        if (c.fullAtFirstSave) {
+            TestHelper::FileSizeLimit full(4096);
+            EXPECT_FALSE(IEKeySetting::Save());
+            EXPECT_EQ(ReadAll(FilePath()), damaged);
+        }
+        EXPECT_TRUE(IEKeySetting::Save());
+        EXPECT_EQ(ReadAll(FilePath() + c.copy), damaged);
+        EXPECT_EQ(Parse(ReadAll(FilePath()).constData())["DEV_A"]["Brightness"].asInt(), 3);
+        ASSERT_FALSE(told.empty());
+        EXPECT_EQ(told.back().kind, sFileNotice::Damaged);
+        EXPECT_EQ(told.back().copy, FilePath() + c.copy);
+    }
+    ZFileNotice::Listen(nullptr);
+    ZFileNotice::Reset();
+}
+
+// Read again on the driver's word, a file that cannot be read leaves the
+// settings in use as they are, and nothing is written over it; the next
+// save of the settings in use writes them over it, its text kept aside.
+TEST_F(StoreFile, ADamagedFileReadAgainLeavesTheSettingsInUse)
+{
+    WriteFactory();
+    const std::string mine = R"({"DEV_A": {"KeyCfgGroupNum": 0, "Apps": [{"AppPath": "/A.app"}, {"AppPath": "/B.app"}],
+        "KeyGroup": {"0": {"Name": "mine"}}}})";
+    Load(mine);
+    const QByteArray damaged = QByteArray::fromStdString(mine.substr(0, 40));
+    ASSERT_TRUE(WriteAll(FilePath(), damaged));
+    std::vector<sFileNotice> told;
+    ZFileNotice::Reset();
+    ZFileNotice::Listen([&told](const sFileNotice& n) { told.push_back(n); });
+    EXPECT_FALSE(IEKeySetting::ReloadConfig());
+    EXPECT_EQ(IEKeySetting::Root(), Parse(mine));
+    EXPECT_EQ(ReadAll(FilePath()), damaged);
+    EXPECT_EQ(ReadAll(FilePath() + ".bad"), damaged);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].then, sFileNotice::SettingsKept);
+    ASSERT_TRUE(IEKeySetting::Save());
+    EXPECT_EQ(Parse(ReadAll(FilePath()).constData()), Parse(mine));
+    EXPECT_EQ(told.size(), 1u);   // that copy was told already
+    EXPECT_EQ(ZBadFile::CopiesOf(FilePath()).size(), 1);
+    // A whole file is taken.
+    ASSERT_TRUE(WriteAll(FilePath(), kFactory));
+    EXPECT_TRUE(IEKeySetting::ReloadConfig());
+    EXPECT_EQ(IEKeySetting::Root(), Parse(kFactory));
+    ZFileNotice::Listen(nullptr);
+    ZFileNotice::Reset();
 }
 
 TEST_F(StoreFile, WithoutAFactoryDefaultTheTreeStays)

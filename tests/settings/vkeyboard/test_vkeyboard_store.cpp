@@ -1,9 +1,12 @@
 // The keyboard store with its file "vk.js" in a temporary data folder and a
 // "data.rs" of our own in a throw-away bundle.
+#include "common/base/ZJsonKeeps.h"
+#include "common/files/ZBadFile.h"
+#include "common/files/ZFileNotice.h"
 #include "settings/vkeyboard/ZVKeyboardMng.h"
 #include "tests/common/res/ResTestUtil.h"
 #include "tests/support/BundleFixture.h"
-#include "tests/support/LogCapture.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -15,8 +18,22 @@ namespace {
 const char kFactory[] = R"({"FACTORY": [{"LayoutType": 3, "GUID": "{f}", "CustomName": "F", "Keys": []}]})";
 const char kUser[] = R"({"EMPTY": null,
     "USER": [{"LayoutType": 0, "GUID": "{a}", "CustomName": "A", "Keys": [{"EKFunc": 8, "AppPath": "/x"}]},
-             {"LayoutType": 1, "GUID": "{b}", "CustomName": "B", "Size": 2, "Keys": []}],
-    "NOT_A_LIST": {"LayoutType": 0}})";
+             {"LayoutType": 1, "GUID": "{b}", "CustomName": "B", "Size": 2, "Keys": []}]})";
+
+// The notices told while it lives.
+struct Notices {
+    Notices()
+    {
+        ZFileNotice::Reset();
+        ZFileNotice::Listen([this](const sFileNotice& n) { told.push_back(n); });
+    }
+    ~Notices()
+    {
+        ZFileNotice::Listen(nullptr);
+        ZFileNotice::Reset();
+    }
+    std::vector<sFileNotice> told;
+};
 
 class VKeyboardStore : public ::testing::Test {
 protected:
@@ -72,10 +89,9 @@ TEST_F(VKeyboardStore, LoadReadsEveryDeviceList)
     EXPECT_EQ(ZVKeyboardMng::FindVKeyboard(QStringLiteral("FACTORY"), QStringLiteral("{f}")), nullptr);
     EXPECT_EQ(Read(File()), QByteArray(kUser)); // a good file is left alone
 
-    // Saving writes the lists read, and every device looked up meanwhile as null;
-    // a member that was no list has gone, kept in the file's copy.
+    // Saving writes the lists read, and every device looked up meanwhile as null.
     ASSERT_TRUE(ZVKeyboardMng::Save());
-    EXPECT_EQ(Read(File() + ".bad"), QByteArray(kUser));
+    EXPECT_TRUE(ZBadFile::CopiesOf(File()).isEmpty());
     const Json::Value saved = Parse(Read(File()));
     EXPECT_EQ(saved.getMemberNames(), (std::vector<std::string>{ "FACTORY", "USER", "user" }));
     EXPECT_TRUE(saved["FACTORY"].isNull());
@@ -108,58 +124,97 @@ TEST_F(VKeyboardStore, SaveAndReloadKeepsEveryKeyboard)
     EXPECT_EQ(ZVKeyboardMng::FindVKeyboardByIndex(dev, 0)->CustomName, QStringLiteral("名字"));
 }
 
-TEST_F(VKeyboardStore, WhatDoesNotReadIsLoggedAndKeptAsideBeforeTheFirstSaveDropsIt)
+// A keyboard that a save would not write back whole (another layout, more
+// keys than its layout has, a member renamed or of another type) is never
+// cut: its file is kept aside as it is at the load, before any save, the
+// user is told, and the lists that read whole are used.
+TEST_F(VKeyboardStore, ListsASaveWouldCutAreKeptAsideAtTheLoad)
 {
+    // A rectangle keyboard whose 24 keys all have a function, and a ring.
+    QStringList keys;
+    for (int k = 0; k < 24; ++k)
+        keys << QStringLiteral("{\"EKFunc\": 1, \"Keys\": [%1]}").arg(k + 10);
+    const QString rect = QStringLiteral(R"({"LayoutType": 1, "Size": 2, "Transparency": 10, "CustomName": "Mine",
+        "GUID": "{r}", "Keys": [%1]})").arg(keys.join(QStringLiteral(", ")));
+    const QString ring = QStringLiteral(R"({"LayoutType": 0, "CustomName": "R", "GUID": "{g}", "Keys": [%1]})");
+    const QString oneKey = QStringLiteral(R"({"EKFunc": 1, "Keys": [4]})");
+    const auto file = [&](const QString& first) {
+        return QStringLiteral(R"({"DEV": [%1], "OTHER": [%2]})").arg(first, ring.arg(oneKey)).toUtf8();
+    };
+    const auto changed = [&](const char* from, const char* to) {
+        QString r = rect;
+        r.replace(QLatin1String(from), QLatin1String(to));
+        return file(r);
+    };
+    QStringList sixKeys;
+    for (int k = 0; k < 6; ++k)
+        sixKeys << oneKey;
     const struct {
         const char* note;
         QByteArray text;
-        QStringList skipped;
     } cases[] = {
-        {"a list that is no array", R"({"A": [], "B": {"LayoutType": 0}, "C": 7})", {"B", "C"}},
-        {"keyboards that do not read", R"({"A": [{"LayoutType": 0, "Keys": []}, {"LayoutType": 1}, 5,
-            {"LayoutType": 2, "Keys": {}}]})", {"A[1]", "A[2]", "A[3]"}},
-        {"nothing: an empty list as saved", R"({"A": null, "B": [{"LayoutType": 0, "Keys": []}]})", {}},
+        {"rectangle to horizontal list", changed("\"LayoutType\": 1", "\"LayoutType\": 3")},
+        {"rectangle to ring", changed("\"LayoutType\": 1", "\"LayoutType\": 0")},
+        {"an unknown layout", changed("\"LayoutType\": 1", "\"LayoutType\": 9")},
+        {"the layout as text", changed("\"LayoutType\": 1", "\"LayoutType\": \"1\"")},
+        {"the name renamed", changed("\"CustomName\"", "\"CustomNbme\"")},
+        {"the identity renamed", changed("\"GUID\"", "\"GUIE\"")},
+        {"a size that is no whole number", changed("\"Size\": 2", "\"Size\": 2.5")},
+        {"a ring with six keys", file(ring.arg(sixKeys.join(QStringLiteral(", "))))},
+        {"a list that is no array", R"({"DEV": {"LayoutType": 0}, "OTHER": []})"},
+        {"a keyboard without keys", file(QStringLiteral(R"({"LayoutType": 1})"))},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.note);
         ZVKeyboardMng::Release();
-        QFile::remove(File() + ".bad");
+        for (const QString& copy : ZBadFile::CopiesOf(File()))
+            QFile::remove(copy);
         ASSERT_TRUE(Write(File(), c.text));
-        LogCapture log;
-        ASSERT_TRUE(log.IsOpen());
-        ASSERT_TRUE(ZVKeyboardMng::LoadCfg(File()));
-        const QStringList told = log.Lines().filter("do not read");
-        if (c.skipped.isEmpty()) {
-            EXPECT_TRUE(told.isEmpty()) << told.join('\n').toStdString();
-        } else {
-            ASSERT_EQ(told.size(), 1);
-            EXPECT_TRUE(told[0].endsWith(c.skipped.join(", "))) << told[0].toStdString();
-        }
-        EXPECT_EQ(Read(File()), c.text);   // loading writes nothing
+        Notices notices;
+        EXPECT_FALSE(ZVKeyboardMng::Load());
+        EXPECT_EQ(Read(File() + ".bad"), c.text);   // before any save
+        EXPECT_EQ(Read(File()), c.text);
+        ASSERT_EQ(notices.told.size(), 1u);
+        EXPECT_EQ(notices.told[0].kind, sFileNotice::Damaged);
+        EXPECT_EQ(notices.told[0].copy, File() + ".bad");
+        EXPECT_EQ(notices.told[0].then, sFileNotice::ReadPartUsed);
+        EXPECT_EQ(Count("DEV"), 0);
+        const int others = Count("OTHER");
 
         ASSERT_TRUE(ZVKeyboardMng::Save());
-        EXPECT_EQ(QFile::exists(File() + ".bad"), !c.skipped.isEmpty());
-        if (!c.skipped.isEmpty()) {
-            EXPECT_EQ(Read(File() + ".bad"), c.text);
-        }
-        // Only the first save: nothing of the file it writes is left out.
-        QFile::remove(File() + ".bad");
-        ASSERT_TRUE(ZVKeyboardMng::Save());
-        EXPECT_FALSE(QFile::exists(File() + ".bad"));
+        EXPECT_EQ(Read(File() + ".bad"), c.text);
+        EXPECT_EQ(ZBadFile::CopiesOf(File()).size(), 1);
+        // What is saved is read whole at the next start.
+        ZVKeyboardMng::Release();
+        ASSERT_TRUE(ZVKeyboardMng::Load());
+        EXPECT_EQ(Count("OTHER"), others);
     }
+    // The same file as written: every key is written back.
+    ZVKeyboardMng::Release();
+    ASSERT_TRUE(Write(File(), file(rect)));
+    ASSERT_TRUE(ZVKeyboardMng::Load());
+    ASSERT_TRUE(ZVKeyboardMng::Save());
+    EXPECT_TRUE(ZJson::Keeps(Parse(Read(File())), Parse(file(rect))));
 }
 
+// No copy can be kept (a full disk): nothing is saved over the file; once
+// there is room, the copy comes first.
 TEST_F(VKeyboardStore, NoSaveDropsWhatDidNotReadWhenItsCopyCannotBeKept)
 {
-    const QByteArray text = R"({"A": [{"LayoutType": 0, "Keys": []}, {"LayoutType": 1}]})";
+    const QByteArray text = R"({"A": [{"LayoutType": 0, "Keys": []}, {"LayoutType": 1}], "B": [)"
+        + QByteArray(8192, ' ') + "]}";
     ASSERT_TRUE(Write(File(), text));
-    ASSERT_TRUE(ZVKeyboardMng::LoadCfg(File()));
-    ASSERT_TRUE(QDir().mkpath(File() + ".bad/taken"));   // a folder where the copy goes
-    EXPECT_FALSE(ZVKeyboardMng::Save());
+    {
+        TestHelper::FileSizeLimit full(4096);
+        EXPECT_FALSE(ZVKeyboardMng::Load());
+        EXPECT_FALSE(ZVKeyboardMng::Save());
+    }
     EXPECT_EQ(Read(File()), text);
-    ASSERT_TRUE(QDir(File() + ".bad").removeRecursively());
+    EXPECT_TRUE(ZBadFile::CopiesOf(File()).isEmpty());
+    ASSERT_TRUE(QDir().mkpath(File() + ".bad/taken"));   // a folder where the first copy would go
     ASSERT_TRUE(ZVKeyboardMng::Save());
-    EXPECT_EQ(Read(File() + ".bad"), text);
+    EXPECT_EQ(Read(File() + ".bad.2"), text);
+    EXPECT_FALSE(Parse(Read(File())).isMember("A"));   // in the copy, whole
 }
 
 struct Fallback {
@@ -178,6 +233,7 @@ TEST_F(VKeyboardStore, UnreadableFileFallsBackToTheDefault)
         { "array root", true, R"([{"LayoutType": 0, "Keys": []}])", true },
         { "cut short", true, R"({"USER": [{"LayoutType": 0, "Ke)", true },
         { "not JSON", true, "\x01\x02garbage", true },
+        { "a list given twice", true, R"({"USER": [], "USER": null})", true },
     };
     WriteDataRs(kFactory);
     for (const Fallback& c : cases) {
@@ -187,7 +243,8 @@ TEST_F(VKeyboardStore, UnreadableFileFallsBackToTheDefault)
         if (c.present) {
             ASSERT_TRUE(Write(File(), c.content)) << c.note;
         }
-        ASSERT_TRUE(ZVKeyboardMng::Load()) << c.note;
+        // True when the file itself held no user text.
+        EXPECT_EQ(ZVKeyboardMng::Load(), !c.keptAside) << c.note;
         EXPECT_EQ(Read(File()), QByteArray(kFactory)) << c.note;
         EXPECT_EQ(Count("FACTORY"), 1) << c.note;
         EXPECT_EQ(QFile::exists(File() + ".bad"), c.keptAside) << c.note;
