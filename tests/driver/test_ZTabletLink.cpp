@@ -1,5 +1,6 @@
-// The link to one tablet: its read thread hands over each report in order
-// and reloads after connecting; while it is held up, the reports that wait
+// The link to one tablet: its read thread connects at once, hands over each
+// report in order and reloads after connecting, and a reconnect waits its
+// pause on the program's clock; while it is held up, the reports that wait
 // lose pen samples but no press or release; a stop ends the threads, and
 // the close sends the device its close command or, for a device gone,
 // nothing.
@@ -7,6 +8,7 @@
 #include "driver/transport/ZTabletConnectObj.h"
 #include "platform/hid/ZHidManager.h"
 #include "platform/sim/ZSimHub.h"
+#include "platform/sim/ZPlatClock.h"
 #include "platform/sim/ZSimMainQueue.h"
 #include "tests/driver/DriverHarness.h"
 #include "tests/driver/TabletFixtures.h"
@@ -43,6 +45,7 @@ protected:
     {
         m_manager.reset();
         ZTabletLink::SetReconnectPause(1000);
+        ZPlatClock::UseRealTime();
         ZSimHub::Instance().Reset();
         ZSimMainQueue::Drain();
     }
@@ -207,6 +210,39 @@ TEST_F(TabletLink, AHeldUpReadThreadLosesPenSamplesButNoPressOrRelease)
         }
         link->Stop();
     }
+}
+
+TEST_F(TabletLink, TheFirstConnectGoesAtOnceAndTheProgramsClockTimesThePauseBeforeAReconnect)
+{
+    // An hour: no real time passes it, only the program's clock moved by hand.
+    const int pause = 3600 * 1000;
+    ZTabletLink::SetReconnectPause(pause);
+    ZPlatClock::SetFixed(1000000);
+    std::unique_ptr<ZTabletLink> link = NewLink();
+    link->StartReadData();
+    ASSERT_TRUE(TestHelper::WaitUntil([&] { return m_connected.load() == 1; }))
+        << "a newly plugged tablet waited the pause before its first connect";
+    ASSERT_TRUE(ZSimHub::Instance().SendReport(m_key, ZSimTablet::KeyReport(1)));
+    ASSERT_TRUE(TestHelper::WaitUntil([&] { return Reports().size() == 1; }));
+
+    // The connection is lost: the next attempt waits the whole pause of the
+    // program's clock, moved a quarter of it at a time.
+    const std::shared_ptr<ZTabletConnectObj> conn = link->Transport();
+    conn->OnDisconnected();
+    conn->Wake();
+    int quarters = 0;
+    ASSERT_TRUE(TestHelper::WaitUntil([&] {
+        if (m_connected.load() == 2)
+            return true;
+        ZPlatClock::Advance(pause / 4);
+        ++quarters;
+        return false;
+    }, 30000));
+    EXPECT_GE(quarters, 4);
+    EXPECT_EQ(m_connected.load(), 2);
+    ASSERT_TRUE(ZSimHub::Instance().SendReport(m_key, ZSimTablet::KeyReport(0)));
+    ASSERT_TRUE(TestHelper::WaitUntil([&] { return Reports().size() == 2; }));
+    link->Stop();
 }
 
 TEST_F(TabletLink, ADeviceGoneGetsNoCloseCommand)
