@@ -20,6 +20,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -285,6 +286,12 @@ void IEKeySetting::AppendFileText(const Json::Value& value, std::string& out)
     ZJson::AppendCompact(value, out);
 }
 
+namespace {
+std::atomic<int> g_settingsFileWrites{0};
+}
+
+int IEKeySetting::SettingsFileWrites() { return g_settingsFileWrites.load(); }
+
 bool IEKeySetting::WriteBytesAtomic(const QByteArray& bytes, const QString& path)
 {
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
@@ -304,7 +311,11 @@ bool IEKeySetting::WriteBytesAtomic(const QByteArray& bytes, const QString& path
         file.commit();
         return false;
     }
-    return file.commit();
+    if (!file.commit())
+        return false;
+    if (path == SettingsFilePath())
+        ++g_settingsFileWrites;
+    return true;
 }
 
 bool IEKeySetting::WriteSettingsFile(const Json::Value& value, const QString& path)
@@ -432,11 +443,16 @@ Json::Value IEKeySetting::GetAppCfg(QString dev, QString app)
     Json::Value* node = GetAppCfgEx(dev, app);
     if (!node)
         return result;
-    Json::Value* group = EKTree::Path(node, { "KeyGroup", GetKeyCfgGroupNum_Str(dev) });
-    result["HKeys"] = EKTree::Copy(group, "HKeys");
-    result["MKeys"] = EKTree::Copy(group, "MKeys");
-    result["SKeys"] = EKTree::Copy(group, "SKeys");
-    result["PenKeys"] = EKTree::Copy(node, "PenKeys");
+    // Read without adding members; a group not made yet reads as
+    // FillKeyGroup would make it: the flat maps.
+    const Json::Value& n = *node;
+    const Json::Value& groups = ZJson::Member(n, "KeyGroup");
+    const std::string g = GetKeyCfgGroupNum_Str(dev);
+    const bool made = groups.isObject() && groups.isMember(g) && (groups[g].isObject() || groups[g].isNull());
+    const Json::Value& group = made ? groups[g] : n;
+    for (const char* map : {"HKeys", "MKeys", "SKeys"})
+        result[map] = ZJson::Member(group, map);
+    result["PenKeys"] = ZJson::Member(n, "PenKeys");
     return result;
 }
 
