@@ -61,11 +61,12 @@ ZDisconnectedPage::ZDisconnectedPage(QWidget* parent) : QWidget(parent)
     body->Add(contact);
     body->AddSpace(6);
     ZHBoxUI* line = Row(17);
-    // The skin's text colour: white in the dark skin, readable on the light one.
-    ZLabelUI* state = ZLabelUI::Create(QString(), QStringLiteral("设备未连接"), ZColorCfg::dwColor_Text, 2, 0, 17);
-    state->m_TextOption.setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // The skin's text colour: white in the dark skin, readable on the light
+    // one; centred under the button, as the row above centres it.
+    ZLabelUI* state = ZLabelUI::Create(QStringLiteral("ZDisconnectedPage_ZLableUI_State"), QStringLiteral("设备未连接"),
+                                       ZColorCfg::dwColor_Text, 2, 0, 17);
+    state->m_TextOption.setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     line->Add(state);
-    line->AddSpace(405);
     body->Add(line);
     body->AddStretch();
     root->Add(body);

@@ -33,8 +33,10 @@ int main(int argc, char* argv[])
     // Requests are handled by the main loop only, while the mailbox serves:
     // one that comes earlier waits for it.
     ZUser* serving = nullptr;
-    Platform::Termination::OnRequest([&serving] {
+    bool endAsked = false;
+    Platform::Termination::OnRequest([&serving, &endAsked] {
         g_Log.WriteLog(QStringLiteral("Driver asked to end by the system"));
+        endAsked = true;
         if (serving)
             serving->Exit();
     });
@@ -84,8 +86,11 @@ int main(int argc, char* argv[])
         TlKeyboard::Init();
         user.StartWork();
         serving = &user;
-        result = app.exec();
+        if (!endAsked)
+            result = app.exec();
         serving = nullptr;
+        // Shutting down: a further request ends the driver at once.
+        Platform::Termination::ShuttingDown();
         // The tablets end first: their read threads stop before anything they
         // use goes (the keyboard connection, the control channel, the mailbox).
         user.CleanUp();

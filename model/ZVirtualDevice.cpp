@@ -14,6 +14,7 @@
 #include "model/DevInterface.h"
 #include "model/ZSystemSetting.h"
 #include "platform/PlatformLaunch.h"
+#include "platform/ProcessIdentity.h"
 #include "settings/catalog/IDevLayout.h"
 #include "settings/store/IEKeySetting.h"
 
@@ -35,6 +36,7 @@ QString g_strDriverMailName;
 // The driver process this program started (work thread only).
 struct Launch {
     qint64 pid = 0;
+    quint64 start = 0;   // its start time, which tells it from a later process of that id
     qint64 lastAttemptMs = 0;
     int failures = 0;   // starts in a row that did not bring the driver up
     int attempts = 0;
@@ -115,16 +117,30 @@ void ZVirtualDevice::Close()
     if (m_bClosed)
         return;
     m_bClosed = true;
-    SendMsgToDriver(21, QString());
-    if (!m_WorkThread)
-        return;
-    {
-        QMutexLocker guard(&m_beatMutex);
-        m_beatStop = true;
-        m_beatWake.wakeAll();
+    // The heartbeat stops first: a beat under way could start the driver
+    // again after it was told to end.
+    if (m_WorkThread) {
+        {
+            QMutexLocker guard(&m_beatMutex);
+            m_beatStop = true;
+            m_beatWake.wakeAll();
+        }
+        m_WorkThread->wait();
+        m_WorkThread.reset();
     }
-    m_WorkThread->wait();
-    m_WorkThread.reset();
+    if (DriverIsRunning())
+        SendMsgToDriver(21, QString());
+    else
+        EndStartedDriver();
+}
+
+void ZVirtualDevice::EndStartedDriver()
+{
+    // A driver started a moment ago has no mailbox yet: mail 21 would find
+    // none, and it would run on without this program.
+    QMutexLocker guard(&g_launchMutex);
+    if (g_launch.pid > 0 && Platform::Launch::End(g_launch.pid, g_launch.start))
+        g_Log.WriteLog(QStringLiteral("Close: the driver started (%1) had no mailbox yet; ended").arg(g_launch.pid));
 }
 
 void ZVirtualDevice::HandlePack(CReqPack& pack)
@@ -278,8 +294,11 @@ void ZVirtualDevice::OpenDriver()
     ++g_launch.failures;   // cleared once the driver's mailbox is seen
     g_launch.lastAttemptMs = now;
     g_launch.pid = 0;
-    if (Platform::Launch::Open(bundle, QStringList{argument}, &error, &pid))
+    g_launch.start = 0;
+    if (Platform::Launch::Open(bundle, QStringList{argument}, &error, &pid)) {
         g_launch.pid = pid;
+        g_launch.start = Platform::ProcessStartTime(pid);
+    }
     else
         g_Log.WriteLog(QStringLiteral("OpenDriver fail: ") + bundle + QStringLiteral(" ") + error);
 }
@@ -542,9 +561,10 @@ void ZVirtualDevice::Handle_MSG_CORE_TABLET_INFO(const Json::Value& param)
     if (DevInterface::CompleteDevSettings(info))
         Post(ZMsg::UIConfigChanged);
     Settle(nullptr);
-    Post(ZMsg::UpDateDevList);
+    // The list names the device it gained.
     Json::Value json(Json::objectValue);
     json["UUID"] = U8(info.UUID);
+    Post(ZMsg::UpDateDevList, json);
     Post(ZMsg::CheckDevCfg, json);
 }
 

@@ -38,7 +38,8 @@ public:
     // Starts the heartbeat's thread: one tick at once, then one every
     // HeartbeatMs().
     void StartWork();
-    // Mails 21 (the application closes), stops the heartbeat's thread.
+    // Stops the heartbeat's thread, then mails 21 (the application closes);
+    // a driver this program started that has no mailbox yet is ended.
     void Close();
 
     void HandlePack(CReqPack& pack) override;   // a heartbeat pack: one tick
@@ -86,6 +87,7 @@ private:
     // The devices of a list's "param"; false when it is malformed.
     static bool ListedOf(const Json::Value& param, Listed& listed);
 
+    static void EndStartedDriver();
     void Beat();   // the heartbeat's thread
     void Tick();
     void HandleDriverMail(const Json::Value& mail);   // owner thread

@@ -39,6 +39,11 @@ int EndByExecutablePath(const QString& path);
 // name "X.app" stands for the executables ".../X.app/Contents/MacOS/X".
 int EndByExecutableName(const QString& name);
 
+// Ends (SIGTERM) process `pid` while it is the one that started at
+// `startTime` (Platform::ProcessStartTime), not a later one that got its id.
+// False when it is gone or could not be signalled.
+bool End(qint64 pid, quint64 startTime);
+
 struct RunResult {
     bool started = false;
     bool finished = false;     // ended within the time limit

@@ -58,6 +58,9 @@ public:
     bool Exists() const;
 
     bool IsAttached() const { return m_data != nullptr; }
+    // The system's id of the attached segment (-1 when none): a segment made
+    // again under the same key has another.
+    int Id() const { return m_data ? m_id : -1; }
     unsigned char* Data() const { return m_data; }
     int Size() const { return m_size; }
     // Attachments of the segment over all processes, this one included.

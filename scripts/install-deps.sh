@@ -4,9 +4,10 @@ set -euo pipefail
 
 # What the build and the tests use: compilers, linker and build tools, Qt, jsoncpp,
 # the test and benchmark frameworks, a virtual X server for tests that need a
-# display, the X tools by which the run command finds its window and
+# display, the X tools by which the run command finds its window,
 # ImageMagick, which saves pictures of the screen as shown (pop-ups with
-# see-through parts included), a font with Chinese glyphs for the interface texts,
+# see-through parts included), xdotool, which clicks and types on the
+# virtual display, a font with Chinese glyphs for the interface texts,
 # and Qt's reader of the window icon's format (".icns").
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config lld
@@ -14,7 +15,7 @@ PACKAGES=(
   libjsoncpp-dev zlib1g-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libx11-dev libxcb1-dev libxtst-dev xvfb
-  x11-utils x11-apps netpbm imagemagick
+  x11-utils x11-apps netpbm imagemagick xdotool
   fonts-wqy-microhei
 )
 

@@ -7,7 +7,8 @@
 # JOBS: parallel build jobs (default: all cores). BUILD_DIR: build folder
 # (default build/release). PELLAN_SKIP_BUILD=1 runs what BUILD_DIR holds,
 # installing and building nothing. PELLAN_XVFB_DISPLAY: display number of
-# the virtual display (default: the first free one).
+# the virtual display (default: the first free one from :1 on; :0 is left to
+# the machine's own display).
 #
 # The per-user state of the run (login item, Qt message log, caches,
 # temporary and runtime files) stays in BUILD_DIR/demo.
@@ -90,21 +91,44 @@ trap 'STOP=1' INT TERM HUP
 
 # Without a display: a virtual one. Xvfb writes its display number once it
 # takes connections.
-if [ -z "${DISPLAY:-}" ] && [ "${QT_QPA_PLATFORM:-}" != "offscreen" ]; then
+# Starts Xvfb on display number $1; fails when it ends before it takes
+# connections (another server has that number).
+start_xvfb() {
   rm -f "$DEMO/display"
-  XARGS=()
-  if [ -n "${PELLAN_XVFB_DISPLAY:-}" ]; then XARGS+=(":$PELLAN_XVFB_DISPLAY"); fi
   # In a session of its own: Ctrl+C would end it before the programs.
-  setsid Xvfb "${XARGS[@]}" -displayfd 3 -screen 0 1920x1080x24 -br -nolisten tcp \
+  setsid Xvfb ":$1" -displayfd 3 -screen 0 1920x1080x24 -br -nolisten tcp \
     3>"$DEMO/display" >/dev/null 2>&1 </dev/null &
   XVFB=$!
   until grep -q '^[0-9][0-9]*$' "$DEMO/display" 2>/dev/null; do
     if ! kill -0 "$XVFB" 2>/dev/null; then
-      echo "Xvfb did not start."
-      exit 1
+      wait "$XVFB" 2>/dev/null || true
+      XVFB=""
+      return 1
     fi
     sleep 0.1
   done
+}
+if [ -z "${DISPLAY:-}" ] && [ "${QT_QPA_PLATFORM:-}" != "offscreen" ]; then
+  if [ -n "${PELLAN_XVFB_DISPLAY:-}" ]; then
+    if ! start_xvfb "${PELLAN_XVFB_DISPLAY#:}"; then
+      echo "Xvfb did not start on :${PELLAN_XVFB_DISPLAY#:}."
+      exit 1
+    fi
+  else
+    # The first free number from 1 on: :0 is the one a machine's own
+    # display, or another user's, takes for itself.
+    number=1
+    while :; do
+      if [ ! -e "/tmp/.X$number-lock" ] && [ ! -e "/tmp/.X11-unix/X$number" ] && start_xvfb "$number"; then
+        break
+      fi
+      number=$((number + 1))
+      if [ "$number" -gt 99 ]; then
+        echo "Xvfb did not start: no free display from :1 to :99."
+        exit 1
+      fi
+    done
+  fi
   export DISPLAY=":$(cat "$DEMO/display")"
   echo "No display: started Xvfb on $DISPLAY."
 fi

@@ -158,11 +158,16 @@ void ZListUI::Relayout()
     const int view = (h - 2 - in.bottom) - top + 1;
     int s = 0;
     if (total > view) {
-        s = m_pVScrollBar->m_nValue;
         m_pVScrollBar->show();
         m_pVScrollBar->m_nRange = total - view;
+        // Fewer items than before: the last one ends at the bottom, no
+        // empty space below it.
+        if (m_pVScrollBar->m_nValue > m_pVScrollBar->m_nRange)
+            m_pVScrollBar->SetValue(m_pVScrollBar->m_nRange, false);
+        s = m_pVScrollBar->m_nValue;
     } else {
         m_pVScrollBar->hide();
+        m_pVScrollBar->SetValue(0, false);
     }
 
     const int right = w - 1 - in.right;

@@ -231,21 +231,33 @@ void sProperty_UI::DrawBorderEx(QPainter& painter, QRect rect, ZQX::SIZE round, 
         painter.setPen(QPen(colour, widths.top, Qt::SolidLine));
         painter.setBrush(Qt::transparent);
         painter.setRenderHint(QPainter::Antialiasing, true);
-        painter.drawRoundedRect(QRectF(rect.left() + 1, rect.top() + 1, rect.right() - 1 - rect.left(),
-                                       rect.bottom() - 1 - rect.top()),
+        // A line of odd width centred on the middle of the edge pixels: it
+        // covers them whole, not two rows half each (a faint frame).
+        const qreal in = widths.top % 2 ? 0.5 : 1.0;
+        painter.drawRoundedRect(QRectF(rect.left() + in, rect.top() + in, rect.right() - rect.left() + 1 - 2 * in,
+                                       rect.bottom() - rect.top() + 1 - 2 * in),
                                 std::max(round.cx, 0), std::max(round.cy, 0), Qt::AbsoluteSize);
         painter.restore();
         return;
     }
-    const int l = rect.left() + 1, t = rect.top() + 1, r = rect.right() - 1, b = rect.bottom() - 1;
-    if (widths.left > 0)
-        DrawLine(painter, QPoint(l, t), QPoint(l, b), colour, widths.left);
-    if (widths.right > 0)
-        DrawLine(painter, QPoint(r, t), QPoint(r, b), colour, widths.right);
-    if (widths.top > 0)
-        DrawLine(painter, QPoint(l, t), QPoint(r, t), colour, widths.top);
-    if (widths.bottom > 0)
-        DrawLine(painter, QPoint(l, b), QPoint(r, b), colour, widths.bottom);
+    // Each side on whole pixels: a line of odd width centred on the
+    // middle of a pixel row, not on the seam between two.
+    const auto side = [&](const QLineF& line, int width) {
+        if (width <= 0)
+            return;
+        const qreal half = width % 2 ? 0.5 : 0.0;
+        const bool across = line.dy() == 0;
+        painter.save();
+        painter.setPen(QPen(colour, width, Qt::SolidLine, Qt::FlatCap));
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.drawLine(line.translated(across ? QPointF(0, half) : QPointF(half, 0)));
+        painter.restore();
+    };
+    const qreal l = rect.left() + 1, t = rect.top() + 1, r = rect.right() - 1, b = rect.bottom() - 1;
+    side(QLineF(l, t, l, b + 1), widths.left);
+    side(QLineF(r, t, r, b + 1), widths.right);
+    side(QLineF(l, t, r + 1, t), widths.top);
+    side(QLineF(l, b, r + 1, b), widths.bottom);
 }
 
 void sProperty_UI::DrawLine(QPainter& painter, QPoint a, QPoint b, QColor colour, int width)

@@ -108,6 +108,17 @@ int ZAppStart::Run(int& argc, char** argv)
 {
     qInstallMessageHandler(myMessageOutput);
     auto app = std::make_unique<ZApplication>(argc, argv);
+    // Ended by the system (SIGTERM, logout): the way out of the tray's quit,
+    // so that the driver is told to end too. Handled from the first moment:
+    // a request before the main loop waits for it, and the window made by
+    // then closes as after the tray's quit.
+    QPointer<MainWindow> quit;
+    bool endAsked = false;
+    Platform::Termination::OnRequest([&quit, &endAsked] {
+        endAsked = true;
+        if (quit)
+            quit->CloseApp();
+    });
     // The application watches the mouse for the hover of visible keyboards.
     ZApplication::SetKeyboardVisibleQuery(&ZVKeyBoardWnd::IsExistVisibleWnd);
     Mac_SetupDockClickHandler();
@@ -140,15 +151,9 @@ int ZAppStart::Run(int& argc, char** argv)
 
     ZCmd::InitCmdObj();
     auto window = std::make_unique<MainWindow>(nullptr);
+    quit = window.get();
     window->InitDlg();
     window->show();
-    // Ended by the system (SIGTERM, logout): the way out of the tray's quit,
-    // so that the driver is told to end too.
-    QPointer<MainWindow> quit(window.get());
-    Platform::Termination::OnRequest([quit] {
-        if (quit)
-            quit->CloseApp();
-    });
 
     int code = 0;
     try {
@@ -156,7 +161,12 @@ int ZAppStart::Run(int& argc, char** argv)
             FirstRunActions();
         else
             ZCmd::PostCmd(ZMsg::HideWnd);
-        code = app->exec();
+        if (endAsked)
+            window->CloseApp();
+        else
+            code = app->exec();
+        // Shutting down: a further request ends the program at once.
+        Platform::Termination::ShuttingDown();
         g_Mail.StopRecv();
         ZVKeyboardMng::Release();
         DevInterface::ReleaseInstance();

@@ -94,13 +94,23 @@ bool ProbeBox(const QString& nativeKey)
     return live;
 }
 
-// Whether a box a sender keeps attached is still the one its running owner
-// holds (not removed since, the owner attached).
-bool KeptIsLive(const ZShmSegment& shm)
+// The start time of the process that made the attached box; 0 when it has
+// ended.
+quint64 OwnerStart(const ZShmSegment& shm)
 {
     ZShmSegment::State state;
-    return shm.GetState(state) && !state.removed && state.attachCount >= 2
-        && Platform::ProcessExists(state.creatorPid);
+    return shm.GetState(state) ? Platform::ProcessStartTime(state.creatorPid) : 0;
+}
+
+// Whether a box a sender keeps attached is still the one its running owner
+// holds (not removed since, the owner attached): the owner's id names the
+// process seen when the box was attached (`ownerStart`), not a later one
+// that got the id after the owner ended.
+bool KeptIsLive(const ZShmSegment& shm, quint64 ownerStart)
+{
+    ZShmSegment::State state;
+    return ownerStart != 0 && shm.GetState(state) && !state.removed && state.attachCount >= 2
+        && Platform::ProcessStartTime(state.creatorPid) == ownerStart;
 }
 
 // Under the box's guard: the mail into the attached box.
@@ -123,8 +133,10 @@ QString Fill(unsigned char* box, int type, ZMemery& data)
 // A box this endpoint posts to: attached, and its guard's file open.
 struct ZLocalMail_QT::KeptBox {
     explicit KeptBox(const QString& nativeKey) : shm(nativeKey), guard(nativeKey, true) {}
+    bool IsLive() const { return KeptIsLive(shm, ownerStart); }
     ZShmSegment shm;
     ZShmGuard guard;
+    quint64 ownerStart = 0;   // its owner's start time when it was attached
 };
 
 ZLocalMail_QT::ZLocalMail_QT()
@@ -234,7 +246,7 @@ QString ZLocalMail_QT::Post(const QString& name, int type, ZMemery& data, int gu
     // The box attached before is used while its owner runs and holds it;
     // one removed meanwhile (its owner closed it, or made it again after a
     // restart) is left for the one the key names now.
-    auto same = [&] { return KeptIsLive(box.shm); };
+    auto same = [&] { return box.IsLive(); };
     // A full box is seen without its guard, which its owner then finds free
     // to empty it (the owner's read of the flag works the same way).
     if (box.shm.IsAttached() && __atomic_load_n(box.shm.Data(), __ATOMIC_ACQUIRE) == 1 && same())
@@ -242,13 +254,21 @@ QString ZLocalMail_QT::Post(const QString& name, int type, ZMemery& data, int gu
     if (!box.guard.Lock(guardWaitMs < 0 ? ZShmGuard::kWaitMs : guardWaitMs))
         return GuardFailure(box.guard);
     if (!same()) {
+        const int before = box.shm.Id();
         box.shm.Detach();   // the last one to leave a dead box removes it
-        if (!box.shm.Attach() || !IsLiveBox(box.shm)) {
+        const bool attached = box.shm.Attach();
+        // The same box again, its owner's id now another process's: its
+        // owner has ended, and nobody is to take it for live.
+        const bool reused = attached && box.shm.Id() == before && OwnerStart(box.shm) != box.ownerStart;
+        if (!attached || reused || !IsLiveBox(box.shm)) {
+            if (reused)
+                box.shm.Remove();
             box.shm.Detach();
             box.guard.Unlock();
             m_kept.erase(kept);
             return Text(MailText::NotExist);
         }
+        box.ownerStart = OwnerStart(box.shm);
     }
     const QString answer = Fill(box.shm.Data(), type, data);
     box.guard.UnlockInUse();
@@ -267,7 +287,7 @@ bool ZLocalMail_QT::IsKeptLive(const QString& name)
     const QString id = KeptId(name);
     QMutexLocker lock(&m_keptMutex);
     const auto kept = m_kept.find(id);
-    return kept != m_kept.end() && kept->second->shm.IsAttached() && KeptIsLive(kept->second->shm);
+    return kept != m_kept.end() && kept->second->shm.IsAttached() && kept->second->IsLive();
 }
 
 QString ZLocalMail_QT::CreateMail(const QString& name, ILocalMail* receiver)

@@ -59,6 +59,11 @@ ZLockObj::ZLockObj() = default;
 
 ZLockObj::~ZLockObj()
 {
+    Close();
+}
+
+void ZLockObj::Close()
+{
     UnLock();
     ZShmGuard::Detach(m_mem);
 }

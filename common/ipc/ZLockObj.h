@@ -27,6 +27,8 @@ public:
     bool IsLocked();
     // True while the lock segment is open (CreateLock succeeded).
     bool IsOpen() const { return m_mem.IsAttached(); }
+    // Unlocks and gives the lock up: not open until CreateLock again.
+    void Close();
     // Native key of the open lock segment; empty when none is open.
     QString NativeKey() const { return m_mem.IsAttached() ? m_mem.NativeKey() : QString(); }
     // True when a live process has the lock segment of `name`.

@@ -6,8 +6,12 @@
 
 #include <QApplication>
 #include <QDesktopWidget>
+#include <QDir>
 #include <QFileIconProvider>
 #include <QFileInfo>
+#include <QFont>
+#include <QPainter>
+#include <QPixmap>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QtDebug>
@@ -36,7 +40,34 @@ QIcon ZSys::GetAppIcon(QString path)
     const QFileInfo info(path);
     if (!info.isExecutable())
         return QIcon();
-    return QFileIconProvider().icon(info);
+    if (!info.isDir())
+        return QFileIconProvider().icon(info);
+    // A bundle shows the picture in its resources, never a folder's.
+    const QDir resources(path + QStringLiteral("/Contents/Resources"));
+    for (const QString& name : resources.entryList({QStringLiteral("*.icns")}, QDir::Files, QDir::Name)) {
+        const QIcon icon(resources.filePath(name));
+        if (!icon.pixmap(32, 32).isNull())
+            return icon;
+    }
+    // Without one: a tile with its initial, so that applications tell apart.
+    QString name = info.fileName();
+    name.remove(QStringLiteral(".app")).remove(QStringLiteral(".APP"));
+    name = name.trimmed();
+    QPixmap tile(64, 64);
+    tile.fill(Qt::transparent);
+    QPainter p(&tile);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x5b, 0x6b, 0x7f));
+    p.drawRoundedRect(QRectF(2, 2, 60, 60), 14, 14);
+    QFont font = p.font();
+    font.setPixelSize(38);
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(Qt::white);
+    p.drawText(QRect(0, 0, 64, 64), Qt::AlignCenter, name.left(1).toUpper());
+    p.end();
+    return QIcon(tile);
 }
 
 void ZSys::GetAllProcessInfo(std::vector<ZQX::sProcesssInfo>& list)

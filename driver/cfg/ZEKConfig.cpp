@@ -945,6 +945,10 @@ void ZEKConfig::Clear()
     WaitForWrites(10000);
     QMutexLocker write(&g_writeLock);
     Replace(std::make_shared<sDoc>());
+    // Opened in the test's own folder: none of them is left to the next test.
+    QMutexLocker open(&g_lockOpen);
+    OwnLockObj().Close();
+    StoreLockObj().Close();
 }
 
 } // namespace Drv

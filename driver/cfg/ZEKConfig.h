@@ -153,7 +153,8 @@ public:
     // same nodes as GetKeyInfo), by key number.
     static void GetKeyInfos(emKeyType type, const QString& dev, const QString& app, std::map<int, sEKInfo>& infos);
 
-    // Back to the empty document, once the file writer is done (tests).
+    // Back to the empty document, once the file writer is done, with the
+    // locks of the file given up until their next use (tests).
     static void Clear();
 };
 

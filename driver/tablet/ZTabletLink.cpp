@@ -167,13 +167,8 @@ void ZTabletLink::EnableFuncOption(const QString& devName, emFuncOption option, 
         return;
     sDevCfg cfg;
     IDevCfg::GetDevCfgInfo(devName, cfg);
-    QElapsedTimer waited;
-    waited.start();
-    while (!conn->IsConnect()) {
-        if (waited.elapsed() > 4999 || m_bStopRead)
-            return;
-        QThread::msleep(10);
-    }
+    if (!WaitConnected(*conn))
+        return;
     switch (option) {
     case FuncOpt_Touch:
         if (cfg.isTouchMonitor)
@@ -190,10 +185,27 @@ void ZTabletLink::EnableFuncOption(const QString& devName, emFuncOption option, 
     }
 }
 
+bool ZTabletLink::WaitConnected(ZTabletConnectObj& conn) const
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!conn.IsConnect()) {
+        if (waited.elapsed() > 4999 || m_bStopRead)
+            return false;
+        QThread::msleep(10);
+    }
+    return true;
+}
+
 int ZTabletLink::QueryBattery()
 {
     const std::shared_ptr<ZTabletConnectObj> conn = Transport();
-    return conn ? conn->QueryBattery() : 100;
+    if (!conn)
+        return 100;
+    // A tablet listed a moment ago may not be connected yet: its level, not
+    // the unknown 0, once it is.
+    WaitConnected(*conn);
+    return conn->QueryBattery();
 }
 
 int ZTabletLink::QueryCurKeyGroupIndex()

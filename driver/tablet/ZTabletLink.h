@@ -64,6 +64,9 @@ public:
     static void SetKeyPadPauses(int groupMs, int keyMs);
 
 private:
+    // Waits, 5 s at most, until the transport is connected; false when it is
+    // not by then or the link stops.
+    bool WaitConnected(ZTabletConnectObj& conn) const;
     void DoR79ShowEKeyV(const Json::Value& request);
     // Waits `ms` unless closing; false when closing ended the wait.
     bool PauseUnlessClosing(int ms);

@@ -176,10 +176,9 @@ void ZTranslateTabletEvent::OutPut_TabletEvent(ZTranslateContext& c, sPtFromTabl
         leave = g_lastPenEventMs >= 0 && now - g_lastPenEventMs >= kProximityGapMs;
         g_lastPenEventMs = now;
     }
-    if (leave) {
-        c.modes.penLeft = true;
+    // A pen silent for a while has left; one that left already was told.
+    if (leave && !c.modes.penLeft.exchange(true))
         ITabletEvent::SendTabletProximity(false, pen);
-    }
     sPenTrackState& st = c.pen;
     if (c.modes.penLeft.exchange(false)) {
         st.originX = s.x;

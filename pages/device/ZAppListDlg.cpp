@@ -11,6 +11,7 @@
 #include "common/text/ZTextConvert.h"
 #include "model/DevInterface.h"
 #include "model/ZPageParts.h"
+#include "platform/PlatformFolders.h"
 #include "skin/ZBoxUI.h"
 #include "skin/ZButton.h"
 #include "skin/ZScrollBarUI.h"
@@ -248,10 +249,13 @@ QString ZAppListDlg::BundleOf(QString path)
 void ZAppListDlg::OnBrowse()
 {
     // A bundle is a folder here, which a dialog for files only opens: the
-    // dialog chooses a folder (the files its filter finds show beside), and
-    // the bundle chosen or the one that holds the choice is taken.
-    QFileDialog dialog(nullptr, QStringLiteral("应用"), QStringLiteral("/Applications"), QStringLiteral("*.app*"));
+    // dialog chooses a folder in the applications folder, listing the
+    // bundles by their filter, and the bundle chosen or the one that holds
+    // the choice is taken.
+    QFileDialog dialog(nullptr, QStringLiteral("应用"), Platform::Folders::Applications());
     dialog.setFileMode(QFileDialog::Directory);
+    // After the mode, which names its own filter.
+    dialog.setNameFilter(ZTextConvert::Text(QStringLiteral("应用")) + QStringLiteral(" (*.app)"));
     m_strAppPath.clear();
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
         m_strAppPath = BundleOf(dialog.selectedFiles().constFirst());

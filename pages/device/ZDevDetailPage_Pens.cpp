@@ -199,7 +199,7 @@ void ZDevDetailPage::SetConnectTipMemory(long time, const std::vector<QString>& 
     Memory() = TipMemory{true, time, devices};
 }
 
-void ZDevDetailPage::ShowDevConenctedTip()
+void ZDevDetailPage::ShowDevConenctedTip(const QString& added)
 {
     std::vector<QString> ids;
     DevInterface::GetDevList(ids);
@@ -209,19 +209,29 @@ void ZDevDetailPage::ShowDevConenctedTip()
         memory.called = true;
         memory.time = now;
     }
-    if (now - memory.time < 500) {
+    const auto unseen = [&](const QString& id) {
+        return std::find(memory.devices.begin(), memory.devices.end(), id) == memory.devices.end();
+    };
+    // Lists in quick succession are the devices found at start-up, told
+    // quietly; a device plugged while the tip shows takes its place.
+    if (now - memory.time < 500 && !m_pConnectTip->IsInnerVisible()) {
         memory.time = now;
         memory.devices = ids;
         return;
     }
     memory.time = now;
-    const QString current = DevInterface::GetCurTabletInfo().UUID;
     QString fresh;
-    for (const QString& id : ids)
-        if (id != current && std::find(memory.devices.begin(), memory.devices.end(), id) == memory.devices.end()) {
-            fresh = id;
-            break;
-        }
+    if (!added.isEmpty()) {
+        if (std::find(ids.begin(), ids.end(), added) != ids.end() && unseen(added))
+            fresh = added;
+    } else {
+        const QString current = DevInterface::GetCurTabletInfo().UUID;
+        for (const QString& id : ids)
+            if (id != current && unseen(id)) {
+                fresh = id;
+                break;
+            }
+    }
     memory.devices = ids;
     if (fresh.isEmpty())
         return;

@@ -17,6 +17,7 @@
 #include "model/ZShell.h"
 #include "pages/device/ZScreenCalibrateDlg.h"
 #include "pages/keys/ZKeyPadTypes.h"
+#include "platform/PlatformFolders.h"
 #include "settings/catalog/IDevCfg.h"
 #include "skin/ZBoxUI.h"
 #include "skin/ZButton.h"
@@ -28,10 +29,11 @@
 #include "skin/ZUI.h"
 
 #include <QApplication>
+#include <QDate>
 #include <QFileDialog>
+#include <QRegularExpression>
 #include <QFontMetrics>
 #include <QMouseEvent>
-#include <QStandardPaths>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -50,9 +52,11 @@ constexpr int kBackupTextWidth = 215;
 
 QString DefaultChooseFile(bool save)
 {
-    const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return save ? QFileDialog::getSaveFileName(nullptr, QString(), docs, QStringLiteral("*.ek"))
-                : QFileDialog::getOpenFileName(nullptr, QString(), docs, QStringLiteral("*.ek"));
+    const QString filter = QStringLiteral("*.ek");
+    return save ? QFileDialog::getSaveFileName(nullptr, QString(), ZDevSettingPage::SuggestedBackup(
+                                                                      DevInterface::GetCurTabletInfo(), QDate::currentDate()),
+                                               filter)
+                : QFileDialog::getOpenFileName(nullptr, QString(), Platform::Folders::Documents(), filter);
 }
 
 int DefaultMessage(QWidget* parent, const QString& text, int mask)
@@ -385,21 +389,28 @@ ZVBoxUI* ZDevSettingPage::BuildPreferencePanel()
     mouse->AddSpace(14);
     mouse->Add(SettingRow(N("ZOptionUI_MouseModal"), QStringLiteral("鼠标模式"),
                           QStringLiteral("启用或关闭鼠标模式，该设置将应用于所有应用"), this));
-    mouse->AddSpace(10);
+    mouse->AddSpace(6);
+    // The value above the slider, at the right as the other sliders show
+    // theirs; the scale's two ends under its ends, nothing between them.
+    auto* valueRow = new ZHBoxUI;
+    valueRow->setFixedHeight(20);
+    valueRow->AddStretch();
+    ZLabelUI* value = ZLabelUI::Create(N("ZLableUI_MouseSensibility"), QString(), ZColorCfg::dwColor_Text, 5, 60, 20);
+    value->m_TextOption.setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    valueRow->Add(value);
+    mouse->Add(valueRow);
+    mouse->AddSpace(4);
     ZSliderUI* speed = Slider(N("ZSliderUI_MouseSensibility"), false, 0, 100, 1, this);
     speed->m_clrDisabledBK = QColor(192, 192, 192);
     mouse->Add(speed);
     auto* scale = new ZHBoxUI;
     scale->setFixedHeight(16);
     scale->SetInset(ZQX::RECT(8, 0, 10, 0));
-    // The two ends as wide as their texts, the value between them.
-    ZLabelUI* low = Label(QString(), QStringLiteral("低灵敏度"), ZColorCfg::dwColor_Text, 2, 16);
+    ZLabelUI* low = Label(N("ZLableUI_MouseSensibilityLow"), QStringLiteral("低灵敏度"), ZColorCfg::dwColor_Text, 2, 16);
     low->setFixedWidth(TextW(QStringLiteral("低灵敏度"), 2) + 2);
     scale->Add(low);
-    ZLabelUI* value = ZLabelUI::Create(N("ZLableUI_MouseSensibility"), QString(), ZColorCfg::dwColor_Text, 2, 0, 16);
-    value->m_TextOption.setAlignment(Qt::AlignCenter);
-    scale->Add(value);
-    ZLabelUI* high = Label(QString(), QStringLiteral("高灵敏度"), ZColorCfg::dwColor_Text, 2, 16);
+    scale->AddStretch();
+    ZLabelUI* high = Label(N("ZLableUI_MouseSensibilityHigh"), QStringLiteral("高灵敏度"), ZColorCfg::dwColor_Text, 2, 16);
     high->setFixedWidth(TextW(QStringLiteral("高灵敏度"), 2) + 2);
     high->m_TextOption.setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     scale->Add(high);
@@ -609,6 +620,17 @@ bool ZDevSettingPage::StillConnected(const sTabletInfo& device)
         return true;
     Message(QStringLiteral("设备已断开，未做任何更改"), 2);
     return false;
+}
+
+QString ZDevSettingPage::SuggestedBackup(const sTabletInfo& device, const QDate& day)
+{
+    QString name = device.GetProductName().trimmed();
+    // No folder separators nor characters other systems refuse in a name.
+    static const QRegularExpression refused(QStringLiteral("[/\\\\:*?\"<>|\\x00-\\x1f]"));
+    name.replace(refused, QStringLiteral("-"));
+    if (name.isEmpty())
+        name = QStringLiteral("Pellan");
+    return Platform::Folders::Documents() + "/" + name + " " + day.toString(Qt::ISODate) + ".ek";
 }
 
 // Each action works on the device it was started for: another device may

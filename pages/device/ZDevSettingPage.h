@@ -8,6 +8,7 @@
 #include "common/bus/ICmdMsgHandler.h"
 #include "skin/ZControlUI.h"
 
+class QDate;
 class ZButton;
 struct sTabletInfo;
 class ZHBoxUI;
@@ -34,6 +35,9 @@ public:
 
     ZVBoxUI* Body() const { return m_pBody; }
 
+    // The file the export offers: the device's name and the day, in the
+    // documents folder.
+    static QString SuggestedBackup(const sTabletInfo& device, const QDate& day);
     // The file chooser (save or open, "*.ek" in the documents folder) and the
     // message box (mask 2 OK, 3 OK and Cancel; 1 for OK); replaceable.
     using ChooseFileFunc = QString (*)(bool save);

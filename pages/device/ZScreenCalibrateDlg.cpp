@@ -26,7 +26,8 @@ ZButton* Button(const QString& name, const QString& text)
 {
     ZButton* b = ZButton::Create(name, text, 0xFF000000, 6, 350, 30);
     b->m_rcBorder = ZQX::RECT(1, 1, 1, 1);
-    b->m_clrBorder = b->m_clrHotBorder = QColor(170, 170, 170);
+    // A frame that stands out from the dialog's white.
+    b->m_clrBorder = b->m_clrHotBorder = QColor(118, 118, 118);
     return b;
 }
 

@@ -2,12 +2,14 @@
 
 #include "common/bus/ZMsgNames.h"
 #include "common/res/ZResLoader.h"
+#include "common/sys/ZGlobal.h"
 #include "skin/ZBoxUI.h"
 #include "skin/ZUI.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <algorithm>
 
 ZShowTouchStatusDlg* ZShowTouchStatusDlg::m_pInstance = nullptr;
 
@@ -66,24 +68,24 @@ void ZShowTouchStatusDlg::ShowModal(QWidget*, bool touchOn)
     const QRect g = PrimaryGeometry();
     setFixedSize(w, h);
     move(g.right() - w - 10, g.bottom());
-    m_nStep = 0;
-    m_nHeld = 0;
-    m_Timer.start(30);
+    m_shownAt = ZGlobal::Time_GetTime();
+    m_Timer.start(kTickMs);
     show();
 }
 
 void ZShowTouchStatusDlg::OnTimeOut_Updata()
 {
-    const QRect g = PrimaryGeometry();
-    if (!(y() < g.bottom() - 132)) {
-        m_nStep += 2;
-        move(g.right() - 248, g.bottom() - m_nStep);
-        return;
-    }
-    if (++m_nHeld >= kHoldTicks) {
+    // Placed by the time shown, not by the ticks seen: a busy program that
+    // misses ticks shows and hides it on time all the same.
+    const qint64 shown = ZGlobal::Time_GetTime() - m_shownAt;
+    if (shown >= kRiseMs + kHoldMs) {
         m_Timer.stop();
         hide();
+        return;
     }
+    const QRect g = PrimaryGeometry();
+    const int risen = int(std::min<qint64>(kRisePx, std::max<qint64>(0, shown) / kTickMs * 2));
+    move(g.right() - 248, g.bottom() - risen);
 }
 
 void ZShowTouchStatusDlg::OnCmd(QString name, sCmdParam&)

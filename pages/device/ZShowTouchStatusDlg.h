@@ -21,8 +21,12 @@ public:
     void OnCmd(QString name, sCmdParam& param) override;
     void RelayoutUI() {}
 
-    // Ticks at the final height before the toast hides.
-    static constexpr int kHoldTicks = 170;
+    // The toast rises 2 pixels a tick (kTickMs, by the program's clock) to
+    // its final height, then stays kHoldMs before it hides.
+    static constexpr int kTickMs = 30;
+    static constexpr int kRisePx = 134;
+    static constexpr int kRiseMs = kRisePx / 2 * kTickMs;
+    static constexpr int kHoldMs = 170 * kTickMs;
     QTimer& Timer() { return m_Timer; }
     ZVBoxUI* Box() const { return m_pBox; }
 
@@ -37,7 +41,6 @@ private:
     ZVBoxUI* m_pBox = nullptr;
     QImage* m_pImg = nullptr;
     QTimer m_Timer;
-    int m_nStep = 0;
-    int m_nHeld = 0;
+    qint64 m_shownAt = 0;   // by the program's clock
     static ZShowTouchStatusDlg* m_pInstance;
 };

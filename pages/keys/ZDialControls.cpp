@@ -118,7 +118,8 @@ ZEditUI* ZDialControls::CreateEdit_EKey(const QString& name, const QString& clea
     edit->SetBkColor(QColor::fromRgba(ZColorCfg::dwColor_ParagraphBK));
     edit->EnableIme(false);
     edit->m_rcBorder = ZQX::RECT{1, 1, 1, 1};
-    edit->m_clrBorder = QColor::fromRgba(ZColorCfg::dwColor_Edit_BD);
+    // The frame every field of the skin has.
+    edit->m_clrBorder = QColor::fromRgba(ZColorCfg::GetColor(QStringLiteral("Field_BD")));
     edit->m_clrHotBorder = QColor::fromRgba(ZColorCfg::dwColor_Pellan);
     edit->m_szRound = ZQX::SIZE{10, 10};
 

@@ -154,6 +154,8 @@ KeyTip BuildKeyTip(QWidget* page, const TipStyle& style)
     KeyTip tip;
     tip.tab = new ZTabCtrl(page);
     tip.tab->setFixedSize(300, 28);
+    // It only tells: presses go to what lies under it.
+    tip.tab->setAttribute(Qt::WA_TransparentForMouseEvents, true);
     tip.tab->hide();
 
     tip.label = ZLabelUI::Create(QString(), QString(), 0xFFFFFFFF, 4, 300, 28);
@@ -197,6 +199,72 @@ QPoint TipPosition(QPoint keyTopLeft, QSize keySize, QSize tipSize, int pageWidt
     return QPoint(x, keyTopLeft.y() + (keySize.height() - tipSize.height()) / 2);
 }
 
+QPoint PlaceTip(const QRect& key, QSize tipSize, const QRect& bounds, const std::vector<QRect>& others,
+                const TipStyle& style)
+{
+    const int w = tipSize.width(), h = tipSize.height();
+    const int midY = key.top() + (key.height() - h) / 2;
+    const int midX = key.left() + (key.width() - w) / 2;
+    const QPoint candidates[] = {
+        TipPosition(key.topLeft(), key.size(), tipSize, bounds.right() + 1, style),
+        QPoint(key.left() - w - kTipLeftGap, midY),
+        QPoint(midX, key.top() - h - kTipLeftGap),
+        QPoint(midX, key.bottom() + 1 + kTipLeftGap),
+    };
+    QPoint best = candidates[0];
+    qint64 bestCovered = -1;
+    for (const QPoint& at : candidates) {
+        QRect place(at, tipSize);
+        // Kept within the page across, as far as it goes.
+        if (place.right() > bounds.right())
+            place.moveRight(bounds.right());
+        if (place.left() < bounds.left())
+            place.moveLeft(bounds.left());
+        // Never over the key itself, which the pointer is on.
+        if (!bounds.contains(place) || place.intersects(key))
+            continue;
+        qint64 covered = 0;
+        for (const QRect& other : others) {
+            const QRect both = place & other;
+            covered += qint64(both.width()) * both.height();
+        }
+        if (covered == 0)
+            return place.topLeft();
+        if (bestCovered < 0 || covered < bestCovered) {
+            bestCovered = covered;
+            best = place.topLeft();
+        }
+    }
+    return best;
+}
+
+namespace {
+
+// What a tip must leave in view: the page's shown controls that paint
+// something (a ground, a picture, a text), other than the key, what holds it
+// or lies behind it, and the tip itself.
+std::vector<QRect> ControlsBeside(QWidget* page, QWidget* key, QWidget* tip)
+{
+    std::vector<QRect> out;
+    const QRect keyRect(key->mapTo(page, QPoint()), key->size());
+    for (QWidget* w : page->findChildren<QWidget*>()) {
+        if (w == key || w == tip || !w->isVisible() || w->isWindow() || tip->isAncestorOf(w) || w->isAncestorOf(key)
+            || key->isAncestorOf(w))
+            continue;
+        const auto* skin = dynamic_cast<const sProperty_UI*>(w);
+        if (!skin)
+            continue;
+        const bool paints = (skin->m_clrBK.isValid() && skin->m_clrBK.alpha() > 0) || skin->m_NormalImg.m_pImg
+            || skin->m_NormalBKImg.m_pImg || !skin->m_strText.isEmpty();
+        const QRect rect(w->mapTo(page, QPoint()), w->size());
+        if (paints && !rect.contains(keyRect))
+            out.push_back(rect);
+    }
+    return out;
+}
+
+} // namespace
+
 void ShowKeyTip(KeyTip& tip, QWidget* page, QWidget* button, const QString& text, const TipStyle& style)
 {
     if (!tip.Exists() || !button)
@@ -206,8 +274,10 @@ void ShowKeyTip(KeyTip& tip, QWidget* page, QWidget* button, const QString& text
     tip.label->SetText(ElideTipText(text, font ? *font : tip.label->font(), w));
     tip.tab->setFixedWidth(w + style.extraWidth);
     tip.label->setFixedWidth(w + style.extraWidth);
-    const QPoint p = button->mapTo(page, QPoint(0, 0));
-    tip.tab->move(TipPosition(p, button->size(), tip.tab->size(), page->width(), style));
+    const QRect key(button->mapTo(page, QPoint(0, 0)), button->size());
+    tip.tab->move(style.clearOfOthers
+                      ? PlaceTip(key, tip.tab->size(), page->rect(), ControlsBeside(page, button, tip.tab), style)
+                      : TipPosition(key.topLeft(), key.size(), tip.tab->size(), page->width(), style));
     tip.tab->ShowPage(0);
     tip.tab->show();
     tip.tab->raise();

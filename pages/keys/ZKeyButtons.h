@@ -4,6 +4,8 @@
 // the key tip beside a hovered key and the repair of a missing configuration.
 #pragma once
 
+#include <vector>
+
 #include "common/base/ZQXTypes.h"
 #include "settings/catalog/IDevLayout.h"
 
@@ -92,6 +94,7 @@ struct TipStyle {
     int extraWidth = 30;        // tip width = text width + this (key pads: 20)
     int gap = 20;               // right of the key (key pads: 5)
     int labelBottomInset = 3;   // key pads: 0
+    bool clearOfOthers = false; // key pads: placed clear of the page's other controls (PlaceTip)
 };
 constexpr int kTipMaxTextWidth = 500;
 constexpr int kTipLeftGap = 5;
@@ -114,8 +117,15 @@ QString ElideTipText(const QString& text, const QFont& font, int& width);
 // right of the key by style.gap, or 5 px left of it when it would pass the
 // page's last pixel column; vertically centred (truncating).
 QPoint TipPosition(QPoint keyTopLeft, QSize keySize, QSize tipSize, int pageWidth, const TipStyle& style = TipStyle());
+// Where a tip of tipSize goes beside `key` (page coordinates) within
+// `bounds`: right of the key (TipPosition), left of it, above or below it,
+// the first that covers none of `others` (the page's other controls); else
+// the one that covers least of them.
+QPoint PlaceTip(const QRect& key, QSize tipSize, const QRect& bounds, const std::vector<QRect>& others,
+                const TipStyle& style = TipStyle());
 // Puts the text into the tip label, sizes and places the tip beside the
-// button, shows it on page 0 and remembers the button.
+// button (clear of the page's other controls with style.clearOfOthers),
+// shows it on page 0 and remembers the button.
 void ShowKeyTip(KeyTip& tip, QWidget* page, QWidget* button, const QString& text,
                 const TipStyle& style = TipStyle());
 

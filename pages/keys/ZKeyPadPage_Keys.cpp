@@ -27,7 +27,7 @@ const QString kKeyTag = QStringLiteral("ZPlateShortcutPage");
 const QString kDialTag = QStringLiteral("ZPlateShortcutPage_MKey");
 
 // The key tip of the key pads: narrower and closer to the key, no bottom inset.
-const ZKeyButtons::TipStyle kTipStyle{20, 5, 0};
+const ZKeyButtons::TipStyle kTipStyle{20, 5, 0, true};
 
 } // namespace
 

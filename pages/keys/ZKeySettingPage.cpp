@@ -10,6 +10,7 @@
 #include "model/DevInterface.h"
 #include "model/IMainWnd.h"
 #include "pages/keys/ZKeyPadTypes.h"
+#include "platform/PlatformFolders.h"
 #include "skin/ZBoxUI.h"
 #include "skin/ZButton.h"
 #include "skin/ZEditUI.h"
@@ -24,7 +25,7 @@
 ZKeySettingPage* ZKeySettingPage::m_pInstance = nullptr;
 
 std::function<QString()> ZKeySettingPage::m_fnChooseFile = [] {
-    return QFileDialog::getOpenFileName(nullptr, QString(), QStringLiteral("/Applications"), QStringLiteral("*.*"));
+    return QFileDialog::getOpenFileName(nullptr, QString(), Platform::Folders::Applications(), QStringLiteral("*.*"));
 };
 
 namespace {

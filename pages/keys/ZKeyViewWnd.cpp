@@ -150,8 +150,10 @@ void ZKeyViewWnd::ShowKeyView(QString uuid, QString appPath, int keyNum)
     const QSize size = minimumSize();
     QPoint at = m_rcWnd.topLeft();
     if (m_rcWnd.right() < m_rcWnd.left() || m_rcWnd.bottom() < m_rcWnd.top()) {
+        // At the right of the screen, its height centred: the middle stays
+        // free for what the keys open there (the key-value overlay).
         QScreen* screen = QGuiApplication::primaryScreen();
-        at = screen ? ZMuxFuncIndexWnd::CentredPos(screen->availableGeometry(), size) : QPoint();
+        at = screen ? DefaultPos(screen->availableGeometry(), size) : QPoint();
     }
     setGeometry(QRect(at, size));
 
@@ -159,6 +161,13 @@ void ZKeyViewWnd::ShowKeyView(QString uuid, QString appPath, int keyNum)
     if (isHidden())
         show();
     m_Timer.start(kHideMs);
+}
+
+QPoint ZKeyViewWnd::DefaultPos(const QRect& screen, QSize size)
+{
+    constexpr int margin = 40;
+    const QPoint centred = ZMuxFuncIndexWnd::CentredPos(screen, size);
+    return QPoint(std::max(screen.left(), screen.right() + 1 - margin - size.width()), centred.y());
 }
 
 void ZKeyViewWnd::UpdateKeyList()

@@ -30,6 +30,9 @@ public:
 
     // Shows the window for a pressed hard key of that device and application.
     void ShowKeyView(QString uuid, QString appPath, int keyNum);
+    // Where the view shows until the user moves it: at the right of
+    // `screen`, 40 pixels in, its height centred.
+    static QPoint DefaultPos(const QRect& screen, QSize size);
     // Rebuilds the keys when needed and highlights the pressed one.
     void UpdateKeyList();
     void CreateKeys(ZControlUI* area, sDevLayout& layout);

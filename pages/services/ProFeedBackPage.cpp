@@ -161,7 +161,7 @@ ZVBoxUI* ProFeedBackPage::BuildBody()
     combo->setFixedHeight(48);
     combo->m_szRound = ZQX::SIZE(10, 10);
     combo->m_rcBorder = ZQX::RECT(1, 1, 1, 1);
-    combo->m_clrBorder = Skin("Btn_BD");
+    combo->m_clrBorder = Skin("Field_BD");
     combo->m_clrHotBorder = Skin("Btn_HotBD");
     combo->m_clrBK = Skin("Comb_BK");
     combo->m_clrText = ZGDI::RGBColor(ZColorCfg::dwColor_Text);
@@ -277,7 +277,7 @@ ZEditUI* ProFeedBackPage::CreateEdit_EKey(QString name, QString hint, int width,
     edit->SetName(name);
     edit->SetMargins(QMargins(10, 5, 5, 5));
     edit->m_rcBorder = ZQX::RECT(1, 1, 1, 1);
-    edit->m_clrBorder = Skin("Btn_BD");
+    edit->m_clrBorder = Skin("Field_BD");
     edit->m_clrHotBorder = Skin("Btn_HotBD");
     edit->m_szRound = ZQX::SIZE(10, 10);
     edit->SetText(hint, true);
@@ -293,7 +293,7 @@ ZRichEditUI* ProFeedBackPage::CreateRichEdit_EKey(QString name, QString hint, in
     edit->SetName(name);
     edit->SetBkColor(ZGDI::RGBColor(ZColorCfg::dwColor_MainWindow_Bk));
     edit->m_rcBorder = ZQX::RECT(1, 1, 1, 1);
-    edit->m_clrBorder = Skin("Btn_BD");
+    edit->m_clrBorder = Skin("Field_BD");
     edit->m_clrHotBorder = Skin("Btn_HotBD");
     edit->m_szRound = ZQX::SIZE(10, 10);
     edit->SetInset(ZQX::RECT(10, 10, 10, 10));
@@ -308,7 +308,7 @@ ZButton* ProFeedBackPage::CreateImageBox(QString name, QImage* normal, QImage* h
     if (hot)
         box->SetHotImage(hot);
     box->m_rcBorder = ZQX::RECT(1, 1, 1, 1);
-    box->m_clrBorder = Skin("Btn_BD");
+    box->m_clrBorder = Skin("Field_BD");
     box->m_szRound = ZQX::SIZE(10, 10);
     connect(box, &ZButton::Clicked, this, &ProFeedBackPage::OnBtnClicked);
     return box;

@@ -27,6 +27,8 @@ namespace {
 const char* const kContent = "ZSysSettingPage_ZVBoxUI_Content";
 const char* const kSubClose = "ZSysSettingPage_ZButtonUI_SubClose";
 const char* const kAppVersion = "ZSysSettingPage_ZLableUI_AppVersion";
+const char* const kVersionStatus = "ZSysSettingPage_ZLableUI_VersionStatu";
+const char* const kCheckUpdate = "ZSysSettingPage_ZButtonUI_CheckUpdate";
 const char* const kLangTip = "ZSysSettingPage_ZLableUI_LangTip";
 const char* const kLangItem = "ZSysSettingPage_COptionUI_Langitem";
 const char* const kStartUp = "ZSysSettingPage_ZOptionUI_StartUp";
@@ -159,10 +161,17 @@ ZBoxUI* ZSysSettingPage::Build_Version()
     Separator(block);
     block->AddSpace(13);
     block->AddSpace(11);
-    ZHBoxUI* version = Row(16);
+    // The version, what the last check the user started found, and its button.
+    ZHBoxUI* version = Row(24);
     version->AddSpace(19);
-    version->Add(CreateLab(kAppVersion, ZTextConvert::Text(QStringLiteral("当前版本")) + AppVersion(),
-                           ZColorCfg::dwColor_TipText, 4, 0, 12));
+    const QString current = ZTextConvert::Text(QStringLiteral("当前版本")) + ":" + AppVersion();
+    version->Add(CreateLab(kAppVersion, current, ZColorCfg::dwColor_TipText, 4, TextWidth(current, 4) + 5, 24));
+    ZLabelUI* status = CreateLab(kVersionStatus, QString(), ZColorCfg::dwColor_TipText, 4, 0, 24);
+    status->m_TextOption.setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    version->Add(status);
+    version->AddSpace(10);
+    const QString check = ZTextConvert::Text(QStringLiteral("检查更新"));
+    version->Add(CreateBtn(kCheckUpdate, check, TextWidth(check, 5) + 24, 24));
     version->AddSpace(28);
     block->Add(version);
     return Fit(block);
@@ -251,11 +260,12 @@ ZButton* ZSysSettingPage::CreateBtn(const QString& name, const QString& text, in
 {
     ZButton* button = ZButton::Create(name, text, ZColorCfg::dwColor_Text, 5, width, height);
     connect(button, &ZButton::Clicked, this, &ZSysSettingPage::OnBtnClicked);
+    // A frame of the skin's fields: the button has no ground of its own.
     button->m_clrBK = Qt::transparent;
-    button->m_clrHotBK = QColor(119, 72, 55);
+    button->m_clrHotBK = SkinColor("Btn_HotBK");
     button->m_rcBorder = ZQX::RECT(1, 1, 1, 1);
-    button->m_clrBorder = Qt::white;
-    button->m_clrHotBorder = Qt::white;
+    button->m_clrBorder = SkinColor("Field_BD");
+    button->m_clrHotBorder = SkinColor("Field_BD");
     button->m_szRound = ZQX::SIZE(10, 10);
     return button;
 }
@@ -296,8 +306,11 @@ void ZSysSettingPage::OnCmd(QString name, sCmdParam& param)
             return;
         if (name == QLatin1String("AppNeedUpdate")) {
             OnAppNeedUpdate(param.vParam);
-        } else if (auto* status = findChild<ZLabelUI*>(QStringLiteral("ZSysSettingPage_ZLableUI_VersionStatu"))) {
-            status->SetText(QStringLiteral("软件已是最新版本"));
+        } else if (auto* status = findChild<ZLabelUI*>(kVersionStatus)) {
+            // A server that never answered may well have a newer version.
+            const bool reached = !param.vParam.isObject() || !param.vParam["Reached"].isBool()
+                || param.vParam["Reached"].asBool();
+            status->SetText(reached ? QStringLiteral("软件已是最新版本") : QStringLiteral("无法连接到更新服务器"));
         }
     } else if (name == QLatin1String("ShowAppNeedUpdateDot")) {
         if (auto* dot = findChild<ZControlUI*>(QStringLiteral("ZSysSettingPage_ZControlUI_RedDot")))
@@ -315,8 +328,10 @@ void ZSysSettingPage::InitUIStatu()
     ZTextConvert::GetLangList(mask, languages);
     InitComb_Language(m_pCombLanguage, languages);
     InitOpt();
-    if (auto* version = findChild<ZLabelUI*>(kAppVersion))
+    if (auto* version = findChild<ZLabelUI*>(kAppVersion)) {
         version->SetText(ZTextConvert::Text(QStringLiteral("当前版本")) + ":" + AppVersion());
+        version->setFixedWidth(TextWidth(version->m_strText, 4) + 5);
+    }
 }
 
 void ZSysSettingPage::InitComb_Language(ZCombUI* combo, const std::vector<sLang>& languages)

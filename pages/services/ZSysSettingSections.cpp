@@ -244,7 +244,13 @@ void ZSysSettingPage::OnUpdateLog()
     QDesktopServices::openUrl(LinkUrl(QStringLiteral("ZSysSettingPage_ZButtonUI_UpdateLog"), QString()));
 }
 
-void ZSysSettingPage::OnCheckUpdate() { g_User.CheckUpdate(Identity(), QString()); }
+void ZSysSettingPage::OnCheckUpdate()
+{
+    // The answer says what this check found.
+    if (auto* status = findChild<ZLabelUI*>(QStringLiteral("ZSysSettingPage_ZLableUI_VersionStatu")))
+        status->SetText(QStringLiteral("正在检查更新"));
+    g_User.CheckUpdate(Identity(), QString());
+}
 
 void ZSysSettingPage::OnSetSkin(const QString& name)
 {

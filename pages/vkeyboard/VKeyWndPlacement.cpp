@@ -28,7 +28,12 @@ QPoint MakePos(QPoint cursor, QSize size, const std::vector<QRect>& screens)
     const QRect screen = ScreenUnder(screens, cursor);
     const int w = size.width();
     const int h = size.height();
-    int x = std::max(cursor.x() - w / 2, screen.left());
+    // Beside what was clicked, not over it: right of the cursor, else left.
+    constexpr int gap = 32;
+    int x = cursor.x() + gap;
+    if (x + w > screen.right() && cursor.x() - gap - w >= screen.left())
+        x = cursor.x() - gap - w;
+    x = std::max(x, screen.left());
     int y = std::max(cursor.y() - h / 2, screen.top());
     if (x + w > screen.right())
         x = screen.right() - w;

@@ -19,9 +19,11 @@ std::vector<QRect> ScreenGeometries();
 // rectangle without screens.
 QRect ScreenUnder(const std::vector<QRect>& screens, QPoint p);
 
-// Top-left corner of a window of `size` centred on `cursor` and pushed inside
-// the screen under the cursor (right and bottom edges inclusive). A window
-// larger than that screen passes its left or top edge.
+// Top-left corner of a window of `size` beside `cursor` (32 pixels to its
+// right, or to its left where the screen ends first), centred on its height,
+// and pushed inside the screen under the cursor (right and bottom edges
+// inclusive): it leaves what was clicked in view. A window larger than that
+// screen passes its left or top edge.
 QPoint MakePos(QPoint cursor, QSize size, const std::vector<QRect>& screens);
 
 // Top-left corner moved so that content of `content` size starting there lies

@@ -313,7 +313,8 @@ void ZVKeyBoardMngPage::BuildEditColumn()
     edit->SetMargins(QMargins(10, 5, 5, 5));
     edit->m_rcBorder = ZQX::RECT{1, 1, 1, 1};
     edit->m_szRound = ZQX::SIZE{4, 4};
-    edit->m_clrBorder = Rgba(ZColorCfg::dwColor_Pellan);
+    // The skin's field frame; the brand colour while the pointer is on it.
+    edit->m_clrBorder = Rgba(ZColorCfg::GetColor(QStringLiteral("Field_BD")));
     edit->m_clrHotBorder = Rgba(ZColorCfg::dwColor_Pellan);
     edit->SetBkColor(Rgba(ZColorCfg::dwColor_Edit_BD));
     edit->m_clrHotBK = Rgba(ZColorCfg::dwColor_Edit_BD);

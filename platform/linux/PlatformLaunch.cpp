@@ -2,6 +2,7 @@
 
 #include "platform/PlatformBackend.h"
 #include "platform/ProcessPath.h"
+#include "platform/ProcessIdentity.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -235,6 +236,13 @@ bool StartDetached(const QString& program, const QStringList& arguments, const Q
     if (pid)
         *pid = started;
     return true;
+}
+
+bool End(qint64 pid, quint64 startTime)
+{
+    if (pid <= 0 || startTime == 0 || ProcessStartTime(pid) != startTime)
+        return false;
+    return ::kill(static_cast<pid_t>(pid), SIGTERM) == 0;
 }
 
 int EndByExecutablePath(const QString& path)

@@ -13,9 +13,24 @@ namespace {
 
 // The signal handler only writes a byte; the main thread's notifier reads it.
 int g_pipe[2] = {-1, -1};
+// Set by the first request (or once the main loop has ended): the next one
+// ends the program.
+volatile sig_atomic_t g_underWay = 0;
 
-void OnSignal(int)
+constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+void OnSignal(int signal)
 {
+    if (g_underWay) {
+        // The default action of the signal, at once.
+        struct sigaction action {};
+        action.sa_handler = SIG_DFL;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(signal, &action, nullptr);
+        ::raise(signal);
+        return;
+    }
+    g_underWay = 1;
     const int saved = errno;
     const char byte = 1;
     [[maybe_unused]] const ssize_t written = ::write(g_pipe[1], &byte, 1);
@@ -47,8 +62,13 @@ void OnRequest(std::function<void()> handler)
     action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (int signal : {SIGTERM, SIGINT, SIGHUP})
+    for (int signal : kSignals)
         ::sigaction(signal, &action, nullptr);
+}
+
+void ShuttingDown()
+{
+    g_underWay = 1;
 }
 
 } // namespace Termination

@@ -119,6 +119,7 @@ void ZHttpRequest::HttpFinished()
     if (m_pReply) {
         if (!m_bCancelled && m_pReply->isOpen())
             m_body.append(m_pReply->readAll());
+        m_bAnswered = !m_bCancelled && m_pReply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
         disconnect(m_pReply, nullptr, this, nullptr);
         m_pReply->deleteLater();
         m_pReply = nullptr;

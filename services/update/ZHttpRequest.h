@@ -29,6 +29,8 @@ public:
 
     const QByteArray& Body() const { return m_body; }
     bool IsCancelled() const { return m_bCancelled; }
+    // The server sent an answer (any HTTP status): it was reached.
+    bool Answered() const { return m_bAnswered; }
 
     // Longest silence of a transfer before it is cancelled, in ms.
     void SetTimeout(int ms);
@@ -53,6 +55,7 @@ private:
     QNetworkReply* m_pReply;
     bool m_bCancelled = false;
     bool m_bEnded = false;
+    bool m_bAnswered = false;
     QEventLoop m_loop;
     QTimer m_silence;
 };

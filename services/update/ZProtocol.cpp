@@ -50,7 +50,7 @@ QString ZProtocol::UpdateDescUrl()
     return test.isEmpty() ? AppConfig::GetUrl_UpdateDesc() : test;
 }
 
-QByteArray ZProtocol::GetHttpUseWinHttp(QString url)
+QByteArray ZProtocol::GetHttpUseWinHttp(QString url, bool* reached)
 {
     QNetworkAccessManager manager;
     QNetworkRequest request{ QUrl(url, QUrl::TolerantMode) };
@@ -59,6 +59,8 @@ QByteArray ZProtocol::GetHttpUseWinHttp(QString url)
         ZHttpRequest watch(manager.get(request));
         watch.Wait();
         body = watch.Body();
+        if (reached)
+            *reached = watch.Answered();
     }
     const int zero = body.indexOf('\0');
     if (zero >= 0)
@@ -66,11 +68,11 @@ QByteArray ZProtocol::GetHttpUseWinHttp(QString url)
     return body;
 }
 
-bool ZProtocol::GetNewVersionInfo(sVersionInfo& info)
+bool ZProtocol::GetNewVersionInfo(sVersionInfo& info, bool* reached)
 {
     const QString url = UpdateDescUrl();
     g_Log.WriteLog(QStringLiteral("获取最新版本信息:") + url);
-    const QByteArray body = GetHttpUseWinHttp(url);
+    const QByteArray body = GetHttpUseWinHttp(url, reached);
     const QString text = QString::fromUtf8(body);
     g_Log.WriteLog(QStringLiteral("获取最新版本信息Json:") + text);
     if (text.isEmpty())

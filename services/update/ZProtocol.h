@@ -15,10 +15,12 @@ public:
     static ZProtocol& Instance();
 
     // Fetches and parses the description; true when `info` was filled.
-    bool GetNewVersionInfo(sVersionInfo& info);
+    // `reached`, when given, tells whether the server answered at all.
+    bool GetNewVersionInfo(sVersionInfo& info, bool* reached = nullptr);
     // Blocking GET on the calling thread: the body up to its first zero byte
-    // (empty on any failure or after the time-out).
-    static QByteArray GetHttpUseWinHttp(QString url);
+    // (empty on any failure or after the time-out); `reached`, when given,
+    // tells whether the server answered (any HTTP status).
+    static QByteArray GetHttpUseWinHttp(QString url, bool* reached = nullptr);
     // True, `info` filled, for a JSON object with string "Version" and
     // "SetupPackURL" whose other members have their types; otherwise false
     // and `info` unchanged.

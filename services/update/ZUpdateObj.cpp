@@ -49,9 +49,9 @@ int ZUpdateObj::GetUpdateType(sVersionInfo& info, QString currentVersion)
     return UPDATE_TYPE_NORMAL;
 }
 
-int ZUpdateObj::QueryUpdateType(sVersionInfo& info, QString& currentVersion)
+int ZUpdateObj::QueryUpdateType(sVersionInfo& info, QString& currentVersion, bool* reached)
 {
-    if (!ZProtocol::Instance().GetNewVersionInfo(info))
+    if (!ZProtocol::Instance().GetNewVersionInfo(info, reached))
         return UPDATE_TYPE_NOT_NEED;
     g_Log.WriteLog(QStringLiteral("获取当前版本：") + ZGlobal::GetAppFullPath());
     currentVersion = ZGlobal::GetModuleVersion(ZGlobal::GetAppFullPath(), false);

@@ -21,7 +21,8 @@ bool GetVersionValue(QString text, sVersion& version);
 class ZUpdateObj {
 public:
     // Fetches the description into `info`, gives the running version and the update type.
-    static int QueryUpdateType(sVersionInfo& info, QString& currentVersion);
+    // `reached`, when given, tells whether the update server answered.
+    static int QueryUpdateType(sVersionInfo& info, QString& currentVersion, bool* reached = nullptr);
     // No update for an invalid current or offered version, or one not newer;
     // forced when the current version is below a valid LowestVersion or the
     // description says so (UpdateType 2); normal otherwise.

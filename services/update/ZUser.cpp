@@ -89,10 +89,13 @@ void ZUser::DoCheckUpdate(CReqPack& pack)
 {
     sVersionInfo info;
     QString current;
-    const int type = ZUpdateObj::QueryUpdateType(info, current);
+    bool reached = false;
+    const int type = ZUpdateObj::QueryUpdateType(info, current, &reached);
     const bool offered = type != UPDATE_TYPE_NOT_NEED
         && ZUpdateObj::IsOfferedInRegion(info, ZRegion::GetCurrentRegionCode().toUpper());
     Json::Value answer = pack.vParam;
+    // No update, and why: the server did not answer at all.
+    answer["Reached"] = reached;
     if (!offered) {
         ZCmd::PostCmd(ZMsg::AppNotNeedUpdate, sCmdParam(0, 0, answer));
         return;

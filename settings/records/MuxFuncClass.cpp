@@ -135,13 +135,14 @@ bool sMuxFuncClass_Mouse::InitWithJson(const Json::Value& json)
 
 QString sMuxFuncClass_Mouse::GetText() const
 {
+    // The modifiers by the names every key text uses.
     QString text;
     if (ModifyKeyForMouse & 0x1)
-        text += QStringLiteral("Ctrl+");
+        text += QStringLiteral("Control+");
     if (ModifyKeyForMouse & 0x2)
         text += QStringLiteral("Shift+");
     if (ModifyKeyForMouse & 0x4)
-        text += QStringLiteral("Alt+");
+        text += QStringLiteral("Option+");
     return text + Tr("鼠标滚动");
 }
 

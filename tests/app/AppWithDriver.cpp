@@ -32,6 +32,7 @@
 #include "simchannel/ZSimCommandLine.h"
 #include "skin/ZScrollBarUI.h"
 #include "skin/sProperty_UI.h"
+#include "tests/support/DriverStandIn.h"
 #include "tests/support/SimCall.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestHelper.h"
@@ -60,8 +61,11 @@ AppWithDriver::~AppWithDriver() = default;
 void AppWithDriver::Start(int skin, const char* lang, const QString& displays)
 {
     ASSERT_TRUE(m_bundle.IsValid() && m_home.isValid());
-    for (const char* archive : {"Res.rs", "data.rs"})
+    // A start after a stop finds the archives of the one before.
+    for (const char* archive : {"Res.rs", "data.rs"}) {
+        QFile::remove(m_bundle.TabletRes() + "/" + archive);
         ASSERT_TRUE(QFile::copy(kBuiltRes + "/" + archive, m_bundle.TabletRes() + "/" + archive));
+    }
     ASSERT_TRUE(m_bundle.InstallProgram(BundleFixture::Driver, kBuiltDriver));
 
     // The driver that the application starts inherits these: our own
@@ -104,10 +108,13 @@ void AppWithDriver::Start(int skin, const char* lang, const QString& displays)
     m_window->InitDlg();
     m_window->show();
     ASSERT_TRUE(TestHelper::WaitUntil(DriverBoxExists, 30000)) << "the application started the driver";
+    m_sign = std::make_unique<DriverStandIn>(TestHelper::UniqueName(QStringLiteral("ReloadSign")));
+    ASSERT_TRUE(m_sign->IsValid());
 }
 
 void AppWithDriver::Stop()
 {
+    m_sign.reset();
     m_sim.reset();
     m_simKeys.clear();
     m_window.reset();
@@ -244,6 +251,19 @@ bool AppWithDriver::WaitShown(const QString& uuid)
             return true;
         },
         30000);
+}
+
+void AppWithDriver::Reloaded()
+{
+    // What the pages stored is told to the driver by the posted work.
+    Settle();
+    ASSERT_TRUE(m_sign);
+    const size_t before = m_sign->MailsOf(258).size();
+    Json::Value sign = ZVirtualDevice::ParamMail(3, QString());
+    sign["SenderMailName"] = m_sign->Name().toStdString();
+    g_Mail.PostMail(ZVirtualDevice::DriverMailName(), sign);
+    EXPECT_TRUE(TestHelper::WaitUntil([&] { return m_sign->MailsOf(258).size() > before; }, 30000))
+        << "the driver answers behind the application's mails";
 }
 
 bool AppWithDriver::PressUntil(const QString& simKey, int index, const std::function<bool()>& done)

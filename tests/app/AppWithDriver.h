@@ -24,6 +24,7 @@
 #include <map>
 #include <memory>
 
+class DriverStandIn;
 class ZSimClient;
 
 class AppWithDriver {
@@ -57,6 +58,10 @@ public:
     bool WaitShown(const QString& uuid);
     // The simulator's name of the tablet the driver calls `uuid`.
     QString SimKey(const QString& uuid) const;
+    // Waits until the driver has taken what the application stored so far:
+    // a mail sent behind the application's own mails to the driver (the
+    // reload they ask for among them) is answered.
+    void Reloaded();
     // Presses the tablet's hard key `index` until `done` holds: the driver
     // takes a changed setting a moment after it is stored, and a press
     // before that does what the key did before. False when it never held.
@@ -105,6 +110,7 @@ public:
 private:
     std::map<QString, QString> m_simKeys;   // the driver's UUID -> tabletsim's device
     mutable std::unique_ptr<ZSimClient> m_sim;
+    std::unique_ptr<DriverStandIn> m_sign;   // the box the driver answers the reload sign to
     QByteArray m_oldAsan;
     QString m_oldLang;
     bool m_displays = false;

@@ -1,5 +1,6 @@
 #include "tests/app/CrossFixture.h"
 
+#include "common/sys/AppConfig.h"
 #include "common/text/ZTextConvert.h"
 #include "pages/keys/ZDialSettingPage.h"
 #include "pages/keys/ZKeySettingPage.h"
@@ -7,6 +8,7 @@
 #include "tests/support/UsKeyboard.h"
 #include "tests/support/WaitUntil.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <limits>
 
@@ -28,9 +30,8 @@ const Model kModels[CrossFixture::DevCount] = {
     {"PELLAN_V618", true, "ZPlateShortcutPage_R79_COptionUI_TabletKey_H", 6, "10:k49 11:k49"},
 };
 
-// How long a stored setting may take to reach the driver's handling of a
-// device: the save, the mail, the reload, on a busy machine in the
-// sanitizer build.
+// How long a mail to the driver, or a round on a device, may take to be
+// answered, on a busy machine in the sanitizer build.
 constexpr int kReachMs = 30000;
 // How long a new device may take until the driver reads its reports.
 constexpr int kFirstReadMs = 60000;
@@ -50,9 +51,18 @@ QString Displays()
 const QRect CrossFixture::kDisplayA(0, 0, 800, 600);
 const QRect CrossFixture::kDisplayB(800, 0, 800, 600);
 
+void CrossFixture::Restart()
+{
+    Stop();
+    // The settings the row left go with the programs.
+    QDir(AppConfig::GetDataPath()).removeRecursively();
+    Begin();
+}
+
 void CrossFixture::Begin()
 {
     Start(1, "English", Displays());
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
     // The first device shows by itself; the others join it.
     m_uuids[0] = Plug(QString::fromLatin1(kModels[0].model), kModels[0].bluetooth);
@@ -176,27 +186,35 @@ bool CrossFixture::Has(const QString& shorts, const QString& pattern)
     return (' ' + shorts + ' ').contains(' ' + pattern + ' ');
 }
 
-bool CrossFixture::Until(Dev d, const std::function<void()>& act, const std::function<bool(const Events&)>& holds,
-                         QString* seen)
+CrossFixture::Events CrossFixture::Round(Dev d, const std::function<void()>& act)
 {
-    QElapsedTimer clock;
-    clock.start();
-    do {
-        const quint64 from = LastSeq();
+    const quint64 from = LastSeq();
+    if (act)
         act();
-        // The marker's reports come after the action's, on the same road.
-        if (!Sim({"key", Device(d), QString::number(kModels[d].markerKey)}).isObject())
-            return false;
-        Events got;
-        const bool marked = TestHelper::WaitUntil([&] { return Has(Shorts(got = Since(from)), kModels[d].mark); });
-        if (seen)
-            *seen = Shorts(got);
-        if (!marked)
-            return false;
-        if (holds(got))
-            return true;
-    } while (clock.elapsed() < kReachMs);
-    return false;
+    // The marker's reports come after the action's, on the same road.
+    Events got;
+    if (!Sim({"key", Device(d), QString::number(kModels[d].markerKey)}).isObject())
+        return got;
+    const QString mark = QString::fromLatin1(kModels[d].mark);
+    TestHelper::WaitUntil([&] { return Has(Shorts(got = Since(from)), mark); }, kReachMs);
+    // The marker's own events end the round: a key down and up, the last
+    // events there are.
+    const QString all = Shorts(got);
+    if (all == mark || all.endsWith(' ' + mark)) {
+        int keys = 2;
+        while (keys > 0 && !got.empty()) {
+            const Json::Value& e = got.back();
+            if (e["route"].asString() != "notification" && e.isMember("type"))
+                --keys;
+            got.pop_back();
+        }
+        return got;
+    }
+    Json::Value note(Json::objectValue);
+    note["type"] = -1;
+    note["fields"]["key_code"] = -1;
+    got.push_back(note);   // shows as "-1:k-1": the round did not end with the marker
+    return got;
 }
 
 void CrossFixture::Stroke(Dev d, double x, double y, int pressure)

@@ -25,6 +25,9 @@ public:
 
     // Starts the programs and plugs one device of each kind.
     void Begin();
+    // Ends the programs and starts them afresh, with the devices: what a
+    // row that failed left behind does not reach the rows after it.
+    void Restart();
 
     QString Uuid(Dev d) const { return m_uuids[d]; }
     // The simulator's name of the device.
@@ -50,13 +53,12 @@ public:
     // for the modifier flags; notifications are left out.
     static QString Shorts(const Events& events);
     static bool Has(const QString& shorts, const QString& pattern);
-    // Acts and checks, until the check holds: the driver takes a stored
-    // setting a moment later, and an action before that does what the
-    // setting was. Each round ends with a press of the device's marker key,
-    // whose events show that the driver has handled the action. `seen` gets
-    // the events of the last round in short.
-    bool Until(Dev d, const std::function<void()>& act, const std::function<bool(const Events&)>& holds,
-               QString* seen = nullptr);
+    // Acts once and returns every event the driver posted for it: a round
+    // ends with a press of the device's marker key, whose events (left out)
+    // show that the driver has handled the action. A round without the
+    // marker's events at its end says so in its text.
+    Events Round(Dev d, const std::function<void()>& act);
+    QString RoundShorts(Dev d, const std::function<void()>& act) { return Shorts(Round(d, act)); }
     // A pen stroke that stays on the tablet point (x, y), with the pressure.
     void Stroke(Dev d, double x, double y, int pressure = 8000);
     // Where the pen touched in the events: the locations of the drag events.

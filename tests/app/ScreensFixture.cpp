@@ -158,13 +158,16 @@ QImage Screens::Picture(const QString& name)
     return canvas;
 }
 
-bool Screens::Shows(const QString& text) const
+const DrawnText* Screens::Drawn(const QString& text) const
 {
     const QString shown = ZTextConvert::Text(text);
-    return std::any_of(m_lastTexts.begin(), m_lastTexts.end(), [&](const DrawnText& t) {
+    const auto found = std::find_if(m_lastTexts.begin(), m_lastTexts.end(), [&](const DrawnText& t) {
         return !t.icon && t.text == shown && t.measured && !t.Covered() && !t.Clipped() && !t.PartlyScrolledAway();
     });
+    return found == m_lastTexts.end() ? nullptr : &*found;
 }
+
+bool Screens::Shows(const QString& text) const { return Drawn(text) != nullptr; }
 
 void Screens::CheckTexts(const QString& picture, const std::vector<DrawnText>& texts)
 {

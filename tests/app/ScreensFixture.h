@@ -44,6 +44,9 @@ protected:
     // The last picture shows this text whole (translated, as drawn), not
     // hidden, cut off or elided.
     bool Shows(const QString& text) const;
+    // The run of this text (translated, as drawn) that the last picture
+    // shows; null when none does.
+    const DrawnText* Drawn(const QString& text) const;
     // Where the last picture's top-left corner lies on the screen.
     QPoint ScreenOrigin() const { return m_origin; }
     // The share of the picture's pixels that have exactly this colour.

@@ -1,7 +1,10 @@
 #include "tests/app/TextProbe.h"
 
+#include "skin/ZEditUI.h"
 #include "skin/ZGDI.h"
+#include "skin/ZListUI.h"
 #include "skin/ZProgressBar.h"
+#include "skin/ZSliderUI.h"
 #include "skin/sProperty_UI.h"
 
 #include <QApplication>
@@ -161,8 +164,39 @@ public:
             t.colour = colour;
             Begin(t, 3);
         }
+        DrawnText track;
+        const bool part = !level && SliderTrack(r, colour, track);
         QRasterPaintEngine::fillRect(r, colour);
         if (level)
+            End(t, true);
+        if (part)
+            End(track, true);
+    }
+
+    // The frame of a field (an edit or a combo box): its border, drawn as
+    // one rounded rectangle or as lines.
+    void drawRoundedRect(const QRectF& r, qreal xrad, qreal yrad, Qt::SizeMode mode) override
+    {
+        DrawnText t;
+        const bool frame = FieldFrame(QPaintEngine::state->transform().mapRect(r), t);
+        QRasterPaintEngine::drawRoundedRect(r, xrad, yrad, mode);
+        if (frame)
+            End(t, true);
+    }
+    void drawLines(const QLine* lines, int count) override
+    {
+        DrawnText t;
+        const bool frame = count == 1 && FieldFrame(LineBounds(QLineF(lines[0])), t);
+        QRasterPaintEngine::drawLines(lines, count);
+        if (frame)
+            End(t, true);
+    }
+    void drawLines(const QLineF* lines, int count) override
+    {
+        DrawnText t;
+        const bool frame = count == 1 && FieldFrame(LineBounds(lines[0]), t);
+        QRasterPaintEngine::drawLines(lines, count);
+        if (frame)
             End(t, true);
     }
 
@@ -201,12 +235,70 @@ private:
     // Notes the area of a run and its pixels before it is drawn.
     void Begin(DrawnText& t, int margin = 0)
     {
+        BeginArea(t, t.ink.toAlignedRect().adjusted(-margin, -margin, margin, margin));
+    }
+    void BeginArea(DrawnText& t, const QRect& area)
+    {
         t.paintTurn = int(m_watch->order.size()) - 1;
         t.widget = m_watch->current;
         t.widgetName = Describe(m_watch->current);
-        t.after = t.ink.toAlignedRect().adjusted(-margin, -margin, margin, margin) & t.clip & m_image->rect();
+        // A part's surroundings reach past its widget's clip.
+        t.after = (t.part ? area : area & t.clip) & m_image->rect();
         if (!t.after.isEmpty())
             t.beforePixels = m_image->copy(t.after);
+    }
+
+    // A part of a control that carries what it shows: measured against
+    // what lies around it, as a picture is.
+    void BeginPart(DrawnText& t, const QString& what, const QRectF& ink, const QRect& area)
+    {
+        t.icon = true;
+        t.part = true;
+        t.text = what;
+        t.ink = ink;
+        t.clip = clipBoundingRect();
+        t.colour = QColor(0, 0, 0, int(255 * QPaintEngine::state->opacity()));
+        BeginArea(t, area);
+    }
+
+    // The track of a slider where its fill does not cover it (the scale
+    // still to go), with the rows above and below it.
+    bool SliderTrack(const QRectF& r, const QColor& colour, DrawnText& t)
+    {
+        auto* slider = qobject_cast<ZSliderUI*>(m_watch->current.data());
+        if (!slider || m_depth > 0 || colour.alpha() == 0 || colour != slider->m_clrBK
+            || slider->m_nType != ZSliderUI::Horizontal)
+            return false;
+        QRect fill, thumb, track;
+        slider->GetThumbRect(fill, thumb, track);
+        const qreal from = std::max(r.left(), qreal(fill.right() + 1));
+        if (r.right() - from < 4)
+            return false;
+        const QRectF rest = QPaintEngine::state->transform().mapRect(QRectF(from, r.top(), r.right() - from, r.height()));
+        BeginPart(t, QStringLiteral("slider track"), rest, rest.toAlignedRect().adjusted(0, -3, 0, 3));
+        return true;
+    }
+
+    // A line or rounded rectangle in the border colour of a field.
+    bool FieldFrame(const QRectF& bounds, DrawnText& t)
+    {
+        QWidget* w = m_watch->current.data();
+        const auto* skin = dynamic_cast<const sProperty_UI*>(w);
+        if (!skin || m_depth > 0 || skin->m_rcBorder.IsAllZero() || !(qobject_cast<ZEditUI*>(w) || qobject_cast<ZCombUI*>(w)))
+            return false;
+        const QPen& pen = QPaintEngine::state->pen();
+        const QColor colour = pen.color();
+        if (pen.style() == Qt::NoPen || colour.alpha() == 0
+            || (colour != skin->m_clrBorder && colour != skin->m_clrHotBorder && colour != skin->m_clrSelectedBorder))
+            return false;
+        BeginPart(t, QStringLiteral("field frame"), bounds, bounds.toAlignedRect().adjusted(-3, -3, 3, 3));
+        return true;
+    }
+    QRectF LineBounds(const QLineF& line) const
+    {
+        const QLineF mapped = QPaintEngine::state->transform().map(line);
+        const qreal half = std::max<qreal>(QPaintEngine::state->pen().widthF(), 1) / 2;
+        return QRectF(mapped.p1(), mapped.p2()).normalized().adjusted(-half, -half, half, half);
     }
     void End(DrawnText& t, bool keep)
     {
@@ -411,6 +503,14 @@ QImage TextProbe::Render(QWidget& w, const QImage& under, std::vector<DrawnText>
             if (t.afterPixels.isNull())
                 continue;
             t.paintedOver = LaterChangedMost(t, [&](QPoint p, QRgb left) { return probe.pixel(p) != left; });
+            // A part partly under what was painted later shows the rest.
+            if (t.part) {
+                t.stillShown.resize(size_t(t.after.width()) * size_t(t.after.height()));
+                for (int y = 0; y < t.after.height(); ++y)
+                    for (int x = 0; x < t.after.width(); ++x)
+                        t.stillShown[size_t(y) * size_t(t.after.width()) + size_t(x)] =
+                            probe.pixel(t.after.topLeft() + QPoint(x, y)) == t.afterPixels.pixel(x, y);
+            }
             // What lies over it: a highlight of its own row (painted over
             // its nearest container with it, a selection, say) leaves it to
             // be read; a backdrop over most of the window, or another control
@@ -462,6 +562,7 @@ void TextProbe::Measure(std::vector<DrawnText>& runs, const QImage& picture, QPo
         // it changed the window's picture, and what the screen shows there now.
         std::vector<int> change;
         std::vector<QRgb> now;
+        std::vector<QPoint> where;
         int most = 0;
         for (int y = 0; y < t.after.height(); ++y) {
             const auto* before = reinterpret_cast<const QRgb*>(t.beforePixels.constScanLine(y));
@@ -471,8 +572,11 @@ void TextProbe::Measure(std::vector<DrawnText>& runs, const QImage& picture, QPo
                 const QPoint onScreen = inWindow + at;
                 if (!picture.rect().contains(onScreen) || !own.rect().contains(inWindow) || underWindow(inWindow))
                     continue;
+                if (!t.stillShown.empty() && !t.stillShown[size_t(y) * size_t(t.after.width()) + size_t(x)])
+                    continue;
                 change.push_back(Change(before[x], after[x]));
                 now.push_back(Opaque(picture.pixel(onScreen)));
+                where.push_back(inWindow);
                 most = std::max(most, change.back());
             }
         }
@@ -481,12 +585,17 @@ void TextProbe::Measure(std::vector<DrawnText>& runs, const QImage& picture, QPo
             continue;
         }
         t.measured = true;
-        // The pixels the run left alone show what is behind it.
+        // The pixels the run left alone show what is behind it; for a
+        // control's part, what lies around its bounds.
         std::vector<QRgb> inked, ground;
+        const QRect bounds = t.ink.toAlignedRect();
         for (size_t i = 0; i < change.size(); ++i) {
-            if (most > 0 && change[i] * 20 >= most * 19)
+            const bool outside = t.part && !bounds.contains(where[i]);
+            if (outside)
+                ground.push_back(now[i]);
+            else if (most > 0 && change[i] * 20 >= most * 19)
                 inked.push_back(now[i]);
-            else if (change[i] * 10 <= most)
+            else if (!t.part && change[i] * 10 <= most)
                 ground.push_back(now[i]);
         }
         t.behind = DominantOf(ground.empty() ? now : ground);

@@ -1,6 +1,8 @@
-// Draws widgets into a picture and records every text run and every icon
-// painted on the way: where it lies, the clip it was painted under, the pen
-// colour, the pixels it changed and which widget drew it. Once the windows
+// Draws widgets into a picture and records every text run, every icon and
+// every part of a control that shows something (a level bar's fill, a
+// slider's track, a field's frame) painted on the way: where it
+// lies, the clip it was painted under, the pen colour, the pixels it changed
+// and which widget drew it. Once the windows
 // are put together into the picture the user sees, each record is measured
 // there: the colour its glyphs show and the colour of what is around them.
 // The readability checks of the screenshot suite work on these records.
@@ -16,8 +18,9 @@
 #include <vector>
 
 struct DrawnText {
-    QString text;              // as drawn (with "…" when it was elided); for an icon, what it is
-    bool icon = false;         // a small picture with clear ground (a line icon, a mark)
+    QString text;              // as drawn (with "…" when it was elided); for an icon or a part, what it is
+    bool icon = false;         // a small picture with clear ground (a line icon, a mark), or a control's part
+    bool part = false;         // a control's part: measured against what lies around its bounds
     QRectF ink;                // glyph bounds, window coordinates
     QRect clip;                // bounds of the clip the run was drawn under
     QColor colour;             // pen colour, painter opacity applied to its alpha
@@ -29,6 +32,7 @@ struct DrawnText {
     int paintTurn = -1;        // how many widgets were painted before its own
     bool paintedOver = false;  // something drawn later in its window changed most of what it inked
     bool underOther = false;   // painted over by a backdrop or another control, not a highlight of its row
+    std::vector<char> stillShown; // a part's pixels of `after` that later painting left as they were
 
     // Set by TextProbe::Measure from the picture the user sees.
     bool measured = false;

@@ -239,8 +239,12 @@ void RunUnplugRow(const UnplugWorld& world, const UnplugRow& row, const QString&
     ASSERT_TRUE(IEKeySetting::Save());
     ZCmd::PostCmd(ZMsg::DevConfigChanged);
     ShownWidgets::Settle();
-    const Json::Value before = NodeOf(SettingsFile(), other.sDevType);
+    if (world.reloaded)
+        world.reloaded();
+    const Json::Value file = SettingsFile();
+    const Json::Value before = NodeOf(file, other.sDevType);
     ASSERT_TRUE(before.isObject());
+    const Json::Value firstBefore = NodeOf(file, one.sDevType);
 
     UnplugRun run(world, first, one.sDevType);
     row.act(run);
@@ -253,6 +257,7 @@ void RunUnplugRow(const UnplugWorld& world, const UnplugRow& row, const QString&
     if (row.tellsGone) {
         EXPECT_EQ(run.shown.value(run.shown.size() - 1).toStdString(), world.gone.toStdString())
             << run.shown.join(" | ").toStdString();
+        EXPECT_EQ(NodeOf(SettingsFile(), one.sDevType), firstBefore) << "the device that went changed";
     }
 }
 

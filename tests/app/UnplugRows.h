@@ -78,6 +78,9 @@ struct UnplugWorld {
     // no longer lists it, and another device is current. `meanwhile` (when
     // set) runs at each look until then: the user is still at work.
     std::function<void(const QString& uuid, const std::function<void()>& meanwhile)> unplug;
+    // Returns once the driver has taken what the application stored so far
+    // (unset where the application has no driver of its own).
+    std::function<void()> reloaded;
     QString folder;   // where an export would be written
     QString gone;     // the message that nothing was done, as it shows
 };
@@ -91,9 +94,10 @@ struct UnplugRow {
 const std::vector<UnplugRow>& UnplugRows();
 
 // With `first` current and `second` plugged too: gives both a profile of
-// the same application, does the row's action for the first, unplugs it
-// while the user is asked, answers, and checks that the second device's
-// settings are as they were.
+// the same application, does the row's action for the first once, unplugs
+// it while the user is asked, answers, and checks that the second device's
+// settings are as they were, and the first one's too where the user is
+// told that nothing was changed.
 void RunUnplugRow(const UnplugWorld& world, const UnplugRow& row, const QString& first, const QString& second);
 
 } // namespace AppTest

@@ -15,8 +15,10 @@
 #include "pages/device/ZScreenCalibrateDlg.h"
 #include "pages/device/ZSeniorSettingPage.h"
 #include "pages/device/ZShowTouchStatusDlg.h"
+#include "platform/sim/ZPlatClock.h"
 #include "pages/device/ZWorkAreaPage.h"
 #include "pages/keys/ZDialSettingPage.h"
+#include "pages/keys/ZKeyPadPage.h"
 #include "pages/keys/ZKeyViewWnd.h"
 #include "pages/keys/ZMuxFuncIndexWnd.h"
 #include "pages/keys/ZPlateShortcutPage.h"
@@ -34,9 +36,55 @@
 #include "pages/vkeyboard/ZVKeyBoardMngPage.h"
 #include "pages/vkeyboard/ZVKeyBoardWnd.h"
 
+#include <QApplication>
+#include <QCursor>
+#include <QDateTime>
+#include <QGuiApplication>
+#include <QScreen>
+#include <functional>
 #include <QTimer>
 
 namespace {
+
+// The key pad page shown now: each key's tip, as the pointer over the key
+// shows it, lies within the page and over no other key nor a card of the
+// page's settings column. The first key's tip is pictured.
+void CheckKeyTips(QWidget* shown, const QString& picture, const std::function<void(const QString&)>& take)
+{
+    auto* page = qobject_cast<ZKeyPadPage*>(shown);
+    ASSERT_TRUE(page);
+    std::vector<ZOptionUI*> keys;
+    for (ZOptionUI* o : page->findChildren<ZOptionUI*>())
+        if (o->isVisible() && (o->objectName().endsWith("COptionUI_TabletKey_H") || o->objectName().endsWith("COptionUI_TabletKey_M")))
+            keys.push_back(o);
+    ASSERT_FALSE(keys.empty());
+    std::vector<QRect> cards;
+    for (ZLabelUI* l : page->findChildren<ZLabelUI*>())
+        for (const char* caption : {"当前组", "休眠时间"})
+            if (l->isVisible() && l->m_strText == ZTextConvert::Text(QString::fromUtf8(caption)) && l->parentWidget())
+                cards.emplace_back(l->parentWidget()->mapTo(page, QPoint()), l->parentWidget()->size());
+    const auto inPage = [&](QWidget* w) { return QRect(w->mapTo(page, QPoint()), w->size()); };
+    bool pictured = false;
+    for (ZOptionUI* key : keys) {
+        QEvent enter(QEvent::Enter);
+        QApplication::sendEvent(key, &enter);
+        if (!page->KeyTip()->isVisible())
+            continue;
+        const QRect tip = inPage(page->KeyTip());
+        const std::string what = page->TipLabel()->m_strText.toStdString() + " at key " + key->m_strUserData.toStdString();
+        EXPECT_TRUE(page->rect().contains(tip)) << what << " leaves the page";
+        for (ZOptionUI* other : keys)
+            EXPECT_TRUE(other == key || !tip.intersects(inPage(other))) << what << " covers key " << other->m_strUserData.toStdString();
+        for (const QRect& card : cards)
+            EXPECT_FALSE(tip.intersects(card)) << what << " covers a card of the settings";
+        if (!pictured) {
+            pictured = true;
+            take(picture);
+        }
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(key, &leave);
+    }
+}
 
 TEST_P(Screens, HomeAndTabletExpressKeys)
 {
@@ -46,6 +94,12 @@ TEST_P(Screens, HomeAndTabletExpressKeys)
         EXPECT_TRUE(Visible<ZButton>("ZButtonUI_Contact"));
         EXPECT_FALSE(m_window->AppBar()->isVisible());
         Picture("home_no_device");
+        // The state under the button, centred as the button is.
+        const DrawnText* contact = Drawn(QString::fromUtf8("联系我们"));
+        const DrawnText* state = Drawn(QString::fromUtf8("设备未连接"));
+        ASSERT_TRUE(contact && state);
+        EXPECT_NEAR(state->ink.center().x(), contact->ink.center().x(), 3.0);
+        EXPECT_GT(state->ink.top(), contact->ink.bottom());
     }
     const QString tablet = Plug("CUS31_V633");
     ASSERT_FALSE(tablet.isEmpty());
@@ -181,9 +235,18 @@ TEST_P(Screens, TabletPages)
         ASSERT_TRUE(Reveal<ZLabelUI>("ZDevSettingPage_ZLableUI_MouseSensibility"));
         ZSliderUI* speed = Visible<ZSliderUI>("ZDevSettingPage_ZSliderUI_MouseSensibility");
         ASSERT_TRUE(speed && Scroll(speed));
+        ASSERT_TRUE(Reveal<ZLabelUI>("ZDevSettingPage_ZLableUI_MouseSensibilityLow")) << "the scale under it";
         const QImage lower = Picture("tablet_device_settings_lower");
         for (const char* end : {"低灵敏度", "高灵敏度"})
             EXPECT_TRUE(Shows(QString::fromUtf8(end))) << end;
+        // The value is not read as part of the scale: it stands on a line of
+        // its own above the slider, the two ends alone below it.
+        const DrawnText* low = Drawn(QString::fromUtf8("低灵敏度"));
+        const DrawnText* value = Drawn(QString::number(speed->GetValue()));
+        ASSERT_TRUE(low && value);
+        const QRect track(speed->mapTo(m_window.get(), QPoint()), speed->size());
+        EXPECT_LE(value->ink.bottom(), track.top()) << "the value above the slider";
+        EXPECT_GE(low->ink.top(), track.bottom()) << "the ends below it";
         // The slider is a thin track with its thumb on the panel, not a block:
         // its top row shows the panel, as the row just above it does.
         const QPoint top = speed->mapTo(m_window.get(), QPoint(speed->width() - 4, 0)) - ScreenOrigin();
@@ -271,11 +334,19 @@ TEST_P(Screens, WirelessTabletAndPenDisplay)
         Click(Visible<ZButton>("ZScreenCalibrateDlg_ButtonUI_Close"));
         EXPECT_FALSE(Visible<ZScreenCalibrateDlg>(QString()));
         // Nothing of ours posts it: the pop-up answers the bus command alone.
+        // It keeps the program's clock, held still here and moved on by hand.
+        ZPlatClock::SetFixed(QDateTime::currentMSecsSinceEpoch());
+        TestHelper::Finally realTime([] { ZPlatClock::UseRealTime(); });
         ZCmd::PostCmd(ZMsg::TouchON);
         Settle();
-        ASSERT_TRUE(Visible<ZShowTouchStatusDlg>(QString()));
+        auto* toast = Visible<ZShowTouchStatusDlg>(QString());
+        ASSERT_TRUE(toast);
+        const int top = QGuiApplication::primaryScreen()->geometry().bottom() - ZShowTouchStatusDlg::kRisePx;
+        ZPlatClock::Advance(ZShowTouchStatusDlg::kRiseMs);
+        ASSERT_TRUE(TestHelper::WaitUntil([&] { return toast->y() == top; }, 30000)) << "the pop-up rises";
         Picture("pen_display_touch_on");
-        ASSERT_TRUE(TestHelper::WaitUntil([&] { return !Visible<ZShowTouchStatusDlg>(QString()); }, 10000))
+        ZPlatClock::Advance(ZShowTouchStatusDlg::kHoldMs);
+        ASSERT_TRUE(TestHelper::WaitUntil([&] { return !Visible<ZShowTouchStatusDlg>(QString()); }, 30000))
             << "the pop-up closes by itself";
     }
 }
@@ -292,6 +363,8 @@ TEST_P(Screens, KeyPadsAndDeviceList)
         EXPECT_EQ(Hub()->CurrentPage(), ZDevDetailPage::Page_R73);
         EXPECT_FALSE(Hub()->LeftBar()->isVisible());
         Picture("key_pad_r73");
+        CheckKeyTips(Hub()->TabCtrl()->m_pTabWidget->currentWidget(), "key_pad_r73_tip",
+                     [&](const QString& name) { Picture(name); });
     }
     {
         SCOPED_TRACE("key pad R79");
@@ -299,6 +372,8 @@ TEST_P(Screens, KeyPadsAndDeviceList)
         EXPECT_EQ(Hub()->CurrentPage(), ZDevDetailPage::Page_R79);
         EXPECT_FALSE(Hub()->LeftBar()->isVisible());
         const QImage pad = Picture("key_pad_r79");
+        CheckKeyTips(Hub()->TabCtrl()->m_pTabWidget->currentWidget(), "key_pad_r79_tip",
+                     [&](const QString& name) { Picture(name); });
         // The empty group-name field has a frame and says what it takes.
         auto* name = Visible<ZEditUI>("ZEditUI_GroupName");
         ASSERT_TRUE(name);
@@ -424,9 +499,16 @@ TEST_P(Screens, KeyboardsAndDialogs)
         for (int layout : {0, 1}) {
             Click(Reveal<ZButton>("ZVKeyBoardMngPage_ZButtonUI_AddVK"));
             Click(VisibleAll<ZButton>("ZVKeyBoardMngPage_ZOptionUI_VKeyBoardType").at(size_t(layout)));
-            Click(Reveal<ZOptionUI>("ZVKeyBoardMngPage_ZOptionUI_EnableVKeyBoard"));
-            ASSERT_TRUE(Visible<ZVKeyBoardWnd>(QString()));
+            // The pointer on the switch, as the user's is when clicking it.
+            ZOptionUI* enable = Reveal<ZOptionUI>("ZVKeyBoardMngPage_ZOptionUI_EnableVKeyBoard");
+            ASSERT_TRUE(enable);
+            const QRect switchOnScreen(enable->mapToGlobal(QPoint()), enable->size());
+            QCursor::setPos(switchOnScreen.center());
+            Click(enable);
+            ZVKeyBoardWnd* keyboard = Visible<ZVKeyBoardWnd>(QString());
+            ASSERT_TRUE(keyboard);
             Picture(layout ? "window_keyboard_grid" : "window_keyboard_ring");
+            EXPECT_FALSE(keyboard->frameGeometry().intersects(switchOnScreen)) << "the keyboard leaves its switch in view";
             Click(Reveal<ZOptionUI>("ZVKeyBoardMngPage_ZOptionUI_EnableVKeyBoard"));
         }
     }

@@ -1,11 +1,13 @@
 // What the user sets is what the driver does. Each row gives a function
 // through the application's pages, as the user does (clicks on the shown
 // editors, key presses where a key combination is recorded); the
-// application stores it and tells the driver, which reloads; then the row
-// acts on a simulated tablet and reads what the driver does: the events it
-// posts, the windows the application shows on the driver's mail, the
-// program it starts. A field that the two programs read differently fails
-// its row.
+// application stores it and tells the driver, which reloads; once the
+// driver has answered a mail sent behind those, the row acts once on a
+// simulated tablet and reads what the driver does: every event it posts
+// for the action, the windows the application shows on the driver's mail,
+// the program it starts. A field that the two programs read differently, a
+// press lost or an event too many fails its row; after a row that failed,
+// the programs start afresh for the next.
 #include "tests/app/CrossFixture.h"
 
 #include "common/text/KBTable.h"
@@ -259,22 +261,20 @@ Act StrokeAt(double fx, double fy, int pressure = kTablet.maxPressure / 2)
 
 // ---- what the driver does ----
 
-// Acts until the events the action posts hold the pattern (see
+// Acts once: the action posts these events and no others (see
 // CrossFixture::Shorts).
 Step Posts(Act act, QString pattern)
 {
     return [act, pattern](CrossFixture& c, Dev d) {
-        QString seen;
-        EXPECT_TRUE(c.Until(d, [&] { act(c, d); }, [&](const Events& e) { return c.Has(c.Shorts(e), pattern); },
-                            &seen))
-            << "wanted " << pattern.toStdString() << "\nposted " << seen.toStdString();
+        EXPECT_EQ(c.RoundShorts(d, [&] { act(c, d); }).toStdString(), pattern.toStdString());
     };
 }
 
-// Acts until `done` holds within a moment of the action.
-bool ActUntil(CrossFixture& c, Dev d, Act act, std::function<bool()> done)
+// Acts once: the action posts no event, and `done` holds a moment later.
+bool ActOnce(CrossFixture& c, Dev d, Act act, std::function<bool()> done)
 {
-    return c.Until(d, [&] { act(c, d); }, [&](const Events&) { return TestHelper::WaitUntil(done, kMailMs); });
+    EXPECT_EQ(c.RoundShorts(d, [&] { act(c, d); }).toStdString(), "") << "no event for it";
+    return TestHelper::WaitUntil(done, kMailMs);
 }
 
 // A click of a modifier and a key, as the driver posts it.
@@ -306,35 +306,37 @@ double SoftKeyBand()
     return double(s.bottom - s.top) / double(w.bottom - w.top);
 }
 
-// Strokes at the tablet fraction until the pen lands at `want`, within a pixel or two.
+// What a stroke that stays on one point posts: in proximity, the left
+// button down, dragged, up, out of proximity.
+const char* const kStroke = "24:in 5 1 6 6 6 2 24:out";
+
+// A stroke at the tablet fraction, once: the pen lands at `want`, within a
+// pixel or two, and the stroke posts nothing else.
 void Lands(CrossFixture& c, Dev d, double fx, double fy, QPointF want)
 {
+    const Events e = c.Round(d, [&] { StrokeAt(fx, fy)(c, d); });
+    const std::vector<QPointF> touched = c.Touched(e);
     QString where;
-    const bool landed = c.Until(d, [&] { StrokeAt(fx, fy)(c, d); }, [&](const Events& e) {
-        const std::vector<QPointF> touched = c.Touched(e);
-        where.clear();
-        for (const QPointF& p : touched)
-            where += QStringLiteral(" (%1, %2)").arg(p.x()).arg(p.y());
-        return !touched.empty() && std::all_of(touched.begin(), touched.end(), [&](const QPointF& p) {
-            return std::abs(p.x() - want.x()) <= 2 && std::abs(p.y() - want.y()) <= 2;
-        });
-    });
-    EXPECT_TRUE(landed) << "wanted (" << want.x() << ", " << want.y() << ")\ntouched" << where.toStdString();
+    for (const QPointF& p : touched)
+        where += QStringLiteral(" (%1, %2)").arg(p.x()).arg(p.y());
+    EXPECT_TRUE(!touched.empty() && std::all_of(touched.begin(), touched.end(), [&](const QPointF& p) {
+        return std::abs(p.x() - want.x()) <= 2 && std::abs(p.y() - want.y()) <= 2;
+    })) << "wanted (" << want.x() << ", " << want.y() << ")\ntouched" << where.toStdString();
+    EXPECT_EQ(c.Shorts(e).toStdString(), kStroke);
 }
 
-// The posted pressures of a stroke at pressure `raw` (0 .. 1) hold `good`.
-void Pressure(CrossFixture& c, Dev d, double raw, std::function<bool(double)> good, const char* what)
+// The posted pressures of one stroke at pressure `raw` (0 .. 1) hold `good`,
+// and the stroke posts `posted`.
+void Pressure(CrossFixture& c, Dev d, double raw, std::function<bool(double)> good, const char* what,
+              const char* posted = kStroke)
 {
+    const Events e = c.Round(d, [&] { StrokeAt(0.5, 0.5, int(raw * kTablet.maxPressure))(c, d); });
+    const std::vector<double> p = c.Pressures(e);
     QString got;
-    const bool held = c.Until(d, [&] { StrokeAt(0.5, 0.5, int(raw * kTablet.maxPressure))(c, d); },
-                              [&](const Events& e) {
-                                  const std::vector<double> p = c.Pressures(e);
-                                  got.clear();
-                                  for (double v : p)
-                                      got += QStringLiteral(" %1").arg(v);
-                                  return !p.empty() && std::all_of(p.begin(), p.end(), good);
-                              });
-    EXPECT_TRUE(held) << what << ": posted" << got.toStdString();
+    for (double v : p)
+        got += QStringLiteral(" %1").arg(v);
+    EXPECT_TRUE(!p.empty() && std::all_of(p.begin(), p.end(), good)) << what << ": posted" << got.toStdString();
+    EXPECT_EQ(c.Shorts(e).toStdString(), posted) << what;
 }
 
 // The work area as the application stored it.
@@ -412,12 +414,14 @@ std::vector<Row> Rows()
          KeyFunction(4, Choose("MultimediaPage", {QStringLiteral("ZKeySettingPanel2_COptionUI_IncreaseVolume")})),
          Posts(Press(4), "14:d2560 14:d2816")},
         // While the key is held the pen scrolls, ten steps per level of the slider.
-        {"scroll", D::Tablet, KeyFunction(5, Slide("Scroll", "ScrollV", 3)), Posts(DragWithKey(5), "22:w30")},
+        {"scroll", D::Tablet, KeyFunction(5, Slide("Scroll", "ScrollV", 3)),
+         Posts(DragWithKey(5), "24:in 5 1 22:w30 22:w30 2 24:out")},
         {"run a program", D::Tablet,
          [](CrossFixture& c, Dev d) { KeyFunction(7, TypedProgram(Program(c)))(c, d); },
          [](CrossFixture& c, Dev d) {
              const QString ran = Program(c) + ".ran";
-             EXPECT_TRUE(ActUntil(c, d, Press(7), [&] { return QFile::exists(ran); })) << "the program ran";
+             EXPECT_TRUE(ActOnce(c, d, Press(7), [&] { return QFile::exists(ran); })) << "the program ran";
+             QFile::remove(ran);
          }},
         // The dial performs its current function group: the third, volume.
         {"dial function group", D::Tablet, DialGroup(2), Posts(Turn(0, 2), "14:d68096 14:d68352")},
@@ -431,19 +435,23 @@ std::vector<Row> Rows()
          [](CrossFixture& c, Dev d) {
              Posts(Strip({10, 20, 30}), "10:k33 11:k33")(c, d);
              Switch(c, "COptionUI_UsingComplexKey");
+             c.Reloaded();
          }},
         // The same report, with a soft and with a hard curve.
         {"pressure curve", D::Tablet, [](CrossFixture& c, Dev) { PenPage(c); },
          [](CrossFixture& c, Dev d) {
              const double raw = 0.3;
              c.Click(c.Visible<ZButton>(QStringLiteral("ZPressurePage_ZButtonUI_Pressure1")));
+             c.Reloaded();
              Pressure(c, d, raw, [&](double p) { return p > raw + 0.1; }, "soft");
              c.Click(c.Visible<ZButton>(QStringLiteral("ZPressurePage_ZButtonUI_Pressure5")));
+             c.Reloaded();
              Pressure(c, d, raw, [&](double p) { return p < raw - 0.1; }, "hard");
          }},
         {"work area whole tablet", D::Tablet, [](CrossFixture&, Dev) {},
          [](CrossFixture& c, Dev d) {
              ASSERT_TRUE(AreaMode(c, "CButtonUI_AllTablet"));
+             c.Reloaded();
              const sUIAreaConfig a = StoredArea();
              EXPECT_TRUE(a.Left == 0 && a.Top == 0 && a.Right == 1 && a.Bottom == 1);
              Lands(c, d, 0.2, 0.2, Mapped(D::kDisplayA, a, 0.2, 0.2, SoftKeyBand()));
@@ -451,6 +459,7 @@ std::vector<Row> Rows()
         {"work area in screen proportion", D::Tablet, [](CrossFixture&, Dev) {},
          [](CrossFixture& c, Dev d) {
              ASSERT_TRUE(AreaMode(c, "CButtonUI_ScreenRatio"));
+             c.Reloaded();
              const sUIAreaConfig a = StoredArea();
              EXPECT_NEAR((a.Right - a.Left) * kTablet.maxX / ((a.Bottom - a.Top) * kTablet.maxY),
                          double(D::kDisplayA.width()) / D::kDisplayA.height(), 0.01)
@@ -470,7 +479,7 @@ std::vector<Row> Rows()
                               Qt::NoModifier);
              QApplication::sendEvent(picture, &move);
              QTest::mouseRelease(picture, Qt::LeftButton, Qt::NoModifier, to);
-             c.Settle();
+             c.Reloaded();
              const sUIAreaConfig a = StoredArea();
              EXPECT_EQ(a.AreaModel, sUIAreaConfig::Area_Custom);
              EXPECT_GT(a.Left, 0.1f);
@@ -478,6 +487,7 @@ std::vector<Row> Rows()
              const double fx = a.Left + 0.25 * (a.Right - a.Left), fy = top + 0.25 * (a.Bottom - top);
              Lands(c, d, fx, fy, Mapped(D::kDisplayA, a, fx, fy, SoftKeyBand()));
              AreaMode(c, "CButtonUI_AllTablet");
+             c.Reloaded();
          }},
         // The pen's buttons: a key combination, the middle mouse button.
         {"pen buttons", D::Tablet,
@@ -487,8 +497,10 @@ std::vector<Row> Rows()
              PenKeyFunction(2, Choose("MouseKeyPage", {Option("MButton")}))(c, d);
          },
          [](CrossFixture& c, Dev d) {
-             Posts(PenButton(0x82, 0.5, 0.5), Combination(MAC::Key_Control, "+ctrl", MAC::Key_G))(c, d);
-             Posts(PenButton(0x84, 0.5, 0.5), "25 26")(c, d);
+             // Hovering: in proximity, moved there, the button, out again.
+             Posts(PenButton(0x82, 0.5, 0.5),
+                   "24:in 5 " + Combination(MAC::Key_Control, "+ctrl", MAC::Key_G) + " 5 24:out")(c, d);
+             Posts(PenButton(0x84, 0.5, 0.5), "24:in 5 25 26 5 24:out")(c, d);
          }},
         // An application with settings of its own: in front, its function;
         // another application in front, the settings of all programs.
@@ -526,9 +538,9 @@ std::vector<Row> Rows()
                  return a.ScreenNum;
              };
              const sUIAreaConfig whole;
-             ASSERT_TRUE(ActUntil(c, d, Press(0), [&] { return screen() == 1; })) << "the application hears of it";
+             ASSERT_TRUE(ActOnce(c, d, Press(0), [&] { return screen() == 1; })) << "the application hears of it";
              Lands(c, d, 0.5, 0.5, Mapped(D::kDisplayB, whole, 0.5, 0.5));
-             ASSERT_TRUE(ActUntil(c, d, Press(0), [&] { return screen() == 0; }));
+             ASSERT_TRUE(ActOnce(c, d, Press(0), [&] { return screen() == 0; })) << "and of the way back";
              Lands(c, d, 0.5, 0.5, Mapped(D::kDisplayA, whole, 0.5, 0.5));
          }},
         // Precise mode maps the whole tablet into the clear window around the pointer.
@@ -537,12 +549,12 @@ std::vector<Row> Rows()
              const QPoint cursor = QCursor::pos();
              QCursor::setPos(200, 150);
              auto shown = [] { return ZPreciseModeWnd::GetInstance()->isVisible(); };
-             ASSERT_TRUE(ActUntil(c, d, Press(1), shown)) << "the application shows precise mode";
+             ASSERT_TRUE(ActOnce(c, d, Press(1), shown)) << "the application shows precise mode";
              ZControlUI* clear = ZPreciseModeWnd::GetInstance()->ClearWindow();
              const QRect r(clear->mapToGlobal(QPoint()), clear->size());
              sUIAreaConfig whole;
              Lands(c, d, 0.5, 0.5, Mapped(r, whole, 0.5, 0.5));
-             ASSERT_TRUE(ActUntil(c, d, Press(1), [&] { return !shown(); }));
+             ASSERT_TRUE(ActOnce(c, d, Press(1), [&] { return !shown(); })) << "and hides it";
              QCursor::setPos(cursor);
              Lands(c, d, 0.5, 0.5, Mapped(D::kDisplayA, whole, 0.5, 0.5));
          }},
@@ -558,8 +570,8 @@ std::vector<Row> Rows()
              auto shown = [] { return ZVKeyBoardWnd::IsExistVisibleWnd(); };
              // The new keyboard's preview closes by itself.
              ASSERT_TRUE(TestHelper::WaitUntil([&] { return !shown(); }));
-             EXPECT_TRUE(ActUntil(c, d, Press(2), shown)) << "the key shows the keyboard";
-             EXPECT_TRUE(ActUntil(c, d, Press(2), [&] { return !shown(); })) << "and hides it again";
+             EXPECT_TRUE(ActOnce(c, d, Press(2), shown)) << "the key shows the keyboard";
+             EXPECT_TRUE(ActOnce(c, d, Press(2), [&] { return !shown(); })) << "and hides it again";
          }},
         // The key pads' own pages.
         {"key pad R73", D::PadR73, KeyFunction(3, Keys({XK_Control_L, XK_Shift_L, XK_k})),
@@ -573,16 +585,34 @@ class SettingsReachTheDriver : public ::testing::Test, protected CrossFixture {
 protected:
     void SetUp() override { Begin(); }
     void TearDown() override { Stop(); }
+    static int Failures()
+    {
+        const ::testing::TestResult* r = ::testing::UnitTest::GetInstance()->current_test_info()->result();
+        int failed = 0;
+        for (int i = 0; i < r->total_part_count(); ++i)
+            failed += r->GetTestPartResult(i).failed() ? 1 : 0;
+        return failed;
+    }
 };
 
 TEST_F(SettingsReachTheDriver, AsTheUserSetsIt)
 {
     ASSERT_FALSE(HasFatalFailure()) << "the programs with their devices";
+    bool fresh = true;
     for (const Row& row : Rows()) {
         SCOPED_TRACE(row.name);
+        if (!fresh) {
+            Restart();
+            ASSERT_FALSE(HasFatalFailure()) << "the programs with their devices, afresh";
+        }
+        const int failures = Failures();
         Show(row.dev);
         row.set(*this, row.dev);
+        Reloaded();
         row.check(*this, row.dev);
+        // Nothing of the row comes later.
+        EXPECT_EQ(RoundShorts(row.dev, {}).toStdString(), "") << "posted after the row";
+        fresh = Failures() == failures;
     }
 }
 

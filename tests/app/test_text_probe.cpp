@@ -3,6 +3,9 @@
 // what was laid over it since.
 #include "tests/app/TextProbe.h"
 
+#include "skin/ZEditUI.h"
+#include "skin/ZSliderUI.h"
+
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>
 #include <QPainter>
@@ -127,6 +130,67 @@ TEST(TextProbe, MeasuresWhatShowsAroundEachTextAndIcon)
         EXPECT_EQ(run->Covered(), c.covered);
         if (c.covered)
             continue;
+        EXPECT_GE(run->Contrast(), c.minContrast) << run->shown.name().toStdString() << " on "
+                                                  << run->behind.name().toStdString();
+        EXPECT_LE(run->Contrast(), c.maxContrast) << run->shown.name().toStdString() << " on "
+                                                  << run->behind.name().toStdString();
+    }
+}
+
+// The parts of controls that show something: a slider's track where its
+// fill has not reached and a field's frame, each against what lies around it.
+TEST(TextProbe, MeasuresThePartsOfControls)
+{
+    const QColor card(0x48, 0x48, 0x4b);
+    const auto slider = [](QColor track) {
+        return [track](QWidget& w) {
+            auto* s = new ZSliderUI(ZSliderUI::Horizontal, true, &w);
+            s->setGeometry(20, 20, 200, 14);
+            s->m_nMin = 0;
+            s->m_nMax = 5;
+            s->SetValue(1, false);
+            s->m_clrBK = track;
+            s->m_rcBKInset = ZQX::RECT(10, 6, 10, 6);
+            s->m_rcInset = ZQX::RECT(8, 6, 8, 6);
+            s->m_clrFore = QColor(0xea, 0x4f, 0x17);
+        };
+    };
+    const auto field = [](QColor frame) {
+        return [frame](QWidget& w) {
+            auto* f = new ZEditUI(&w, QMargins(6, 4, 6, 4));
+            f->setGeometry(20, 20, 150, 24);
+            f->m_rcBorder = ZQX::RECT(1, 1, 1, 1);
+            f->m_clrBorder = frame;
+            f->m_szRound = ZQX::SIZE(5, 5);
+        };
+    };
+    struct Case {
+        const char* what;
+        const char* part;
+        std::function<void(QWidget&)> build;
+        double minContrast, maxContrast;
+    };
+    const Case cases[] = {
+        {"a track of nearly the card's grey", "slider track", slider(QColor(0x4c, 0x4c, 0x4d)), 1.0, 1.2},
+        {"a light track", "slider track", slider(QColor(0xa0, 0xa0, 0xa4)), 3.0, 100.0},
+        {"a frame of nearly the card's grey", "field frame", field(QColor(0x50, 0x50, 0x52)), 1.0, 1.5},
+        {"a white frame", "field frame", field(Qt::white), 3.0, 100.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QWidget window;
+        window.resize(300, 200);
+        Fill(&window, card);
+        c.build(window);
+        window.show();
+        const std::vector<DrawnText> runs = Probe(window);
+        const DrawnText* run = nullptr;
+        for (const DrawnText& t : runs)
+            if (t.icon && t.text.startsWith(QLatin1String(c.part)))
+                run = &t;
+        ASSERT_TRUE(run) << c.part;
+        ASSERT_TRUE(run->measured);
+        EXPECT_FALSE(run->Covered());
         EXPECT_GE(run->Contrast(), c.minContrast) << run->shown.name().toStdString() << " on "
                                                   << run->behind.name().toStdString();
         EXPECT_LE(run->Contrast(), c.maxContrast) << run->shown.name().toStdString() << " on "

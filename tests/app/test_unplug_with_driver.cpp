@@ -36,6 +36,7 @@ void RunWithDriver(const AppTest::UnplugRow& row)
     world.window = app.m_window.get();
     world.folder = app.m_home.path();
     world.gone = QStringLiteral("The device was disconnected. Nothing was changed.");
+    world.reloaded = [&app] { app.Reloaded(); };
     world.unplug = [&app](const QString& uuid, const std::function<void()>& meanwhile) {
         ASSERT_TRUE(app.Sim({"unplug", app.SimKey(uuid)}).isObject()) << "the simulator unplugs";
         const bool noticed = TestHelper::WaitUntil(

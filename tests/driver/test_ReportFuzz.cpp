@@ -2,6 +2,8 @@
 // inputs mutated from it with a fixed seed.
 #include "fuzz/FuzzDriverReports.h"
 
+#include "common/ipc/ZLockObj.h"
+
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
@@ -66,4 +68,7 @@ TEST(ReportFuzz, SeedCorpusAndBoundedMutations)
     Drv::IDevCfg::LoadFromMemory(QByteArray());
     Drv::ZDevLayout::LoadFromMemory(QByteArray());
     Platform::Displays::ClearSimulated();
+    // The driver's own lock of the file was made in this test's folder.
+    EXPECT_FALSE(ZLockObj::IsExistLock(QString::fromLatin1(Drv::ZEKConfig::kOwnLockName)))
+        << "the driver's own lock is left open";
 }

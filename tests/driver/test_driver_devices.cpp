@@ -359,6 +359,32 @@ TEST(DriverDevices, Command21WhileABluetoothTabletIsProbedClosesTheTabletsAndEnd
     EXPECT_TRUE(closed);
 }
 
+// A Bluetooth tablet's first battery answer, asked as soon as the driver
+// lists it (as the application does when it shows the device), is its level.
+TEST(DriverDevices, FirstBatteryAnswerOfABluetoothTabletIsItsLevel)
+{
+    Json::Value brand(Json::objectValue);
+    brand["CustomerCode"].append("Pellan");
+    DriverHarness h(brand);
+    ASSERT_TRUE(h.IsValid());
+    ASSERT_TRUE(h.StartAndWait());
+    const Json::Value plugged = h.Sim({"plug-ble", "--model", "PELLAN_B100"});
+    ASSERT_TRUE(plugged["device"].isString()) << plugged.toStyledString();
+    const QString key = QString::fromStdString(plugged["device"].asString());
+    ASSERT_TRUE(h.Sim({"set", key, "battery=60"}).isObject());
+    Json::Value devs;
+    ASSERT_TRUE(WaitForDevices(h, 1, devs));
+    Json::Value param(Json::objectValue), reply;
+    param["UUID"] = devs[0]["UUID"];
+    for (int level : {60, 60}) {
+        ASSERT_TRUE(h.Send(h.ParamMail(DrvMail::QueryBattery, param)));
+        ASSERT_TRUE(h.Client().WaitFor(DrvMail::PowerInfo, reply));
+        EXPECT_EQ(reply["param"]["PowerRate"].asInt(), level);
+        EXPECT_EQ(reply["param"]["UUID"], devs[0]["UUID"]);
+    }
+    EXPECT_EQ(h.Exit(0), 0);
+}
+
 TEST(DriverDevices, UnansweredBatteryQueryIsUnknown)
 {
     DriverHarness h(Brand());

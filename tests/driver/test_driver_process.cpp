@@ -6,6 +6,7 @@
 #include "driver/cfg/ZEKConfig.h"
 #include "driver/mail/DrvMailCmd.h"
 #include "platform/ProcessIdentity.h"
+#include "settings/store/IEKeySetting.h"
 #include "tests/driver/DriverHarness.h"
 #include "tests/support/EnvScope.h"
 #include "tests/support/OtherUser.h"
@@ -343,4 +344,42 @@ TEST(DriverProcess, EndsCleanlyWhileItsTabletsStream)
         }
         EXPECT_EQ(h.Exit(0), 0);
     }
+}
+
+// A second request to end, while the driver is still shutting down (here it
+// waits for a settings change it cannot write: the settings store stays
+// locked), ends it at once instead of being swallowed.
+TEST(DriverProcess, SecondTerminationDuringShutdownEndsItAtOnce)
+{
+    TestHelper::EnvScope env;
+    env.Set("PELLAN_SIM_DISPLAYS", "0,0,800,600,A;800,0,800,600,B");
+    Json::Value cfg(Json::objectValue);
+    cfg["CustomerCode"].append("CUS31");
+    DriverHarness h(cfg);
+    ASSERT_TRUE(h.IsValid());
+    ASSERT_TRUE(h.StartAndWait());
+    // Its first key switches the display, a change the driver writes.
+    ASSERT_TRUE(h.UseSettings(R"({"CUS31_V633": {"ScreenNum": 0, "TabFuncOpts": 1, "KeyCfgGroupNum": 0,
+        "KeyGroup": {"0": {"HKeys": {"key0": {"EKFunc": 4, "ToolFun": 0}}}}}})"));
+    const QString dev = QString::fromStdString(h.Sim({"plug-usb", "--model", "CUS31_V633"})["device"].asString());
+    ASSERT_FALSE(dev.isEmpty());
+    ZLockObj store;
+    ASSERT_TRUE(store.CreateLock(QString::fromLatin1(IEKeySetting::kStoreLockName), true));
+    const auto waitingToWrite = [&] { return HasLine(h.LogLines(), "waiting for the settings store's lock"); };
+    ASSERT_TRUE(WaitUntil([&] {
+        h.Sim({"key", dev, "0"});
+        return WaitUntil(waitingToWrite, 5000);
+    }, kTabletReadMs)) << "the display change waits for the store";
+
+    QProcess* driver = h.Process();
+    driver->terminate();
+    ASSERT_TRUE(WaitUntil([&] { return HasLine(h.LogLines(), "Driver asked to end by the system"); }, 20000));
+    driver->terminate();
+    ASSERT_TRUE(driver->waitForFinished(20000));
+    EXPECT_EQ(driver->exitStatus(), QProcess::CrashExit) << "ended by the second request, not after its writes";
+    store.UnLock();
+    // Ended on the spot, it left its shared objects: the next driver takes
+    // them over and gives them up at its end.
+    ASSERT_TRUE(h.StartAndWait());
+    EXPECT_EQ(h.Exit(1), 0);
 }

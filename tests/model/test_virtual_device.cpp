@@ -654,6 +654,21 @@ TEST_F(LaunchTest, MissingDriverIsStartedOnceNotOnEveryTick)
     m_pid = ZVirtualDevice::DriverPid();
 }
 
+// Closed before the driver it started has its mailbox: mail 21 would find
+// no box, so that driver is ended.
+TEST_F(LaunchTest, CloseEndsADriverStartedThatHasNoMailboxYet)
+{
+    ASSERT_TRUE(m_bundle.WriteRes("PellanDriver.app/Contents/MacOS/PellanDriver", "#!/bin/sh\nexec sleep 60\n"));
+    QFile::setPermissions(m_bundle.DriverExe(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    Tick();
+    m_pid = ZVirtualDevice::DriverPid();
+    ASSERT_GT(m_pid, 0);
+    ASSERT_TRUE(ZVirtualDevice::DriverAlive());
+    DevInterface::ReleaseInstance();
+    EXPECT_TRUE(TestHelper::WaitUntil([&] { return !ZVirtualDevice::DriverAlive(); }, 30000))
+        << "the driver started runs on";
+}
+
 TEST_F(LaunchTest, StartThatFailsIsNotRetriedOnEveryTick)
 {
     // The bundle's program is an empty file that cannot run.

@@ -90,6 +90,33 @@ TEST(List, ScrollingSelectionAndSpaces)
     EXPECT_EQ(list.HitTest(list.mapToGlobal(QPoint(-5, -5))), -1);
 }
 
+// A list scrolled to its end that loses items (devices unplugged): the last
+// item ends at the bottom, no empty space below it; with all in view again
+// nothing is scrolled.
+TEST(List, FewerItemsKeepNoScrollBeyondTheEnd)
+{
+    ZListUI list;
+    for (int i = 0; i < 8; ++i)
+        list.AddItem(Item(QString("item %1").arg(i), "test-list-fewer"), 30, true);
+    list.resize(100, 122);  // view 121
+    list.show();
+    list.Relayout();
+    list.GetVScrollBar()->SetValue(250 - 121, false);
+    list.Relayout();
+    struct Case { int items; int value; };
+    for (const Case& c : {Case{5, 150 - 121}, Case{3, 0}}) {
+        SCOPED_TRACE(c.items);
+        list.RemoveAll();
+        for (int i = 0; i < c.items; ++i)
+            list.AddItem(Item(QString("item %1").arg(i), "test-list-fewer"), 30, true);
+        list.Relayout();
+        EXPECT_EQ(list.GetVScrollBar()->m_nValue, c.value);
+        ZControlUI* last = list.GetItemAt(c.items - 1);
+        const int bottom = last->mapTo(&list, QPoint(0, last->height())).y();
+        EXPECT_EQ(bottom, c.items * 30 > 121 ? 121 : c.items * 30) << "the last item's bottom";
+    }
+}
+
 class ComboFixture : public testing::Test {
 protected:
     QWidget page;

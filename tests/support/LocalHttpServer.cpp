@@ -146,8 +146,33 @@ private:
         case LocalHttpServer::Answer::SlowChunked:
             SendChunked(socket, answer);
             break;
+        case LocalHttpServer::Answer::Paced: {
+            auto headers = answer.headers;
+            headers.emplace_back("Transfer-Encoding", "chunked");
+            socket->write(Head(answer.status, Reason(answer.status), headers));
+            m_paced.push_back({QPointer<QTcpSocket>(socket), answer, 0});
+            break;
+        }
         }
     }
+
+public:
+    void SendNextPiece()
+    {
+        for (Paced& p : m_paced) {
+            if (!p.socket || p.sent >= p.answer.body.size())
+                continue;
+            const QByteArray piece = p.answer.body.mid(p.sent, qMax(1, p.answer.chunkSize));
+            p.sent += piece.size();
+            p.socket->write(QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n");
+            if (p.sent >= p.answer.body.size()) {
+                p.socket->write("0\r\n\r\n");
+                p.socket->disconnectFromHost();
+            }
+        }
+    }
+
+private:
 
     void AnswerFile(QTcpSocket* socket, const LocalHttpServer::Request& request, const QByteArray& file)
     {
@@ -209,6 +234,12 @@ private:
     QMap<QTcpSocket*, QByteArray> m_pending;
     bool m_holding = false;
     std::vector<std::pair<QPointer<QTcpSocket>, LocalHttpServer::Request>> m_held;
+    struct Paced {
+        QPointer<QTcpSocket> socket;
+        LocalHttpServer::Answer answer;
+        int sent;
+    };
+    std::vector<Paced> m_paced;
 };
 
 LocalHttpServer::Answer LocalHttpServer::Text(int status, const QByteArray& body, const QByteArray& type)
@@ -243,6 +274,14 @@ LocalHttpServer::Answer LocalHttpServer::SlowChunked(const QByteArray& body, int
     return a;
 }
 
+LocalHttpServer::Answer LocalHttpServer::Paced(const QByteArray& body, int chunkSize)
+{
+    Answer a = Text(200, body, "application/octet-stream");
+    a.kind = Answer::Paced;
+    a.chunkSize = chunkSize;
+    return a;
+}
+
 LocalHttpServer::Answer LocalHttpServer::Redirect(const QByteArray& location, int status)
 {
     Answer a = Text(status, QByteArray(), "text/html");
@@ -268,6 +307,11 @@ LocalHttpServer::~LocalHttpServer()
     if (!m_thread->wait(30000))
         qFatal("LocalHttpServer: the server thread did not end");
     delete m_worker;
+}
+
+void LocalHttpServer::SendNextPiece()
+{
+    QMetaObject::invokeMethod(m_worker, [this] { m_worker->SendNextPiece(); }, Qt::BlockingQueuedConnection);
 }
 
 void LocalHttpServer::HoldAnswers(bool hold)

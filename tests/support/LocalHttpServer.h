@@ -31,6 +31,7 @@ public:
             Stall,        // reads the request, never answers
             CutMidway,    // announces the whole body, sends half, closes
             SlowChunked,  // chunked body, one piece per delay
+            Paced,        // chunked body, one piece each time the test calls SendNextPiece
         };
         Kind kind = Plain;
         int status = 200;
@@ -52,6 +53,7 @@ public:
     static Answer Stall();
     static Answer CutMidway(const QByteArray& body);
     static Answer SlowChunked(const QByteArray& body, int chunkSize, int delayMs);
+    static Answer Paced(const QByteArray& body, int chunkSize);
     // `location` is sent as it stands: relative ("/x", "x") or absolute.
     static Answer Redirect(const QByteArray& location, int status = 302);
 
@@ -72,6 +74,10 @@ public:
     // While held, requests are logged but not answered; releasing answers
     // them in arrival order.
     void HoldAnswers(bool hold);
+
+    // Every paced answer under way sends its next piece (the last one ends
+    // the body).
+    void SendNextPiece();
 
     std::vector<Request> Log() const;
     int CountRequests(const QByteArray& path) const;

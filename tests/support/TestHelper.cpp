@@ -1,5 +1,7 @@
 #include "tests/support/TestHelper.h"
 
+#include <QFile>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QUuid>
@@ -97,6 +99,25 @@ int Process::WaitExit(int timeoutMs)
     if (m_proc->exitStatus() != QProcess::NormalExit)
         return -1;
     return m_proc->exitCode();
+}
+
+std::unique_ptr<Process> StartWithPid(qint64 pid, const QString& command, const QStringList& args)
+{
+    // The system's last id handed out; other processes may take the id
+    // first, so it is tried a number of times.
+    QFile last(QStringLiteral("/proc/sys/kernel/ns_last_pid"));
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        if (!last.open(QIODevice::WriteOnly))
+            return nullptr;
+        const bool set = last.write(QByteArray::number(pid - 1)) > 0;
+        last.close();
+        if (!set)
+            return nullptr;
+        auto p = std::make_unique<Process>(command, args);
+        if (p->Pid() == pid)
+            return p;
+    }
+    return nullptr;
 }
 
 QString UniqueName(const QString& prefix)

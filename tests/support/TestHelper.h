@@ -50,6 +50,11 @@ private:
     QStringList m_lines;
 };
 
+// Starts the helper so that it gets process id `pid` (one that has ended):
+// a later process with the id of an earlier one, as the system hands ids
+// out again. Null where the next id cannot be chosen (it takes root).
+std::unique_ptr<Process> StartWithPid(qint64 pid, const QString& command, const QStringList& args);
+
 // A text unique to this test process and call, for system-wide names.
 QString UniqueName(const QString& prefix);
 

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <linux/futex.h>
 #include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
@@ -46,7 +47,9 @@ long ThreadId()
     return long(::syscall(SYS_gettid));
 }
 
-bool IsBlocked(long tid)
+namespace {
+
+bool Sleeping(long tid)
 {
     QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(tid));
     if (!stat.open(QIODevice::ReadOnly))
@@ -55,6 +58,36 @@ bool IsBlocked(long tid)
     const QByteArray line = stat.readAll();
     const int close = line.lastIndexOf(')');
     return close >= 0 && line.size() > close + 2 && line.at(close + 2) == 'S';
+}
+
+} // namespace
+
+bool IsBlocked(long tid, Wait kind)
+{
+    if (!Sleeping(tid))
+        return false;
+    // "<call number> <arguments in hex> <stack> <pc>" while in a call.
+    QFile call(QStringLiteral("/proc/self/task/%1/syscall").arg(tid));
+    if (!call.open(QIODevice::ReadOnly))
+        return false;
+    const QList<QByteArray> fields = call.readAll().simplified().split(' ');
+    bool ok = false;
+    const long number = fields.value(0).toLong(&ok);
+    if (!ok || fields.size() < 3)
+        return false;
+    if (number == SYS_nanosleep || number == SYS_clock_nanosleep)
+        return kind == Wait::Sleep;
+    if (number != SYS_futex)
+        return false;
+    const long op = fields.value(2).mid(2).toLong(&ok, 16) & FUTEX_CMD_MASK;
+    if (!ok)
+        return false;
+    switch (kind) {
+    case Wait::Lock: return op == FUTEX_WAIT || op == FUTEX_LOCK_PI || op == FUTEX_LOCK_PI2;
+    case Wait::Condition: return op == FUTEX_WAIT_BITSET;
+    case Wait::Sleep: return false;
+    }
+    return false;
 }
 
 } // namespace TestHelper

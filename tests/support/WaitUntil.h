@@ -24,10 +24,16 @@ bool WaitPosted(int timeoutMs = 10000);
 
 // The calling thread's id in the kernel, for IsBlocked.
 long ThreadId();
-// True while thread `tid` of this process sleeps in the kernel: it waits on
-// a lock, a condition or a sleep. A thread that is seen blocked after it set
-// a flag just before a call is inside that call's wait.
-bool IsBlocked(long tid);
+// The kinds of wait a thread sleeps in, told apart by the kernel call it is in.
+enum class Wait {
+    Lock,        // a mutex held by another thread
+    Condition,   // a condition variable (a thread's end too)
+    Sleep,       // a pause of a given length
+};
+// True while thread `tid` of this process sleeps in the kernel in a wait of
+// that kind: a test that knows which wait a call makes waits for the thread
+// there, not at any other sleep on the way to it.
+bool IsBlocked(long tid, Wait kind);
 
 // Runs `fn` when the scope ends, also when an assertion leaves it early:
 // a thread that is still joinable there ends the whole test program.

@@ -217,6 +217,9 @@ protected:
 TEST_F(RunScript, FirstRunShowsTheTabletPageAndCtrlCEndsBothPrograms)
 {
     Start();
+    // A virtual display of its own, not :0, which the machine's display takes.
+    const QString display = Printed("No display: started Xvfb on");
+    EXPECT_TRUE(display.startsWith(':') && display != ":0.") << display.toStdString();
     const QString screenShot = Printed("save a picture of the screen:");
     const QString windowShot = Printed("of the main window only:");
     const QString draw = Printed("draw a pen line on the tablet:");
@@ -237,6 +240,38 @@ TEST_F(RunScript, FirstRunShowsTheTabletPageAndCtrlCEndsBothPrograms)
     EXPECT_TRUE(StoredSettings().contains("CUS31_V633"));
     // Dark, as the README says the first run shows it.
     EXPECT_LT(TextProbe::Luminance(MostCommon(window)), 0.2);
+
+    // What to try next, steps 3 to 5, as the README gives them: its xdotool
+    // lines clear the first express key's field and give it Ctrl+Z on the
+    // virtual display; a press of the key then posts Z with Control held.
+    {
+        const QString readme = Readme();
+        const QRegularExpression clickLine(QStringLiteral("^ *\\$D (xdotool .*)$"), QRegularExpression::MultilineOption);
+        QStringList clicks;
+        for (auto it = clickLine.globalMatch(readme); it.hasNext();)
+            clicks << it.next().captured(1);
+        ASSERT_GE(clicks.size(), 5) << "the README's xdotool lines";
+        // The display hands the program its clicks and keys in order; once
+        // the last click kept the editor's keys, a press posts Z with
+        // Control held (and only Control).
+        for (const QString& line : clicks)
+            EXPECT_EQ(Demo(line).code, 0) << line.toStdString();
+        const QString device = draw.section(' ', 3, 3);
+        Json::Value z;
+        EXPECT_TRUE(TestHelper::WaitUntil([&] {
+            z = Json::Value();
+            const Json::ArrayIndex seen = JsonOut(Demo("tabletsim events"))["events"].size();
+            if (Demo("tabletsim key " + device + " 0").code != 0)
+                return false;
+            return TestHelper::WaitUntil([&] {
+                const Json::Value events = JsonOut(Demo("tabletsim events"))["events"];
+                for (Json::ArrayIndex i = seen; i < events.size(); ++i)
+                    if (events[i]["type"].asInt() == 10 && events[i]["fields"]["key_code"].asInt() == 6)
+                        z = events[i];
+                return !z.isNull();
+            }, 10000) && z["flags"].asInt64() == 262144;
+        }, 60000)) << "Z went down with flags " << z["flags"].asInt64();
+    }
 
     // What to try next: the models the README names are ones tabletsim
     // lists, and its plug lines plug them into the running programs.

@@ -4,6 +4,8 @@
 #include "common/ipc/ZLocalMail.h"
 #include "common/sys/AppConfig.h"
 #include "common/sys/ZGlobal.h"
+#include "platform/ProcessIdentity.h"
+#include "platform/ProcessPath.h"
 #include "platform/ZShmSegment.h"
 #include "tests/support/BundleFixture.h"
 #include "tests/support/DriverStandIn.h"
@@ -13,6 +15,8 @@
 #include <QDirIterator>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <csignal>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -96,6 +100,17 @@ protected:
         EXPECT_FALSE(AppBoxExists());
     }
 
+    // A running driver of this test's bundle; 0 when none.
+    qint64 DriverProcess() const
+    {
+        for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            const uint pid = entry.toUInt();
+            if (pid && Platform::ProcessExecutablePath(pid) == m_bundle.DriverExe() && Platform::ProcessStartTime(pid))
+                return pid;
+        }
+        return 0;
+    }
+
     // The simulation channel of this test process.
     static QString SimSocket() { return QStringLiteral("apptest-%1").arg(QCoreApplication::applicationPid()); }
     // Runs tabletsim against the driver that the program started.
@@ -149,6 +164,56 @@ TEST_F(TabletProcess, TerminationSignalEndsTheDriverToo)
     EXPECT_TRUE(TestHelper::WaitUntil([&] { return !driver.MailsOf(21).empty(); }));
     EXPECT_EQ(driver.MailsOf(21).size(), 1u);
     EXPECT_FALSE(AppBoxExists());
+}
+
+// A request to end that comes as soon as the program's mailbox shows, at
+// its start: the program ends as after its own quit, tells the driver, and
+// leaves no shared object behind (the test program's leak check finds any).
+TEST_F(TabletProcess, TerminationSignalAtStartEndsAsAfterAQuit)
+{
+    InstallRes();
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        DriverStandIn driver;
+        ASSERT_TRUE(driver.IsValid());
+        QProcess* proc = Start();
+        ASSERT_TRUE(TestHelper::WaitUntil(AppBoxExists, 60000));
+        proc->terminate();
+        EXPECT_EQ(WaitExit(proc), 0);
+        EXPECT_TRUE(TestHelper::WaitUntil([&] { return !driver.MailsOf(21).empty(); }));
+        EXPECT_FALSE(AppBoxExists());
+        EXPECT_FALSE(ZShmSegment(ZShmSegment::NativeKeyOf("PellanSingleCheck")).Exists());
+    }
+}
+
+// Ended (by the system or by the close mail) as soon as the driver it
+// started runs, before that driver has its mailbox: the driver ends too.
+TEST_F(TabletProcess, EndedAsItsDriverStartsTheDriverEndsToo)
+{
+    InstallRes();
+    ASSERT_TRUE(m_bundle.InstallProgram(BundleFixture::Driver, kBuiltDriver));
+    const struct {
+        const char* what;
+        std::function<void(QProcess*)> end;
+    } ways[] = {
+        {"SIGTERM", [](QProcess* proc) { proc->terminate(); }},
+        {"close mail", [](QProcess*) { Close(); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.what);
+        QProcess* proc = Start();
+        qint64 driver = 0;
+        ASSERT_TRUE(TestHelper::WaitUntil([&] { return (driver = DriverProcess()) > 0; }, 60000));
+        // The close mail needs the program's mailbox, made before the driver starts.
+        ASSERT_TRUE(TestHelper::WaitUntil(AppBoxExists, 60000));
+        way.end(proc);
+        EXPECT_EQ(WaitExit(proc), 0);
+        EXPECT_TRUE(TestHelper::WaitUntil([&] { return !Platform::ProcessStartTime(driver); }, 60000))
+            << "the driver runs on";
+        EXPECT_FALSE(ZLocalMail::IsExistMail(AppConfig::GetMail_Driver()));
+        if (Platform::ProcessStartTime(driver))
+            ::kill(pid_t(driver), SIGKILL);
+    }
 }
 
 TEST_F(TabletProcess, SecondStartWakesTheFirstAndEndsWithZero)

@@ -80,14 +80,14 @@ void LookForCompany(Json::Value& p)
 }
 
 // Runs until the manager's destruction waits for it: the destroying thread
-// has begun and sleeps in the kernel (nothing else puts it to sleep there).
+// has begun and waits on a condition (the worker thread's end).
 void UntilDestroyed(Json::Value& p)
 {
     Context* c = Ctx(p);
     c->started.release();
     c->sawDestruction = TestHelper::WaitUntil([c] {
         const long destroyer = c->destroyer;
-        return destroyer != 0 && TestHelper::IsBlocked(destroyer);
+        return destroyer != 0 && TestHelper::IsBlocked(destroyer, TestHelper::Wait::Condition);
     }, 30000);
     ++c->runs;
 }

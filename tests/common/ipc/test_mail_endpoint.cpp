@@ -321,6 +321,36 @@ TEST(MailEndpoint, PostsKeepTheBoxAttachedAndReachItsOwnerAfterARestart)
     owner.reset();
 }
 
+// The owner of a box that senders keep attached ends without removing it
+// (a crash), and a new process gets its id: the box is not taken for live,
+// a mail to it is refused instead of vanishing.
+TEST(MailEndpoint, AKeptBoxWhoseOwnerEndedIsGoneAlsoWhenItsIdIsTaken)
+{
+    const QString box = TestHelper::UniqueName("EndpointReused");
+    IpcCleanup cleanup(ZLocalMail_QT::NameTransform(box));
+    ZLocalMail_QT sender, other;
+    ZMemery mail;
+    MailFixtures::Pattern(3, mail);
+    auto owner = std::make_unique<TestHelper::Process>("mail_own", QStringList{box, "0"});
+    ASSERT_TRUE(owner->WaitForLine("READY"));
+    ASSERT_EQ(sender.Post(box, 7, mail), "Success");
+    ASSERT_TRUE(owner->WaitForLine("MAIL 7 bytes=3 pattern=1"));
+    ASSERT_EQ(other.Post(box, 7, mail), "Success");
+    ASSERT_TRUE(owner->WaitForLine("MAIL 7 bytes=3 pattern=1"));
+    EXPECT_TRUE(sender.IsKeptLive(box));
+
+    const qint64 id = owner->Pid();
+    owner->Kill();
+    const std::unique_ptr<TestHelper::Process> later = TestHelper::StartWithPid(id, "mail_own", {box + "_x", "0"});
+    if (!later)
+        GTEST_SKIP() << "the next process id cannot be chosen here";
+    EXPECT_FALSE(sender.IsKeptLive(box));
+    EXPECT_EQ(sender.Post(box, 7, mail), "The Mail is not exist");
+    EXPECT_EQ(sender.Post(box, 7, mail), "The Mail is not exist") << "nor at the next look";
+    EXPECT_EQ(other.Post(box, 7, mail), "The Mail is not exist");
+    EXPECT_FALSE(ZLocalMail_QT::IsExistMail(box));
+}
+
 TEST(MailEndpoint, ABoxItsOwnerClosesIsGoneForASenderThatKeptIt)
 {
     const QString box = TestHelper::UniqueName("EndpointClosed");

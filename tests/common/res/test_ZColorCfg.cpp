@@ -48,7 +48,7 @@ TEST(ZColorCfg, FillsTheCachedMembersFromTheDarkSkin)
         {ZColorCfg::dwColor_SettingPageBK, 0xff212127}, {ZColorCfg::dwColor_ParagraphBK, 0xff2c2c32},
         {ZColorCfg::dwColor_HLine, 0xff4c4c4d}, {ZColorCfg::dwColor_SwitchOptBK, 0xff212126},
         {ZColorCfg::dwColor_SwitchOptHotBK, 0xff142629}, {ZColorCfg::dwColor_Edit_BD, 0xff4c4c4d},
-        {ZColorCfg::dwColor_SliderBK, 0xff4c4c4d}, {ZColorCfg::dwColor_BtnBD, 0xff454545},
+        {ZColorCfg::dwColor_SliderBK, 0xff98989c}, {ZColorCfg::dwColor_BtnBD, 0xff454545},
         {ZColorCfg::dwColor_BtnHotBD, 0xff0bbcd0}, {ZColorCfg::dwColor_BtnBK, 0xff969899},
         {ZColorCfg::dwColor_BtnHotBK, 0xff142629},
     };

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QStandardPaths>
 #include <QBuffer>
+#include <QFileIconProvider>
+#include <QIcon>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QtGui/private/qzipwriter_p.h>
@@ -261,4 +263,16 @@ TEST(AppConfig, ApplicationIcons)
     EXPECT_TRUE(AppConfig::GetAppIcon("All Applications").isNull());
     EXPECT_TRUE(HasPicture(AppConfig::GetAppIcon(QString::fromUtf8("所有程序"))));   // not the shown text
     EXPECT_TRUE(HasPicture(AppConfig::GetAppIcon(bundle.AppDir() + "/Missing.app")));
+    // A bundle without a picture: a tile of its own initial, not a folder.
+    QTemporaryDir apps;
+    ASSERT_TRUE(QDir().mkpath(apps.path() + "/Sketch.app/Contents/MacOS"));
+    ASSERT_TRUE(QDir().mkpath(apps.path() + "/Paint.app/Contents/MacOS"));
+    const QImage sketch = AppConfig::GetAppIcon(apps.path() + "/Sketch.app").pixmap(32, 32).toImage();
+    const QImage paint = AppConfig::GetAppIcon(apps.path() + "/Paint.app").pixmap(32, 32).toImage();
+    const QImage folder = QFileIconProvider().icon(QFileIconProvider::Folder).pixmap(32, 32).toImage();
+    EXPECT_FALSE(sketch.isNull() || paint.isNull());
+    EXPECT_NE(sketch, paint);
+    EXPECT_NE(sketch.convertToFormat(QImage::Format_ARGB32), folder.convertToFormat(QImage::Format_ARGB32));
+    EXPECT_NE(sketch.convertToFormat(QImage::Format_ARGB32),
+              AppConfig::GetUnkownAppIcon().pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32));
 }

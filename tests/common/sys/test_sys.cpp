@@ -11,6 +11,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QIcon>
+#include <QImage>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
@@ -94,8 +96,19 @@ TEST(SysIcon, BundleIconOrNullIcon)
     QTemporaryDir dir;
     const QString exe = dir.path() + "/Foo.app/Contents/MacOS/Foo";
     ASSERT_TRUE(WriteExecutable(exe, "#!/bin/sh\n"));
+    // A bundle without a picture of its own has a tile of its initial (not
+    // a folder's picture); with one in its resources, that picture.
     EXPECT_FALSE(ZSys::GetAppIcon(exe).isNull());
     EXPECT_FALSE(ZSys::GetAppIcon(dir.path() + "/Foo.app").isNull());
+    QImage picture(32, 32, QImage::Format_ARGB32);
+    picture.fill(QColor(10, 200, 30));
+    ASSERT_TRUE(QDir().mkpath(dir.path() + "/Foo.app/Contents/Resources"));
+    ASSERT_TRUE(picture.save(dir.path() + "/Foo.app/Contents/Resources/Foo.icns", "ICNS"));
+    for (const QString& path : {exe, dir.path() + "/Foo.app"}) {
+        const QImage shown = ZSys::GetAppIcon(path).pixmap(32, 32).toImage();
+        ASSERT_FALSE(shown.isNull()) << path.toStdString();
+        EXPECT_EQ(shown.pixelColor(16, 16), QColor(10, 200, 30)) << path.toStdString();
+    }
     QFile plain(dir.path() + "/notes.txt");
     ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
     plain.close();

@@ -3,13 +3,17 @@
 
 #include "common/sys/ZGlobal.h"
 #include "pages/device/ZAppListDlg.h"
+#include "common/text/ZTextConvert.h"
+#include "platform/PlatformFolders.h"
 #include "platform/PlatformWindows.h"
 #include "platform/sim/SimWindows.h"
 #include "skin/ZBoxUI.h"
 #include "skin/ZButton.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFileDialog>
+#include <QListView>
 #include <QLineEdit>
 #include <QProcess>
 #include <QTest>
@@ -200,6 +204,46 @@ TEST_F(AppListDlg, OtherApplicationDialogChoosesABundle)
         EXPECT_EQ(bus.Count(QStringLiteral("ZAppListDlg_OK")), 1);
         EXPECT_FALSE(m_dlg->isVisible());
     }
+}
+
+// "其他应用程序" opens in the applications folder and lists its bundles by
+// a filter of bundles, its name field empty.
+TEST_F(AppListDlg, OtherApplicationDialogListsTheBundlesOfTheApplicationsFolder)
+{
+    const QString folder = Platform::Folders::Applications();
+    ASSERT_TRUE(QDir(folder).exists()) << folder.toStdString();
+    ASSERT_TRUE(QDir().mkpath(folder + "/Paint.app/Contents/MacOS"));
+    ASSERT_TRUE(QDir().mkpath(folder + "/Sketch.app"));
+    m_dlg->ShowDlg();
+    QString shownFolder, typed, filter;
+    QStringList listed;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        // The folder's entries come in the background: read once both are in.
+        auto* view = dialog->findChild<QListView*>(QStringLiteral("listView"));
+        ASSERT_NE(view, nullptr);
+        listed.clear();
+        for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row)
+            listed << view->model()->index(row, 0, view->rootIndex()).data().toString();
+        if (!listed.contains("Paint.app") || !listed.contains("Sketch.app"))
+            return;
+        shownFolder = dialog->directory().absolutePath();
+        typed = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
+        filter = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))->currentText();
+        dialog->reject();
+    });
+    look.start(20);
+    QTest::mouseClick(m_dlg->findChild<ZButton*>(QStringLiteral("ButtonUI_Browse")), Qt::LeftButton);
+    EXPECT_EQ(shownFolder, folder);
+    EXPECT_EQ(typed, QString());
+    EXPECT_EQ(filter, ZTextConvert::Text(QStringLiteral("应用")) + " (*.app)");
+    EXPECT_TRUE(listed.contains("Paint.app") && listed.contains("Sketch.app")) << listed.join(' ').toStdString();
+    EXPECT_TRUE(m_dlg->m_strAppPath.isEmpty());
+    QDir(folder + "/Paint.app").removeRecursively();
+    QDir(folder + "/Sketch.app").removeRecursively();
 }
 
 TEST_F(AppListDlg, ChoosingARowSendsTheBundlePath)

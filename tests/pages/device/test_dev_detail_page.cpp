@@ -424,6 +424,28 @@ TEST_F(Hub, ConnectTipNamesANewDeviceForFiveSeconds)
     EXPECT_EQ(Page().ConnectTipText()->GetFixedHeight(), 3 * line);
 }
 
+// Devices plugged one right after the other: the tip names the one the
+// driver described last, whatever the order of their names.
+TEST_F(Hub, ConnectTipNamesTheDevicePluggedLast)
+{
+    Plug({Describe("dev-1", "CUS_A")});
+    ZDevDetailPage::SetConnectTipMemory(ZGlobal::Time_GetTime() - 1000, {"dev-1"});
+    Drive({List({{"dev-1", "CUS_A"}, {"dev-3", "CUS_B"}}), Describe("dev-3", "CUS_B")});
+    Deliver();
+    ASSERT_TRUE(Page().ConnectTip()->IsInnerVisible());
+    EXPECT_TRUE(Page().ConnectTipText()->m_strText.endsWith("Pad dev-3")) << Page().ConnectTipText()->m_strText.toStdString();
+    Drive({List({{"dev-1", "CUS_A"}, {"dev-2", "CUS_B"}, {"dev-3", "CUS_B"}}), Describe("dev-2", "CUS_B")});
+    Deliver();
+    EXPECT_TRUE(Page().ConnectTip()->IsInnerVisible());
+    EXPECT_TRUE(Page().ConnectTipText()->m_strText.endsWith("Pad dev-2")) << Page().ConnectTipText()->m_strText.toStdString();
+    // A list that only loses a device names nobody.
+    Page().OnTimeOut_ConnectTip();
+    ZDevDetailPage::SetConnectTipMemory(ZGlobal::Time_GetTime() - 1000, {"dev-1", "dev-2", "dev-3"});
+    Drive({List({{"dev-1", "CUS_A"}, {"dev-2", "CUS_B"}})});
+    Deliver();
+    EXPECT_FALSE(Page().ConnectTip()->IsInnerVisible());
+}
+
 TEST_F(Hub, ForwardsDeviceEventsToItsOverlays)
 {
     Plug({Describe("dev-1", "CUS_A")});

@@ -3,6 +3,7 @@
 #include "pages/device/ZDevSettingPage.h"
 #include "pages/device/ZScreenCalibrateDlg.h"
 #include "model/ZPageParts.h"
+#include "platform/PlatformFolders.h"
 #include "settings/vkeyboard/ZVKeyboardMng.h"
 #include "skin/ZBoxUI.h"
 #include "skin/ZButton.h"
@@ -10,7 +11,12 @@
 #include "skin/ZSliderUI.h"
 
 #include <QApplication>
+#include <QDate>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTimer>
 #include <QMouseEvent>
 #include <QTest>
 
@@ -37,6 +43,9 @@ TEST(DevSettingTexts, BackupNamesDeviceCodesAndSleepTimes)
     EXPECT_EQ(ZPageParts::DormantText(6), "15mins");
     EXPECT_EQ(ZPageParts::DormantText(-1), "15mins");
 }
+
+// The program's own file chooser, before the fixture answers in its place.
+const ZDevSettingPage::ChooseFileFunc kRealChooser = ZDevSettingPage::s_ChooseFile;
 
 // Answers of the file chooser and the message boxes, and what was shown.
 struct Dialogs {
@@ -101,6 +110,60 @@ protected:
 
     QWidget m_host;
 };
+
+// Export offers a file named after the device and the day in the documents
+// folder; import opens there.
+TEST_F(DevSettingPage, BackupDialogsOpenInTheDocumentsFolder)
+{
+    Json::Value desc = Description("dev-1", "CUS_A");
+    desc["param"]["sProductName"] = "数位板 A";
+    desc["param"]["sProductName_Abroad"] = "Tablet A";
+    Drive({List({{"dev-1", "CUS_A"}}), desc});
+    sTabletInfo info;
+    ASSERT_TRUE(DevInterface::GetDevInfo("dev-1", info));
+    DevInterface::SetCurTabletInfoEx(info);
+    Deliver();
+    Open();
+    const QString docs = Platform::Folders::Documents();
+    ASSERT_TRUE(QDir(docs).exists()) << docs.toStdString();
+    const QString product = DevInterface::GetCurTabletInfo().GetProductName();
+    ASSERT_TRUE(product == "Tablet A" || product == QString::fromUtf8("数位板 A")) << product.toStdString();
+    ZDevSettingPage::s_ChooseFile = kRealChooser;
+    struct Case { const char* button; bool save; };
+    for (const Case& c : {Case{"ZButtonUI_ExportBackups", true}, Case{"ZButtonUI_LoadBackups", false}}) {
+        SCOPED_TRACE(c.button);
+        QString folder, name;
+        bool seen = false;
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog || seen)
+                return;
+            seen = true;
+            folder = dialog->directory().absolutePath();
+            name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
+            dialog->reject();
+        });
+        look.start(20);
+        const QDate before = QDate::currentDate();
+        Click(c.button);
+        const QDate after = QDate::currentDate();
+        ASSERT_TRUE(seen);
+        EXPECT_EQ(folder, docs);
+        if (c.save) {
+            EXPECT_TRUE(name == product + " " + before.toString(Qt::ISODate) + ".ek"
+                        || name == product + " " + after.toString(Qt::ISODate) + ".ek")
+                << name.toStdString();
+        } else {
+            EXPECT_EQ(name, QString());
+        }
+        EXPECT_TRUE(Dialogs::shown.isEmpty()) << "a cancelled dialog does nothing";
+    }
+    // Characters no file name takes.
+    sTabletInfo odd = DevInterface::GetCurTabletInfo();
+    odd.sProductName = odd.sProductName_Abroad = QStringLiteral("Pad 1/2: \"A\"");
+    EXPECT_EQ(ZDevSettingPage::SuggestedBackup(odd, QDate(2026, 3, 4)), docs + "/Pad 1-2- -A- 2026-03-04.ek");
+}
 
 TEST_F(DevSettingPage, OpeningPlacesAndFillsThePopup)
 {

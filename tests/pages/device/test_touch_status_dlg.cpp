@@ -2,6 +2,7 @@
 
 #include "common/bus/ZMsgNames.h"
 #include "pages/device/ZShowTouchStatusDlg.h"
+#include "platform/sim/ZPlatClock.h"
 #include "skin/ZBoxUI.h"
 
 #include <QGuiApplication>
@@ -11,10 +12,23 @@ namespace {
 
 class TouchToast : public PageFixture {
 protected:
+    // The toast keeps the program's clock, held still here and moved by hand.
+    void SetUp() override
+    {
+        PageFixture::SetUp();
+        ZPlatClock::SetFixed(1000000);
+    }
     void TearDown() override
     {
         ZShowTouchStatusDlg::GetInstance(nullptr)->hide();
+        ZPlatClock::UseRealTime();
         PageFixture::TearDown();
+    }
+    // The clock moved on and one tick of the toast's timer.
+    static void After(ZShowTouchStatusDlg* dlg, int ms)
+    {
+        ZPlatClock::Advance(ms);
+        dlg->OnTimeOut_Updata();
     }
     static QImage Shown(ZShowTouchStatusDlg* dlg) { return *dlg->Box()->m_NormalImg.m_pImg; }
     static QImage Half(bool on)
@@ -39,14 +53,15 @@ TEST_F(TouchToast, RisesHoldsAndHides)
     EXPECT_EQ(dlg->Timer().interval(), 30);
 
     dlg->Timer().stop();   // ticked by hand
-    for (int i = 0; i < 67; ++i)
-        dlg->OnTimeOut_Updata();
+    After(dlg, 10 * ZShowTouchStatusDlg::kTickMs);
+    EXPECT_EQ(dlg->y(), g.bottom() - 20) << "2 pixels a tick";
+    // Ticks missed: it stands where the time says.
+    After(dlg, ZShowTouchStatusDlg::kRiseMs - 10 * ZShowTouchStatusDlg::kTickMs);
     EXPECT_EQ(dlg->y(), g.bottom() - 134);
-    for (int i = 0; i < ZShowTouchStatusDlg::kHoldTicks - 1; ++i)
-        dlg->OnTimeOut_Updata();
+    After(dlg, ZShowTouchStatusDlg::kHoldMs - 1);
     EXPECT_TRUE(dlg->isVisible());
     EXPECT_EQ(dlg->y(), g.bottom() - 134);
-    dlg->OnTimeOut_Updata();
+    After(dlg, 1);
     EXPECT_FALSE(dlg->isVisible());
 }
 
@@ -55,8 +70,7 @@ TEST_F(TouchToast, ASecondMessageSwapsThePictureAndStartsAgain)
     ZShowTouchStatusDlg* dlg = ZShowTouchStatusDlg::GetInstance(nullptr);
     dlg->ShowModal(nullptr, true);
     dlg->Timer().stop();
-    for (int i = 0; i < 20; ++i)
-        dlg->OnTimeOut_Updata();
+    After(dlg, 20 * ZShowTouchStatusDlg::kTickMs);
     sCmdParam p;
     dlg->OnCmd(ZMsg::TouchOFF, p);
     EXPECT_EQ(Shown(dlg), Half(false));

@@ -119,6 +119,37 @@ TEST(KeyTipRules, PlacedRightOfTheKeyOrLeftNearTheEdge)
     }
 }
 
+// Beside the key, clear of the page's other controls: right, left, above,
+// below; never over the key itself; else where it covers least.
+TEST(KeyTipRules, PlacedClearOfOtherControls)
+{
+    const QRect page(0, 0, 800, 600);
+    const QRect key(300, 100, 40, 40);
+    const QSize tip(120, 28);
+    struct Case {
+        const char* what;
+        QRect key;
+        std::vector<QRect> others;
+        QPoint expected;
+    };
+    const Case cases[] = {
+        {"nothing beside: right", key, {}, {360, 106}},
+        {"a key on the right: left", key, {{350, 100, 40, 40}}, {175, 106}},
+        {"keys on both sides: above", key, {{350, 100, 40, 40}, {200, 100, 90, 40}}, {260, 67}},
+        {"keys on all sides but below", key, {{350, 100, 40, 40}, {200, 100, 90, 40}, {260, 60, 120, 35}},
+         {260, 145}},
+        // At the page's left edge the left place would lie over the key.
+        {"at the left edge, a card on the right: above, not over the key", {0, 100, 40, 40}, {{60, 100, 300, 40}},
+         {0, 67}},
+        {"covered everywhere: where least", key,
+         {{350, 100, 400, 40}, {0, 0, 800, 99}, {0, 141, 800, 400}, {200, 110, 95, 2}}, {175, 106}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(PlaceTip(c.key, tip, page, c.others), c.expected);
+    }
+}
+
 TEST(KeyTipRules, TextCutAt500PixelsWithAnEllipsis)
 {
     QFont font;

@@ -1,6 +1,7 @@
-// The key being edited in the key-function editor: which header opens for a
-// function, when the loaded function outlives the panels, and the key
-// combination it records.
+// The key being edited in the key-function editor: the names its headers
+// answer to, when the loaded function outlives the panels, and the key
+// combination it records. Which header a function opens is the editor's
+// (test_key_setting_data.cpp).
 #include "pages/keys/ZKeyFuncEdit.h"
 
 #include <gtest/gtest.h>
@@ -8,41 +9,6 @@
 namespace {
 
 using F = sUIShortkeyInfo;
-
-TEST(KeyFuncEdit, HeaderOfAFunction)
-{
-    struct Case {
-        uint32_t func;
-        const char* header;
-    };
-    const Case cases[] = {
-        {F::Func_None, "ZKeySettingPage_COptionUI_NoFunctionPage"},
-        {F::Func_KeyComb, "ZKeySettingPage_COptionUI_KeyBordPage"},
-        {F::Func_Text, "ZKeySettingPage_COptionUI_TextPage"},
-        {F::Func_Mouse, "ZKeySettingPage_COptionUI_MouseKeyPage"},
-        {F::Func_Tool, "ZKeySettingPage_COptionUI_SwitchPage"},
-        {F::Func_Multimedia, "ZKeySettingPage_COptionUI_MultimediaPage"},
-        {F::Func_ShowWnd, "ZKeySettingPage_COptionUI_ShowUIWndPage"},
-        {F::Func_Precise, "ZKeySettingPage_COptionUI_PreciseMode"},
-        {F::Func_Scroll, "ZKeySettingPage_COptionUI_Scroll"},
-        {F::Func_VKeyboard, "ZKeySettingPage_COptionUI_VKeyboard"},
-        {F::Func_RunApp, "ZKeySettingPage_COptionUI_RunAppPage"},
-        {F::Func_FixedPressure, "ZKeySettingPage_COptionUI_FixedPressPage"},
-        // The first bit in the headers' order wins.
-        {F::Func_Mouse | F::Func_Multimedia, "ZKeySettingPage_COptionUI_MouseKeyPage"},
-        {F::Func_RunApp | F::Func_KeyComb, "ZKeySettingPage_COptionUI_KeyBordPage"},
-        {F::Func_FixedPressure | F::Func_Text, "ZKeySettingPage_COptionUI_TextPage"},
-        // Kinds without a header.
-        {F::Func_Plugin, "ZKeySettingPage_COptionUI_NoFunctionPage"},
-        {F::Func_NextKeyGroup, "ZKeySettingPage_COptionUI_NoFunctionPage"},
-        {F::Func_PrevKeyGroup, "ZKeySettingPage_COptionUI_NoFunctionPage"},
-        {F::Func_KeyGroup, "ZKeySettingPage_COptionUI_NoFunctionPage"},
-        {F::Func_MuxStep, "ZKeySettingPage_COptionUI_NoFunctionPage"},
-        {F::Func_Reserved, "ZKeySettingPage_COptionUI_NoFunctionPage"},
-    };
-    for (const Case& c : cases)
-        EXPECT_STREQ(ZKeyFuncEdit::HeaderOf(c.func), c.header) << std::hex << c.func;
-}
 
 TEST(KeyFuncEdit, HeadersTheAccordionAnswersTo)
 {

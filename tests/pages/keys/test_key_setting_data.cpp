@@ -48,7 +48,10 @@ TEST_F(KeyEditor, LoadThenOkPerKind)
     const Case cases[] = {
         {F::Func_KeyComb, "ZKeySettingPage_COptionUI_KeyBordPage", F::Func_KeyComb, false},
         {F::Func_Mouse, "ZKeySettingPage_COptionUI_MouseKeyPage", F::Func_Mouse, false},
+        // Of two functions, the one whose header comes first.
         {F::Func_Mouse | F::Func_Multimedia, "ZKeySettingPage_COptionUI_MouseKeyPage", F::Func_Mouse, false},
+        {F::Func_RunApp | F::Func_KeyComb, "ZKeySettingPage_COptionUI_KeyBordPage", F::Func_KeyComb, false},
+        {F::Func_Scroll | F::Func_Precise, "ZKeySettingPage_COptionUI_PreciseMode", F::Func_Precise, false},
         {F::Func_Tool, "ZKeySettingPage_COptionUI_SwitchPage", F::Func_Tool, false},
         {F::Func_RunApp, "ZKeySettingPage_COptionUI_RunAppPage", F::Func_RunApp, false},
         {F::Func_Multimedia, "ZKeySettingPage_COptionUI_MultimediaPage", F::Func_Multimedia, false},

@@ -83,6 +83,11 @@ TEST_F(KeyView, ShowsTheDeviceKeysWithTheirFunctionsForTheApplication)
     // Keys from y 40 to 460: their extent plus the frame.
     EXPECT_EQ(m_view->size(), QSize(ZKeyViewWnd::kWidth, 420 + 80));
     EXPECT_EQ(m_view->HideTimer().interval(), ZKeyViewWnd::kHideMs);
+    // At the right of the screen: the middle, where the key-value overlay
+    // shows the device, stays in view.
+    const QRect desktop = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_FALSE(m_view->geometry().contains(desktop.center())) << "over the middle of the screen";
+    EXPECT_EQ(ZKeyViewWnd::DefaultPos(QRect(0, 0, 1920, 1080), QSize(212, 500)), QPoint(1920 - 40 - 212, 290));
     EXPECT_TRUE(m_view->HideTimer().isActive());
 
     // One disabled picture per key, placed as on the device with the
@@ -108,9 +113,10 @@ TEST_F(KeyView, ShowsTheDeviceKeysWithTheirFunctionsForTheApplication)
     }
     EXPECT_EQ(Selected(), std::vector<ZOptionUI*>{HKey(1)});
 
-    // Before the first drag or close it opens centred on the primary screen.
+    // Before the first drag or close it opens at the right of the primary
+    // screen, 40 pixels in, its height centred.
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    EXPECT_EQ(m_view->pos(), QPoint(screen.left() + (screen.width() - ZKeyViewWnd::kWidth) / 2,
+    EXPECT_EQ(m_view->pos(), QPoint(screen.right() + 1 - 40 - ZKeyViewWnd::kWidth,
                                     screen.top() + (screen.height() - ZKeyViewWnd::kInitialHeight) / 2));
 }
 
@@ -183,6 +189,11 @@ TEST_F(KeyView, HidesAfterTheTimerUnlessPinned)
     EXPECT_FALSE(m_view->IsPinned());
     EXPECT_TRUE(m_view->HideTimer().isActive());
     EXPECT_EQ(m_view->HideTimer().interval(), ZKeyViewWnd::kHideMs);
+    // At the right of the screen: the middle, where the key-value overlay
+    // shows the device, stays in view.
+    const QRect desktop = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_FALSE(m_view->geometry().contains(desktop.center())) << "over the middle of the screen";
+    EXPECT_EQ(ZKeyViewWnd::DefaultPos(QRect(0, 0, 1920, 1080), QSize(212, 500)), QPoint(1920 - 40 - 212, 290));
     Expire(m_view->HideTimer());
     EXPECT_FALSE(m_view->isVisible());
 }

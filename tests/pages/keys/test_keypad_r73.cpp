@@ -277,7 +277,9 @@ TEST_F(KeyPadR73, OwnPostsAndOtherDevicesChangeNothing)
     EXPECT_EQ(Slider("ZSliderUI_Time")->GetValue(), 1);
 }
 
-TEST_F(KeyPadR73, KeyTipSitsRightOfTheKeyAndIsTwentyPixelsWiderThanItsText)
+// Beside the key (right of it, 5 pixels away, where that covers no other
+// key), over no other key, and 20 pixels wider than its text.
+TEST_F(KeyPadR73, KeyTipSitsBesideTheKeyClearOfTheOthersAndIsTwentyPixelsWiderThanItsText)
 {
     Load();
     ZOptionUI* key = Button(m_r73, "HKey0");
@@ -285,9 +287,19 @@ TEST_F(KeyPadR73, KeyTipSitsRightOfTheKeyAndIsTwentyPixelsWiderThanItsText)
     QApplication::sendEvent(key, &enter);
     ZTabCtrl* tip = m_r73->KeyTip();
     ASSERT_TRUE(tip->isVisible());
+    const auto inPage = [&](QWidget* w) { return QRect(w->mapTo(m_r73, QPoint()), w->size()); };
+    for (ZOptionUI* other : m_r73->findChildren<ZOptionUI*>())
+        if (other->isVisible() && other->objectName().contains(QLatin1String("COptionUI_TabletKey")))
+            EXPECT_FALSE(tip->geometry().intersects(inPage(other))) << other->m_strUserData.toStdString();
     const QPoint p = key->mapTo(m_r73, QPoint());
-    EXPECT_EQ(tip->x(), p.x() + key->width() + 5);
-    EXPECT_EQ(tip->y(), p.y() + (key->height() - tip->height()) / 2);
+    const QRect right(QPoint(p.x() + key->width() + 5, p.y() + (key->height() - tip->height()) / 2), tip->size());
+    bool rightIsFree = true;
+    for (ZOptionUI* other : m_r73->findChildren<ZOptionUI*>())
+        if (other != key && other->isVisible() && other->objectName().contains(QLatin1String("COptionUI_TabletKey")))
+            rightIsFree = rightIsFree && !right.intersects(inPage(other));
+    if (rightIsFree) {
+        EXPECT_EQ(tip->pos(), right.topLeft());
+    }
     EXPECT_EQ(tip->width(), m_r73->TipLabel()->width());
     EXPECT_EQ(m_r73->TipLabel()->m_rcTextInset.bottom, 0);
     QEvent leave(QEvent::Leave);

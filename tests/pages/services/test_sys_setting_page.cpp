@@ -14,6 +14,7 @@
 #include "pages/services/ZSysSettingPage.h"
 #include "services/update/ZUser.h"
 #include "skin/ZBoxUI.h"
+#include "skin/ZButton.h"
 #include "skin/ZEditUI.h"
 #include "skin/ZListUI.h"
 #include "skin/ZMsgDlg.h"
@@ -25,6 +26,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMutex>
+#include <QTest>
 #include <QTimer>
 #include <QUrlQuery>
 #include <set>
@@ -494,6 +496,41 @@ TEST_F(SysSettingPage, UpdateOfferAsksAndHandsTheDownloadToTheServer)
     server.StopRecv();
     EXPECT_EQ(received.Count(), 1u);
     g_User.m_nUpdateConfirmed = 0;
+    ZTestCfg::m_vCfg = Json::Value();
+}
+
+// The check the user starts from the page's button says what it found: a
+// server that does not answer is named as such, not taken for "no update".
+TEST_F(SysSettingPage, UpdateCheckSaysWhetherTheServerAnswered)
+{
+    quint16 nobody = 0;
+    {
+        LocalHttpServer gone;
+        nobody = gone.Port();
+    }
+    LocalHttpServer http;
+    http.SetAnswer("/update.json", LocalHttpServer::Json(R"({"Version": "1.0", "SetupPackURL": "http://h/old.pkg"})"));
+    http.SetAnswer("/missing.json", LocalHttpServer::Text(404, "<html>Not here</html>", "text/html"));
+    struct Case { const char* what; QString url; const char* status; };
+    const Case cases[] = {
+        {"nothing listens", QStringLiteral("http://127.0.0.1:%1/update.json").arg(nobody), "无法连接到更新服务器"},
+        {"an older version", http.Url("/update.json"), "软件已是最新版本"},
+        {"no description there", http.Url("/missing.json"), "软件已是最新版本"},
+    };
+    Page().resize(600, 700);
+    Page().show();
+    Refresh();
+    ZButton* check = Find<ZButton>("ZSysSettingPage_ZButtonUI_CheckUpdate");
+    ZLabelUI* status = Find<ZLabelUI>("ZSysSettingPage_ZLableUI_VersionStatu");
+    ASSERT_TRUE(check && status);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZTestCfg::m_vCfg["UpdateDescUrl"] = c.url.toStdString();
+        QTest::mouseClick(check, Qt::LeftButton);
+        const QString want = ZTextConvert::Text(QString::fromUtf8(c.status));
+        EXPECT_TRUE(TestHelper::WaitUntil([&] { return status->m_strText == want; }, 60000))
+            << status->m_strText.toStdString();
+    }
     ZTestCfg::m_vCfg = Json::Value();
 }
 

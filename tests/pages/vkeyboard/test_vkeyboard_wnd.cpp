@@ -40,7 +40,7 @@ sUIShortkeyInfo Typing(int code)
 
 // ---- placement ----
 
-TEST(VKeyWndPlacement, MakePosCentresOnTheCursorInsideItsScreen)
+TEST(VKeyWndPlacement, MakePosPutsTheWindowBesideTheCursorInsideItsScreen)
 {
     const QRect fullHd(0, 0, 1920, 1080);
     const QRect right(1920, 0, 1280, 1024);
@@ -52,16 +52,16 @@ TEST(VKeyWndPlacement, MakePosCentresOnTheCursorInsideItsScreen)
         QPoint expected;
     };
     const Case cases[] = {
-        // Size-1 rectangle keyboard (content 364 x 360) near the bottom-right corner.
-        {"worked example", {fullHd}, {1909, 1069}, {374, 360}, {1545, 719}},
-        {"centred", {fullHd}, {960, 540}, {374, 360}, {773, 360}},
-        {"odd size halves round down", {fullHd}, {960, 540}, {375, 361}, {773, 360}},
-        {"top-left corner", {fullHd}, {10, 10}, {374, 360}, {0, 0}},
-        {"second screen", {fullHd, right}, {1930, 500}, {374, 360}, {1920, 320}},
+        // Size-1 rectangle keyboard (content 364 x 360) near the bottom-right corner: left of the cursor.
+        {"worked example", {fullHd}, {1909, 1069}, {374, 360}, {1503, 719}},
+        {"right of the cursor", {fullHd}, {960, 540}, {374, 360}, {992, 360}},
+        {"odd size halves round down", {fullHd}, {960, 540}, {375, 361}, {992, 360}},
+        {"top-left corner", {fullHd}, {10, 10}, {374, 360}, {42, 0}},
+        {"second screen", {fullHd, right}, {1930, 500}, {374, 360}, {1962, 320}},
         {"outside every screen: the last one", {fullHd, right}, {5000, 5000}, {374, 360}, {2825, 663}},
         {"overlapping screens: the first that holds the cursor", {{0, 0, 1000, 1000}, {500, 0, 1000, 1000}},
-         {600, 500}, {374, 360}, {413, 320}},
-        {"screen left of the origin", {fullHd, {-1280, 0, 1280, 1024}}, {-5, 10}, {374, 360}, {-375, 0}},
+         {600, 500}, {374, 360}, {194, 320}},
+        {"screen left of the origin", {fullHd, {-1280, 0, 1280, 1024}}, {-5, 10}, {374, 360}, {-411, 0}},
         {"larger than the screen passes its left and top", {{0, 0, 300, 200}}, {150, 100}, {374, 360},
          {-75, -161}},
         {"no screen: the null rectangle", {}, {100, 100}, {374, 360}, {-375, -361}},

@@ -197,7 +197,7 @@ TEST_F(EventPostTest, RecorderIsBoundedAndWaitable)
     std::atomic<bool> waiting{false};
     bool sawWait = false;
     std::thread poster([&] {
-        sawWait = TestHelper::WaitUntil([&] { return waiting && TestHelper::IsBlocked(waiter); });
+        sawWait = TestHelper::WaitUntil([&] { return waiting && TestHelper::IsBlocked(waiter, TestHelper::Wait::Condition); });
         ZEventPost::Post(ZPlatEvent::Mouse(EvMoved, QPointF(3, 4), 0));
     });
     waiting = true;

@@ -258,10 +258,11 @@ TEST_F(HidReportTest, UnregisterWaitsForARunningCallback)
     ASSERT_TRUE(ZHidManager::RegisterInputReportCallback(m_dev, 14, [&](HidDeviceRef, const quint8*, int) {
         inside = true;
         // Runs on until the closer waits for it: the device is off the hub's
-        // list and the closer sleeps in the kernel (or it did not wait at all).
+        // list and the closer waits for the lock this call holds (or it did
+        // not wait at all).
         sawWait = TestHelper::WaitUntil([&] {
             const long closer = closerId;
-            return closerDone || (closer != 0 && !registered() && TestHelper::IsBlocked(closer));
+            return closerDone || (closer != 0 && !registered() && TestHelper::IsBlocked(closer, TestHelper::Wait::Lock));
         });
         finished = true;
     }));

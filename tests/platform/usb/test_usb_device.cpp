@@ -186,7 +186,7 @@ TEST_F(UsbDeviceTest, FailuresMissingAnswersAndUnknownIndices)
 TEST_F(UsbDeviceTest, UnplugDuringASlowRequest)
 {
     // The tablet takes a second to answer; the device goes once the request
-    // waits for the answer (this thread sleeps inside it).
+    // waits for the answer (this thread sleeps the tablet's delay).
     m_tablet->SetDelayMs(1000);
     auto dev = ZUsbDevice::Find(0x3866, kLoc);
     ASSERT_TRUE(dev);
@@ -194,7 +194,7 @@ TEST_F(UsbDeviceTest, UnplugDuringASlowRequest)
     std::atomic<bool> requesting{false};
     bool sawWait = false;
     std::thread unplugger([&] {
-        sawWait = TestHelper::WaitUntil([&] { return requesting && TestHelper::IsBlocked(requester); });
+        sawWait = TestHelper::WaitUntil([&] { return requesting && TestHelper::IsBlocked(requester, TestHelper::Wait::Sleep); });
         ZSimHub::Instance().Unplug(m_key);
     });
     TestHelper::Finally join([&] {

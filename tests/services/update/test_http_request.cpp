@@ -68,11 +68,42 @@ TEST(HttpRequest, StalledServerEndsAfterTheTimeout)
     LocalHttpServer server;
     server.SetAnswer("/stall", LocalHttpServer::Stall());
     EXPECT_EQ(Get(server.Url("/stall")), QByteArray());
+    // The server may log the request after the client gave up on it.
+    EXPECT_TRUE(server.WaitForRequests(1));
     EXPECT_EQ(server.CountRequests("/stall"), 1);
+}
 
-    // A slow body that keeps arriving is not cut by the same time-out.
-    server.SetAnswer("/slow", LocalHttpServer::SlowChunked(QByteArray(40, 'x'), 4, 100));
-    EXPECT_EQ(Get(server.Url("/slow")), QByteArray(40, 'x'));
+// A body that keeps arriving is not cut by the time-out: it takes longer
+// than the time-out, each piece sent once the one before has arrived and a
+// quarter of the time-out has passed.
+TEST(HttpRequest, ABodyThatKeepsArrivingIsNotCutByTheTimeout)
+{
+    constexpr int kTimeoutMs = 4000, kPieces = 5, kPiece = 8;
+    LocalHttpServer server;
+    server.SetAnswer("/slow", LocalHttpServer::Paced(QByteArray(kPieces * kPiece, 'x'), kPiece));
+    QNetworkAccessManager manager;
+    ZHttpRequest request(manager.get(QNetworkRequest(QUrl(server.Url("/slow")))));
+    request.SetTimeout(kTimeoutMs);
+    int sent = 0;
+    QElapsedTimer since;
+    since.start();
+    QTimer pace;
+    QObject::connect(&pace, &QTimer::timeout, [&] {
+        if (sent < kPieces && server.CountRequests("/slow") > 0 && request.Body().size() == sent * kPiece
+            && since.elapsed() >= kTimeoutMs / 4) {
+            server.SendNextPiece();
+            ++sent;
+            since.start();
+        }
+    });
+    pace.start(10);
+    QElapsedTimer took;
+    took.start();
+    request.Wait();
+    pace.stop();
+    EXPECT_FALSE(request.IsCancelled());
+    EXPECT_EQ(request.Body(), QByteArray(kPieces * kPiece, 'x'));
+    EXPECT_GT(took.elapsed(), kTimeoutMs) << "the body took longer than the time-out";
 }
 
 TEST(HttpRequest, CancelDuringWaitEndsWithAnEmptyBodyAndOneSignal)

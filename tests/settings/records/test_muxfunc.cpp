@@ -118,7 +118,7 @@ TEST(MuxFuncClass, DisplayTexts)
 
     sMuxFuncClass_Mouse mouse;
     mouse.ModifyKeyForMouse = 0xF;
-    EXPECT_EQ(mouse.GetText(), QStringLiteral("Ctrl+Shift+Alt+") + Tr("鼠标滚动"));
+    EXPECT_EQ(mouse.GetText(), QStringLiteral("Control+Shift+Option+") + Tr("鼠标滚动"));
     mouse.ModifyKeyForMouse = 8;
     EXPECT_EQ(mouse.GetText(), Tr("鼠标滚动"));
 }
