@@ -228,8 +228,8 @@ void ZKeyPadPage::OnSliderValueChanged(ZSliderUI* slider, int value)
     if (!slider)
         return;
     const QString name = slider->objectName();
-    // Only a value other than the stored one is stored: showing the page
-    // sets the sliders.
+    // Only a value other than the stored one is stored (showing the page
+    // sets the sliders); the device is told either way.
     sUITabletConfig stored;
     const bool known = DevInterface::GetTabletConfig(stored);
     sUITabletConfig wanted = stored;
@@ -237,12 +237,20 @@ void ZKeyPadPage::OnSliderValueChanged(ZSliderUI* slider, int value)
         if (auto* label = findChild<ZLabelUI*>(QStringLiteral("ZLabelUI_Brightness")))
             label->SetText(QString::number(value));
         wanted.SetBrightness(value);
-        if (!slider->m_bDragging && !(known && wanted.Brightness == stored.GetBrightness()))
+        if (slider->m_bDragging)
+            return;
+        if (known && wanted.Brightness == stored.GetBrightness())
+            DevInterface::SetBrightness(value);   // the device told, nothing written
+        else
             ZShell::SetBrightness(value);
     } else if (name == kTime) {
         if (auto* label = findChild<ZLabelUI*>(QStringLiteral("ZLabelUI_Time")))
             label->SetText(ZPageParts::DormantText(value));
-        if (!slider->m_bDragging && !(known && value == stored.GetDormantTime()))
+        if (slider->m_bDragging)
+            return;
+        if (known && value == stored.GetDormantTime())
+            DevInterface::SetDormantTime(value);
+        else
             ZShell::SetDormantTime(value);
     }
 }

@@ -427,6 +427,30 @@ TEST_F(ProxyFixture, AConnectWritesWhatTheDeviceLacksOnceAndOnlyThenAsksTheDrive
     }
 }
 
+TEST_F(ProxyFixture, APenNewToTheSettingsGetsItsEntryOnce)
+{
+    Connect({{"A_1", "CUS_A"}});
+    Json::Value mail;
+    mail["cmd"] = 273;
+    mail["param"]["UUID"] = "A_1";
+    mail["param"]["PenID"] = 12;
+    const std::vector<QString> expected[] = {{ZMsg::UIConfigChanged, ZMsg::PenChanged}, {ZMsg::PenChanged}};
+    Sent();
+    for (int report = 0; report < 2; ++report) {
+        SCOPED_TRACE(report);
+        m_driver.Clear();
+        BusLog bus;
+        const int writes = IEKeySetting::SettingsFileWrites();
+        Drive({mail});
+        EXPECT_EQ(bus.Names(), expected[report]);
+        EXPECT_EQ(IEKeySetting::SettingsFileWrites() - writes, report == 0 ? 1 : 0);
+        EXPECT_EQ(Sent(), report == 0 ? std::vector<int>{4} : std::vector<int>{});
+        Json::Value file;
+        ASSERT_TRUE(ZGlobal::JsonObjectFromMemory(TestHelper::ReadFile(IEKeySetting::SettingsFilePath()), file, 1));
+        EXPECT_TRUE(file["CUS_A"]["DPens"]["PenID_12"]["DefaultSetting"].isMember("Keys"));
+    }
+}
+
 struct MailCase {
     int cmd;
     const char* param;      // JSON text, "" for no "param"
@@ -457,7 +481,7 @@ TEST_F(ProxyFixture, DriverMailsBecomeBusCommands)
         {270, R"({"UUID":"A_1","VKeyBoardNum":1})", "ShowVKeyBoard", "param", 0, 0},
         {271, R"({"UUID":"A_1","HKeyNum":3})", "HKeyDown", "param", 0, 0},
         {272, R"({"UUID":"A_1","PreciseV":1})", "PreciseMode", "param", 0, 0},
-        {273, R"({"UUID":"A_1","PenID":12})", "PenChanged", "param", 0, 0},
+        // 273: APenNewToTheSettingsGetsItsEntryOnce
         {274, R"({"UUID":"A_1","Index":1})", "CurKeyGroupIndex", "param", 0, 0},
         {275, R"({"UUID":"A_1","appPath":"x"})", "KeyGroupDown", "param", 0, 0},
         {276, R"({"UUID":"A_1","appPath":"x"})", "KeyGroupUp", "param", 0, 0},
