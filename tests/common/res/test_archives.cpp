@@ -42,6 +42,7 @@ const std::vector<std::string> kColourNames = {
     "ZDevDetailPage_PenOpt_HotBK",
     "ZDevDetailPage_TopBar_VLine",
     "ZDevListPage_DevCellBK",
+    "ZDevSettingPage_Btn_BD",
     "ZDevSettingPage_Btn_BK",
     "ZDevSettingPage_Panel_BK",
     "ZDialSettingPage_GroupHotBK",
