@@ -58,8 +58,7 @@ public:
 
     // Reports waiting (tests).
     int QueuedReports() const;
-    // The most reports waiting: beyond it pen samples go first, then steps,
-    // then whole presses with their releases (ZReportQueue).
+    // Beyond this pen samples are merged; no press or release goes.
     static constexpr int kMaxQueued = 4096;
 
     // Pause between stepping commands over Bluetooth (tests shorten it).

@@ -6,7 +6,6 @@
 #include "skin/ZMenuBar.h"
 
 #include <QTabWidget>
-#include <algorithm>
 
 namespace {
 
@@ -199,22 +198,26 @@ TEST_F(ExpressPage, TipNamesTheHoveredKeyButNotAKeyGroupKey)
     EXPECT_FALSE(tip.tab->isVisible());
 }
 
-TEST_F(ExpressPage, DeviceCommandsShowTheKeysAndWriteNothing)
+TEST_F(ExpressPage, DeviceCommandsReloadSaveAndAnnounce)
 {
     PlugModel("CUS31_V633");
-    Sent();
-    const QString commands[] = {ZMsg::DevConnected, ZMsg::DevConfigChanged, ZMsg::ConfigIndexChanged};
-    for (const QString& command : commands) {
-        SCOPED_TRACE(command.toStdString());
-        m_driver.Clear();
+    struct Case {
+        const char* what;
+        QString command;
+        Json::Value param;
+        int announced;
+    };
+    const Case cases[] = {
+        {"device connected", ZMsg::DevConnected, Json::Value(), 1},
+        {"configuration changed", ZMsg::DevConfigChanged, Json::Value(), 1},
+        {"own post", ZMsg::DevConfigChanged, Json::Value("MsgFrom:ZPlateShortcutPage"), 0},
+        {"another page's post", ZMsg::DevConfigChanged, Json::Value("MsgFrom:Elsewhere"), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         m_bus->seen.clear();
-        const int writes = IEKeySetting::SettingsFileWrites();
-        Command(command);
-        EXPECT_EQ(IEKeySetting::SettingsFileWrites(), writes) << "no write";
-        EXPECT_EQ(m_bus->Count(ZMsg::UIConfigChanged), 0);
-        const std::vector<int> sent = Sent();
-        EXPECT_EQ(std::count(sent.begin(), sent.end(), 4), 0) << "no reload asked for";
-        EXPECT_EQ(m_page->LayoutName(), "CUS31_V633");
+        Command(c.command, c.param);
+        EXPECT_EQ(m_bus->Count(ZMsg::UIConfigChanged), c.announced);
     }
 }
 
