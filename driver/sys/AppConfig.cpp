@@ -4,7 +4,6 @@
 #include "common/res/ZLogFile.h"
 #include "common/res/ZUnZip.h"
 #include "common/sys/ZGlobal.h"
-#include "settings/store/EKApps.h"
 
 #include <QFileInfo>
 #include <QMutex>
@@ -108,7 +107,11 @@ QString AppConfig::GetUIAppPath()
 {
     QMutexLocker lock(&g_lock);
     if (g_uiAppPath.isEmpty()) {
-        g_uiAppPath = EKApps::Identity(ZJson::String(m_vCfg, "UIAppPath", QStringLiteral("")));
+        QString path = ZJson::String(m_vCfg, "UIAppPath", QStringLiteral(""));
+        const int cut = path.indexOf(QLatin1String(".app/Contents/"));
+        if (cut >= 0)
+            path = path.left(cut + 4);
+        g_uiAppPath = path;
     }
     return g_uiAppPath;
 }

@@ -39,8 +39,7 @@ public:
     void Parse(const quint8* report, int length);
     void Parse_R73(const quint8* report, int length);
     void Parse_R73_E0(const quint8* report);
-    // Announces the pen of a pen report when it is another than before.
-    void CheckPenIsChanged(int pen);
+    void CheckPenIsChanged(const quint8* report, int length);
 
     void ReleaseHKey();
     bool ReleasePenKey();

@@ -12,7 +12,6 @@
 #include "model/DevInterface.h"
 #include "model/ZPageParts.h"
 #include "platform/PlatformFolders.h"
-#include "settings/store/EKApps.h"
 #include "skin/ZBoxUI.h"
 #include "skin/ZButton.h"
 #include "skin/ZScrollBarUI.h"
@@ -143,7 +142,9 @@ std::set<QString> ZAppListDlg::RunningBundles()
         QString path = ZSys::GetProcessPathByPID(static_cast<unsigned int>(p.pid));
         if (!path.contains(QLatin1String(".app")))
             continue;
-        path = EKApps::Identity(path);
+        const int at = path.indexOf(QLatin1String(".app/Contents/"));
+        if (at >= 0)
+            path = path.left(at + 4);
         if (!path.isEmpty() && !Canonical(path).startsWith(own))
             bundles.insert(path);
     }

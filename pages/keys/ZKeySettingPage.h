@@ -14,7 +14,6 @@
 
 #include "common/base/ZQXTypes.h"
 #include "common/bus/ICmdMsgHandler.h"
-#include "model/DevInterface.h"
 #include "pages/keys/KeyChord.h"
 #include "pages/keys/ZKeyComboInput.h"
 #include "pages/keys/ZKeyFuncAccordion.h"
@@ -59,9 +58,6 @@ public:
     bool PlacementFor(emPageType page, QSize window, ZQX::POINT& at) const;
     void LoadShortkeyInfo(QString keyName, int index, sUIShortkeyInfo& record, QString callerTag);
     void GetShortkeyInfo(QString& keyName, int& index, sUIShortkeyInfo& record, QString& callerTag) const;
-    // The device, configuration and key group current when the key was
-    // loaded: what a device key's edit goes to.
-    const DevInterface::sEditTarget& Target() const { return m_Target; }
     // Commit and cancel act only while a key is being edited.
     void OnOK();
     void Cancel();
@@ -130,7 +126,6 @@ private:
     static ZKeySettingPage* m_pInstance;
 
     ZKeyFuncEdit m_Edit;
-    DevInterface::sEditTarget m_Target;
     ZKeyFuncControls m_Controls;
     ZKeyComboInput m_KeyInput;
     ZVKeyboardChoice m_Keyboards;
