@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QTemporaryFile>
 #include <algorithm>
+#include <limits>
 #include <map>
 
 namespace ZBadFile {
@@ -87,19 +88,33 @@ QStringList CopiesOf(const QString& path)
     return copies;
 }
 
+namespace {
+
+// The number of a copy of `path` below `before` that holds `bytes`; 0 when none does.
+int SameCopy(const std::map<int, QFileInfo>& taken, const QByteArray& bytes, int before)
+{
+    for (const auto& entry : taken) {
+        if (entry.first >= before)
+            break;
+        QFile earlier(entry.second.absoluteFilePath());
+        if (IsCopy(entry.second) && entry.second.size() == bytes.size() && earlier.open(QIODevice::ReadOnly)
+            && earlier.readAll() == bytes)
+            return entry.first;
+    }
+    return 0;
+}
+
+} // namespace
+
 bool KeepAside(const QString& path, const QByteArray& bytes, const QString& why, QString* copy)
 {
     const std::map<int, QFileInfo> taken = Taken(path);
-    for (const auto& entry : taken) {
-        QFile earlier(entry.second.absoluteFilePath());
-        if (IsCopy(entry.second) && entry.second.size() == bytes.size() && earlier.open(QIODevice::ReadOnly)
-            && earlier.readAll() == bytes) {
-            const QString kept = PathOf(path, entry.first);
-            g_Log.WriteLog(QStringLiteral("%1 is kept as %2 already: %3").arg(path, kept, why));
-            if (copy)
-                *copy = kept;
-            return true;
-        }
+    if (const int same = SameCopy(taken, bytes, std::numeric_limits<int>::max())) {
+        const QString kept = PathOf(path, same);
+        g_Log.WriteLog(QStringLiteral("%1 is kept as %2 already: %3").arg(path, kept, why));
+        if (copy)
+            *copy = kept;
+        return true;
     }
     int n = taken.empty() ? 1 : taken.rbegin()->first + 1;
     for (int tried = 0; tried < kTries; ++tried, ++n) {
@@ -109,6 +124,14 @@ bool KeepAside(const QString& path, const QByteArray& bytes, const QString& why,
             continue;
         if (named == Platform::NewName::Failed)
             break;
+        // Another program that kept the same text meanwhile took a lower
+        // number: that copy stays, this one goes.
+        if (const int same = SameCopy(Taken(path), bytes, n)) {
+            QFile::remove(target);
+            if (copy)
+                *copy = PathOf(path, same);
+            return true;
+        }
         g_Log.WriteLog(QStringLiteral("Kept %1 as %2: %3").arg(path, target, why));
         RemoveOldest(path);
         if (copy)
