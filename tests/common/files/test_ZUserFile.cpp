@@ -2,6 +2,7 @@
 // damaged, when it may be written over, when a write landed.
 #include "common/files/ZBadFile.h"
 #include "common/files/ZUserFile.h"
+#include "tests/support/NoticeCapture.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/TestFiles.h"
 
@@ -15,20 +16,7 @@ namespace {
 
 using State = ZUserFile::State;
 
-// The notices told while it lives.
-struct Notices {
-    Notices()
-    {
-        ZFileNotice::Reset();
-        ZFileNotice::Listen([this](const sFileNotice& n) { told.push_back(n); });
-    }
-    ~Notices()
-    {
-        ZFileNotice::Listen(nullptr);
-        ZFileNotice::Reset();
-    }
-    std::vector<sFileNotice> told;
-};
+using Notices = TestHelper::NoticeCapture;
 
 // The names in a folder, one line each.
 std::string Names(const QString& folder)

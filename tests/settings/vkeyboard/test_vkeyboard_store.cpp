@@ -5,6 +5,7 @@
 #include "common/files/ZFileNotice.h"
 #include "settings/vkeyboard/ZVKeyboardMng.h"
 #include "tests/common/res/ResTestUtil.h"
+#include "tests/support/NoticeCapture.h"
 #include "tests/support/BundleFixture.h"
 #include "tests/support/FileSizeLimit.h"
 
@@ -20,20 +21,7 @@ const char kUser[] = R"({"EMPTY": null,
     "USER": [{"LayoutType": 0, "GUID": "{a}", "CustomName": "A", "Keys": [{"EKFunc": 8, "AppPath": "/x"}]},
              {"LayoutType": 1, "GUID": "{b}", "CustomName": "B", "Size": 2, "Keys": []}]})";
 
-// The notices told while it lives.
-struct Notices {
-    Notices()
-    {
-        ZFileNotice::Reset();
-        ZFileNotice::Listen([this](const sFileNotice& n) { told.push_back(n); });
-    }
-    ~Notices()
-    {
-        ZFileNotice::Listen(nullptr);
-        ZFileNotice::Reset();
-    }
-    std::vector<sFileNotice> told;
-};
+using Notices = TestHelper::NoticeCapture;
 
 class VKeyboardStore : public ::testing::Test {
 protected:
