@@ -224,6 +224,16 @@ int DevInterface::GetCurPenID() { return m_TabletInfo.nCurPenID; }
 
 // ---- reading settings ----
 
+DevInterface::sEditTarget DevInterface::EditTarget()
+{
+    return sEditTarget{m_TabletInfo.sDevType, m_strCurCfgName, GetCurKeyGroup()};
+}
+
+bool DevInterface::GetTabletConfig(const sEditTarget& target, sUITabletConfig& config)
+{
+    return IEKeySetting::GetTabletConfig(target.dev, target.cfg, config, target.group);
+}
+
 bool DevInterface::GetTabletConfig(sUITabletConfig& config)
 {
     return IEKeySetting::GetTabletConfig(m_TabletInfo.sDevType, m_strCurCfgName, config);
@@ -263,6 +273,13 @@ void DevInterface::UsingConfig(sUITabletConfig& config, bool announce)
     IEKeySetting::Save();
     if (announce)
         Announce();
+}
+
+void DevInterface::UsingConfig(const sEditTarget& target, sUITabletConfig& config)
+{
+    IEKeySetting::ModifyConfig(target.dev, target.cfg, config, target.group);
+    IEKeySetting::Save();
+    Announce();
 }
 
 void DevInterface::ModifyPenCfg(sUIPenConfig& config)

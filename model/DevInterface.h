@@ -74,8 +74,20 @@ public:
     // current or not.
     static bool RemoveAppConfig(const QString& dev, QString appPath);
 
+    // What an editor's edit goes to: the device, the application's
+    // configuration (empty: the device's own) and the key group selected
+    // when the editor opened, whatever is selected when it is confirmed.
+    struct sEditTarget {
+        QString dev;
+        QString cfg;
+        int group = 0;
+    };
+    // The current device, configuration and key group.
+    static sEditTarget EditTarget();
+
     // ---- reading settings of the current device ----
     static bool GetTabletConfig(sUITabletConfig& config);
+    static bool GetTabletConfig(const sEditTarget& target, sUITabletConfig& config);
     static bool GetTabletConfig(sUITabletConfig& config, QString name);
     // May create the pen's settings first (saved and announced by the store).
     static bool GetPenConfig(sUIPenConfig& config);
@@ -86,6 +98,7 @@ public:
 
     // ---- writing settings: save, then announce "UIConfigChanged" once ----
     static void UsingConfig(sUITabletConfig& config, bool announce);
+    static void UsingConfig(const sEditTarget& target, sUITabletConfig& config);
     static void ModifyPenCfg(sUIPenConfig& config);
     static void UsingConfig(sUIAreaConfig& area);
     static void SelectKeyGroup(int index);

@@ -19,6 +19,17 @@ void EditTablet(sUITabletConfig& config, bool announce, Change change)
     DevInterface::UsingConfig(config, announce);
 }
 
+// The same for the record of what an editor was opened for.
+template <typename Change>
+void EditTarget(const DevInterface::sEditTarget& target, Change change)
+{
+    sUITabletConfig config;
+    if (!DevInterface::GetTabletConfig(target, config))
+        return;
+    change(config);
+    DevInterface::UsingConfig(target, config);
+}
+
 template <typename Change>
 void EditPen(sUIPenConfig& config, Change change)
 {
@@ -159,6 +170,22 @@ void ZShell::SetHSKeyInfo(QString name, sUIShortkeyInfo& info)
 {
     sUITabletConfig config;
     EditTablet(config, true, [&](sUITabletConfig& c) { c.SetShortkeyInfo(name, info); });
+}
+
+void ZShell::SetHSKeyInfo(const DevInterface::sEditTarget& target, QString name, sUIShortkeyInfo& info)
+{
+    EditTarget(target, [&](sUITabletConfig& c) { c.SetShortkeyInfo(name, info); });
+}
+
+bool ZShell::GetMKeyInfo(const DevInterface::sEditTarget& target, int index, sUIMKeyInfo& info)
+{
+    sUITabletConfig config;
+    return DevInterface::GetTabletConfig(target, config) && config.GetMKeyInfo(sUIMKeyInfo::MKeyName(index), info);
+}
+
+void ZShell::SetMKeyInfo(const DevInterface::sEditTarget& target, int index, sUIMKeyInfo& info)
+{
+    EditTarget(target, [&](sUITabletConfig& c) { c.SetMKeyInfo(sUIMKeyInfo::MKeyName(index), info); });
 }
 
 bool ZShell::GetMKeyInfo(int index, sUIMKeyInfo& info)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "common/base/ZQXTypes.h"
+#include "model/DevInterface.h"
 #include "settings/records/sUIAreaConfig.h"
 #include "settings/records/sUIMKeyInfo.h"
 #include "settings/records/sUIPenConfig.h"
@@ -44,9 +45,13 @@ public:
     // ---- key and dial functions ----
     static bool GetHSKeyInfo(QString name, sUIShortkeyInfo& info);
     static void SetHSKeyInfo(QString name, sUIShortkeyInfo& info);
+    // The same into what an editor was opened for.
+    static void SetHSKeyInfo(const DevInterface::sEditTarget& target, QString name, sUIShortkeyInfo& info);
     static bool GetMKeyInfo(int index, sUIMKeyInfo& info);
     static bool GetMKeyInfo(QString appPath, int index, sUIMKeyInfo& info);
     static void SetMKeyInfo(int index, sUIMKeyInfo& info);
+    static bool GetMKeyInfo(const DevInterface::sEditTarget& target, int index, sUIMKeyInfo& info);
+    static void SetMKeyInfo(const DevInterface::sEditTarget& target, int index, sUIMKeyInfo& info);
     static bool GetPKeyInfo(QString name, sUIShortkeyInfo& info);
     static void SetPKeyInfo(QString name, sUIShortkeyInfo& info);
 

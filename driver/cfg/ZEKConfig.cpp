@@ -127,8 +127,9 @@ bool ReadKey(const Json::Value& v, sEKInfo& info)
     return info.InitWithJson(v);
 }
 
-// The pen's node ("PenID_<pen>", else that of pen 0) and the member for
-// the application (its file name, else "DefaultSetting").
+// The pen's node ("PenID_<pen>", else that of pen 0) and in it the
+// settings of the application's entry (EKApps::PenSettings), else the
+// device's own ("DefaultSetting").
 const Json::Value* PenAppNode(const ZEKDocument& doc, const QString& dev, int pen, const QString& app)
 {
     const Json::Value* node = doc.DevNode(dev);
@@ -140,11 +141,14 @@ const Json::Value* PenAppNode(const ZEKDocument& doc, const QString& dev, int pe
         penNode = &Get(pens, "PenID_0");
     if (!penNode->isObject())
         return nullptr;
-    const std::string name = Key(ZDirObj::GetFileNameWithoutExtension(app));
-    const Json::Value* appNode = &Get(*penNode, name);
-    if (!appNode->isObject())
-        appNode = &Get(*penNode, "DefaultSetting");
-    return appNode->isObject() ? appNode : nullptr;
+    // The application's entry, found through the document's index.
+    const Json::Value* entry = doc.AppNode(dev, app);
+    if (entry == node)
+        entry = nullptr;
+    const Json::Value* appNode = entry ? EKApps::PenSettings(*penNode, EKApps::PathOf(*entry)) : nullptr;
+    if (!appNode)
+        appNode = EKApps::PenSettings(*penNode, QString());
+    return appNode;
 }
 
 bool OptBit(const QString& dev, const char* member, unsigned bit, bool absent)
@@ -894,24 +898,6 @@ ZEKConfig::Reading::Reading(DocRef doc) : m_previous(std::move(t_reading))
 }
 
 ZEKConfig::Reading::~Reading() { t_reading = std::static_pointer_cast<ZEKDocument>(std::move(m_previous)); }
-
-QString ZEKConfig::PressCurveApp(const QString& dev, const QString& app)
-{
-    const DocPtr doc = Current();
-    const ZEKDocument::sApps* apps = doc->DevNode(dev) && !app.isEmpty() ? doc->Apps(dev) : nullptr;
-    if (apps) {
-        if (apps->paths.contains(app))
-            return app;
-        // The settings name an application by its bundle; the path in front
-        // is its executable inside that bundle.
-        QString bundle = app;
-        bundle.replace('\\', '/');
-        const int cut = bundle.indexOf(QLatin1String(".app/Contents/"));
-        if (cut >= 0 && apps->paths.contains(bundle.left(cut + 4)))
-            return bundle.left(cut + 4);
-    }
-    return QStringLiteral("AllApp");
-}
 
 void ZEKConfig::Clear()
 {

@@ -59,6 +59,9 @@ public:
     // The same for the brand configuration's path.
     static bool LoadConfig();
 
+    // `app` names the application in front (its executable or its bundle):
+    // every setting comes from its entry (EKApps::Find), or from the
+    // device's own settings when it has none.
     static bool IsExistCfg(const QString& dev, const QString& app);
     static QString GetKeyCfgGroupNum_Str(const QString& dev);
     static bool GetKeyInfo(emKeyType type, const QString& dev, const QString& app, int key, sEKInfo& info);
@@ -97,9 +100,6 @@ public:
     // maxP + 1 entries.
     static void GetPressTable(const QString& dev, int pen, const QString& app, unsigned maxP,
                               std::vector<uint32_t>& table);
-    // The application whose curve a path in front takes: its own entry's
-    // path, else its bundle's entry's, else "AllApp".
-    static QString PressCurveApp(const QString& dev, const QString& app);
     // The points GetPressTable evaluates for one application, each within
     // [0, maxP].
     static std::vector<ZQX::POINT> GetPressCurve(const QString& dev, int pen, const QString& app, unsigned maxP);

@@ -1,7 +1,6 @@
 #include "driver/cfg/ZEKDocument.h"
 
 #include "common/base/ZJsonRead.h"
-#include "common/files/ZDirObj.h"
 #include "settings/store/DriverMembers.h"
 #include "settings/store/EKApps.h"
 
@@ -90,8 +89,6 @@ void ReleaseAside(std::shared_ptr<const void> last)
 
 std::string Key(const QString& text) { return text.toStdString(); }
 
-QString ProgramName(const QString& path) { return ZDirObj::GetFileNameWithoutExtension(path).toCaseFolded(); }
-
 } // namespace
 
 ZEKDocument::ZEKDocument() : ZEKDocument(Json::Value(Json::objectValue)) {}
@@ -109,9 +106,8 @@ ZEKDocument::ZEKDocument(Json::Value root)
             if (!entry.isObject())
                 continue;
             const QString path = EKApps::PathOf(entry);
-            index.byName.emplace(ProgramName(path), &entry);
             if (!path.isEmpty())
-                index.paths.insert(path);
+                index.byKey.emplace(EKApps::Key(path), &entry);
         }
     }
     m_tree = std::shared_ptr<const sTree>(tree, [](const sTree* t) { ReleaseAside(std::shared_ptr<const void>(t)); });
@@ -139,8 +135,8 @@ const Json::Value* ZEKDocument::AppNode(const QString& dev, const QString& app) 
     const sApps* apps = Apps(dev);
     if (!apps)
         return node;
-    auto it = apps->byName.find(ProgramName(app));
-    return it != apps->byName.end() ? it->second : node;
+    auto it = apps->byKey.find(EKApps::Key(app));
+    return it != apps->byKey.end() ? it->second : node;
 }
 
 std::string ZEKDocument::GroupOf(const QString& dev) const

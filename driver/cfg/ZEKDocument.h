@@ -8,7 +8,6 @@
 // that neither a tablet's read thread nor a lock waits for it.
 #pragma once
 
-#include <QSet>
 #include <QString>
 #include <cstdint>
 #include <json/json.h>
@@ -20,11 +19,9 @@ namespace Drv {
 
 class ZEKDocument {
 public:
-    // A device's entries by program name (the first of each, lower-case file
-    // name without extension) and every path an entry has.
+    // A device's entries by application (the first of each, EKApps::Key).
     struct sApps {
-        std::map<QString, const Json::Value*> byName;
-        QSet<QString> paths;
+        std::map<QString, const Json::Value*> byKey;
     };
 
     ZEKDocument();                        // an empty object
@@ -39,8 +36,8 @@ public:
     const Json::Value* DevNode(const QString& dev) const;
     // The device's entries; null without any.
     const sApps* Apps(const QString& dev) const;
-    // The first entry whose program has the same file name without
-    // extension as `app` (any case), else the device's node.
+    // The first entry that names the same application as `app`
+    // (EKApps::Find), else the device's node.
     const Json::Value* AppNode(const QString& dev, const QString& app) const;
     // The device's selected key group ("KeyCfgGroupNum", "0" without one).
     std::string GroupOf(const QString& dev) const;

@@ -4,6 +4,7 @@
 #include "common/res/ZLogFile.h"
 #include "common/res/ZUnZip.h"
 #include "common/sys/ZGlobal.h"
+#include "settings/store/EKApps.h"
 
 #include <QFileInfo>
 #include <QMutex>
@@ -107,11 +108,7 @@ QString AppConfig::GetUIAppPath()
 {
     QMutexLocker lock(&g_lock);
     if (g_uiAppPath.isEmpty()) {
-        QString path = ZJson::String(m_vCfg, "UIAppPath", QStringLiteral(""));
-        const int cut = path.indexOf(QLatin1String(".app/Contents/"));
-        if (cut >= 0)
-            path = path.left(cut + 4);
-        g_uiAppPath = path;
+        g_uiAppPath = EKApps::Identity(ZJson::String(m_vCfg, "UIAppPath", QStringLiteral("")));
     }
     return g_uiAppPath;
 }

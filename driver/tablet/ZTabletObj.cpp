@@ -4,6 +4,7 @@
 #include "common/sys/ZSys.h"
 #include "driver/sys/AppConfig.h"
 #include "driver/translate/ZTranslateTabletEvent.h"
+#include "settings/store/EKApps.h"
 
 #include <QCoreApplication>
 #include <QMutexLocker>
@@ -135,15 +136,9 @@ QString ZTabletObj::CurSelectedApp() const
 
 QString ZTabletObj::GetAppPathOfForegroundWindow() const
 {
-    QString path = ZSys::GetAppPathOfForegroundWindow().trimmed();
-    // Compared in "/" form, so both steps work on the system's path.
-    QString slashed = path;
-    slashed.replace('\\', '/');
-    const int cut = slashed.indexOf(QLatin1String(".app/Contents/"));
-    if (cut >= 0)
-        slashed = slashed.left(cut + 4);
-    const QString own = AppConfig::GetUIAppPath().trimmed();
-    if (!own.isEmpty() && slashed.compare(own, Qt::CaseInsensitive) == 0)
+    const QString path = ZSys::GetAppPathOfForegroundWindow().trimmed();
+    const QString own = EKApps::Key(AppConfig::GetUIAppPath());
+    if (!own.isEmpty() && EKApps::Key(path) == own)
         return CurSelectedApp();
     return path;
 }

@@ -4,6 +4,7 @@
 #include "driver/cfg/ZDevLayout.h"
 #include "driver/translate/ZTranslateContext.h"
 #include "driver/translate/ZTranslateTabletEvent.h"
+#include "settings/catalog/IDevLayout.h"
 
 #include <algorithm>
 
@@ -46,9 +47,8 @@ void ZTabletParser::Parse_R73(const quint8* report, int length)
         Parse_R73_E0(report);
 }
 
-void ZTabletParser::CheckPenIsChanged(const quint8* report, int length)
+void ZTabletParser::CheckPenIsChanged(int pen)
 {
-    const int pen = length >= 13 ? report[12] : 0;
     if (pen != m_ctx.modes.penId) {
         m_ctx.mails.OnPenChanged(pen);
         m_ctx.modes.penId = pen;
@@ -69,7 +69,9 @@ void ZTabletParser::Parse(const quint8* report, int length)
         Parse_00();
         return;
     case emReportKind::Pen:
-        CheckPenIsChanged(report, length);
+        // A report without a pen number is of the device's own pen.
+        r.penId = IDevLayout::PenOfReport(r.penId, m_ctx.Doc().ownPen);
+        CheckPenIsChanged(r.penId);
         if (IsEraserType(r.type))
             Parse_A0_A1(r);
         else if (PenButtonOfType(r.type) == 3)

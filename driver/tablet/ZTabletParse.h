@@ -39,7 +39,8 @@ public:
     void Parse(const quint8* report, int length);
     void Parse_R73(const quint8* report, int length);
     void Parse_R73_E0(const quint8* report);
-    void CheckPenIsChanged(const quint8* report, int length);
+    // Announces the pen of a pen report when it is another than before.
+    void CheckPenIsChanged(int pen);
 
     void ReleaseHKey();
     bool ReleasePenKey();

@@ -6,6 +6,7 @@
 #include "common/sys/ZSys.h"
 #include "driver/cfg/IDevCfg.h"
 #include "driver/cfg/ZDevLayout.h"
+#include "settings/catalog/IDevLayout.h"
 
 #include <QFileInfo>
 #include <QMutexLocker>
@@ -149,7 +150,7 @@ bool ZTabletSnapshot::Store(std::shared_ptr<const sTabletSettings> part)
 PressCurve ZTabletSnapshot::CurveFor(const QString& app, int pen) const
 {
     const unsigned maxP = unsigned(qMax(0, m_info.nMaxP));
-    return PressCurve(ZEKConfig::GetPressCurve(m_name, pen, ZEKConfig::PressCurveApp(m_name, app), maxP), maxP);
+    return PressCurve(ZEKConfig::GetPressCurve(m_name, pen, app, maxP), maxP);
 }
 
 std::shared_ptr<const sDocSettings> ZTabletSnapshot::BuildDoc() const
@@ -182,6 +183,7 @@ std::shared_ptr<const sDocSettings> ZTabletSnapshot::BuildDoc() const
         d->stripBottom = l.SKeys.empty() ? 0 : int64_t(l.SKeys.front().Pos.bottom) - l.WorkArea.top;
     }
     d->bInCatalogue = IDevCfg::GetDevCfgInfo(m_name, d->catalogue);
+    d->ownPen = IDevLayout::OwnPenID(d->catalogue.penModel);
     const int count = ZJson::Int(d->catalogue.Multimedia, "KeyCount");
     for (int i = 0; i < count; ++i) {
         const std::string key = "Key" + std::to_string(i);

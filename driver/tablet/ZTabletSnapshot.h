@@ -92,6 +92,7 @@ struct sDocSettings {
     sDevLayout layout;
     bool bInCatalogue = false;
     sDevCfg catalogue;
+    int ownPen = 0;                    // the pen of reports without a pen number
     // The media function of each catalogue key code.
     std::map<int, sEKInfo> mediaKeys;
 };

@@ -12,6 +12,7 @@
 #include "model/DevInterface.h"
 #include "model/ZPageParts.h"
 #include "platform/PlatformFolders.h"
+#include "settings/store/EKApps.h"
 #include "skin/ZBoxUI.h"
 #include "skin/ZButton.h"
 #include "skin/ZScrollBarUI.h"
@@ -142,9 +143,7 @@ std::set<QString> ZAppListDlg::RunningBundles()
         QString path = ZSys::GetProcessPathByPID(static_cast<unsigned int>(p.pid));
         if (!path.contains(QLatin1String(".app")))
             continue;
-        const int at = path.indexOf(QLatin1String(".app/Contents/"));
-        if (at >= 0)
-            path = path.left(at + 4);
+        path = EKApps::Identity(path);
         if (!path.isEmpty() && !Canonical(path).startsWith(own))
             bundles.insert(path);
     }

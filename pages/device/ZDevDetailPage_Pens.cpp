@@ -78,8 +78,10 @@ ZOptionUI* ZDevDetailPage::CreateUI_PenOpt(int id, QString group)
 void ZDevDetailPage::UpdatePenList(int idToSelect)
 {
     std::vector<int> pens = PensOfCurrentDevice();
+    // While no pen is known: the pen the driver takes a report without a
+    // pen number for.
     if (pens.empty())
-        pens.push_back(IDevLayout::GetPenIDByRDCode(DevInterface::GetCurTabletInfo().sPenType));
+        pens.push_back(IDevLayout::PenOfReport(0, IDevLayout::OwnPenID(DevInterface::GetCurTabletInfo().sPenType)));
     for (int i = 0; i < m_pPenList->GetItemCount(); ++i)
         m_pPenList->GetItemAt(i)->setVisible(false);
 

@@ -7,6 +7,7 @@
 #include "common/bus/ZCmd.h"
 #include "common/bus/ZMsgNames.h"
 #include "common/res/ZColorCfg.h"
+#include "model/DevInterface.h"
 #include "model/IMainWnd.h"
 #include "model/ZPageParts.h"
 #include "model/ZSystemSetting.h"
@@ -227,6 +228,8 @@ void ZDialSettingPage::StopFilter()
 void ZDialSettingPage::LoadShortkeyInfo(int index, sUIMKeyInfo& info, QString callerTag)
 {
     m_Edit.Load(index, info, callerTag);
+    m_Target = DevInterface::EditTarget();
+    m_nLoadedGroup = info.CurGroupIndex;
     const sUIMKeyInfo& held = m_Edit.Record();
     if (auto* title = findChild<ZLabelUI*>(kTitle))
         title->SetText(ZDialFuncEdit::TitleOf(held.MKeyType));

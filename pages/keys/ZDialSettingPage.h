@@ -14,6 +14,7 @@
 #pragma once
 
 #include "common/bus/ICmdMsgHandler.h"
+#include "model/DevInterface.h"
 #include "pages/keys/ZDialControls.h"
 #include "pages/keys/ZDialFuncAccordion.h"
 #include "pages/keys/ZDialFuncEdit.h"
@@ -40,6 +41,11 @@ public:
     void ShowModal(bool hideMousePanel);
     void LoadShortkeyInfo(int index, sUIMKeyInfo& info, QString callerTag);
     void GetShortkeyInfo(int& index, sUIMKeyInfo& info, QString& callerTag);
+    // The device, configuration and key group current when the record was
+    // loaded: what the edit goes to.
+    const DevInterface::sEditTarget& Target() const { return m_Target; }
+    // The record's function group when it was loaded.
+    int LoadedGroup() const { return m_nLoadedGroup; }
     void OnOK();
     void Cancel();
     void OnCmd(QString name, sCmdParam& param) override;
@@ -83,6 +89,8 @@ private:
     void StopFilter();
 
     ZDialFuncEdit m_Edit;
+    DevInterface::sEditTarget m_Target;
+    int m_nLoadedGroup = 0;
     ZDialControls m_Controls;
     ZDialKeyInput m_KeyInput;
     ZDialGroupChoice m_Groups;

@@ -306,11 +306,13 @@ bool StoreKeyHandBack(const QString& callerTag, const std::function<void()>& des
     QString keyName, tag;
     int index = 0;
     sUIShortkeyInfo info;
-    ZKeySettingPage::GetInstance()->GetShortkeyInfo(keyName, index, info, tag);
+    ZKeySettingPage* editor = ZKeySettingPage::GetInstance();
+    editor->GetShortkeyInfo(keyName, index, info, tag);
     if (tag != callerTag)
         return false;
     deselect();
-    ZShell::SetHSKeyInfo(keyName, info);
+    // Into the key group it was opened in, though the device chose another meanwhile.
+    ZShell::SetHSKeyInfo(editor->Target(), keyName, info);
     return true;
 }
 
@@ -319,11 +321,17 @@ bool StoreDialHandBack(const QString& callerTag, const std::function<void()>& de
     QString tag;
     int index = 0;
     sUIMKeyInfo record;
-    ZDialSettingPage::GetInstance()->GetShortkeyInfo(index, record, tag);
+    ZDialSettingPage* editor = ZDialSettingPage::GetInstance();
+    editor->GetShortkeyInfo(index, record, tag);
     if (tag != callerTag)
         return false;
     deselect();
-    ZShell::SetMKeyInfo(index, record);
+    // A function group the device stepped to meanwhile stays, unless the
+    // user chose another one in the editor.
+    sUIMKeyInfo stored;
+    if (record.CurGroupIndex == editor->LoadedGroup() && ZShell::GetMKeyInfo(editor->Target(), index, stored))
+        record.CurGroupIndex = stored.CurGroupIndex;
+    ZShell::SetMKeyInfo(editor->Target(), index, record);
     return true;
 }
 

@@ -137,8 +137,9 @@ void ShowKeyTip(KeyTip& tip, QWidget* page, QWidget* button, const QString& text
 // catalogue has no entry).
 void OpenDialEditor(int index, const QString& callerTag);
 // Store what the key-function editor (or the dial editor) hands back when it
-// was opened with callerTag, after running deselect; false when the report
-// is another caller's.
+// was opened with callerTag, after running deselect, into the device,
+// configuration and key group it was opened for (Target()); false when the
+// report is another caller's.
 bool StoreKeyHandBack(const QString& callerTag, const std::function<void()>& deselect);
 bool StoreDialHandBack(const QString& callerTag, const std::function<void()>& deselect);
 

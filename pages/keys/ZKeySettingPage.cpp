@@ -231,6 +231,7 @@ void ZKeySettingPage::LoadShortkeyInfo(QString keyName, int index, sUIShortkeyIn
 {
     ZOptionUI* header = m_Panels.Header(ZKeyFuncEdit::HeaderOf(record.EKFunc));
     m_Edit.Load(keyName, index, record, callerTag, header != nullptr);
+    m_Target = DevInterface::EditTarget();
     if (!header)
         header = m_Panels.Header(ZKeyFuncEdit::kNoFunctionHeader);
     if (header) {

@@ -14,6 +14,7 @@
 
 #include "common/base/ZQXTypes.h"
 #include "common/bus/ICmdMsgHandler.h"
+#include "model/DevInterface.h"
 #include "pages/keys/KeyChord.h"
 #include "pages/keys/ZKeyComboInput.h"
 #include "pages/keys/ZKeyFuncAccordion.h"
@@ -58,6 +59,9 @@ public:
     bool PlacementFor(emPageType page, QSize window, ZQX::POINT& at) const;
     void LoadShortkeyInfo(QString keyName, int index, sUIShortkeyInfo& record, QString callerTag);
     void GetShortkeyInfo(QString& keyName, int& index, sUIShortkeyInfo& record, QString& callerTag) const;
+    // The device, configuration and key group current when the key was
+    // loaded: what a device key's edit goes to.
+    const DevInterface::sEditTarget& Target() const { return m_Target; }
     // Commit and cancel act only while a key is being edited.
     void OnOK();
     void Cancel();
@@ -126,6 +130,7 @@ private:
     static ZKeySettingPage* m_pInstance;
 
     ZKeyFuncEdit m_Edit;
+    DevInterface::sEditTarget m_Target;
     ZKeyFuncControls m_Controls;
     ZKeyComboInput m_KeyInput;
     ZVKeyboardChoice m_Keyboards;

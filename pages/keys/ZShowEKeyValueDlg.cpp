@@ -133,6 +133,11 @@ void ZShowEKeyValueDlg::RelayoutUI()
         m_pCanvas->update();
 }
 
+bool ZShowEKeyValueDlg::ShownConfig(sUITabletConfig& config) const
+{
+    return IEKeySetting::GetTabletConfig(m_strRDCode, IEKeySetting::GetAppCfgName(m_strRDCode, m_strAppPath), config);
+}
+
 ZQX::POINT ZShowEKeyValueDlg::GetVPoint(const ZQX::POINT& point, const ZQX::RECT& rect)
 {
     return EKeyValueGeometry::GetVPoint(point, rect);
@@ -151,9 +156,8 @@ void ZShowEKeyValueDlg::DrawEKeyV(ZCanvasUI* canvas, QPainter& painter, const QR
     const QFont* font = ZFontMng::Font(4);
     if (font)
         painter.setFont(*font);
-    const QString cfgName = IEKeySetting::GetAppCfgName(m_strRDCode, m_strAppPath);
     sUITabletConfig config;
-    IEKeySetting::GetTabletConfig(m_strRDCode, cfgName, config);
+    ShownConfig(config);
 
     const QSize layoutSize(m_DevLayout.width, m_DevLayout.height);
     const ZQX::POINT o = PictureOrigin(canvas->size(), layoutSize);

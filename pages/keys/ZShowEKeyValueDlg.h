@@ -14,6 +14,7 @@ class QImage;
 class QPainter;
 class ZButton;
 class ZCanvasUI;
+struct sUITabletConfig;
 
 class ZShowEKeyValueDlg : public QDialog, public ICmdMsgHandler {
     Q_OBJECT
@@ -34,6 +35,9 @@ public:
     QString RDCode() const { return m_strRDCode; }
     QString AppPath() const { return m_strAppPath; }
     bool HasPicture() const { return m_pDevImg != nullptr; }
+    // The functions it shows: those of the application's entry, else the
+    // device's own; false without a device.
+    bool ShownConfig(sUITabletConfig& config) const;
 
 public slots:
     void OnClicked(ZButton* button);

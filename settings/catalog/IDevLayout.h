@@ -38,6 +38,13 @@ public:
     static QString GetRDCodeByPenID(int penId);
     // "PenID" of the entry named `rdCode` ignoring case; 0 when none.
     static int GetPenIDByRDCode(QString rdCode);
+    // The device's own pen: the pen layout that its catalogue entry's pen
+    // model names (GetPenIDByRDCode); 0 for a device without a pen.
+    static int OwnPenID(const QString& penModel) { return GetPenIDByRDCode(penModel); }
+    // The pen a report is of: the pen number it carries, else (a report
+    // without one: 0) the device's own pen. Both programs go by it: the pen
+    // list shows that pen while no other is known, and the driver uses it.
+    static int PenOfReport(int number, int ownPen) { return number != 0 ? number : ownPen; }
     // Index of the pen's button of kind 3; -1 when none.
     static int GetEraserKeyIndex(int penId);
     // "DevImg/NAME/NAME.png" with NAME upper-cased.

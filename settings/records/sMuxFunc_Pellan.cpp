@@ -37,12 +37,11 @@ Json::Value sMuxFunc_Pellan::ToJson() const
     json["Custom"] = Custom.ToJson();
     json["Mouse"] = Mouse.ToJson();
     json["Multimedia"] = Multimedia.ToJson();
-    if (!vectsAppFuncClass.empty()) {
-        Json::Value list(Json::arrayValue);
-        for (const sMuxFuncClass_AppQuickFuncs& set : vectsAppFuncClass)
-            list.append(set.ToJson());
-        json["vectsAppFuncClass"] = list;
-    }
+    // Always written, an empty list too: the driver refuses a group without it.
+    Json::Value list(Json::arrayValue);
+    for (const sMuxFuncClass_AppQuickFuncs& set : vectsAppFuncClass)
+        list.append(set.ToJson());
+    json["vectsAppFuncClass"] = list;
     return json;
 }
 

@@ -1,6 +1,7 @@
 #include "settings/store/EKApps.h"
 
 #include "common/base/ZJsonRead.h"
+#include "common/files/ZDirObj.h"
 
 namespace EKApps {
 
@@ -24,6 +25,60 @@ QStringList AllPaths(const Json::Value* devNode)
             paths.append(path);
     }
     return paths;
+}
+
+QString Identity(const QString& path)
+{
+    QString id = path.trimmed();
+    id.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const int cut = id.indexOf(QLatin1String(".app/Contents/"), 0, Qt::CaseInsensitive);
+    if (cut >= 0)
+        id.truncate(cut + 4);
+    return id;
+}
+
+QString Key(const QString& path) { return Identity(path).toCaseFolded(); }
+
+const Json::Value* Find(const Json::Value* devNode, const QString& app)
+{
+    if (!devNode)
+        return nullptr;
+    const QString wanted = Key(app);
+    const Json::Value& apps = ZJson::Member(*devNode, "Apps");
+    if (wanted.isEmpty() || !apps.isArray())
+        return nullptr;
+    for (const Json::Value& entry : apps) {
+        const QString path = PathOf(entry);
+        if (!path.isEmpty() && Key(path) == wanted)
+            return &entry;
+    }
+    return nullptr;
+}
+
+Json::Value* Find(Json::Value* devNode, const QString& app)
+{
+    return const_cast<Json::Value*>(Find(static_cast<const Json::Value*>(devNode), app));
+}
+
+const Json::Value* PenSettings(const Json::Value& penNode, const QString& entryPath)
+{
+    for (const std::string& name : {PenMember(entryPath), OldPenMember(entryPath)}) {
+        const Json::Value& member = ZJson::Member(penNode, name.c_str());
+        if (member.isObject())
+            return &member;
+    }
+    return nullptr;
+}
+
+std::string PenMember(const QString& entryPath)
+{
+    return entryPath.isEmpty() ? std::string("DefaultSetting") : entryPath.toUtf8().toStdString();
+}
+
+std::string OldPenMember(const QString& entryPath)
+{
+    const QString name = ZDirObj::GetFileNameWithoutExtension(entryPath);
+    return name.isEmpty() ? std::string("DefaultSetting") : name.toUtf8().toStdString();
 }
 
 } // namespace EKApps

@@ -55,14 +55,6 @@ State& S()
     return state;
 }
 
-// File name of a path: the text after its last "/", trailing "/" ignored.
-QString FileNameOf(QString path)
-{
-    while (path.endsWith(QLatin1Char('/')))
-        path.chop(1);
-    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-}
-
 // ---- the members the driver writes ----
 // A save carries what the driver wrote since the tree last met the file
 // over, unless the tree changed that member itself.
@@ -390,22 +382,7 @@ Json::Value* IEKeySetting::DevNode(const QString& dev)
 
 Json::Value* IEKeySetting::FindAppEntry(Json::Value* devNode, const QString& app)
 {
-    if (app.isEmpty() || !EKTree::Has(devNode, "Apps"))
-        return nullptr;
-    Json::Value& apps = (*devNode)["Apps"];
-    if (!apps.isArray())
-        return nullptr;
-    // Whole names only: "Paint.app" is not the entry of MSPaint.app.
-    for (Json::Value& entry : apps) {
-        if (!entry.isObject())
-            continue;
-        const QString path = EKApps::PathOf(entry);
-        if (path.isEmpty())
-            continue;
-        if (FileNameOf(path).compare(app, Qt::CaseInsensitive) == 0 || path.compare(app, Qt::CaseInsensitive) == 0)
-            return &entry;
-    }
-    return nullptr;
+    return EKApps::Find(devNode, app);
 }
 
 Json::Value* IEKeySetting::GetAppCfgEx(QString dev, QString app)
@@ -428,17 +405,22 @@ std::string IEKeySetting::GetKeyCfgGroupNum_Str(QString dev)
     return std::to_string(EKTree::Int(node, "KeyCfgGroupNum"));
 }
 
-Json::Value IEKeySetting::GetAppCfg(QString dev, QString app)
+std::string IEKeySetting::GetKeyCfgGroupNum_Str(QString dev, int group)
+{
+    return group == kSelectedGroup ? GetKeyCfgGroupNum_Str(dev) : std::to_string(group);
+}
+
+Json::Value IEKeySetting::GetAppCfg(QString dev, QString app, int group)
 {
     TreeGuard guard(TreeMutex());
     Json::Value result;
     Json::Value* node = GetAppCfgEx(dev, app);
     if (!node)
         return result;
-    Json::Value* group = EKTree::Path(node, { "KeyGroup", GetKeyCfgGroupNum_Str(dev) });
-    result["HKeys"] = EKTree::Copy(group, "HKeys");
-    result["MKeys"] = EKTree::Copy(group, "MKeys");
-    result["SKeys"] = EKTree::Copy(group, "SKeys");
+    Json::Value* maps = EKTree::Path(node, { "KeyGroup", GetKeyCfgGroupNum_Str(dev, group) });
+    result["HKeys"] = EKTree::Copy(maps, "HKeys");
+    result["MKeys"] = EKTree::Copy(maps, "MKeys");
+    result["SKeys"] = EKTree::Copy(maps, "SKeys");
     result["PenKeys"] = EKTree::Copy(node, "PenKeys");
     return result;
 }
@@ -467,11 +449,11 @@ bool IEKeySetting::FillKeyGroup(Json::Value& node, const std::string& g)
     return true;
 }
 
-void IEKeySetting::CreateCfgArea_KeyGroup(QString dev, QString app)
+void IEKeySetting::CreateCfgArea_KeyGroup(QString dev, QString app, int group)
 {
     TreeGuard guard(TreeMutex());
     Json::Value* node = GetAppCfgEx(dev, app);
-    if (!node || !FillKeyGroup(*node, GetKeyCfgGroupNum_Str(dev)))
+    if (!node || !FillKeyGroup(*node, GetKeyCfgGroupNum_Str(dev, group)))
         return;
     Save();
     ZCmd::PostCmd(ZMsg::UIConfigChanged, sCmdParam(0, 0, Json::Value()), true);

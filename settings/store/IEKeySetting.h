@@ -76,18 +76,23 @@ public:
     // thread read it through SaveFullPath().
     static QString m_strSaveFullPath;
 
-    // Copy of "HKeys", "SKeys", "MKeys" of the selected key group of the
-    // device's or application's node and the node's "PenKeys"; null for an
-    // absent device.
-    static Json::Value GetAppCfg(QString dev, QString app);
+    // The key maps below go by one key group: `group`, or with
+    // kSelectedGroup the device's selected one.
+    static constexpr int kSelectedGroup = -1;
+
+    // Copy of "HKeys", "SKeys", "MKeys" of the key group of the device's or
+    // application's node and the node's "PenKeys"; null for an absent device.
+    static Json::Value GetAppCfg(QString dev, QString app, int group = kSelectedGroup);
     // The node that changes of the device and application go to: the
     // application's entry or the device node; null for an absent device.
     static Json::Value* GetAppCfgEx(QString dev, QString app);
     // Selected key group index in decimal; "0" for an absent device.
     static std::string GetKeyCfgGroupNum_Str(QString dev);
-    // Creates the selected key group of the node from its flat key maps when
-    // it is missing, then saves and posts "UIConfigChanged".
-    static void CreateCfgArea_KeyGroup(QString dev, QString app);
+    // `group` in decimal, or for kSelectedGroup the selected one's.
+    static std::string GetKeyCfgGroupNum_Str(QString dev, int group);
+    // Creates the key group of the node from its flat key maps when it is
+    // missing, then saves and posts "UIConfigChanged".
+    static void CreateCfgArea_KeyGroup(QString dev, QString app, int group = kSelectedGroup);
     // Group `g` of `node` made from the node's flat key maps when missing;
     // true when it was made. Neither saves nor posts.
     static bool FillKeyGroup(Json::Value& node, const std::string& g);
@@ -96,19 +101,25 @@ public:
 
     // Trimmed "AppPath" of every entry in order; blank ones left out.
     static QStringList GetAllAppPath(QString dev);
+    // An application's configuration name is its entry's path: every
+    // operation given it (or any path of the application: its bundle, an
+    // executable inside it) works on that entry (FindAppEntry).
     // Path of the entry FindAppEntry finds for `name`; null when none or empty.
     static QString GetAppPathByCfgName(QString dev, QString name);
-    // File name of the trimmed `app` when a path equals it (ignoring case); else null.
+    // The configuration name of the application `app` names; null when it
+    // has no entry.
     static QString GetAppCfgName(QString dev, QString app);
     // Appends an entry for the path `app`, built from the device's factory node
     // or else from its current keys, and saves; the entry's configuration name.
     // Null when the device node cannot hold entries.
     static QString CreateAppConfig(QString dev, QString app);
-    // Removes the first entry whose path is `app` (trimmed, exact) with the
-    // application's pen settings and saves; its configuration name, or a null
-    // text when no entry was removed (then nothing changes).
+    // Removes the application's entry with its pen settings and saves; its
+    // configuration name, or a null text when no entry was removed (then
+    // nothing changes).
     static QString RemoveAppConfig(QString dev, QString app);
-    // Removes the application's member of every pen entry; does not save.
+    // Removes the pen settings of the application's entry from every pen
+    // entry (those under the file name earlier versions used too, unless
+    // another entry has that name); does not save.
     static void DigitalPen_RemoveAppConfig(QString dev, QString app);
     // Selects key group `index` for the device and all its applications; saves.
     static void SelectKeyCfgGroup(QString dev, int index);
@@ -124,25 +135,28 @@ public:
     // ---- device options, keys and dials ----
 
     // Option bits, brightness, sleep time and the key and dial maps of the
-    // selected group; false for an absent device (`config` untouched).
-    static bool GetTabletConfig(QString dev, QString app, sUITabletConfig& config);
-    // Stores all of `config` and saves; nothing for an absent device.
-    static void ModifyConfig(QString dev, QString app, sUITabletConfig& config);
+    // group; false for an absent device (`config` untouched).
+    static bool GetTabletConfig(QString dev, QString app, sUITabletConfig& config, int group = kSelectedGroup);
+    // Stores all of `config` (its maps into the group) and saves; nothing for
+    // an absent device.
+    static void ModifyConfig(QString dev, QString app, sUITabletConfig& config, int group = kSelectedGroup);
     // Makes `node` the device's node and saves.
     static void AddNewTabletConfig(QString dev, Json::Value& node);
     // The records key0..key49 of the chosen map; false for an absent device or
     // an unknown type.
     static bool GetEKeysSetting(QString dev, QString app, EKeyType type,
-                                std::map<QString, sUIShortkeyInfo>& keys);
-    // Replaces the chosen map (pen keys: the node's, others: the selected
-    // group's); does not save.
+                                std::map<QString, sUIShortkeyInfo>& keys, int group = kSelectedGroup);
+    // Replaces the chosen map (pen keys: the node's, others: the group's);
+    // does not save.
     static void ModifyEKeysSetting(QString dev, QString app, EKeyType type,
-                                   std::map<QString, sUIShortkeyInfo>& keys);
-    // The dial records of the selected group; records in the configuration-tool
-    // form are converted, written back and saved. False for an absent device.
-    static bool GetMKeysSetting(QString dev, QString app, std::map<QString, sUIMKeyInfo>& dials);
-    // Replaces the dial map of the selected group; does not save.
-    static bool ModifyMKeysSetting(QString dev, QString app, std::map<QString, sUIMKeyInfo>& dials);
+                                   std::map<QString, sUIShortkeyInfo>& keys, int group = kSelectedGroup);
+    // The dial records of the group; records in the configuration-tool form
+    // are converted, written back and saved. False for an absent device.
+    static bool GetMKeysSetting(QString dev, QString app, std::map<QString, sUIMKeyInfo>& dials,
+                                int group = kSelectedGroup);
+    // Replaces the dial map of the group; does not save.
+    static bool ModifyMKeysSetting(QString dev, QString app, std::map<QString, sUIMKeyInfo>& dials,
+                                   int group = kSelectedGroup);
     // Sets "CurGroupIndex" of dial "MKey<dial>" in the selected group (in the
     // flat map while the group does not exist); does not save.
     static void SetMKeyMuxFuncIndex(QString dev, QString app, int dial, int group);
@@ -175,9 +189,8 @@ public:
     // The device's node; null when the root has no such member or the node
     // cannot hold members.
     static Json::Value* DevNode(const QString& dev);
-    // The application entry of "Apps" that `app` selects: the first whose
-    // trimmed "AppPath", or its file name, equals `app` (ignoring case);
-    // null for an empty text or when none matches.
+    // The application entry of "Apps" that `app` selects (EKApps::Find, as
+    // the driver finds it); null for an empty text or when none matches.
     static Json::Value* FindAppEntry(Json::Value* devNode, const QString& app);
 
     // Settings file text: compact JSON, no line feed, reals with a point.
@@ -211,7 +224,8 @@ public:
     // Pen options of the device node and the curve of the application's node.
     static bool GetPenConfig_WorkMode(QString dev, QString app, sUIPenConfig& cfg);
     static bool SetPenConfig_WorkMode(QString dev, QString app, sUIPenConfig& cfg);
-    // The pen's entry "DPens"/"PenID_<pen>"/<pen application name>: curve and buttons.
+    // The pen's entry "DPens"/"PenID_<pen>"/<pen member of the application>:
+    // curve and buttons.
     static bool GetDigitalPenKeysInfoEx(QString dev, int pen, QString app, sUIPenConfig& cfg);
     static bool SetDigitalPenKeysInfoEx(QString dev, int pen, QString app, sUIPenConfig& cfg);
     // The device node's "PenKeys".
@@ -221,8 +235,9 @@ public:
     // Whole pen configuration; a missing pen entry is created with default
     // buttons from the pen's layout, saved and announced.
     static bool GetDigitalPenCfg(QString dev, int pen, QString app, sUIPenConfig& cfg);
-    // "DefaultSetting" for an empty text, else the file name without extension.
-    static QString PenAppName(const QString& app);
+    // The entry path the pen settings of `app` go by (EKApps::PenMember):
+    // empty for the device's own (an empty text, or one without an entry).
+    static QString PenAppName(QString dev, const QString& app);
 
     static bool GetAreaConfig(QString dev, sUIAreaConfig& area);
     // Writes the mapping into the device node and saves.

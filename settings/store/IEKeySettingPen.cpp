@@ -5,11 +5,11 @@
 #include "common/base/ZJsonRead.h"
 #include "common/bus/ZCmd.h"
 #include "common/bus/ZMsgNames.h"
-#include "common/files/ZDirObj.h"
 #include "common/text/KBTable.h"
 #include "common/text/ZStrCoding.h"
 #include "settings/catalog/IDevLayout.h"
 #include "settings/records/MapNumbers.h"
+#include "settings/store/EKApps.h"
 
 #include <string>
 
@@ -35,9 +35,11 @@ std::string PenMember(int pen) { return "PenID_" + std::to_string(pen); }
 
 } // namespace
 
-QString IEKeySetting::PenAppName(const QString& app)
+QString IEKeySetting::PenAppName(QString dev, const QString& app)
 {
-    return app.isEmpty() ? QStringLiteral("DefaultSetting") : ZDirObj::GetFileNameWithoutExtension(app);
+    TreeGuard guard(TreeMutex());
+    const Json::Value* entry = FindAppEntry(DevNode(dev), app);
+    return entry ? EKApps::PathOf(*entry) : QString();
 }
 
 bool IEKeySetting::GetPenConfig_WorkMode(QString dev, QString app, sUIPenConfig& cfg)
@@ -103,23 +105,22 @@ bool IEKeySetting::GetDigitalPenKeysInfoEx(QString dev, int pen, QString app, sU
         return false;
     const Json::Value& pens = ZJson::Member(*d, "DPens");
     const Json::Value& penNode = ZJson::Member(pens, PenMember(pen).c_str());
-    const std::string appName = ZStrCoding::QStringToUTF8(PenAppName(app));
-    const Json::Value& e = ZJson::Member(penNode, appName.c_str());
+    const Json::Value* found = EKApps::PenSettings(penNode, PenAppName(dev, app));
     // A pen without buttons is stored with "Keys": null; it still has its entry.
-    if (!e.isObject() || !e.isMember("Keys"))
+    if (!found || !found->isMember("Keys"))
         return false;
-    const Json::Value& keys = e["Keys"];
+    Json::Value e = *found;   // the readers may add members
     const Json::Value& curve = ZJson::Member(e, "PCurve");
     if (!curve.isNull())
         ReadCurve(curve, cfg);
     else
         ReadCurve(Json::Value(), cfg);
+    Json::Value& keys = e["Keys"];
     if (!keys.isObject())
         return true;
-    Json::Value& stored = (*d)["DPens"][PenMember(pen)][appName]["Keys"];
-    for (const std::string& name : stored.getMemberNames()) {
+    for (const std::string& name : keys.getMemberNames()) {
         sUIShortkeyInfo info;
-        info.InitWithJson(stored[name]);
+        info.InitWithJson(keys[name]);
         cfg.PenKeys[ZStrCoding::Utf8ToQString(name)] = info;
     }
     return true;
@@ -137,7 +138,7 @@ bool IEKeySetting::SetDigitalPenKeysInfoEx(QString dev, int pen, QString app, sU
     Json::Value& penNode = pens[PenMember(pen)];
     if (!penNode.isObject())
         penNode = Json::Value(Json::objectValue);
-    Json::Value& e = penNode[ZStrCoding::QStringToUTF8(PenAppName(app))];
+    Json::Value& e = penNode[EKApps::PenMember(PenAppName(dev, app))];
     if (!e.isObject())
         e = Json::Value(Json::objectValue);
     Json::Value curve(Json::objectValue);

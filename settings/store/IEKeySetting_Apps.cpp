@@ -2,7 +2,6 @@
 #include "settings/store/IEKeySetting.h"
 
 #include "common/base/ZJsonRead.h"
-#include "common/files/ZDirObj.h"
 #include "settings/ZDevContext.h"
 #include "settings/store/EKApps.h"
 #include "settings/store/EKTree.h"
@@ -45,11 +44,9 @@ QString IEKeySetting::GetAppPathByCfgName(QString dev, QString name)
 
 QString IEKeySetting::GetAppCfgName(QString dev, QString app)
 {
-    const QString trimmed = app.trimmed();
-    for (const QString& path : GetAllAppPath(dev))
-        if (path.compare(trimmed, Qt::CaseInsensitive) == 0)
-            return ZDirObj::GetFileName(trimmed);
-    return QString();
+    TreeGuard guard(TreeMutex());
+    const Json::Value* entry = FindAppEntry(DevNode(dev), app);
+    return entry ? EKApps::PathOf(*entry) : QString();
 }
 
 QString IEKeySetting::CreateAppConfig(QString dev, QString app)
@@ -76,31 +73,29 @@ QString IEKeySetting::CreateAppConfig(QString dev, QString app)
         return QString(); // no place for an entry: nothing created
     apps->append(node);
     Save();
-    return ZDirObj::GetFileName(app);
+    return EKApps::PathOf(node);
 }
 
 QString IEKeySetting::RemoveAppConfig(QString dev, QString app)
 {
-    app = app.trimmed();
     TreeGuard guard(TreeMutex());
     Json::Value* node = DevNode(dev);
-    if (!EKTree::Has(node, "Apps"))
+    const Json::Value* entry = FindAppEntry(node, app);
+    if (!entry)
         return QString();
+    const QString name = EKApps::PathOf(*entry);
+    // The pen settings go with the entry, never without it.
+    DigitalPen_RemoveAppConfig(dev, name);
     Json::Value& apps = (*node)["Apps"];
-    if (!apps.isArray())
-        return QString();
-    const QString name = GetAppCfgName(dev, app);
     for (Json::ArrayIndex i = 0; i < apps.size(); ++i) {
-        if (ZJson::String(apps[i], "AppPath") != app)
-            continue;
-        Json::Value removed;
-        apps.removeIndex(i, &removed);
-        // The pen settings go with the entry, never without it.
-        DigitalPen_RemoveAppConfig(dev, app);
-        Save();
-        return name;
+        if (&apps[i] == entry) {
+            Json::Value removed;
+            apps.removeIndex(i, &removed);
+            break;
+        }
     }
-    return QString();
+    Save();
+    return name;
 }
 
 void IEKeySetting::DigitalPen_RemoveAppConfig(QString dev, QString app)
@@ -112,13 +107,20 @@ void IEKeySetting::DigitalPen_RemoveAppConfig(QString dev, QString app)
     Json::Value& pens = (*node)["DPens"];
     if (!pens.isObject())
         return;
-    QString name = ZDirObj::GetFileNameWithoutExtension(app);
-    if (name.isEmpty())
-        name = QStringLiteral("DefaultSetting");
-    const std::string key = EKTree::Utf8(name);
+    const Json::Value* entry = FindAppEntry(node, app);
+    const QString path = entry ? EKApps::PathOf(*entry) : EKApps::Identity(app);
+    std::vector<std::string> keys{EKApps::PenMember(path)};
+    // The name earlier versions gave goes when no other entry goes by it.
+    const std::string old = EKApps::OldPenMember(path);
+    bool shared = false;
+    for (const QString& other : GetAllAppPath(dev))
+        shared = shared || (EKApps::Key(other) != EKApps::Key(path) && EKApps::OldPenMember(other) == old);
+    if (!shared)
+        keys.push_back(old);
     for (Json::Value& pen : pens)
         if (pen.isObject())
-            pen.removeMember(key);
+            for (const std::string& key : keys)
+                pen.removeMember(key);
 }
 
 void IEKeySetting::SelectKeyCfgGroup(QString dev, int index)

@@ -30,7 +30,7 @@ int DialNumber(const std::string& name)
 
 } // namespace
 
-bool IEKeySetting::GetTabletConfig(QString dev, QString app, sUITabletConfig& config)
+bool IEKeySetting::GetTabletConfig(QString dev, QString app, sUITabletConfig& config, int group)
 {
     TreeGuard guard(TreeMutex());
     Json::Value* node = DevNode(dev);
@@ -40,13 +40,13 @@ bool IEKeySetting::GetTabletConfig(QString dev, QString app, sUITabletConfig& co
     config.Brightness = Option<int>(*node, "Brightness", 1, ZJson::ToInt);
     config.DormantTime = Option<int>(*node, "DormantTime", 0, ZJson::ToInt);
 
-    GetEKeysSetting(dev, app, EKeyType_HKey, config.HKeys);
-    GetEKeysSetting(dev, app, EKeyType_SKey, config.SKeys);
-    GetMKeysSetting(dev, app, config.MKeys);
+    GetEKeysSetting(dev, app, EKeyType_HKey, config.HKeys, group);
+    GetEKeysSetting(dev, app, EKeyType_SKey, config.SKeys, group);
+    GetMKeysSetting(dev, app, config.MKeys, group);
     return true;
 }
 
-void IEKeySetting::ModifyConfig(QString dev, QString app, sUITabletConfig& config)
+void IEKeySetting::ModifyConfig(QString dev, QString app, sUITabletConfig& config, int group)
 {
     TreeGuard guard(TreeMutex());
     Json::Value* node = DevNode(dev);
@@ -55,20 +55,20 @@ void IEKeySetting::ModifyConfig(QString dev, QString app, sUITabletConfig& confi
     (*node)["TabFuncOpts"] = Json::UInt(config.TabFuncOpts);
     (*node)["Brightness"] = Json::Int(config.Brightness);
     (*node)["DormantTime"] = Json::Int(config.DormantTime);
-    ModifyEKeysSetting(dev, app, EKeyType_HKey, config.HKeys);
-    ModifyEKeysSetting(dev, app, EKeyType_SKey, config.SKeys);
-    ModifyMKeysSetting(dev, app, config.MKeys);
+    ModifyEKeysSetting(dev, app, EKeyType_HKey, config.HKeys, group);
+    ModifyEKeysSetting(dev, app, EKeyType_SKey, config.SKeys, group);
+    ModifyMKeysSetting(dev, app, config.MKeys, group);
     Save();
 }
 
-bool IEKeySetting::GetMKeysSetting(QString dev, QString app, std::map<QString, sUIMKeyInfo>& dials)
+bool IEKeySetting::GetMKeysSetting(QString dev, QString app, std::map<QString, sUIMKeyInfo>& dials, int group)
 {
     dials.clear();
     TreeGuard guard(TreeMutex());
     if (!DevNode(dev))
         return false;
-    CreateCfgArea_KeyGroup(dev, app);
-    const Json::Value cfg = GetAppCfg(dev, app);
+    CreateCfgArea_KeyGroup(dev, app, group);
+    const Json::Value cfg = GetAppCfg(dev, app, group);
     const Json::Value& map = ZJson::Member(cfg, "MKeys");
     if (!map.isObject())
         return true;
@@ -91,23 +91,23 @@ bool IEKeySetting::GetMKeysSetting(QString dev, QString app, std::map<QString, s
         }
     }
     if (converted) {
-        ModifyMKeysSetting(dev, app, dials);
+        ModifyMKeysSetting(dev, app, dials, group);
         Save();
     }
     return true;
 }
 
-bool IEKeySetting::ModifyMKeysSetting(QString dev, QString app, std::map<QString, sUIMKeyInfo>& dials)
+bool IEKeySetting::ModifyMKeysSetting(QString dev, QString app, std::map<QString, sUIMKeyInfo>& dials, int group)
 {
     TreeGuard guard(TreeMutex());
-    CreateCfgArea_KeyGroup(dev, app);
+    CreateCfgArea_KeyGroup(dev, app, group);
     Json::Value* node = GetAppCfgEx(dev, app);
     if (!node)
         return false;
     Json::Value v;
     for (const auto& entry : dials)
         v[EKTree::Utf8(entry.first)] = entry.second.ToJson();
-    Json::Value* target = EKTree::Path(node, { "KeyGroup", GetKeyCfgGroupNum_Str(dev), "MKeys" });
+    Json::Value* target = EKTree::Path(node, { "KeyGroup", GetKeyCfgGroupNum_Str(dev, group), "MKeys" });
     if (!target)
         return false;
     *target = v;

@@ -34,32 +34,32 @@ void IEKeySetting::AddNewTabletConfig(QString dev, Json::Value& node)
 }
 
 bool IEKeySetting::GetEKeysSetting(QString dev, QString app, EKeyType type,
-                                   std::map<QString, sUIShortkeyInfo>& keys)
+                                   std::map<QString, sUIShortkeyInfo>& keys, int group)
 {
     keys.clear();
     TreeGuard guard(TreeMutex());
     const char* map = KeyMapName(type);
     if (!DevNode(dev) || !map)
         return false;
-    CreateCfgArea_KeyGroup(dev, app);
-    Json::Value cfg = GetAppCfg(dev, app);
+    CreateCfgArea_KeyGroup(dev, app, group);
+    Json::Value cfg = GetAppCfg(dev, app, group);
     return ParseEKeysJS(cfg[map], keys);
 }
 
 void IEKeySetting::ModifyEKeysSetting(QString dev, QString app, EKeyType type,
-                                      std::map<QString, sUIShortkeyInfo>& keys)
+                                      std::map<QString, sUIShortkeyInfo>& keys, int group)
 {
     TreeGuard guard(TreeMutex());
     const char* map = KeyMapName(type);
     if (!map)
         return;
-    CreateCfgArea_KeyGroup(dev, app);
+    CreateCfgArea_KeyGroup(dev, app, group);
     Json::Value* node = GetAppCfgEx(dev, app);
     if (!node)
         return;
     Json::Value* target = type == EKeyType_PenKey
         ? EKTree::At(node, map) // pen keys have no groups
-        : EKTree::Path(node, { "KeyGroup", GetKeyCfgGroupNum_Str(dev), map });
+        : EKTree::Path(node, { "KeyGroup", GetKeyCfgGroupNum_Str(dev, group), map });
     if (target)
         *target = GetEKeysJS(keys);
 }

@@ -10,22 +10,32 @@
 // the programs start afresh for the next.
 #include "tests/app/CrossFixture.h"
 
+#include "common/base/ZJsonRead.h"
 #include "common/text/KBTable.h"
 #include "model/DevInterface.h"
+#include "model/ZShell.h"
 #include "pages/device/ZPreciseModeWnd.h"
 #include "pages/device/ZScreenMappingUI.h"
 #include "pages/device/ZWorkAreaPage.h"
 #include "pages/keys/ZDialSettingPage.h"
 #include "pages/keys/ZKeySettingPage.h"
+#include "pages/keys/ZKeyViewWnd.h"
+#include "pages/keys/ZMuxFuncIndexWnd.h"
+#include "pages/keys/ZShowEKeyValueDlg.h"
 #include "platform/events/ZPlatEvent.h"
 #include "platform/sim/ZSimTablet.h"
 #include "settings/catalog/sDevLayout.h"
+#include "settings/store/IEKeySetting.h"
 #include "skin/ZEditUI.h"
+#include "skin/ZMsgDlg.h"
 #include "skin/ZSliderUI.h"
+#include "tests/app/UnplugRows.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/WaitUntil.h"
 #include "pages/vkeyboard/ZVKeyBoardWnd.h"
 
 #include <QCursor>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTest>
@@ -44,6 +54,7 @@ struct Row {
     Step set;     // in the application
     Step check;   // on the tablet, and what the driver does
 };
+void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
 
 // The simulated tablets' size and pressure range.
 const sSimTabletSpec kTablet;
@@ -361,10 +372,13 @@ QString Program(CrossFixture& c)
     return path;
 }
 
-// The executable of an application bundle (made when missing).
-QString Application(CrossFixture& c, const char* name)
+// The executable of an application bundle (made when missing), in the
+// folder "Apps" unless another is named, named as the bundle unless
+// `executable` names it.
+QString Application(CrossFixture& c, const char* name, const char* folder = "Apps", const char* executable = nullptr)
 {
-    const QString exe = c.m_home.path() + "/Apps/" + name + ".app/Contents/MacOS/" + name;
+    const QString exe = c.m_home.path() + "/" + folder + "/" + name + ".app/Contents/MacOS/"
+        + (executable ? executable : name);
     QDir().mkpath(QFileInfo(exe).path());
     QFile f(exe);
     if (!f.exists())
@@ -372,11 +386,13 @@ QString Application(CrossFixture& c, const char* name)
     return exe;
 }
 
-// Puts the application in front and adds it in the picker of the
-// application bar; its settings are shown.
-void AddApplication(CrossFixture& c, const char* name)
+// The bundle of an executable inside it.
+QString BundleOf(const QString& exe) { return exe.left(exe.indexOf(QLatin1String(".app/")) + 4); }
+
+// Puts the application of the executable in front and adds it in the
+// picker of the application bar; its settings are shown.
+void AddApplicationOf(CrossFixture& c, const QString& exe)
 {
-    const QString exe = Application(c, name);
     ASSERT_TRUE(c.Sim({"front-app", exe}).isObject());
     c.Click(c.Visible<ZButton>(QStringLiteral("ZButtonUI_AddApp")));
     ZButton* row = nullptr;
@@ -391,6 +407,14 @@ void AddApplication(CrossFixture& c, const char* name)
                 return cell->IsSelected();
         return false;
     })) << "the application's settings are shown";
+}
+
+// Puts the application in front and adds it in the picker of the
+// application bar; its settings are shown.
+void AddApplication(CrossFixture& c, const char* name)
+{
+    const QString exe = Application(c, name);
+    AddApplicationOf(c, exe);
 }
 
 std::vector<Row> Rows()
@@ -615,5 +639,426 @@ TEST_F(SettingsReachTheDriver, AsTheUserSetsIt)
         fresh = Failures() == failures;
     }
 }
+
+// ---- from a fresh start ----
+// Each row starts the programs anew: the factory settings file, freshly
+// plugged devices, no editor used before.
+
+// The driver's clock held still from now on: it ignores a dial step that
+// comes closer than a pause after the last one, and PacedTurn moves the
+// held clock past that pause first.
+void HoldClock(CrossFixture& c)
+{
+    ASSERT_TRUE(c.Sim({"clock", "fixed", QString::number(QDateTime::currentMSecsSinceEpoch())}).isObject());
+}
+Act PacedTurn(int number, int raw)
+{
+    return [number, raw](CrossFixture& c, Dev d) {
+        ASSERT_TRUE(c.Sim({"clock", "advance", "1000"}).isObject());
+        Turn(number, raw)(c, d);
+    };
+}
+
+// A key function no editor offers, as a device's own settings may give it:
+// a key group chosen, the next or previous one, the dial's groups stepped.
+Json::Value KeyGroupKey(int group)
+{
+    Json::Value key(Json::objectValue);
+    key["EKFunc"] = Json::UInt(sUIShortkeyInfo::Func_KeyGroup);
+    key["KeyGroupNum"] = group;
+    return key;
+}
+Json::Value StepKey(unsigned func)
+{
+    Json::Value key(Json::objectValue);
+    key["EKFunc"] = Json::UInt(func);
+    return key;
+}
+
+// A key that types the key `name`, and what the driver posts for it.
+Json::Value TypingKey(const char* name)
+{
+    Json::Value key = StepKey(sUIShortkeyInfo::Func_KeyComb);
+    key["Keys"].append(MAC::KBTable::GetKeyByName(QString::fromLatin1(name)).m_Key);
+    return key;
+}
+QString Typed(const char* name)
+{
+    const int code = MAC::KBTable::GetKeyByName(QString::fromLatin1(name)).m_Key;
+    return QStringLiteral("10:k%1 11:k%1").arg(code);
+}
+
+// The device's settings as `change` leaves its node, imported on the
+// device settings page as the user does (a backup file of them chosen).
+void Import(CrossFixture& c, const std::function<void(Json::Value& node)>& change)
+{
+    const std::string dev = DevInterface::GetCurTabletInfo().sDevType.toStdString();
+    const auto stored = [&dev] {
+        IEKeySetting::TreeGuard guard(IEKeySetting::TreeMutex());
+        return ZJson::Member(IEKeySetting::Root(), dev.c_str());
+    };
+    Json::Value node = stored();
+    ASSERT_TRUE(node.isObject());
+    change(node);
+    Json::Value backup(Json::objectValue);
+    backup["RDCode"] = dev;
+    backup["EKeyCfg"] = node;
+    const QString file = c.m_home.path() + "/imported.ek";
+    ASSERT_TRUE(TestHelper::WriteFile(file, QByteArray::fromStdString(Json::FastWriter().write(backup))));
+    AppTest::FileChooser chooser;
+    chooser.choose = [file](bool) { return file; };
+    AppTest::DialogAnswers answers;
+    QStringList said;
+    answers.Answer([&said](ZMsgDlg* dlg) {
+        said << dlg->m_pText->m_strText;
+        AppTest::DialogAnswers::ClickOk(dlg);
+    });
+    c.Click(c.Visible<ZButton>(QStringLiteral("ZButtonUI_DevSetting")));
+    c.Click(c.Reveal<ZButton>(QStringLiteral("ZDevSettingPage_ZButtonUI_LoadBackups")));
+    ASSERT_TRUE(TestHelper::WaitUntil([&] { return said.size() == 2; })) << said.join(" | ").toStdString();
+    answers.Stop();
+    c.ClickOutside();
+    // Compared as text: a number read back may be of another type.
+    const auto text = [](const Json::Value& v) { return Json::FastWriter().write(v); };
+    Json::Value now = stored();
+    EXPECT_EQ(text(now["KeyGroup"]) + text(now["Apps"]), text(node["KeyGroup"]) + text(node["Apps"]))
+        << "the imported settings are stored";
+    c.Reloaded();
+}
+
+// Group `group` of a device node: its flat key maps with the keys given.
+void SetGroupKeys(Json::Value& node, int group, std::vector<std::pair<int, Json::Value>> keys)
+{
+    Json::Value& g = node["KeyGroup"][std::to_string(group)];
+    for (const char* map : {"HKeys", "SKeys", "MKeys"})
+        if (!g.isMember(map))
+            g[map] = node[map];
+    for (const auto& k : keys)
+        g["HKeys"]["key" + std::to_string(k.first)] = k.second;
+}
+
+// Key group `group` selected by a press of key `key` on the device, which
+// posts nothing; the application hears of it.
+Act GroupKey(int key, int group)
+{
+    return [key, group](CrossFixture& c, Dev d) {
+        ASSERT_TRUE(ActOnce(c, d, Press(key), [group] { return DevInterface::GetCurKeyGroup() == group; }))
+            << "key " << key << " selects group " << group << ", group " << DevInterface::GetCurKeyGroup();
+        c.Reloaded();
+    };
+}
+
+// A key's function edited while a device key (`groupKey`, whose function in
+// group 0 is `toOne`) selects group 1: the edit goes to the group it was
+// opened in. In group 1 `groupKey` does `back`, and key kProbe types F5.
+constexpr int kProbe = 5;
+Step EditUnderGroupChange(int groupKey, Json::Value toOne, Json::Value back, int key,
+                          std::vector<unsigned long> chord)
+{
+    return [=](CrossFixture& c, Dev d) {
+        Import(c, [&](Json::Value& node) {
+            SetGroupKeys(node, 0, {{groupKey, toOne}});
+            SetGroupKeys(node, 1, {{groupKey, back}, {kProbe, TypingKey("F5")}});
+        });
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
+        c.Show(d);
+        ASSERT_EQ(DevInterface::GetCurKeyGroup(), 0);
+        c.Click(c.KeyButton(d, key));
+        ASSERT_TRUE(c.Visible<ZKeySettingPage>(QString()));
+        Keys(chord)(c, d);
+        GroupKey(groupKey, 1)(c, d);
+        ASSERT_TRUE(c.Visible<ZKeySettingPage>(QString())) << "the editor stays open";
+        c.ClickOutside();
+        ASSERT_FALSE(c.Visible<ZKeySettingPage>(QString()));
+    };
+}
+
+// Then group 1 keeps the key's factory function, and back in group 0 the
+// key has the edit. The probe key shows first that the driver is in group 1
+// (the key group key would step on from a group it left).
+Step InGroups(int groupKey, int key, QString factory, QString edited)
+{
+    return [=](CrossFixture& c, Dev d) {
+        Posts(Press(kProbe), Typed("F5"))(c, d);
+        Posts(Press(key), factory)(c, d);
+        GroupKey(groupKey, 0)(c, d);
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
+        Posts(Press(key), edited)(c, d);
+    };
+}
+
+// ---- one identity per application ----
+
+// The key page of the current device, with the application bar's choice
+// as it is.
+void KeyPage(CrossFixture& c)
+{
+    if (c.Hub()->CurrentPage() != ZDevDetailPage::Page_Dev)
+        c.Click(c.Visible<ZOptionUI>(QStringLiteral("Opt_Dev")));
+}
+
+// What the user gives an application's own settings: key 1 a combination,
+// key 3 the overlay of the key functions, the dial a function group, the
+// pen's first button a combination and a pressure curve (a button of the
+// pressure page).
+struct Profile {
+    std::vector<unsigned long> key1;
+    int dialGroup;
+    std::vector<unsigned long> pen1;
+    const char* curve;
+};
+
+void GiveProfile(CrossFixture& c, Dev d, const Profile& p)
+{
+    KeyPage(c);
+    KeyFunction(1, Keys(p.key1))(c, d);
+    KeyFunction(3, Choose("ShowUIWndPage", {Option("ShowEKView")}))(c, d);
+    DialGroup(p.dialGroup)(c, d);
+    PenPage(c);
+    PenKeyFunction(1, Keys(p.pen1))(c, d);
+    c.Click(c.Visible<ZButton>(QStringLiteral("ZPressurePage_ZButtonUI_") + p.curve));
+    KeyPage(c);
+}
+
+// The device settings page's switch of the view of the pressed key, and
+// key 7 of the application's entry made the key that shows the dial's
+// groups (no editor offers it: a backup imported).
+void KeyViewAndStepKeys(CrossFixture& c)
+{
+    c.Click(c.Visible<ZButton>(QStringLiteral("ZButtonUI_DevSetting")));
+    c.Click(c.Reveal<ZOptionUI>(QStringLiteral("ZDevSettingPage_ZOptionUI_EnablePressKeyView")));
+    c.ClickOutside();
+    Import(c, [](Json::Value& node) {
+        Json::Value step = StepKey(sUIShortkeyInfo::Func_MuxStep);
+        step["mekIndex"] = 0;
+        for (Json::Value& entry : node["Apps"])
+            SetGroupKeys(entry, 0, {{7, step}});
+    });
+    KeyPage(c);
+}
+
+// The texts of a key's and the dial's functions, as the windows show them.
+struct Texts {
+    QString key1;
+    QString dial;
+};
+Texts TextsOf(const QString& dev, const QString& cfg)
+{
+    sUITabletConfig config;
+    IEKeySetting::GetTabletConfig(dev, cfg, config);
+    sDevLayout layout;
+    DevInterface::GetDevMarkInfo(layout);
+    sUIShortkeyInfo key;
+    config.GetShortkeyInfo(EKeyType_HKey, 1, key);
+    sUIMKeyInfo dial;
+    config.GetMKeyInfo(0, dial);
+    return {key.GetFuncText(layout.DevName, false), dial.GetText()};
+}
+
+// What the driver posts for an application's settings: key 1, a dial step
+// (raw direction 2) in its function group, the pen's first button; and
+// whether its curve is the hard one.
+struct Posted {
+    QString key1;
+    int dialGroup;
+    QString dial;
+    QString pen1;
+    bool hardCurve;
+};
+
+// With the application of `exe` in front, everything comes from its entry:
+// keys, the dial, the pen's button, the curve, the overlay, the view of the
+// pressed key and the dial's groups shown.
+void FromTheEntry(CrossFixture& c, Dev d, const QString& exe, const Posted& p)
+{
+    SCOPED_TRACE(exe.toStdString());
+    ASSERT_TRUE(c.Sim({"front-app", exe}).isObject());
+    const QString dev = DevInterface::GetCurTabletInfo().sDevType;
+    const Texts want = TextsOf(dev, BundleOf(exe));
+    ASSERT_NE(want.key1, TextsOf(dev, QString()).key1) << "the entry has a key function of its own";
+    // Key 1, and the view of the pressed key that shows its function and
+    // the dial's.
+    ZKeyViewWnd* view = ZKeyViewWnd::GetInstance();
+    const auto viewTexts = [view] {
+        QStringList texts;
+        for (ZLabelUI* label : view->findChildren<ZLabelUI*>())
+            texts << label->m_strText;
+        return texts;
+    };
+    Posts(Press(1), p.key1)(c, d);
+    EXPECT_TRUE(
+        TestHelper::WaitUntil([&] { return view->isVisible() && viewTexts().contains(want.key1); }, kMailMs))
+        << "the key view shows " << want.key1.toStdString() << "\nit shows " << viewTexts().join(" | ").toStdString();
+    EXPECT_TRUE(viewTexts().contains(want.dial)) << viewTexts().join(" | ").toStdString();
+    view->hide();
+    Posts(PacedTurn(0, 2), p.dial)(c, d);
+    // Hovering, the button pressed and released, the pen taken away.
+    Posts(PenButton(0x82, 0.5, 0.5), "24:in 5 " + p.pen1 + " 5 24:out")(c, d);
+    const double raw = 0.3;
+    if (p.hardCurve)
+        Pressure(c, d, raw, [&](double v) { return v < raw - 0.1; }, "hard");
+    else
+        Pressure(c, d, raw, [&](double v) { return v > raw + 0.1; }, "soft");
+
+    // The overlay, opened by the entry's key 3.
+    ZShowEKeyValueDlg* overlay = ZShowEKeyValueDlg::GetInstance(nullptr);
+    ASSERT_TRUE(ActOnce(c, d, Press(3), [&] { return overlay->isVisible(); })) << "the overlay shows";
+    sUITabletConfig shown;
+    EXPECT_TRUE(overlay->ShownConfig(shown));
+    sUIShortkeyInfo shownKey;
+    shown.GetShortkeyInfo(EKeyType_HKey, 1, shownKey);
+    sDevLayout layout;
+    DevInterface::GetDevMarkInfo(layout);
+    EXPECT_EQ(shownKey.GetFuncText(layout.DevName, false), want.key1) << "the overlay's key 1";
+    ASSERT_TRUE(ActOnce(c, d, Press(3), [&] { return !overlay->isVisible(); }));
+
+    // The dial's groups, shown by the entry's key 7: the entry's group chosen.
+    ZMuxFuncIndexWnd* groups = ZMuxFuncIndexWnd::GetInstance();
+    ASSERT_TRUE(ActOnce(c, d, Press(7), [&] { return groups->isVisible(); })) << "the dial's groups show";
+    ZRingArc* arc = groups->DialUI()->m_Ring.GetArc(p.dialGroup);
+    ASSERT_TRUE(arc);
+    EXPECT_TRUE(arc->m_bSelected) << "the entry's group " << p.dialGroup << " is the one shown";
+    ASSERT_TRUE(ActOnce(c, d, Press(7), [&] { return !groups->isVisible(); }));
+}
+
+std::vector<Row> FreshRows()
+{
+    using D = CrossFixture;
+    const QString zoomIn = Combination(MAC::Key_Command, "+cmd", MAC::KBTable::GetKeyByName("=").m_Key);
+    const QString zoomOut = Combination(MAC::Key_Command, "+cmd", MAC::KBTable::GetKeyByName("-").m_Key);
+    return {
+        // The factory dial performs its group in force, zoom, before any edit.
+        {"FactoryDial", D::Tablet, [](CrossFixture&, Dev) {},
+         [=](CrossFixture& c, Dev d) {
+             HoldClock(c);
+             Posts(PacedTurn(0, 1), zoomIn)(c, d);
+             Posts(PacedTurn(0, 2), zoomOut)(c, d);
+         }},
+        // The first edit of a pen button goes to the pen the tablet draws with.
+        {"FirstPenEdit", D::Tablet,
+         [](CrossFixture& c, Dev d) {
+             PenPage(c);
+             PenKeyFunction(1, Choose("MouseKeyPage", {Option("DoubleClick")}))(c, d);
+         },
+         Posts(PenButton(0x82, 0.5, 0.5), "24:in 5 1 2 1 2 5 24:out")},
+        // A key edited while the tablet's key-group key selects another group.
+        {"KeyGroupKeyUnderAnOpenEditor", D::Tablet,
+         EditUnderGroupChange(7, KeyGroupKey(1), KeyGroupKey(0), 0, {XK_Control_L, XK_a}),
+         InGroups(7, 0, Combination(MAC::Key_Command, "+cmd", MAC::Key_Z),
+                  Combination(MAC::Key_Control, "+ctrl", MAC::Key_A))},
+        // The same with the R79's keys that step to the next and the
+        // previous group (the driver's "down" and "up").
+        {"GroupStepKeyUnderAnOpenEditor", D::PadR79,
+         EditUnderGroupChange(7, StepKey(sUIShortkeyInfo::Func_PrevKeyGroup),
+                              StepKey(sUIShortkeyInfo::Func_NextKeyGroup), 2, {XK_Alt_L, XK_Super_L, XK_j}),
+         InGroups(7, 2, "10:k11 11:k11", Combination(MAC::Key_Option, "+alt+cmd", MAC::Key_J))},
+        // The dial's group stepped on the device while its editor is open
+        // stays in force when the edit is confirmed: the second group, keys.
+        {"DialGroupStepUnderAnOpenEditor", D::Tablet,
+         [](CrossFixture& c, Dev d) {
+             Import(c, [](Json::Value& node) {
+                 Json::Value step = StepKey(sUIShortkeyInfo::Func_MuxStep);
+                 step["mekIndex"] = 0;
+                 SetGroupKeys(node, 0, {{7, step}});
+             });
+             ASSERT_FALSE(::testing::Test::HasFatalFailure());
+             c.Show(d);
+             c.Click(c.Visible<ZOptionUI>(QStringLiteral("COptionUI_TabletKey_M")));
+             ASSERT_TRUE(c.Visible<ZDialSettingPage>(QString()));
+             // The group shown, the first, gets the media keys.
+             c.Click(c.Reveal<ZOptionUI>(QStringLiteral("ZDialSettingPage_COptionUI_MultimediaPage")));
+             const auto group = [] {
+                 sUIMKeyInfo dial;
+                 return ZShell::GetMKeyInfo(0, dial) ? int(dial.CurGroupIndex) : -1;
+             };
+             const auto indicator = [] { return ZMuxFuncIndexWnd::GetInstance()->isVisible(); };
+             ASSERT_TRUE(ActOnce(c, d, Press(7), indicator)) << "the key shows the dial's groups";
+             HoldClock(c);
+             ASSERT_TRUE(ActOnce(c, d, PacedTurn(0, 1), [&] { return group() == 1; })) << "the dial steps to group 1";
+             ASSERT_TRUE(ActOnce(c, d, Press(7), [&] { return !indicator(); }));
+             ASSERT_TRUE(c.Visible<ZDialSettingPage>(QString())) << "the editor stays open";
+             c.ClickOutside();
+             ASSERT_FALSE(c.Visible<ZDialSettingPage>(QString()));
+         },
+         [](CrossFixture& c, Dev d) {
+             // The confirmed edit keeps the stepped group.
+             sUIMKeyInfo dial;
+             ASSERT_TRUE(ZShell::GetMKeyInfo(0, dial));
+             EXPECT_EQ(int(dial.CurGroupIndex), 1) << "the group in force after the edit";
+             Posts(PacedTurn(0, 1), "10:k30 11:k30")(c, d);
+         }},
+        // An application whose executable is named unlike its bundle.
+        {"ExecutableNamedUnlikeItsBundle", D::Tablet,
+         [](CrossFixture& c, Dev d) {
+             const QString exe = Application(c, "Studio", "Apps", "studio-bin");
+             AddApplicationOf(c, exe);
+             ASSERT_FALSE(::testing::Test::HasFatalFailure());
+             GiveProfile(c, d, {{XK_Control_L, XK_p}, 2, {XK_Control_L, XK_g}, "Pressure5"});
+             KeyViewAndStepKeys(c);
+         },
+         [](CrossFixture& c, Dev d) {
+             const QString exe = Application(c, "Studio", "Apps", "studio-bin");
+             HoldClock(c);
+             FromTheEntry(c, d, exe,
+                          {Combination(MAC::Key_Control, "+ctrl", MAC::Key_P), 2, "14:d68096 14:d68352",
+                           Combination(MAC::Key_Control, "+ctrl", MAC::Key_G), true});
+         }},
+        // Two copies of an application in two folders, each with settings of
+        // its own; the second deleted, the first keeps all of its own.
+        {"TwoCopiesInTwoFolders", D::Tablet,
+         [](CrossFixture& c, Dev d) {
+             const QString a = Application(c, "Krita", "A"), b = Application(c, "Krita", "B");
+             AddApplicationOf(c, a);
+             ASSERT_FALSE(::testing::Test::HasFatalFailure());
+             GiveProfile(c, d, {{XK_Control_L, XK_p}, 2, {XK_Control_L, XK_g}, "Pressure5"});
+             AddApplicationOf(c, b);
+             ASSERT_FALSE(::testing::Test::HasFatalFailure());
+             GiveProfile(c, d, {{XK_Control_L, XK_o}, 1, {XK_Control_L, XK_h}, "Pressure1"});
+             KeyViewAndStepKeys(c);
+         },
+         [](CrossFixture& c, Dev d) {
+             const QString a = Application(c, "Krita", "A"), b = Application(c, "Krita", "B");
+             // Two dial steps, a second apart on the held clock.
+             HoldClock(c);
+             FromTheEntry(c, d, b,
+                          {Combination(MAC::Key_Control, "+ctrl", MAC::Key_O), 1, "10:k33 11:k33",
+                           Combination(MAC::Key_Control, "+ctrl", MAC::Key_H), false});
+             // The second copy's settings deleted on the application bar.
+             AppTest::DialogAnswers answers;
+             answers.Answer(AppTest::DialogAnswers::ClickOk);
+             ZOptionUI* cell = AppTest::AppCell(*c.m_window, BundleOf(b));
+             ASSERT_TRUE(cell);
+             c.Click(AppTest::DeleteButtonOf(cell));
+             ASSERT_TRUE(TestHelper::WaitUntil([&] { return !AppTest::AppCell(*c.m_window, BundleOf(b)); }));
+             answers.Stop();
+             c.Reloaded();
+             FromTheEntry(c, d, a,
+                          {Combination(MAC::Key_Control, "+ctrl", MAC::Key_P), 2, "14:d68096 14:d68352",
+                           Combination(MAC::Key_Control, "+ctrl", MAC::Key_G), true});
+         }},
+    };
+}
+
+class FromAFreshStart : public ::testing::TestWithParam<Row>, protected CrossFixture {
+protected:
+    void SetUp() override { Begin(); }
+    void TearDown() override { Stop(); }
+};
+
+TEST_P(FromAFreshStart, AsTheUserSetsIt)
+{
+    ASSERT_FALSE(HasFatalFailure()) << "the programs with their devices";
+    const Row& row = GetParam();
+    Show(row.dev);
+    row.set(*this, row.dev);
+    ASSERT_FALSE(HasFatalFailure());
+    Reloaded();
+    row.check(*this, row.dev);
+    // Nothing of the row comes later.
+    EXPECT_EQ(RoundShorts(row.dev, {}).toStdString(), "") << "posted after the row";
+}
+
+INSTANTIATE_TEST_SUITE_P(SettingsReachTheDriver, FromAFreshStart, ::testing::ValuesIn(FreshRows()),
+                         [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -291,7 +291,7 @@ TEST_F(UserPaths, TheAppBarKeepsTheChosenApplicationAndEditsGoThere)
     ASSERT_EQ(stored, bundles);
 
     Click(AppCell(paint));
-    ASSERT_EQ(DevInterface::GetCurCfg(), QStringLiteral("Paint.app"));
+    ASSERT_EQ(DevInterface::GetCurCfg(), paint);
     m_answers.Answer(&UserPaths::ClickOk);
     Click(DeleteButtonOf(AppCell(notes)));
     m_answers.Stop();
@@ -302,7 +302,7 @@ TEST_F(UserPaths, TheAppBarKeepsTheChosenApplicationAndEditsGoThere)
     ASSERT_TRUE(AppCell(paint));
     EXPECT_TRUE(AppCell(paint)->IsSelected());
     EXPECT_FALSE(AppCell(msPaint)->IsSelected());
-    EXPECT_EQ(DevInterface::GetCurCfg(), QStringLiteral("Paint.app"));
+    EXPECT_EQ(DevInterface::GetCurCfg(), paint);
 
     // An edit goes to Paint's entry.
     const Json::Value msPaintBefore = NodeOf(SettingsFile(), kTablet, msPaint);

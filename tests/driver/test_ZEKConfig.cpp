@@ -3,6 +3,7 @@
 #include "driver/records/DialRecords.h"
 #include "driver/records/sEKInfo.h"
 #include "driver/sys/AppConfig.h"
+#include "settings/records/sMuxFunc_Pellan.h"
 #include "settings/store/IEKeySetting.h"
 
 #include "common/files/ZBadFile.h"
@@ -118,8 +119,10 @@ TEST_F(DriverSettings, KeyFunctionsPerApplication)
         int func;
     } cases[] = {
         {ZEKConfig::HKeys, "", 0, 2},                      // selected group 1, not 0
-        {ZEKConfig::HKeys, "/C/KRITA.app", 0, 20},          // first entry of the same name
-        {ZEKConfig::HKeys, "\\Applications\\Krita.app\\Contents\\MacOS\\Krita", 0, 20},
+        {ZEKConfig::HKeys, "/a/KRITA.app", 0, 20},          // its entry, in any case
+        {ZEKConfig::HKeys, "\\A\\Krita.app\\Contents\\MacOS\\krita-bin", 0, 20},   // its executable
+        {ZEKConfig::HKeys, "/B/Krita.app/Contents/MacOS/Krita", 0, 21},   // the other copy's own
+        {ZEKConfig::HKeys, "/C/Krita.app", 0, 2},           // a third copy without an entry
         {ZEKConfig::HKeys, "/C/Krita2.app", 0, 2},          // no entry: the device's own
         {ZEKConfig::HKeys, "/C/rita.app", 0, 2},            // a part of a name names no entry
         {ZEKConfig::HKeys, "", 1, -1},
@@ -143,12 +146,16 @@ TEST_F(DriverSettings, KeyFunctionsPerApplication)
     EXPECT_EQ(Func(ZEKConfig::GetCombKeyInfo(dev, "", 5, info), info), 6);
     EXPECT_EQ(Func(ZEKConfig::GetCombKeyInfo(dev, "", 6, info), info), -1);
     EXPECT_EQ(Func(ZEKConfig::GetDigitalPenKeyInfo(dev, 0, 0, "", info), info), 7);
-    EXPECT_EQ(Func(ZEKConfig::GetDigitalPenKeyInfo(dev, 3, 0, "/x/Krita.app", info), info), 8);
+    // An earlier version's pen settings of the entry, named by file name.
+    EXPECT_EQ(Func(ZEKConfig::GetDigitalPenKeyInfo(dev, 3, 0, "/A/Krita.app/Contents/MacOS/Krita", info), info), 8);
+    EXPECT_EQ(Func(ZEKConfig::GetDigitalPenKeyInfo(dev, 3, 0, "/x/Krita.app", info), info), 7);   // no entry
     EXPECT_EQ(Func(ZEKConfig::GetDigitalPenKeyInfo(dev, 3, 1, "", info), info), -1);
     EXPECT_EQ(Func(ZEKConfig::GetMKeyInfo(dev, "", 0, 1, 0, info), info), 9);
     EXPECT_EQ(Func(ZEKConfig::GetMKeyInfo(dev, "", 0, 0, 0, info), info), -1);
 
-    EXPECT_TRUE(ZEKConfig::IsExistCfg(dev, "/z/krita.app"));
+    EXPECT_TRUE(ZEKConfig::IsExistCfg(dev, "/a/krita.app"));
+    EXPECT_TRUE(ZEKConfig::IsExistCfg(dev, "/B/krita.app/Contents/MacOS/krita"));
+    EXPECT_FALSE(ZEKConfig::IsExistCfg(dev, "/z/krita.app"));
     EXPECT_FALSE(ZEKConfig::IsExistCfg(dev, "/z/Other.app"));
     EXPECT_FALSE(ZEKConfig::IsExistCfg(dev, "/z/rita.app"));
     EXPECT_FALSE(ZEKConfig::IsExistCfg(dev, "  "));
@@ -169,7 +176,7 @@ TEST_F(DriverSettings, ApplicationPathsThatAreNoTextNameNoApplication)
     EXPECT_EQ(ZEKConfig::GetAllAppPath("DEV_A"), QStringList({"/Applications/Paint.app", "/Apps/Photo Studio.app"}));
     for (const char* app : {"/x/5", "/x/true.app", "/x/Lone.app"})
         EXPECT_FALSE(ZEKConfig::IsExistCfg("DEV_A", app)) << app;
-    EXPECT_TRUE(ZEKConfig::IsExistCfg("DEV_A", "/y/paint.app"));
+    EXPECT_TRUE(ZEKConfig::IsExistCfg("DEV_A", "/applications/paint.app"));
 }
 
 TEST_F(DriverSettings, DialEntries)
@@ -222,6 +229,24 @@ TEST_F(DriverSettings, DialRecordReaders)
     EXPECT_EQ(group.CurMuxFuncClass, 2);   // read before the list was missed
     EXPECT_FALSE(group.InitWithJson(parse(R"({"CurMuxFuncClass": 2})")));
     EXPECT_FALSE(group.InitWithJson(parse("[1]")));
+}
+
+// Every function group the configuration application writes is one the
+// driver reads, with or without quick-function sets.
+TEST_F(DriverSettings, DialGroupsTheApplicationWritesAreRead)
+{
+    for (int cls = 0; cls <= 5; ++cls) {
+        for (bool sets : {true, false}) {
+            ::sMuxFunc_Pellan written;
+            written.CurMuxFuncClass = cls;
+            if (!sets)
+                written.vectsAppFuncClass.clear();
+            Drv::sMuxFunc_Pellan read;
+            EXPECT_TRUE(read.InitWithJson(written.ToJson())) << "class " << cls << (sets ? "" : ", no sets");
+            EXPECT_EQ(read.CurMuxFuncClass, cls);
+            EXPECT_EQ(read.vectsAppFuncClass.size(), written.vectsAppFuncClass.size());
+        }
+    }
 }
 
 TEST_F(DriverSettings, OptionBits)
@@ -298,7 +323,7 @@ TEST_F(DriverSettings, PressureCurvesAndTables)
     EXPECT_EQ(pts[2].y, 280);
     ASSERT_TRUE(ZEKConfig::GetPressureControlPts("CUS31_V633", 0, "", pts));
     EXPECT_EQ(pts[0].x, 10);
-    EXPECT_FALSE(ZEKConfig::GetPressureControlPts("CUS31_V633", 3, "/x/Krita.app", pts));   // no curve there
+    EXPECT_FALSE(ZEKConfig::GetPressureControlPts("CUS31_V633", 3, "/A/Krita.app", pts));   // no curve there
     EXPECT_FALSE(ZEKConfig::GetPressureControlPts("NO_DEV", 0, "", pts));
 
     const unsigned maxP = 8191;
@@ -318,7 +343,7 @@ TEST_F(DriverSettings, PressureCurvesAndTables)
 
     // A pen without a curve of its own, in an application entry: the
     // three points of that node alone, so the table is the identity.
-    ZEKConfig::GetPressTable("CUS31_V633", 2, "/x/Krita.app", maxP, table);
+    ZEKConfig::GetPressTable("CUS31_V633", 2, "/A/Krita.app", maxP, table);
     for (int i : {0, 77, 8191})
         EXPECT_EQ(table[size_t(i)], uint32_t(i));
 
@@ -521,7 +546,10 @@ TEST_F(DriverSettings, TheApplicationsSaveKeepsWhatTheDriverWrote)
          [] { EXPECT_TRUE(ZEKConfig::SwitchDisplay("DEV", 2)); },
          [](Json::Value& dev) { dev["Left"] = 0.5; }, 1, 0, 0, 0.5},
         {"an entry's dial group, then an entry before it",
-         [] { int g = 0; EXPECT_TRUE(ZEKConfig::SwitchMultipleFunctions("DEV", "/x/Krita.app", 0, g, true)); },
+         [] {
+             int g = 0;
+             EXPECT_TRUE(ZEKConfig::SwitchMultipleFunctions("DEV", "/A/Krita.app/Contents/MacOS/Krita", 0, g, true));
+         },
          [](Json::Value& dev) {
              Json::Value apps(Json::arrayValue);
              apps.append(Json::Value(Json::objectValue))["AppPath"] = "/B/Other.app";

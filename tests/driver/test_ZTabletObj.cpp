@@ -133,7 +133,10 @@ TEST_F(TabletObjTest, PressureTablesPerApplication)
     const unsigned paint = tablet.PressConvert("/Applications/Paint.app", 50);
     EXPECT_LT(all, 50u);      // the device's curve starts at 100
     EXPECT_GT(paint, 500u);   // the application's curve lifts it
-    EXPECT_EQ(tablet.PressConvert("/applications/paint.app", 50), all);
+    // The application is its bundle, in any case, whatever its executable is called.
+    EXPECT_EQ(tablet.PressConvert("/applications/paint.app", 50), paint);
+    EXPECT_EQ(tablet.PressConvert("/Applications/Paint.app/Contents/MacOS/paint-bin", 50), paint);
+    EXPECT_EQ(tablet.PressConvert("/Other/Paint.app/Contents/MacOS/Paint", 50), all);   // another copy
     EXPECT_EQ(tablet.PressConvert("", 5000), 5000u);   // beyond the device's range
     tablet.SetPenID(4);   // a pen without a curve of its own: the device's points alone
     EXPECT_EQ(tablet.PressConvert("", 50), 50u);
@@ -142,7 +145,7 @@ TEST_F(TabletObjTest, PressureTablesPerApplication)
 TEST_F(TabletObjTest, ThousandsOfApplicationsEachConvertByTheirCurve)
 {
     // 20000 entries with three curves between them; two copies of one
-    // program take the first entry's curve.
+    // program each take their own entry's curve.
     const char* const curves[] = {
         R"("Ctr0X": 0, "Ctr0Y": 500, "Ctr1X": 10, "Ctr1Y": 900, "Ctr2X": 20, "Ctr2Y": 1000)",
         R"("Ctr0X": 100, "Ctr0Y": 0, "Ctr1X": 200, "Ctr1Y": 0, "Ctr2X": 300, "Ctr2Y": 0)",
@@ -166,7 +169,7 @@ TEST_F(TabletObjTest, ThousandsOfApplicationsEachConvertByTheirCurve)
     EXPECT_EQ(tablet.PressConvert("/Applications/P19998.app", 50), lifted);
     EXPECT_EQ(tablet.PressConvert("/Applications/P19999.app", 500), flat);
     EXPECT_NEAR(double(tablet.PressConvert("/Applications/P2.app", 500)), 500.0, 1.0);
-    EXPECT_EQ(tablet.PressConvert("/Other/P1.app", 500), flat);   // the first P1's curve
+    EXPECT_EQ(tablet.PressConvert("/Other/P1.app", 500), tablet.PressConvert("/Applications/P0.app", 500));
 }
 
 TEST_F(TabletObjTest, Calibration)

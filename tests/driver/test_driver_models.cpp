@@ -1,8 +1,9 @@
 // The real PellanDriver with a simulated tablet of every model of our
 // catalogues and the factory settings as the configuration application
 // installs them: the pen draws across the work area, the soft keys take a
-// thin band at its top only, and the pen the driver names is one the
-// configuration application finds.
+// thin band at its top only, the pen the driver names and the pen its
+// reports are of are those the configuration application finds, and every function group of every dial
+// does its function.
 #include "common/base/ZJsonRead.h"
 #include "common/res/ZUnZip.h"
 #include "driver/mail/DrvMailCmd.h"
@@ -92,6 +93,19 @@ protected:
         return got;
     }
 
+    // The tablets the driver has connected so far (it logs each connection).
+    int Connections() const { return m_h->QtLogLines().filter(QStringLiteral("Connect HID OK")).size(); }
+    // Dial `dial` turned one step (raw direction 1 or 2), after the pause
+    // between steps; what it posted, up to `last`, in short.
+    QStringList Turn(const QString& dev, int dial, int raw, const QString& last)
+    {
+        m_h->Sim({"clock", "advance", "1000"});
+        const QByteArray report = QByteArray::fromHex("08f1") + char(0) + char(dial + 1) + char(0) + char(raw)
+            + QByteArray(6, '\0');
+        m_h->Sim({"reports", dev, QString::fromLatin1(report.toHex())});
+        return EventsUntil(last);
+    }
+
     static constexpr int kMaxX = 50800;   // tabletsim's tablet
     static constexpr int kMaxY = 31750;
     static Json::Value* s_caps;
@@ -141,6 +155,12 @@ TEST_F(DriverModels, EveryModelDrawsAcrossItsWorkAreaAndKeepsItsSoftKeysToAThinB
         sDevLayout pen;
         EXPECT_TRUE(IDevLayout::GetPenMarkInfo(IDevLayout::GetPenIDByRDCode(penType), pen)) << penType.toStdString();
         EXPECT_EQ(int(pen.HKeys.size()), described["param"]["pbtnNum"].asInt());
+        // Its reports carry no pen number: they are of that pen, the one the
+        // configuration application's pen list shows while it knows no other.
+        Json::Value changed;
+        ASSERT_TRUE(m_h->Client().WaitFor(DrvMail::PenChanged, changed));
+        EXPECT_EQ(changed["param"]["PenID"].asInt(), IDevLayout::PenOfReport(0, IDevLayout::OwnPenID(penType)));
+        EXPECT_NE(changed["param"]["PenID"].asInt(), 0);
 
         // Across the middle of the work area: the pen draws, no key fires.
         const QStringList middle = Stroke(dev, 0.3, 0.7, 0.5);
@@ -153,6 +173,59 @@ TEST_F(DriverModels, EveryModelDrawsAcrossItsWorkAreaAndKeepsItsSoftKeysToAThinB
             const QStringList tap = Stroke(dev, 0.05, 0.05, 0.01);
             EXPECT_TRUE(AnyKey(tap) && !tap.contains("1")) << tap.join(' ').toStdString();
         }
+        m_h->Sim({"unplug", dev});
+    }
+}
+
+// The factory groups of every dial, turned one step each way: zoom (command
+// and "=" or "-"), the two keys "]" and "[", the volume (media data in
+// hexadecimal), zoom again.
+TEST_F(DriverModels, EveryFactoryDialGroupDoesItsFunction)
+{
+    const QStringList zoom[2] = {{"10:k55", "10:k24", "11:k24", "11:k55"}, {"10:k55", "10:k27", "11:k27", "11:k55"}};
+    const QStringList groups[][2] = {
+        {zoom[0], zoom[1]},
+        {{"10:k30", "11:k30"}, {"10:k33", "11:k33"}},
+        {{"14:da00", "14:db00"}, {"14:d10a00", "14:d10b00"}},
+        {zoom[0], zoom[1]},
+    };
+    for (const std::string& utf8 : s_caps->getMemberNames()) {
+        const QString model = QString::fromStdString(utf8);
+        SCOPED_TRACE(utf8);
+        Json::Value settings = InstalledSettings();
+        // The driver names a device in capitals.
+        Json::Value& dials = settings[model.toUpper().toStdString()]["KeyGroup"]["0"]["MKeys"];
+        if (!dials.isObject() || dials.empty())
+            continue;
+        const int before = Connections();
+        const QString dev = QString::fromStdString(m_h->Sim({"plug-usb", "--model", model})["device"].asString());
+        ASSERT_FALSE(dev.isEmpty());
+        // Once connected, the tablet's reports reach its read thread in order.
+        ASSERT_TRUE(WaitUntil([&] { return Connections() > before; }, kTabletReadMs));
+        // Every group in force in turn, on each dial; the first fault ends the model.
+        const auto turns = [&] {
+            for (const std::string& name : dials.getMemberNames()) {
+                const int dial = QString::fromStdString(name).remove("MKey").toInt();
+                const int count = int(dials[name]["mapMuxFunc"].size());
+                for (int g = 0; g < count && g < 4; ++g) {
+                    dials[name]["CurGroupIndex"] = g;
+                    if (!m_h->UseSettings(Json::FastWriter().write(settings)))
+                        return false;
+                    for (int raw : {1, 2}) {
+                        const QStringList& want = groups[g][raw - 1];
+                        const QStringList got = Turn(dev, dial, raw, want.last());
+                        EXPECT_EQ(got.join(' ').toStdString(), want.join(' ').toStdString())
+                            << name << " group " << g << " direction " << raw;
+                        if (got != want)
+                            return false;
+                    }
+                }
+                EXPECT_LE(count, 4) << name;
+                dials[name]["CurGroupIndex"] = 0;
+            }
+            return true;
+        };
+        turns();
         m_h->Sim({"unplug", dev});
     }
 }

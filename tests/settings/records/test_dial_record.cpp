@@ -80,7 +80,8 @@ TEST(DialGroup, ReadingEdgeCases)
     ASSERT_TRUE(b.InitWithJson(AppGroup(R"("CurMuxFuncClass": 5, "vectsAppFuncClass": [])")));
     EXPECT_TRUE(b.vectsAppFuncClass.empty());
     EXPECT_EQ(b.GetText(true), QStringLiteral("无功能"));
-    EXPECT_FALSE(b.ToJson().isMember("vectsAppFuncClass"));
+    // Written all the same: a group without the list is one the driver refuses.
+    EXPECT_EQ(b.ToJson()["vectsAppFuncClass"], Json::Value(Json::arrayValue));
 
     // A class object of the wrong class keeps the member's values.
     sMuxFunc_Pellan c;

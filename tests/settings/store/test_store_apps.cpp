@@ -30,46 +30,32 @@ TEST_F(StoreApps, PathQueries)
     for (const char* dev : { "DEV_B", "DEV_C", "DEV_X" })
         EXPECT_TRUE(IEKeySetting::GetAllAppPath(QString::fromLatin1(dev)).isEmpty()) << dev;
 
-    // A configuration name is an entry's whole file name (or whole path),
-    // in any case; a part of one names no application.
-    const struct {
-        const char* dev;
-        const char* name;
-        const char* path; // nullptr: a null text
-    } byName[] = {
-        { "DEV_A", "paint.app", "/Applications/Paint.app" },
-        { "DEV_A", "Photo Studio.app", "/Apps/Photo Studio.app" },
-        { "DEV_A", "STUDIO", nullptr },
-        { "DEV_A", "/APPS/photo studio.app", "/Apps/Photo Studio.app" },
-        { "DEV_A", "", nullptr },
-        { "DEV_A", "Draw.app", nullptr },
-        { "DEV_D", "Paint.app", "/Applications/Paint.app" },
-        { "DEV_D", "mspaint.app", "/Applications/MSPaint.app" },
-        { "DEV_D", "aint.app", nullptr },
-        { "DEV_B", "x.app", nullptr },
-        { "DEV_X", "Paint.app", nullptr },
-    };
-    for (const auto& c : byName) {
-        const QString path = IEKeySetting::GetAppPathByCfgName(QString::fromLatin1(c.dev), QString::fromUtf8(c.name));
-        EXPECT_EQ(path.isNull(), c.path == nullptr) << c.dev << " " << c.name;
-        EXPECT_EQ(path, QString::fromUtf8(c.path)) << c.dev << " " << c.name;
-    }
-
+    // An application's configuration name is its entry's path; any path of
+    // the application (its bundle, in any case, or a path inside it) finds
+    // it; a file name alone names none.
     const struct {
         const char* dev;
         const char* app;
         const char* name; // nullptr: a null text
     } cfgName[] = {
-        { "DEV_A", "  /APPLICATIONS/PAINT.APP ", "PAINT.APP" },
-        { "DEV_A", "/Apps/Photo Studio.app", "Photo Studio.app" },
+        { "DEV_A", "  /APPLICATIONS/PAINT.APP ", "/Applications/Paint.app" },
+        { "DEV_A", "/Apps/Photo Studio.app", "/Apps/Photo Studio.app" },
+        { "DEV_A", "/Apps/Photo Studio.app/Contents/MacOS/studio", "/Apps/Photo Studio.app" },
+        { "DEV_A", "Photo Studio.app", nullptr },
         { "DEV_A", "/Applications", nullptr }, // contained only
         { "DEV_A", "", nullptr },
+        { "DEV_D", "/Applications/Paint.app", "/Applications/Paint.app" },
+        { "DEV_D", "/Applications/MSPaint.app/Contents/MacOS/MSPaint", "/Applications/MSPaint.app" },
+        { "DEV_D", "Paint.app", nullptr },
+        { "DEV_B", "/x.app", nullptr },
         { "DEV_X", "/Apps/Photo Studio.app", nullptr },
     };
     for (const auto& c : cfgName) {
-        const QString name = IEKeySetting::GetAppCfgName(QString::fromLatin1(c.dev), QString::fromUtf8(c.app));
-        EXPECT_EQ(name.isNull(), c.name == nullptr) << c.app;
-        EXPECT_EQ(name, QString::fromUtf8(c.name)) << c.app;
+        const QString dev = QString::fromLatin1(c.dev), app = QString::fromUtf8(c.app);
+        const QString name = IEKeySetting::GetAppCfgName(dev, app);
+        EXPECT_EQ(name.isNull(), c.name == nullptr) << c.dev << " " << c.app;
+        EXPECT_EQ(name, QString::fromUtf8(c.name)) << c.dev << " " << c.app;
+        EXPECT_EQ(IEKeySetting::GetAppPathByCfgName(dev, app), name) << c.dev << " " << c.app;
     }
 }
 
@@ -102,7 +88,8 @@ TEST_F(StoreApps, CreateAppConfig)
     for (const auto& c : cases) {
         Load(tree);
         const QString dev = QString::fromLatin1(c.dev);
-        EXPECT_EQ(IEKeySetting::CreateAppConfig(dev, QStringLiteral(" /Applications/Paint.app")), "Paint.app");
+        EXPECT_EQ(IEKeySetting::CreateAppConfig(dev, QStringLiteral(" /Applications/Paint.app")),
+                  "/Applications/Paint.app");
 
         Json::Value expected = Parse(c.entry);
         expected["AppPath"] = " /Applications/Paint.app"; // untrimmed
@@ -126,24 +113,33 @@ TEST_F(StoreApps, CreateAppConfig)
 
 TEST_F(StoreApps, RemoveAppConfig)
 {
+    // Pen settings named by the entries' paths, and by file name from an
+    // earlier version.
     const char* tree = R"({"DEV_A": {
         "Apps": [{"AppPath": "/A/Paint.app"}, {"AppPath": "/B/Photo.app"}, {"AppPath": "/C/Paint.app"}],
-        "DPens": {"PenID_1": {"Paint": 1, "Photo": 2, "DefaultSetting": 3}, "PenID_2": {"Photo": 4}, "PenID_3": 7}}})";
+        "DPens": {"PenID_1": {"/A/Paint.app": 1, "/C/Paint.app": 5, "Photo": 2, "DefaultSetting": 3},
+                  "PenID_2": {"Photo": 4, "/B/Photo.app": 6}, "PenID_3": 7}}})";
     const struct {
         const char* app;
         const char* result; // nullptr: nothing removed
         std::vector<std::string> paths;
         const char* pens;
     } cases[] = {
-        { "/B/Photo.app", "Photo.app", { "/A/Paint.app", "/C/Paint.app" },
-          R"({"PenID_1": {"Paint": 1, "DefaultSetting": 3}, "PenID_2": {}, "PenID_3": 7})" },
-        { " /C/Paint.app ", "Paint.app", { "/A/Paint.app", "/B/Photo.app" },
-          R"({"PenID_1": {"Photo": 2, "DefaultSetting": 3}, "PenID_2": {"Photo": 4}, "PenID_3": 7})" },
-        // Another case removes no entry and keeps the pen settings.
-        { "/b/photo.app", nullptr, { "/A/Paint.app", "/B/Photo.app", "/C/Paint.app" },
-          R"({"PenID_1": {"Paint": 1, "Photo": 2, "DefaultSetting": 3}, "PenID_2": {"Photo": 4}, "PenID_3": 7})" },
+        { "/B/Photo.app", "/B/Photo.app", { "/A/Paint.app", "/C/Paint.app" },
+          R"({"PenID_1": {"/A/Paint.app": 1, "/C/Paint.app": 5, "DefaultSetting": 3}, "PenID_2": {}, "PenID_3": 7})" },
+        // Of two copies the other keeps its settings.
+        { " /C/Paint.app/Contents/MacOS/Paint ", "/C/Paint.app", { "/A/Paint.app", "/B/Photo.app" },
+          R"({"PenID_1": {"/A/Paint.app": 1, "Photo": 2, "DefaultSetting": 3},
+              "PenID_2": {"Photo": 4, "/B/Photo.app": 6}, "PenID_3": 7})" },
+        // Any case names the entry.
+        { "/b/photo.app", "/B/Photo.app", { "/A/Paint.app", "/C/Paint.app" },
+          R"({"PenID_1": {"/A/Paint.app": 1, "/C/Paint.app": 5, "DefaultSetting": 3}, "PenID_2": {}, "PenID_3": 7})" },
         { "/B", nullptr, { "/A/Paint.app", "/B/Photo.app", "/C/Paint.app" },
-          R"({"PenID_1": {"Paint": 1, "Photo": 2, "DefaultSetting": 3}, "PenID_2": {"Photo": 4}, "PenID_3": 7})" },
+          R"({"PenID_1": {"/A/Paint.app": 1, "/C/Paint.app": 5, "Photo": 2, "DefaultSetting": 3},
+              "PenID_2": {"Photo": 4, "/B/Photo.app": 6}, "PenID_3": 7})" },
+        { "Photo.app", nullptr, { "/A/Paint.app", "/B/Photo.app", "/C/Paint.app" },
+          R"({"PenID_1": {"/A/Paint.app": 1, "/C/Paint.app": 5, "Photo": 2, "DefaultSetting": 3},
+              "PenID_2": {"Photo": 4, "/B/Photo.app": 6}, "PenID_3": 7})" },
     };
     for (const auto& c : cases) {
         Load(tree);
@@ -165,17 +161,18 @@ TEST_F(StoreApps, RemoveAppConfig)
     EXPECT_EQ(IEKeySetting::Root(), Parse(R"({"DEV_A": {}})"));
 }
 
-TEST_F(StoreApps, DigitalPenRemoveUsesPenApplicationName)
+TEST_F(StoreApps, DigitalPenRemoveUsesTheEntrysPenSettings)
 {
-    const char* tree = R"({"DEV_A": {"DPens": {"PenID_1": {"Paint": 1, "DefaultSetting": 2}}}})";
+    const char* tree = R"({"DEV_A": {"Apps": [{"AppPath": "/Applications/Paint.app"}],
+        "DPens": {"PenID_1": {"/Applications/Paint.app": 0, "Paint": 1, "DefaultSetting": 2}}}})";
     const struct {
         const char* app;
         const char* left;
     } cases[] = {
         { "/Applications/Paint.app", R"({"DefaultSetting": 2})" },
-        { "Paint.app", R"({"DefaultSetting": 2})" },
-        { "", R"({"Paint": 1})" },
-        { "Photo.app", R"({"Paint": 1, "DefaultSetting": 2})" },
+        { "/applications/paint.app/Contents/MacOS/Paint", R"({"DefaultSetting": 2})" },
+        { "", R"({"/Applications/Paint.app": 0, "Paint": 1})" },
+        { "/Other/Photo.app", R"({"/Applications/Paint.app": 0, "Paint": 1, "DefaultSetting": 2})" },
     };
     for (const auto& c : cases) {
         Load(tree);
@@ -213,7 +210,8 @@ TEST_F(StoreApps, KeyGroupNames)
         { "", 0, "", R"({"HKeys": {"key0": {"EKFunc": 4}}, "Name": "草图"})" },
         // A missing group is made from the flat maps first.
         { "", 2, "", R"({"HKeys": {"key0": {"EKFunc": 1}}, "SKeys": null, "MKeys": null, "Name": "草图"})" },
-        { "Paint.app", 0, "Apps", R"({"HKeys": null, "SKeys": {"key1": {"EKFunc": 8}}, "MKeys": null, "Name": "草图"})" },
+        { "/A/Paint.app", 0, "Apps",
+          R"({"HKeys": null, "SKeys": {"key1": {"EKFunc": 8}}, "MKeys": null, "Name": "草图"})" },
     };
     for (const auto& c : cases) {
         Load(tree);
@@ -233,7 +231,7 @@ TEST_F(StoreApps, KeyGroupNames)
     EXPECT_EQ(IEKeySetting::GetKeyGroupName(kDev, QString(), 0), "Draw");
     const QString missing = IEKeySetting::GetKeyGroupName(kDev, QString(), 5);
     EXPECT_TRUE(missing.isEmpty() && !missing.isNull());
-    EXPECT_TRUE(IEKeySetting::GetKeyGroupName(kDev, QStringLiteral("Paint.app"), 0).isEmpty());
+    EXPECT_TRUE(IEKeySetting::GetKeyGroupName(kDev, QStringLiteral("/A/Paint.app"), 0).isEmpty());
     EXPECT_TRUE(IEKeySetting::GetKeyGroupName(QStringLiteral("DEV_X"), QString(), 0).isNull());
     EXPECT_EQ(IEKeySetting::Root(), before);
 

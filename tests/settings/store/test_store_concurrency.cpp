@@ -76,7 +76,7 @@ TEST_F(StoreConcurrency, ReloadOnAnotherThreadWhileOperationsRun)
             reloader.join();
     });
     for (int i = 0; i < 200; ++i) {
-        const QString app = QStringLiteral("App%1.app").arg(i % 5);
+        const QString app = QStringLiteral("/Applications/App%1.app").arg(i % 5);
         IEKeySetting::TreeGuard guard(IEKeySetting::TreeMutex());
         IEKeySetting::CreateCfgArea_KeyGroup(QStringLiteral("DEV_1"), app);
         Json::Value* node = IEKeySetting::GetAppCfgEx(QStringLiteral("DEV_1"), app);

@@ -84,7 +84,7 @@ TEST_F(StoreDials, WriteDialRecords)
     dial.Number = 1;
     dial.Sensibility = 3;
     std::map<QString, sUIMKeyInfo> dials { { QStringLiteral("MKey1"), dial } };
-    ASSERT_TRUE(IEKeySetting::ModifyMKeysSetting(kDev, QStringLiteral("Paint.app"), dials));
+    ASSERT_TRUE(IEKeySetting::ModifyMKeysSetting(kDev, QStringLiteral("/A/Paint.app"), dials));
     EXPECT_EQ(IEKeySetting::Root()["DEV_A"]["Apps"][0]["KeyGroup"]["2"]["MKeys"]["MKey1"], dial.ToJson());
 
     dials.clear();
@@ -135,7 +135,7 @@ TEST_F(StoreDials, TabletConfigRoundTrip)
     config.HKeys[QStringLiteral("key1")].EKFunc = 0x8;
     config.SKeys[QStringLiteral("key0")].EKFunc = 0x10;
     config.MKeys[QStringLiteral("MKey0")].Sensibility = 4;
-    IEKeySetting::ModifyConfig(kDev, QStringLiteral("Paint.app"), config);
+    IEKeySetting::ModifyConfig(kDev, QStringLiteral("/A/Paint.app"), config);
     ASSERT_TRUE(IEKeySetting::LoadConfig(FilePath())); // saved
 
     // Options belong to the device; keys and dials to the application.
@@ -146,7 +146,7 @@ TEST_F(StoreDials, TabletConfigRoundTrip)
     EXPECT_EQ(Text(dev["Apps"][0]["KeyGroup"]["0"]["HKeys"]["key1"]), Text(config.HKeys[QStringLiteral("key1")].ToJson()));
 
     sUITabletConfig back;
-    ASSERT_TRUE(IEKeySetting::GetTabletConfig(kDev, QStringLiteral("Paint.app"), back));
+    ASSERT_TRUE(IEKeySetting::GetTabletConfig(kDev, QStringLiteral("/A/Paint.app"), back));
     EXPECT_EQ(back.TabFuncOpts, 0x41u);
     EXPECT_EQ(back.HKeys, config.HKeys);
     EXPECT_EQ(back.SKeys, config.SKeys);

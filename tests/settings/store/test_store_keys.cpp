@@ -47,10 +47,10 @@ TEST_F(StoreKeys, ReadKeyMaps)
         { "DEV_A", "", 0, true, { { "key0", 1 } } }, // key50 and other names are not read
         { "DEV_A", "", 1, true, { { "key2", 16 } } },
         { "DEV_A", "", 2, true, { { "key1", 2 } } },
-        { "DEV_A", "paint.app", 0, true, { { "key4", 8 } } },
-        { "DEV_A", "Photo.app", 0, true, { { "key5", 4 } } }, // group made from the flat map
-        { "DEV_A", "Photo.app", 2, true, {} },
-        { "DEV_A", "Draw.app", 0, true, { { "key0", 1 } } },
+        { "DEV_A", "/a/paint.app", 0, true, { { "key4", 8 } } },
+        { "DEV_A", "/B/Photo.app", 0, true, { { "key5", 4 } } }, // group made from the flat map
+        { "DEV_A", "/B/Photo.app", 2, true, {} },
+        { "DEV_A", "/C/Draw.app", 0, true, { { "key0", 1 } } },
         { "DEV_A", "", 3, false, {} },
         { "DEV_X", "", 0, false, {} },
     };
@@ -75,9 +75,9 @@ TEST_F(StoreKeys, WriteKeyMaps)
         { "", 0, "KeyGroup/1/HKeys" },
         { "", 1, "KeyGroup/1/SKeys" },
         { "", 2, "PenKeys" },
-        { "Paint.app", 0, "Apps/0/KeyGroup/1/HKeys" },
-        { "Paint.app", 2, "Apps/0/PenKeys" },
-        { "Photo.app", 1, "Apps/1/KeyGroup/1/SKeys" },
+        { "/A/Paint.app", 0, "Apps/0/KeyGroup/1/HKeys" },
+        { "/A/Paint.app", 2, "Apps/0/PenKeys" },
+        { "/B/Photo.app", 1, "Apps/1/KeyGroup/1/SKeys" },
     };
     const auto at = [](const char* where) {
         Json::Value* v = &IEKeySetting::Root()["DEV_A"];
@@ -144,9 +144,9 @@ TEST_F(StoreKeys, DialGroupInForce)
         const char* where; // path of "CurGroupIndex" below "DEV_A"
     } cases[] = {
         { "", 1, R"(["KeyGroup", "1", "MKeys", "MKey1"])" },
-        { "Draw.app", 2, R"(["KeyGroup", "1", "MKeys", "MKey2"])" },
+        { "/C/Draw.app", 2, R"(["KeyGroup", "1", "MKeys", "MKey2"])" },
         // The entry's selected group does not exist yet: the flat map.
-        { "paint.app", 1, R"(["Apps", 0, "MKeys", "MKey1"])" },
+        { "/a/paint.app", 1, R"(["Apps", 0, "MKeys", "MKey1"])" },
     };
     for (const auto& c : cases) {
         Load(tree);

@@ -30,27 +30,34 @@ using StoreLookup = StoreFixture;
 
 TEST_F(StoreLookup, EntryLookup)
 {
-    // Entries are tagged by "Tag"; the lookup must pick the tagged one.
+    // Entries are tagged by "Tag"; the lookup must pick the tagged one. An
+    // application is named by its bundle's path or any path inside it
+    // (its executable), in any case; a file name alone names none.
     const struct {
         const char* apps;
         const char* app;
         int tag; // -1: the device node
     } cases[] = {
-        { R"([{"AppPath": "/A/Photo.app", "Tag": 0}, {"AppPath": " /B/PHOTO.app ", "Tag": 1}])", "photo.app", 0 },
-        { R"([{"AppPath": "/A/Photo.app.bak/x", "Tag": 0}, {"AppPath": " /B/PHOTO.app ", "Tag": 1}])", "photo.app", 1 },
-        { R"([{"AppPath": "/A/Photo.app/", "Tag": 0}])", "PHOTO.APP", 0 },
-        { R"([{"AppPath": "/A/MyPhoto.app", "Tag": 0}, {"AppPath": "/B/MyPhoto2.app", "Tag": 1}])", "photo.app", -1 },
-        { R"([{"AppPath": "/A/MSPaint.app", "Tag": 0}, {"AppPath": "/A/Paint.app", "Tag": 1}])", "paint.app", 1 },
-        { R"([{"AppPath": "/A/MSPaint.app", "Tag": 0}])", "Paint.app", -1 },
-        { R"([{"AppPath": "/A/Paint.app", "Tag": 0}, {"AppPath": "/B/Paint.app", "Tag": 1}])", "/b/paint.APP", 1 },
-        { R"([{"AppPath": "/A/Paint.app", "Tag": 0}])", "photo.app", -1 },
+        { R"([{"AppPath": "/A/Photo.app", "Tag": 0}, {"AppPath": " /B/PHOTO.app ", "Tag": 1}])", "/b/photo.app", 1 },
+        { R"([{"AppPath": "/A/Photo.app", "Tag": 0}, {"AppPath": " /B/PHOTO.app ", "Tag": 1}])", " /A/Photo.app ", 0 },
+        { R"([{"AppPath": "/A/Photo.app", "Tag": 0}, {"AppPath": " /B/PHOTO.app ", "Tag": 1}])",
+          "/A/Photo.app/Contents/MacOS/Photo", 0 },
+        { R"([{"AppPath": "/A/Photo.app", "Tag": 0}, {"AppPath": " /B/PHOTO.app ", "Tag": 1}])",
+          "/B/Photo.app/Contents/MacOS/photo-bin", 1 },
+        { R"([{"AppPath": "/A/Photo.app", "Tag": 0}, {"AppPath": " /B/PHOTO.app ", "Tag": 1}])", "photo.app", -1 },
+        { R"([{"AppPath": "/A/Photo.app", "Tag": 0}])", "/A/Photo", -1 },
+        { R"([{"AppPath": "/A/Photo.app.bak/x", "Tag": 0}, {"AppPath": " /B/PHOTO.app ", "Tag": 1}])",
+          "/A/Photo.app.bak/x", 0 },
+        { R"([{"AppPath": "/A/MSPaint.app", "Tag": 0}, {"AppPath": "/A/Paint.app", "Tag": 1}])", "/A/Paint.app", 1 },
+        { R"([{"AppPath": "/A/Paint.app", "Tag": 0}, {"AppPath": "/a/PAINT.app", "Tag": 1}])", "/A/paint.app", 0 },
+        { R"([{"AppPath": "/A/Paint.app", "Tag": 0}, {"AppPath": "/B/Paint.app", "Tag": 1}])",
+          "\\B\\Paint.app\\Contents\\MacOS\\Paint", 1 },
         { R"([{"AppPath": "", "Tag": 0}, {"AppPath": "   ", "Tag": 1}])", "", -1 },
         { R"([{"AppPath": "", "Tag": 0}, {"AppPath": "   ", "Tag": 1}])", " ", -1 },
         { R"([{"AppPath": "/A/Photo.app", "Tag": 0}])", "", -1 },
-        { R"([{"AppPath": "/A/Photo.app", "Tag": 0}])", " Photo.app", -1 },
-        { R"([7, "x", {"Tag": 0}, {"AppPath": 5, "Tag": 1}, {"AppPath": "/x/5", "Tag": 2}])", "5", 2 },
-        { R"([7, "x", {"Tag": 0}, {"AppPath": 5, "Tag": 1}, {"AppPath": "/x/5", "Tag": 2}])", "x/5", -1 },
-        { R"({"AppPath": "/A/Photo.app"})", "Photo.app", -1 },
+        { R"([7, "x", {"Tag": 0}, {"AppPath": 5, "Tag": 1}, {"AppPath": "/x/5", "Tag": 2}])", "/x/5", 2 },
+        { R"([7, "x", {"Tag": 0}, {"AppPath": 5, "Tag": 1}, {"AppPath": "/x/5", "Tag": 2}])", "5", -1 },
+        { R"({"AppPath": "/A/Photo.app"})", "/A/Photo.app", -1 },
     };
     for (const auto& c : cases) {
         Load(std::string(R"({"DEV": {"Tag": -1, "KeyGroup": {"0": {"HKeys": 1}}, "Apps": )") + c.apps + "}}");
@@ -111,7 +118,7 @@ TEST_F(StoreLookup, KeyGroupCreatedFromFlatMapsOnce)
                 {"AppPath": "/A/Two.app", "SKeys": {"key2": 3}}]}})");
     QFile::remove(FilePath());
 
-    IEKeySetting::CreateCfgArea_KeyGroup(QStringLiteral("DEV"), QStringLiteral("one.app"));
+    IEKeySetting::CreateCfgArea_KeyGroup(QStringLiteral("DEV"), QStringLiteral("/a/one.app"));
     const Json::Value& one = IEKeySetting::Root()["DEV"]["Apps"][0];
     EXPECT_EQ(one["KeyGroup"]["2"], Parse(R"({"HKeys": {"key1": 1}, "SKeys": null, "MKeys": {"MKey0": 2}})"));
     EXPECT_EQ(one["HKeys"], Parse(R"({"key1": 1})")); // the flat maps stay
@@ -122,15 +129,15 @@ TEST_F(StoreLookup, KeyGroupCreatedFromFlatMapsOnce)
     EXPECT_EQ(saved, IEKeySetting::Root());
 
     // A second application before the first post is delivered: one delivery.
-    IEKeySetting::CreateCfgArea_KeyGroup(QStringLiteral("DEV"), QStringLiteral("Two.app"));
+    IEKeySetting::CreateCfgArea_KeyGroup(QStringLiteral("DEV"), QStringLiteral("/A/Two.app"));
     EXPECT_TRUE(IEKeySetting::Root()["DEV"]["Apps"][1]["KeyGroup"].isMember("2"));
     Deliver();
     EXPECT_EQ(counter.count, 1);
 
     // Existing groups: neither saved nor posted.
     QFile::remove(FilePath());
-    IEKeySetting::CreateCfgArea_KeyGroup(QStringLiteral("DEV"), QStringLiteral("one.app"));
-    IEKeySetting::CreateCfgArea_KeyGroup(QStringLiteral("DEV"), QStringLiteral("Two.app"));
+    IEKeySetting::CreateCfgArea_KeyGroup(QStringLiteral("DEV"), QStringLiteral("/a/one.app"));
+    IEKeySetting::CreateCfgArea_KeyGroup(QStringLiteral("DEV"), QStringLiteral("/A/Two.app"));
     Deliver();
     EXPECT_EQ(counter.count, 1);
     EXPECT_FALSE(QFile::exists(FilePath()));

@@ -85,14 +85,14 @@ TEST_F(StorePen, CurvesPerApplicationAndPen)
     sUIPenConfig cfg;
     ASSERT_TRUE(IEKeySetting::GetPenConfig_WorkMode("DEV", "", cfg));
     EXPECT_EQ(cfg.Ctr0X, 1);
-    ASSERT_TRUE(IEKeySetting::GetPenConfig_WorkMode("DEV", "Paint.app", cfg));
+    ASSERT_TRUE(IEKeySetting::GetPenConfig_WorkMode("DEV", "/Applications/Paint.app/Contents/MacOS/Paint", cfg));
     EXPECT_EQ(cfg.Ctr0X, 11);
     EXPECT_EQ(cfg.Ctr2Y, 16);
 
     // Writing goes to the application's entry; options go to the device node.
     cfg.Ctr1Y = 42;
     cfg.PenFuncOpt = 0x21;
-    ASSERT_TRUE(IEKeySetting::SetPenConfig_WorkMode("DEV", "Paint.app", cfg));
+    ASSERT_TRUE(IEKeySetting::SetPenConfig_WorkMode("DEV", "/Applications/Paint.app", cfg));
     const Json::Value& dev = IEKeySetting::Root()["DEV"];
     EXPECT_EQ(dev["Apps"][0]["Ctr1Y"].asInt(), 42);
     EXPECT_FALSE(dev.isMember("Ctr1Y"));
@@ -106,29 +106,47 @@ TEST_F(StorePen, CurvesPerApplicationAndPen)
     EXPECT_TRUE(cfg.PenKeys.empty());
 }
 
-TEST_F(StorePen, PenEntryAddressedByApplicationFileName)
+// An application's pen settings are named by its entry's path: two copies
+// of one program keep theirs apart. Those of earlier versions, named by the
+// file name, are read while the entry has none of its own.
+TEST_F(StorePen, PenEntryAddressedByTheApplicationsEntry)
 {
-    Load(R"({"DEV": {}})");
+    Load(R"({"DEV": {"Apps": [{"AppPath": "/A/Paint.app"}, {"AppPath": "/B/Paint.app"}],
+                     "DPens": {"PenID_2": {"Paint": {"PCurve": {"Ctr0Y": 3}, "Keys": {"key1": {"EKFunc": 1}}}}}}})");
     sUIPenConfig cfg;
     cfg.Ctr0Y = 7;
     cfg.PenKeys["key1"].EKFunc = sUIShortkeyInfo::Func_Mouse;
-    ASSERT_TRUE(IEKeySetting::SetDigitalPenKeysInfoEx("DEV", 2, "Paint.app", cfg));
-    const Json::Value& e = IEKeySetting::Root()["DEV"]["DPens"]["PenID_2"]["Paint"];
-    EXPECT_EQ(e["PCurve"]["Ctr0Y"].asInt(), 7);
-    EXPECT_EQ(e["Keys"]["key1"]["EKFunc"].asInt(), 2);
+    ASSERT_TRUE(IEKeySetting::SetDigitalPenKeysInfoEx("DEV", 2, "/A/Paint.app/Contents/MacOS/Paint", cfg));
+    const Json::Value& pen = IEKeySetting::Root()["DEV"]["DPens"]["PenID_2"];
+    EXPECT_EQ(pen["/A/Paint.app"]["PCurve"]["Ctr0Y"].asInt(), 7);
+    EXPECT_EQ(pen["/A/Paint.app"]["Keys"]["key1"]["EKFunc"].asInt(), 2);
+    EXPECT_EQ(pen["Paint"]["PCurve"]["Ctr0Y"].asInt(), 3) << "the other copy's";
 
-    for (const char* app : {"Paint.app", "/Applications/Paint.app"}) {
+    const struct {
+        const char* app;
+        int curve;
+        uint32_t key1;
+    } reads[] = {
+        {"/A/Paint.app", 7, sUIShortkeyInfo::Func_Mouse},
+        {"/a/paint.app/Contents/MacOS/paint", 7, sUIShortkeyInfo::Func_Mouse},
+        {"/B/Paint.app", 3, sUIShortkeyInfo::Func_KeyComb},   // an earlier version's
+    };
+    for (const auto& r : reads) {
         sUIPenConfig read;
-        ASSERT_TRUE(IEKeySetting::GetDigitalPenKeysInfoEx("DEV", 2, app, read)) << app;
-        EXPECT_EQ(read.Ctr0Y, 7);
-        ASSERT_EQ(read.PenKeys.count("key1"), 1u);
-        EXPECT_EQ(read.PenKeys["key1"].EKFunc, uint32_t(sUIShortkeyInfo::Func_Mouse));
+        ASSERT_TRUE(IEKeySetting::GetDigitalPenKeysInfoEx("DEV", 2, r.app, read)) << r.app;
+        EXPECT_EQ(read.Ctr0Y, r.curve) << r.app;
+        ASSERT_EQ(read.PenKeys.count("key1"), 1u) << r.app;
+        EXPECT_EQ(read.PenKeys["key1"].EKFunc, r.key1) << r.app;
     }
     sUIPenConfig other;
     other.PenKeys["stale"] = sUIShortkeyInfo();
     EXPECT_FALSE(IEKeySetting::GetDigitalPenKeysInfoEx("DEV", 2, "", other));
     EXPECT_TRUE(other.PenKeys.empty());
-    EXPECT_FALSE(IEKeySetting::GetDigitalPenKeysInfoEx("DEV", 3, "Paint.app", other));
+    EXPECT_FALSE(IEKeySetting::GetDigitalPenKeysInfoEx("DEV", 3, "/A/Paint.app", other));
+    // An application without an entry has the device's own.
+    ASSERT_TRUE(IEKeySetting::SetDigitalPenKeysInfoEx("DEV", 2, "/C/Paint.app", cfg));
+    EXPECT_TRUE(pen.isMember("DefaultSetting"));
+    EXPECT_FALSE(pen.isMember("/C/Paint.app"));
     EXPECT_FALSE(IEKeySetting::SetDigitalPenKeysInfoEx("NONE", 2, "", other));
 }
 
