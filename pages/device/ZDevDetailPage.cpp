@@ -464,8 +464,6 @@ void ZDevDetailPage::OnCmd(QString name, sCmdParam& param)
     } else if (name == ZMsg::PreciseMode) {
         ZPreciseModeWnd::GetInstance()->Show(ZJson::Int(v, "PreciseV"), ZJson::String(v, "UUID"));
     } else if (name == ZMsg::PenChanged) {
-        ZKeySettingPage::GetInstance()->Cancel();
-        ZDialSettingPage::GetInstance()->Cancel();
         OnPenChanged(param);
     } else if (name == QLatin1String("CMD_PLUGIN_DOWN_FINISH")) {
         PluginMng::ZPluginMng::InitPluginMng();

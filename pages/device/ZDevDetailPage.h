@@ -45,6 +45,9 @@ public:
     ZOptionUI* CreateUI_PenOpt(int id, QString group);
     void UpdatePenList(int idToSelect);
     void OnRemovePen(int id);
+    // The driver's pen: another pen than the list's only one is stored,
+    // made current and shown on the pen page (the editors cancelled); the
+    // list's only pen is made current where the user is.
     void OnPenChanged(sCmdParam& param);
 
     // ---- connect tip ----

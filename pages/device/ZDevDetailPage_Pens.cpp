@@ -8,6 +8,8 @@
 #include "model/DevInterface.h"
 #include "model/ZPageParts.h"
 #include "model/ZPenList.h"
+#include "pages/keys/ZDialSettingPage.h"
+#include "pages/keys/ZKeySettingPage.h"
 #include "settings/catalog/IDevLayout.h"
 #include "settings/records/sTabletInfo.h"
 #include "skin/ZBoxUI.h"
@@ -39,6 +41,16 @@ std::vector<int> PensOfCurrentDevice()
 {
     std::vector<int> pens;
     ZPenList::GetPenList(DevInterface::GetCurTabletInfo().sDevType, pens);
+    return pens;
+}
+
+// The pens the list shows: the stored ones, or while no pen is known the pen
+// the driver takes a report without a pen number for (not stored).
+std::vector<int> PensShown()
+{
+    std::vector<int> pens = PensOfCurrentDevice();
+    if (pens.empty())
+        pens.push_back(IDevLayout::PenOfReport(0, IDevLayout::OwnPenID(DevInterface::GetCurTabletInfo().sPenType)));
     return pens;
 }
 
@@ -77,11 +89,7 @@ ZOptionUI* ZDevDetailPage::CreateUI_PenOpt(int id, QString group)
 
 void ZDevDetailPage::UpdatePenList(int idToSelect)
 {
-    std::vector<int> pens = PensOfCurrentDevice();
-    // While no pen is known: the pen the driver takes a report without a
-    // pen number for.
-    if (pens.empty())
-        pens.push_back(IDevLayout::PenOfReport(0, IDevLayout::OwnPenID(DevInterface::GetCurTabletInfo().sPenType)));
+    const std::vector<int> pens = PensShown();
     for (int i = 0; i < m_pPenList->GetItemCount(); ++i)
         m_pPenList->GetItemAt(i)->setVisible(false);
 
@@ -133,10 +141,24 @@ void ZDevDetailPage::OnPenChanged(sCmdParam& param)
     if (reporter.sDevType != type)
         return;
     const int pen = ZJson::Int(param.vParam, "PenID");
-    if (ZPenList::IsNewPen(type, pen)) {
+    // The one pen the list shows already (the device's own pen while none is
+    // known): remembered and current, and the user stays where they are.
+    if (PensShown() == std::vector<int>{pen}) {
+        if (ZPenList::IsNewPen(type, pen))
+            ZPenList::AddPen(type, pen);
+        DevInterface::SetCurPen(pen, false);
+        return;
+    }
+    // Another pen: its page replaces what was open, edits included.
+    const bool isNew = ZPenList::IsNewPen(type, pen);
+    if (!isNew && pen == DevInterface::GetCurPenID())
+        return;
+    ZKeySettingPage::GetInstance()->Cancel();
+    ZDialSettingPage::GetInstance()->Cancel();
+    if (isNew) {
         ZPenList::AddPen(type, pen);
         UpdatePenList(pen);
-    } else if (pen != DevInterface::GetCurPenID()) {
+    } else {
         DevInterface::SetCurPen(pen, false);
         if (auto* opt = m_pPenList->findChild<ZOptionUI*>(OptName_Pen(pen)))
             opt->Selected(true, true);

@@ -31,6 +31,7 @@
 #include "settings/catalog/IDevCfg.h"
 #include "skin/ZBoxUI.h"
 #include "skin/ZButton.h"
+#include "skin/ZEditUI.h"
 #include "skin/ZFontMng.h"
 #include "skin/ZListUI.h"
 #include "skin/ZMenuBar.h"
@@ -601,6 +602,77 @@ TEST_F(OurHub, TheDialEditorHandsBackOnlyTheEditItHasOpen)
     ZCmd::PostCmd(ZMsg::DevDisConnected);
     Deliver();
     EXPECT_EQ(Dial0().Reverse, paintReversed) << "the closed edit was stored again over Paint's dial";
+}
+
+// The driver announces the pen of the first report, the device's own pen,
+// which the pen list shows already: the page the user is on and the key edit
+// they have open stay, and the edit is stored. Another pen takes the page.
+TEST_F(OurHub, TheOwnPensAnnouncementLeavesTheOpenEditWhereItIs)
+{
+    PlugOurs("CUS31_V633", "T1");
+    ASSERT_EQ(ShownPens(), std::vector<int>{3});
+    auto penOfReport = [&](int pen) {
+        Json::Value mail;
+        mail["cmd"] = 273;
+        mail["param"]["UUID"] = "T1";
+        mail["param"]["PenID"] = pen;
+        Drive({mail});
+    };
+    const char* const rounds[] = {"freshly plugged", "again, as after a pen button's release", "a later start"};
+    for (const char* round : rounds) {
+        SCOPED_TRACE(round);
+        if (round == rounds[2]) {
+            Fresh();
+            PlugOurs("CUS31_V633", "T1");
+        }
+        ZOptionUI* key = KeyOf<ZPlateShortcutPage>("HKey0");
+        ASSERT_NE(key, nullptr);
+        ZKeySettingPage* editor = ZKeySettingPage::GetInstance();
+        QTest::mouseClick(key, Qt::LeftButton);
+        ASSERT_TRUE(editor->IsEditing());
+        Sent();
+        m_driver.Clear();
+        penOfReport(3);
+        EXPECT_EQ(Page().CurrentPage(), int(ZDevDetailPage::Page_Dev));
+        EXPECT_TRUE(editor->IsEditing());
+        EXPECT_TRUE(editor->isVisible());
+        EXPECT_EQ(ShownPens(), std::vector<int>{3});
+        std::vector<int> stored;
+        ZPenList::GetPenList("CUS31_V633", stored);
+        EXPECT_EQ(stored, std::vector<int>{3});
+        EXPECT_EQ(DevInterface::GetCurPenID(), 3);
+        EXPECT_EQ(Count(Sent(), 34), 0) << "the driver knows its pen";
+
+        // Ctrl+Z into the cleared field, kept by a press beside the editor.
+        ZButton* clear = editor->findChild<ZButton*>(QStringLiteral("ZKeySettingPage_ButtonUI_ClearKeys"));
+        ASSERT_NE(clear, nullptr);
+        emit clear->clicked();
+        QKeyEvent z(QEvent::KeyPress, Qt::Key_Z, Qt::ControlModifier, 52, 0, 0);
+        QApplication::sendEvent(editor->KeyInput().Field()->GetEdit(), &z);
+        QTest::mouseClick(Page().findChild<ZPlateShortcutPage*>(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+        Deliver();
+        EXPECT_FALSE(editor->IsEditing());
+        sUIShortkeyInfo stored0;
+        ASSERT_TRUE(ZShell::GetHSKeyInfo(QStringLiteral("HKey0"), stored0));
+        EXPECT_EQ(stored0.GetCombKeyText(false).trimmed().toStdString(), "Control+Z");
+        // The next round starts from another function.
+        sUIShortkeyInfo none;
+        ZShell::SetHSKeyInfo(QStringLiteral("HKey0"), none);
+        Deliver();
+    }
+
+    // Another pen: stored, current and shown on its page, the open edit cancelled.
+    ZOptionUI* key = KeyOf<ZPlateShortcutPage>("HKey0");
+    ASSERT_NE(key, nullptr);
+    ZKeySettingPage* editor = ZKeySettingPage::GetInstance();
+    QTest::mouseClick(key, Qt::LeftButton);
+    ASSERT_TRUE(editor->IsEditing());
+    penOfReport(1);
+    EXPECT_FALSE(editor->IsEditing());
+    EXPECT_EQ(ShownPens(), (std::vector<int>{1, 3}));
+    EXPECT_TRUE(PenOpt(1)->IsSelected());
+    EXPECT_EQ(DevInterface::GetCurPenID(), 1);
+    EXPECT_EQ(Page().CurrentPage(), int(ZDevDetailPage::Page_Pen));
 }
 
 TEST_F(OurHub, TheKeyGroupIsAskedOnlyWhileTheExpressPageCanMarkIt)
