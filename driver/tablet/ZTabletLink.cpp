@@ -1,6 +1,7 @@
 #include "driver/tablet/ZTabletLink.h"
 
 #include "common/base/ZJsonRead.h"
+#include "common/sys/ZGlobal.h"
 #include "driver/cfg/IDevCfg.h"
 #include "driver/transport/ZTabletConnectObj.h"
 
@@ -69,26 +70,37 @@ void ZTabletLink::HandlePack(CReqPack& pack)
         DoR79ShowEKeyV(pack.vParam);
 }
 
+bool ZTabletLink::PauseUnlessStopping(int ms)
+{
+    // The program's clock, which tests hold and move; short sleeps, so that
+    // a close does not wait a whole pause.
+    qint64 start = ZGlobal::Time_GetTime();
+    while (!m_bStopRead) {
+        const qint64 now = ZGlobal::Time_GetTime();
+        if (now < start)
+            start = now;   // the clock went back: the pause counts from now
+        if (now - start >= ms)
+            return true;
+        QThread::msleep(10);
+    }
+    return false;
+}
+
 void ZTabletLink::OnReadTabletData()
 {
     quint8 buffer[64] = {};
     const std::shared_ptr<ZTabletConnectObj> conn = Transport();
+    // The first connect goes at once; the pause lies between attempts.
+    bool attempted = false;
     while (!m_bStopRead && conn) {
         if (!conn->IsConnect()) {
-            // Sleeps in short steps so that a close does not wait a whole pause.
-            QElapsedTimer pause;
-            pause.start();
-            while (!m_bStopRead && pause.elapsed() < g_reconnectPauseMs)
-                QThread::msleep(10);
-            if (m_bStopRead)
+            if (attempted && !PauseUnlessStopping(g_reconnectPauseMs))
                 break;
-            if (conn->Connect()) {
-                if (m_onConnected)
-                    m_onConnected();
-            } else {
-                QThread::msleep(1);
+            attempted = true;
+            if (!conn->Connect())
                 continue;
-            }
+            if (m_onConnected)
+                m_onConnected();
         }
         int length = 0;
         if (!conn->ReadData(buffer, 14, length)) {

@@ -56,7 +56,8 @@ public:
     void OnResume();
     void R79_ShowEKeyV(const Json::Value& request);
 
-    // Pause between reconnection attempts (tests shorten it).
+    // Pause between connection attempts, on the program's clock (tests
+    // change it); the first attempt does not wait.
     static void SetReconnectPause(int ms);
     // Pauses of a key-pad display request after its group name and after
     // each key name (tests change them).
@@ -69,6 +70,9 @@ private:
     void DoR79ShowEKeyV(const Json::Value& request);
     // Waits `ms` unless closing; false when closing ended the wait.
     bool PauseUnlessClosing(int ms);
+    // Read thread: waits `ms` of the program's clock unless the link stops;
+    // false when stopping ended the wait.
+    bool PauseUnlessStopping(int ms);
 
     const sDevItem m_DevItem;
     ReportSink m_onReport;

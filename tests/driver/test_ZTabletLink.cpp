@@ -1,5 +1,6 @@
-// The link to one tablet: its read thread hands over each report in order
-// and reloads after connecting; while it is held up, the reports that wait
+// The link to one tablet: its read thread connects at once, hands over each
+// report in order and reloads after connecting, and a reconnect waits its
+// pause on the program's clock; while it is held up, the reports that wait
 // lose pen samples but no press or release; a stop ends the threads, and
 // the close sends the device its close command or, for a device gone,
 // nothing.
@@ -7,13 +8,16 @@
 #include "driver/transport/ZTabletConnectObj.h"
 #include "platform/hid/ZHidManager.h"
 #include "platform/sim/ZSimHub.h"
+#include "platform/sim/ZPlatClock.h"
 #include "platform/sim/ZSimMainQueue.h"
 #include "tests/driver/DriverHarness.h"
 #include "tests/driver/TabletFixtures.h"
 
+#include <QMap>
 #include <QMutex>
 #include <QTemporaryDir>
 #include <QWaitCondition>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace Drv;
@@ -43,6 +47,7 @@ protected:
     {
         m_manager.reset();
         ZTabletLink::SetReconnectPause(1000);
+        ZPlatClock::UseRealTime();
         ZSimHub::Instance().Reset();
         ZSimMainQueue::Drain();
     }
@@ -155,8 +160,6 @@ TEST_F(TabletLink, AHeldUpReadThreadLosesPenSamplesButNoPressOrRelease)
         {"the pen lifted from a long stroke", Contact(0),
          {{Contact, many}, {Hover, 2}, {Leave, 1}, {Button, 1500}, {Hover, many}}, 4200},
         {"dial steps give way to a release", KeyDown(0), {{Step, many}, {KeyUp, 1}, {Hover, 10}}, 4200},
-        // Every report a change: nothing may go, the queue grows instead.
-        {"presses and releases only", KeyUp(0), {{Toggle, many}}, 2 + many},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -175,13 +178,8 @@ TEST_F(TabletLink, AHeldUpReadThreadLosesPenSamplesButNoPressOrRelease)
         std::vector<QByteArray> ends;
         QByteArray last;
         for (const sRun& run : c.runs) {
-            if (run.make == Toggle) {
-                for (int i = 0; i < run.count; ++i)
-                    ends.push_back(run.make(i));
-            } else {
-                ends.push_back(run.make(0));
-                ends.push_back(run.make(run.count - 1));
-            }
+            ends.push_back(run.make(0));
+            ends.push_back(run.make(run.count - 1));
             for (int i = 0; i < run.count; ++i)
                 ASSERT_TRUE(ZSimHub::Instance().SendReport(m_key, run.make(i)));
         }
@@ -207,6 +205,115 @@ TEST_F(TabletLink, AHeldUpReadThreadLosesPenSamplesButNoPressOrRelease)
         }
         link->Stop();
     }
+}
+
+TEST_F(TabletLink, WhenEveryReportChangesStateTheOldestPressesGoWithTheirReleases)
+{
+    // Reports that each change a state, while the read thread is held up:
+    // the queue keeps its bound; what arrives keeps its order, holds no
+    // press without its release (each kind still alternates) and ends with
+    // the last report of each kind.
+    const int many = 3 * ZTabletConnectObj::kMaxQueued;
+    const struct {
+        const char* what;
+        QByteArray (*make)(int);
+    } cases[] = {
+        {"key presses and releases", Toggle},
+        {"key presses between pen touches and lifts", [](int i) {
+             return i % 2 ? (i / 2 % 2 ? Hover(i) : Contact(i)) : Toggle(i / 2);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            QMutexLocker lock(&m_lock);
+            m_reports.clear();
+        }
+        m_connected = 0;
+        std::unique_ptr<ZTabletLink> link = NewLink();
+        link->StartReadData();
+        ASSERT_TRUE(TestHelper::WaitUntil([&] { return m_connected.load() >= 1; }));
+        // Taken before the hold-up: the key up and the pen hovering.
+        Hold(true);
+        ASSERT_TRUE(ZSimHub::Instance().SendReport(m_key, KeyUp(0)));
+        ASSERT_TRUE(TestHelper::WaitUntil([&] { return Reports().size() == 1; }));
+        QList<QByteArray> sent;
+        for (int i = 0; i < many; ++i) {
+            sent << c.make(i);
+            ASSERT_TRUE(ZSimHub::Instance().SendReport(m_key, sent.back()));
+        }
+        const QByteArray marker = ZSimTablet::KeyReport(0x80000000u);
+        sent << marker;
+        ASSERT_TRUE(ZSimHub::Instance().SendReport(m_key, marker));
+        ZSimMainQueue::Drain();
+        EXPECT_LE(link->Transport()->QueuedReports(), ZTabletConnectObj::kMaxQueued);
+        Hold(false);
+        ASSERT_TRUE(TestHelper::WaitUntil([&] {
+            const QList<QByteArray> got = Reports();
+            return got.size() > 1 && got.back() == marker.left(got.back().size());
+        }, 30000));
+        link->Stop();
+
+        const QList<QByteArray> got = Reports().mid(1);
+        EXPECT_LE(got.size(), ZTabletConnectObj::kMaxQueued + 1);
+        EXPECT_GE(got.size(), ZTabletConnectObj::kMaxQueued / 2);
+        // In order, each one of those sent; per kind (byte 1 of a key
+        // report, else the pen) no state twice in a row.
+        int at = 0;
+        QMap<bool, QByteArray> previous;
+        previous[true] = KeyUp(0);
+        for (const QByteArray& r : got) {
+            while (at < sent.size() && sent[at].left(r.size()) != r)
+                ++at;
+            ASSERT_LT(at, sent.size()) << "not sent, or out of order: " << r.toHex().toStdString();
+            const bool key = quint8(r[1]) == 0xE0;
+            const QByteArray state = key ? r : r.mid(1, 1);
+            EXPECT_NE(previous.value(key), state) << "a press or release went without its pair";
+            previous[key] = state;
+            ++at;
+        }
+        // The last pen report arrives too.
+        for (int i = many - 1; i >= 0; --i) {
+            if (quint8(sent[i][1]) == 0xE0)
+                continue;
+            EXPECT_TRUE(std::any_of(got.begin(), got.end(),
+                                    [&](const QByteArray& r) { return sent[i].left(r.size()) == r; }));
+            break;
+        }
+    }
+}
+
+TEST_F(TabletLink, TheFirstConnectGoesAtOnceAndTheProgramsClockTimesThePauseBeforeAReconnect)
+{
+    // An hour: no real time passes it, only the program's clock moved by hand.
+    const int pause = 3600 * 1000;
+    ZTabletLink::SetReconnectPause(pause);
+    ZPlatClock::SetFixed(1000000);
+    std::unique_ptr<ZTabletLink> link = NewLink();
+    link->StartReadData();
+    ASSERT_TRUE(TestHelper::WaitUntil([&] { return m_connected.load() == 1; }))
+        << "a newly plugged tablet waited the pause before its first connect";
+    ASSERT_TRUE(ZSimHub::Instance().SendReport(m_key, ZSimTablet::KeyReport(1)));
+    ASSERT_TRUE(TestHelper::WaitUntil([&] { return Reports().size() == 1; }));
+
+    // The connection is lost: the next attempt waits the whole pause of the
+    // program's clock, moved a quarter of it at a time.
+    const std::shared_ptr<ZTabletConnectObj> conn = link->Transport();
+    conn->OnDisconnected();
+    conn->Wake();
+    int quarters = 0;
+    ASSERT_TRUE(TestHelper::WaitUntil([&] {
+        if (m_connected.load() == 2)
+            return true;
+        ZPlatClock::Advance(pause / 4);
+        ++quarters;
+        return false;
+    }, 30000));
+    EXPECT_GE(quarters, 4);
+    EXPECT_EQ(m_connected.load(), 2);
+    ASSERT_TRUE(ZSimHub::Instance().SendReport(m_key, ZSimTablet::KeyReport(0)));
+    ASSERT_TRUE(TestHelper::WaitUntil([&] { return Reports().size() == 2; }));
+    link->Stop();
 }
 
 TEST_F(TabletLink, ADeviceGoneGetsNoCloseCommand)
