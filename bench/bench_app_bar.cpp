@@ -24,6 +24,7 @@
 #include "model/DevInterface.h"
 #include "model/ZSystemSetting.h"
 #include "model/ZVirtualDevice.h"
+#include "platform/ProcessIdentity.h"
 #include "settings/store/IEKeySetting.h"
 #include "simchannel/ZSimClient.h"
 
@@ -258,6 +259,10 @@ private:
         DevInterface::ReleaseInstance();
         DevInterface::Clear();
         WaitFor([this] { return !ZLocalMail::IsExistMail(AppConfig::GetMail_Driver()); }, 30000);
+        // The driver writes its members on its way out, after its box has
+        // gone: its folder goes only when it has ended.
+        const qint64 driver = m_driverPid;
+        WaitFor([driver] { return driver <= 0 || !Platform::ProcessStartTime(driver); }, 60000);
         g_Mail.Flush(2000);
         g_Mail.CloseMail();
         IEKeySetting::Root() = Json::Value();
