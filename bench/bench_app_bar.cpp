@@ -24,6 +24,7 @@
 #include "model/DevInterface.h"
 #include "model/ZSystemSetting.h"
 #include "model/ZVirtualDevice.h"
+#include "platform/ProcessIdentity.h"
 #include "settings/store/IEKeySetting.h"
 #include "simchannel/ZSimClient.h"
 
@@ -140,8 +141,13 @@ public:
         const double app0 = RunMs(0), driver0 = RunMs(m_driverPid);
         QElapsedTimer t;
         t.start();
-        if (!act() || !WaitFor(done)) {
-            m_error = QStringLiteral("the application did not take the action");
+        if (!act()) {
+            m_error = QStringLiteral("the action failed: ") + m_error;
+            return cost;
+        }
+        if (!WaitFor(done)) {
+            m_error = QStringLiteral("the application did not take the action (current tablet '%1')")
+                          .arg(DevInterface::GetCurTabletInfo().UUID);
             return cost;
         }
         double appLast = RunMs(0), driverLast = RunMs(m_driverPid);
@@ -253,6 +259,10 @@ private:
         DevInterface::ReleaseInstance();
         DevInterface::Clear();
         WaitFor([this] { return !ZLocalMail::IsExistMail(AppConfig::GetMail_Driver()); }, 30000);
+        // The driver writes its members on its way out, after its box has
+        // gone: its folder goes only when it has ended.
+        const qint64 driver = m_driverPid;
+        WaitFor([driver] { return driver <= 0 || !Platform::ProcessStartTime(driver); }, 60000);
         g_Mail.Flush(2000);
         g_Mail.CloseMail();
         IEKeySetting::Root() = Json::Value();
@@ -263,23 +273,27 @@ private:
     {
         if (!m_sim) {
             m_sim = std::make_unique<ZSimClient>();
-            if (!WaitFor([this] { return m_sim->Connect(m_socket, 1000); }, 30000))
+            if (!WaitFor([this] { return m_sim->Connect(m_socket, 1000); }, 30000)) {
+                m_error = QStringLiteral("no simulation channel ") + m_socket;
                 return false;
+            }
         }
         Json::Value args(Json::objectValue);
         if (!device.isEmpty())
             args["device"] = device.toStdString();
-        if (cmd == QLatin1String("plug-usb"))
+        if (cmd == QLatin1String("plug_usb"))
             args["model"] = kModel;
         const Json::Value answer = m_sim->Call(cmd, args, 20000);
         if (reply)
             *reply = answer;
+        if (!ZSimClient::IsOk(answer))
+            m_error = cmd + ": " + QString::fromStdString(answer.toStyledString());
         return ZSimClient::IsOk(answer);
     }
     bool Plug()
     {
         Json::Value reply;
-        if (!Sim(QStringLiteral("plug-usb"), QString(), &reply))
+        if (!Sim(QStringLiteral("plug_usb"), QString(), &reply))
             return false;
         m_device = QString::fromStdString(reply.get("device", "").asString());
         return !m_device.isEmpty();
