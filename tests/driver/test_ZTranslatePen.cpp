@@ -133,8 +133,9 @@ TEST_F(PenHelpers, TheApplicationsWithoutWindowsInkAreThoseTheResourceFolderList
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text ? c.text : "no file");
         QFile::remove(file);
-        if (c.text)
+        if (c.text) {
             ASSERT_TRUE(TestHelper::WriteFile(file, c.text));
+        }
         ZTranslateTabletEvent::Reset();
         for (const auto& a : c.asked)
             EXPECT_EQ(ZTranslateTabletEvent::IsDisableWinInk(a.first), a.second) << a.first.toStdString();
