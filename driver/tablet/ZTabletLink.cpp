@@ -1,7 +1,6 @@
 #include "driver/tablet/ZTabletLink.h"
 
 #include "common/base/ZJsonRead.h"
-#include "common/sys/ZGlobal.h"
 #include "driver/cfg/IDevCfg.h"
 #include "driver/transport/ZTabletConnectObj.h"
 
@@ -70,22 +69,6 @@ void ZTabletLink::HandlePack(CReqPack& pack)
         DoR79ShowEKeyV(pack.vParam);
 }
 
-bool ZTabletLink::PauseUnlessStopping(int ms)
-{
-    // The program's clock, which tests hold and move; short sleeps, so that
-    // a close does not wait a whole pause.
-    qint64 start = ZGlobal::Time_GetTime();
-    while (!m_bStopRead) {
-        const qint64 now = ZGlobal::Time_GetTime();
-        if (now < start)
-            start = now;   // the clock went back: the pause counts from now
-        if (now - start >= ms)
-            return true;
-        QThread::msleep(10);
-    }
-    return false;
-}
-
 void ZTabletLink::OnReadTabletData()
 {
     quint8 buffer[64] = {};
@@ -94,7 +77,7 @@ void ZTabletLink::OnReadTabletData()
     bool attempted = false;
     while (!m_bStopRead && conn) {
         if (!conn->IsConnect()) {
-            if (attempted && !PauseUnlessStopping(g_reconnectPauseMs))
+            if (attempted && !PauseUnlessClosing(g_reconnectPauseMs))
                 break;
             attempted = true;
             if (!conn->Connect())
@@ -239,6 +222,7 @@ void ZTabletLink::R79_ShowEKeyV(const Json::Value& request)
 
 bool ZTabletLink::PauseUnlessClosing(int ms)
 {
+    // Real time: a test that holds the program's clock still sees retries.
     QDeadlineTimer deadline(qMax(0, ms));
     QMutexLocker lock(&m_closeLock);
     while (!m_bClosed && m_closing.wait(&m_closeLock, deadline)) {

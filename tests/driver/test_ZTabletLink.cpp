@@ -1,10 +1,11 @@
 // The link to one tablet: its read thread connects at once, hands over each
-// report in order and reloads after connecting, and a reconnect waits its
-// pause on the program's clock; while it is held up, the reports that wait
+// report in order and reloads after connecting, and a failed or lost
+// connection is tried again after a pause of real time; while it is held up, the reports that wait
 // lose pen samples but no press or release; a stop ends the threads, and
 // the close sends the device its close command or, for a device gone,
 // nothing.
 #include "driver/tablet/ZTabletLink.h"
+#include "driver/transport/ZBleFinder.h"
 #include "driver/transport/ZTabletConnectObj.h"
 #include "platform/hid/ZHidManager.h"
 #include "platform/sim/ZSimHub.h"
@@ -13,12 +14,15 @@
 #include "tests/driver/DriverHarness.h"
 #include "tests/driver/TabletFixtures.h"
 
+#include <QElapsedTimer>
 #include <QMap>
 #include <QMutex>
 #include <QTemporaryDir>
 #include <QWaitCondition>
 #include <algorithm>
+#include <atomic>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace Drv;
 
@@ -283,37 +287,114 @@ TEST_F(TabletLink, WhenEveryReportChangesStateTheOldestPressesGoWithTheirRelease
     }
 }
 
-TEST_F(TabletLink, TheFirstConnectGoesAtOnceAndTheProgramsClockTimesThePauseBeforeAReconnect)
-{
-    // An hour: no real time passes it, only the program's clock moved by hand.
-    const int pause = 3600 * 1000;
-    ZTabletLink::SetReconnectPause(pause);
-    ZPlatClock::SetFixed(1000000);
-    std::unique_ptr<ZTabletLink> link = NewLink();
-    link->StartReadData();
-    ASSERT_TRUE(TestHelper::WaitUntil([&] { return m_connected.load() == 1; }))
-        << "a newly plugged tablet waited the pause before its first connect";
-    ASSERT_TRUE(ZSimHub::Instance().SendReport(m_key, ZSimTablet::KeyReport(1)));
-    ASSERT_TRUE(TestHelper::WaitUntil([&] { return Reports().size() == 1; }));
+namespace {
+void NoOp(const QString&, void*) {}
 
-    // The connection is lost: the next attempt waits the whole pause of the
-    // program's clock, moved a quarter of it at a time.
-    const std::shared_ptr<ZTabletConnectObj> conn = link->Transport();
-    conn->OnDisconnected();
-    conn->Wake();
-    int quarters = 0;
-    ASSERT_TRUE(TestHelper::WaitUntil([&] {
-        if (m_connected.load() == 2)
-            return true;
-        ZPlatClock::Advance(pause / 4);
-        ++quarters;
-        return false;
-    }, 30000));
-    EXPECT_GE(quarters, 4);
-    EXPECT_EQ(m_connected.load(), 2);
-    ASSERT_TRUE(ZSimHub::Instance().SendReport(m_key, ZSimTablet::KeyReport(0)));
-    ASSERT_TRUE(TestHelper::WaitUntil([&] { return Reports().size() == 2; }));
-    link->Stop();
+// The read thread's failed Bluetooth connects, by the line each one logs, and
+// the thread that logged it.
+std::atomic<int> g_bleFailures{0};
+std::atomic<long> g_bleThread{0};
+QtMessageHandler g_previousHandler = nullptr;
+void CountBleFailures(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (text.contains(QLatin1String("Connect BLE ERROR"))) {
+        g_bleThread = TestHelper::ThreadId();
+        ++g_bleFailures;
+    }
+    if (g_previousHandler)
+        g_previousHandler(type, context, text);
+}
+} // namespace
+
+TEST_F(TabletLink, TheFirstConnectGoesAtOnceAndAFailedOrLostOneIsTriedAgainAfterThePauseInRealTime)
+{
+    // The program's clock stands still throughout: the pause does not count on it.
+    ZPlatClock::SetFixed(1000000);
+    sBleNotify notify;
+    notify.m_pHandleConnected = &NoOp;
+    Ble_StartDevScan(notify);
+    TestHelper::Finally stopScan([] { Ble_StopDevScan(); });
+    g_previousHandler = qInstallMessageHandler(&CountBleFailures);
+    TestHelper::Finally restore([] { qInstallMessageHandler(g_previousHandler); });
+    const sDevItem usb = m_item;
+    sDevItem ble = m_item;
+    ble.bUSB = false;
+    ble.hDevice = HidDeviceRef();
+
+    // A pause of an hour: the first attempt does not wait it, and a stop
+    // ends it (the Bluetooth tablet is not there, so the read thread's one
+    // wait is the pause).
+    ZTabletLink::SetReconnectPause(3600 * 1000);
+    {
+        ble.strBleUUID = QStringLiteral("BLE-AWAY");
+        m_item = ble;
+        g_bleFailures = 0;
+        std::unique_ptr<ZTabletLink> link = NewLink();
+        link->StartReadData();
+        ASSERT_TRUE(TestHelper::WaitUntil([] { return g_bleFailures.load() >= 1; }))
+            << "a newly found tablet waited the pause before its first connect";
+        ASSERT_TRUE(TestHelper::WaitUntil([] {
+            return TestHelper::IsBlocked(g_bleThread, TestHelper::Wait::Condition)
+                || TestHelper::IsBlocked(g_bleThread, TestHelper::Wait::Sleep);
+        }));
+        std::atomic<bool> stopped{false};
+        std::thread stopper([&] {
+            link->Stop();
+            stopped = true;
+        });
+        EXPECT_TRUE(TestHelper::WaitUntil([&] { return stopped.load(); })) << "the stop waited for the pause";
+        stopper.join();
+        EXPECT_EQ(g_bleFailures.load(), 1);
+        EXPECT_EQ(m_connected.load(), 0);
+    }
+
+    // A short pause: the next attempt comes once it has passed, and the
+    // tablet's reports arrive again.
+    const int pause = 200;
+    ZTabletLink::SetReconnectPause(pause);
+    const struct {
+        const char* what;
+        bool bluetooth;
+    } cases[] = {{"a failed first connect", true}, {"a lost connection", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_connected = 0;
+        {
+            QMutexLocker lock(&m_lock);
+            m_reports.clear();
+        }
+        QString key = m_key;
+        QElapsedTimer waited;
+        std::unique_ptr<ZTabletLink> link;
+        if (c.bluetooth) {
+            ble.strBleUUID = QStringLiteral("BLE-LATE");
+            m_item = ble;
+            g_bleFailures = 0;
+            waited.start();
+            link = NewLink();
+            link->StartReadData();
+            ASSERT_TRUE(TestHelper::WaitUntil([] { return g_bleFailures.load() >= 1; }));
+            EXPECT_EQ(m_connected.load(), 0);
+            key = ZSimHub::Instance().PlugBle(sSimTabletSpec(), ble.strBleUUID);
+            Ble_ReScan();
+        } else {
+            m_item = usb;
+            link = NewLink();
+            link->StartReadData();
+            ASSERT_TRUE(TestHelper::WaitUntil([&] { return m_connected.load() == 1; }));
+            m_connected = 0;
+            const std::shared_ptr<ZTabletConnectObj> conn = link->Transport();
+            waited.start();
+            conn->OnDisconnected();
+            conn->Wake();
+        }
+        ASSERT_TRUE(TestHelper::WaitUntil([&] { return m_connected.load() == 1; }, 30000))
+            << "not tried again while the program's clock stood still";
+        EXPECT_GE(waited.elapsed(), pause);
+        ASSERT_TRUE(ZSimHub::Instance().SendReport(key, ZSimTablet::KeyReport(1)));
+        EXPECT_TRUE(TestHelper::WaitUntil([&] { return Reports().size() == 1; }));
+        link->Stop();
+    }
 }
 
 TEST_F(TabletLink, ADeviceGoneGetsNoCloseCommand)
