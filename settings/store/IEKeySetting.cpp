@@ -344,6 +344,7 @@ bool IEKeySetting::Save(const std::function<bool()>& alongside)
         const bool ready = staged.Stage(path, QByteArray::fromRawData(written.data(), int(written.size())));
         other = !ready || !alongside || alongside();
         if (ready && other && staged.Land()) {
+            ++g_settingsFileWrites;
             s.metText = QByteArray(written.data(), int(written.size()));
             s.metMembers = DriverMembersOf(s.root);
             return true;

@@ -215,6 +215,7 @@ public:
     static void SetDataFolder(const QString& folder);
     static QString DataFolder();
     static QString SettingsFilePath();  // <data folder>/EKeySetting.dt
+    // Writes of the settings file that landed, by Save or a whole-file write.
     static int SettingsFileWrites();
     static QString SaveFullPath();      // m_strSaveFullPath, read under the lock
     // The factory default "EKeySetting.dt" of "data.rs"; empty when unreadable.
