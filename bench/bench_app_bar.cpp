@@ -1,30 +1,52 @@
-// The configuration application connecting a tablet whose settings hold many
-// application entries: the window's answer to the connection (the
-// application bar rebuilt, every page told) and a rebuild of the bar alone.
-// Runs the application's own start-up on the built resources, in a private
-// home, with the window shown on the offscreen platform.
+// The configuration application and its real driver, with a tablet whose
+// settings hold 20, 1 000 or 20 000 application entries as the application
+// writes them: a connect (the tablet plugged through the simulation channel,
+// until both programs are idle again) and the application bar rebuilt after
+// a change of the tablet's configuration (until both are idle again).
+//
+// This process is the application (its own start-up on the built resources,
+// the window shown on the offscreen platform, a private home); it starts
+// the driver of the build itself. Time: from the action to the end of the
+// last moment either program was busy (a tenth of a core or more over
+// 50 ms). Counters, per action: "writes" of the settings file, "reloads"
+// the driver handled (mail 4, from its log), each program's processor time
+// ("app_cpu_ms", "driver_cpu_ms", from the scheduler), and those of the
+// first connect of the run ("first_*"), which makes what the factory
+// settings of the model lack.
 #include "app/MainWindow.h"
 #include "app/shell/ZAppStart.h"
 #include "common/bus/ZCmd.h"
 #include "common/bus/ZMsgNames.h"
+#include "common/ipc/ZLocalMail.h"
 #include "common/res/ZResLoader.h"
+#include "common/sys/AppConfig.h"
 #include "common/sys/ZGlobal.h"
 #include "model/DevInterface.h"
-#include "settings/records/sTabletInfo.h"
+#include "model/ZSystemSetting.h"
+#include "model/ZVirtualDevice.h"
+#include "platform/ProcessIdentity.h"
 #include "settings/store/IEKeySetting.h"
-#include "skin/ZBoxUI.h"
+#include "simchannel/ZSimClient.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 #include <benchmark/benchmark.h>
-#include <cstdio>
+#include <algorithm>
 #include <memory>
 
 namespace {
 
 const char* const kModel = "CUS31_V633";
+const QString kBuiltRes = QStringLiteral(PELLAN_BENCH_RES_DIR);
+constexpr int kSampleMs = 50;
+constexpr double kBusyMs = 5.0;        // of a sample: a tenth of a core
+constexpr int kQuietMs = 1500;         // idle this long: the action is over
+constexpr int kGiveUpMs = 180000;
 
 void Deliver()
 {
@@ -34,125 +56,366 @@ void Deliver()
     }
 }
 
-// A bundle of our own whose resource archives are those of the build.
-struct World {
-    QTemporaryDir dir;
-    std::unique_ptr<MainWindow> window;
-    bool ok = false;
+bool WaitFor(const std::function<bool()>& done, int ms = 60000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms)
+            return false;
+        Deliver();
+        QThread::msleep(5);
+    }
+    return true;
+}
 
-    World()
+// Time on a processor of every thread of a process, from the scheduler (ms).
+double RunMs(qint64 pid)
+{
+    const QString tasks = pid > 0 ? QStringLiteral("/proc/%1/task").arg(pid) : QStringLiteral("/proc/self/task");
+    double ns = 0;
+    for (const QString& t : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile f(tasks + "/" + t + "/schedstat");
+        if (f.open(QIODevice::ReadOnly))
+            ns += f.readAll().split(' ').value(0).toDouble();
+    }
+    return ns / 1e6;
+}
+
+// The settings file: the factory settings with `count` entries of the
+// model, each with a curve, eight express keys, four soft keys and two
+// dials of two function groups, in its selected key group.
+Json::Value Entry(int a)
+{
+    Json::Value app(Json::objectValue);
+    app["AppPath"] = "/Applications/Tool " + std::to_string(a) + ".app";
+    app["Ctr0X"] = 0;
+    app["Ctr0Y"] = 0;
+    app["Ctr1X"] = 100 + a % 5000;
+    app["Ctr1Y"] = 50 + a / 5000;
+    app["Ctr2X"] = 12000;
+    app["Ctr2Y"] = 12000;
+    Json::Value& group = app["KeyGroup"]["0"];
+    for (int k = 0; k < 8; ++k) {
+        Json::Value& key = group["HKeys"]["key" + std::to_string(k)];
+        key["EKFunc"] = 1;
+        key["Keys"].append(k + 10);
+        key["KeyName"] = "Key " + std::to_string(k);
+    }
+    for (int k = 0; k < 4; ++k)
+        group["SKeys"]["key" + std::to_string(k)]["EKFunc"] = 1;
+    for (int m = 0; m < 2; ++m) {
+        Json::Value& dial = group["MKeys"]["MKey" + std::to_string(m)];
+        dial["CurGroupIndex"] = 0;
+        for (int g = 0; g < 2; ++g)
+            for (int k = 0; k < 2; ++k)
+                dial["group" + std::to_string(g)]["key" + std::to_string(k)]["EKFunc"] = 1;
+    }
+    return app;
+}
+
+struct sCost {
+    double ms = 0, appCpuMs = 0, driverCpuMs = 0;
+    int writes = 0, reloads = 0;
+};
+
+// The application and its driver in a bundle of their own.
+class World {
+public:
+    explicit World(int entries)
     {
-        const QString bundle = dir.path() + "/Applications/PellanTablet.app/Contents";
-        const QString res = bundle + "/Resources";
-        ok = QDir().mkpath(bundle + "/MacOS") && QDir().mkpath(res + "/Pellan/data");
-        QFile exe(bundle + "/MacOS/PellanTablet");
+        m_ok = Start(entries);
+        if (!m_ok)
+            Stop();
+    }
+    ~World() { Stop(); }
+    bool Ok() const { return m_ok; }
+    const QString& Error() const { return m_error; }
+
+    // From the action until both programs are idle again.
+    sCost Measure(const std::function<bool()>& act, const std::function<bool()>& done)
+    {
+        sCost cost;
+        const int writes = IEKeySetting::SettingsFileWrites();
+        const int reloads = Reloads();
+        const double app0 = RunMs(0), driver0 = RunMs(m_driverPid);
+        QElapsedTimer t;
+        t.start();
+        if (!act()) {
+            m_error = QStringLiteral("the action failed: ") + m_error;
+            return cost;
+        }
+        if (!WaitFor(done)) {
+            m_error = QStringLiteral("the application did not take the action (current tablet '%1')")
+                          .arg(DevInterface::GetCurTabletInfo().UUID);
+            return cost;
+        }
+        double appLast = RunMs(0), driverLast = RunMs(m_driverPid);
+        qint64 busyUntil = t.elapsed(), sampled = t.elapsed();
+        double appAtBusy = appLast, driverAtBusy = driverLast;
+        while (t.elapsed() - busyUntil < kQuietMs && t.elapsed() < kGiveUpMs) {
+            while (t.elapsed() - sampled < kSampleMs) {
+                Deliver();
+                QThread::msleep(5);
+            }
+            sampled = t.elapsed();
+            const double app = RunMs(0), driver = RunMs(m_driverPid);
+            if (app - appLast >= kBusyMs || driver - driverLast >= kBusyMs) {
+                busyUntil = sampled;
+                appAtBusy = app;
+                driverAtBusy = driver;
+            }
+            appLast = app;
+            driverLast = driver;
+        }
+        cost.ms = double(busyUntil);
+        cost.appCpuMs = appAtBusy - app0;
+        cost.driverCpuMs = driverAtBusy - driver0;
+        cost.writes = IEKeySetting::SettingsFileWrites() - writes;
+        cost.reloads = Reloads() - reloads;
+        return cost;
+    }
+
+    sCost Connect()
+    {
+        return Measure([this] { return Plug(); },
+                       [this] { return DevInterface::GetCurTabletInfo().UUID.startsWith("V633"); });
+    }
+    sCost Disconnect()
+    {
+        return Measure([this] { return Sim("unplug", m_device); },
+                       [] { return DevInterface::GetCurTabletInfo().UUID.isEmpty(); });
+    }
+
+private:
+    bool Start(int entries)
+    {
+        m_bundle = m_root.path() + "/Applications/PellanTablet.app/Contents";
+        const QString res = m_bundle + "/Resources";
+        const QString driver = res + "/PellanDriver.app/Contents";
+        bool ok = QDir().mkpath(m_bundle + "/MacOS") && QDir().mkpath(driver + "/MacOS")
+            && QDir().mkpath(driver + "/Resources");
+        QFile exe(m_bundle + "/MacOS/PellanTablet");
         ok = ok && exe.open(QIODevice::WriteOnly);
         exe.close();
         for (const char* archive : {"Res.rs", "data.rs"})
-            ok = ok && QFile::link(QStringLiteral(PELLAN_BENCH_RES_DIR "/") + archive, res + "/" + archive);
-        if (!ok)
-            return;
-        ZGlobal::SetAppFilePath(bundle + "/MacOS/PellanTablet");
-        ok = ZResLoader::SetResZip(res + "/Res.rs");
-        if (!ok)
-            return;
-        IEKeySetting::SetDataFolder(res + "/Pellan/data");
+            ok = ok && QFile::copy(kBuiltRes + "/" + archive, res + "/" + archive);
+        // A copy: a link would give the driver the build's folders.
+        const QString built = kBuiltRes + "/PellanDriver.app/Contents/MacOS/PellanDriver";
+        ok = ok && QFile::copy(built, driver + "/MacOS/PellanDriver")
+            && QFile::setPermissions(driver + "/MacOS/PellanDriver", QFile::permissions(built));
+        // The driver keeps its log, where the bench counts its reloads.
+        QFile log(driver + "/Resources/LogConfig.txt");
+        ok = ok && log.open(QIODevice::WriteOnly) && log.write("on") == 2;
+        log.close();
+        if (!ok) {
+            m_error = QStringLiteral("no bundle: build PellanDriver and pellan_resources");
+            return false;
+        }
+        ZGlobal::SetAppFilePath(m_bundle + "/MacOS/PellanTablet");
+        if (!ZResLoader::SetResZip(res + "/Res.rs")) {
+            m_error = QStringLiteral("no resources");
+            return false;
+        }
+        AppConfig::Init(ZResLoader::GetJson(QStringLiteral("cfg/AppCfg.json")));
+        // Past the first start, in the tray's look; the settings with the entries.
+        QFile setting(AppConfig::GetDataPath() + "/Setting.json");
+        QDir().mkpath(AppConfig::GetDataPath());
+        ok = setting.open(QIODevice::WriteOnly) && setting.write(R"({"Skin": 1, "FirstInstall": false})") > 0;
+        setting.close();
+        ZSystemSetting::SetFilePath(QString());
         ZAppStart::PrepareServices();
+        {
+            IEKeySetting::TreeGuard guard(IEKeySetting::TreeMutex());
+            Json::Value& apps = IEKeySetting::Root()[kModel]["Apps"];
+            apps = Json::Value(Json::arrayValue);
+            for (int a = 0; a < entries; ++a)
+                apps.append(Entry(a));
+        }
+        ok = ok && IEKeySetting::Save();
+        if (!ok) {
+            m_error = QStringLiteral("the settings file was not written");
+            return false;
+        }
+
         ZCmd::InitCmdObj();
-        window = std::make_unique<MainWindow>(nullptr);
-        window->show();
-        Deliver();
+        m_window = std::make_unique<MainWindow>(nullptr);
+        m_window->InitDlg();
+        m_window->show();
+        if (!WaitFor([] { return ZLocalMail::IsExistMail(AppConfig::GetMail_Driver()); }, 60000)) {
+            m_error = QStringLiteral("the driver did not start");
+            return false;
+        }
+        m_driverPid = ZVirtualDevice::DriverPid();
+        // Its start-up over: the settings read, the first answers given.
+        Measure([] { return true; }, [] { return true; });
+        return true;
     }
+
+    void Stop()
+    {
+        m_sim.reset();
+        m_window.reset();
+        DevInterface::ReleaseInstance();
+        DevInterface::Clear();
+        WaitFor([this] { return !ZLocalMail::IsExistMail(AppConfig::GetMail_Driver()); }, 30000);
+        // The driver writes its members on its way out, after its box has
+        // gone: its folder goes only when it has ended.
+        const qint64 driver = m_driverPid;
+        WaitFor([driver] { return driver <= 0 || !Platform::ProcessStartTime(driver); }, 60000);
+        g_Mail.Flush(2000);
+        g_Mail.CloseMail();
+        IEKeySetting::Root() = Json::Value();
+        ZGlobal::SetAppFilePath(QString());
+    }
+
+    bool Sim(const QString& cmd, const QString& device, Json::Value* reply = nullptr)
+    {
+        if (!m_sim) {
+            m_sim = std::make_unique<ZSimClient>();
+            if (!WaitFor([this] { return m_sim->Connect(m_socket, 1000); }, 30000)) {
+                m_error = QStringLiteral("no simulation channel ") + m_socket;
+                return false;
+            }
+        }
+        Json::Value args(Json::objectValue);
+        if (!device.isEmpty())
+            args["device"] = device.toStdString();
+        if (cmd == QLatin1String("plug_usb"))
+            args["model"] = kModel;
+        const Json::Value answer = m_sim->Call(cmd, args, 20000);
+        if (reply)
+            *reply = answer;
+        if (!ZSimClient::IsOk(answer))
+            m_error = cmd + ": " + QString::fromStdString(answer.toStyledString());
+        return ZSimClient::IsOk(answer);
+    }
+    bool Plug()
+    {
+        Json::Value reply;
+        if (!Sim(QStringLiteral("plug_usb"), QString(), &reply))
+            return false;
+        m_device = QString::fromStdString(reply.get("device", "").asString());
+        return !m_device.isEmpty();
+    }
+
+    // The reloads the driver handled so far.
+    int Reloads() const
+    {
+        static const QRegularExpression mail(QStringLiteral("Driver recv JSReq:\\{[^}]*?\"cmd\" : (\\d+)"));
+        int n = 0;
+        const QDir folder(m_bundle + "/Resources/Pellan/Log");
+        for (const QString& name : folder.entryList({QStringLiteral("PellanDriver*.txt")}, QDir::Files)) {
+            QFile f(folder.filePath(name));
+            if (!f.open(QIODevice::ReadOnly))
+                continue;
+            for (auto it = mail.globalMatch(QString::fromLatin1(f.readAll())); it.hasNext();)
+                n += it.next().captured(1) == QLatin1String("4");
+        }
+        return n;
+    }
+
+    QTemporaryDir m_root;
+    QString m_bundle;
+    QString m_socket = QStringLiteral("bench%1").arg(QCoreApplication::applicationPid());
+    std::unique_ptr<MainWindow> m_window;
+    std::unique_ptr<ZSimClient> m_sim;
+    QString m_device;
+    qint64 m_driverPid = 0;
+    bool m_ok = false;
+    QString m_error;
 };
 
-World& TheWorld()
+void Report(benchmark::State& state, const sCost& sum, const sCost& first)
 {
-    static World world;
-    return world;
+    const double n = double(state.iterations());
+    state.counters["writes"] = sum.writes / n;
+    state.counters["reloads"] = sum.reloads / n;
+    state.counters["app_cpu_ms"] = sum.appCpuMs / n;
+    state.counters["driver_cpu_ms"] = sum.driverCpuMs / n;
+    state.counters["first_ms"] = first.ms;
+    state.counters["first_writes"] = first.writes;
+    state.counters["first_reloads"] = first.reloads;
+    state.counters["first_app_cpu_ms"] = first.appCpuMs;
+    state.counters["first_driver_cpu_ms"] = first.driverCpuMs;
 }
 
-// The tablet's settings with `entries` application entries.
-void SetEntries(int entries)
+void Add(sCost& sum, const sCost& c)
 {
-    Json::Value node(Json::objectValue);
-    node["KeyCfgGroupNum"] = 0;
-    Json::Value& apps = node["Apps"];
-    apps = Json::Value(Json::arrayValue);
-    for (int i = 0; i < entries; ++i) {
-        Json::Value entry(Json::objectValue);
-        entry["AppPath"] = "/Applications/Tool " + std::to_string(i) + ".app";
-        apps.append(entry);
-    }
-    IEKeySetting::TreeGuard guard(IEKeySetting::TreeMutex());
-    IEKeySetting::Root() = Json::Value(Json::objectValue);
-    IEKeySetting::Root()[kModel] = node;
+    sum.writes += c.writes;
+    sum.reloads += c.reloads;
+    sum.appCpuMs += c.appCpuMs;
+    sum.driverCpuMs += c.driverCpuMs;
 }
 
-sTabletInfo Tablet()
-{
-    sTabletInfo info;
-    info.UUID = QStringLiteral("V633_336658432");
-    info.sDevType = QString::fromLatin1(kModel);
-    info.sRDCodeOrg = QString::fromLatin1(kModel);
-    info.maxX = 32000;
-    info.maxY = 20000;
-    info.maxP = 8191;
-    return info;
-}
-
-// From the tablet's arrival to the window having answered it.
+// From the tablet's plug to both programs idle again.
 void BM_ConnectTablet(benchmark::State& state)
 {
-    World& world = TheWorld();
-    if (!world.ok) {
-        state.SkipWithError("no resources: build pellan_resources");
+    World world(int(state.range(0)));
+    if (!world.Ok()) {
+        state.SkipWithError(world.Error().toStdString().c_str());
         return;
     }
-    SetEntries(int(state.range(0)));
+    const sCost first = world.Connect();
+    world.Disconnect();
+    sCost sum;
     for (auto _ : state) {
-        state.PauseTiming();
-        DevInterface::SetCurTabletInfoEx(sTabletInfo());
-        Deliver();
-        state.ResumeTiming();
-        DevInterface::SetCurTabletInfoEx(Tablet());
-        Deliver();
+        const sCost c = world.Connect();
+        state.SetIterationTime(c.ms / 1000.0);
+        Add(sum, c);
+        world.Disconnect();
     }
-    state.counters["entries"] = double(DevInterface::GetAllAppPath().size());
+    if (!world.Error().isEmpty())
+        state.SkipWithError(world.Error().toStdString().c_str());
+    Report(state, sum, first);
 }
-BENCHMARK(BM_ConnectTablet)->Arg(20)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ConnectTablet)->Arg(20)->Arg(1000)->Arg(20000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// The bar rebuilt, as after a change of the tablet's configuration.
+// A change of the tablet's configuration announced, as a page does after a
+// repair: the bar rebuilt, every page told; to both programs idle again.
 void BM_RebuildAppBar(benchmark::State& state)
 {
-    World& world = TheWorld();
-    if (!world.ok) {
-        state.SkipWithError("no resources: build pellan_resources");
+    World world(int(state.range(0)));
+    if (!world.Ok()) {
+        state.SkipWithError(world.Error().toStdString().c_str());
         return;
     }
-    SetEntries(int(state.range(0)));
-    DevInterface::SetCurTabletInfoEx(Tablet());
-    Deliver();
+    const sCost first = world.Connect();
+    sCost sum;
     for (auto _ : state) {
-        ZCmd::PostCmd(ZMsg::DevConfigChanged);
-        Deliver();
+        const sCost c = world.Measure(
+            [] {
+                ZCmd::PostCmd(ZMsg::DevConfigChanged);
+                return true;
+            },
+            [] { return true; });
+        state.SetIterationTime(c.ms / 1000.0);
+        Add(sum, c);
     }
+    world.Disconnect();
+    if (!world.Error().isEmpty())
+        state.SkipWithError(world.Error().toStdString().c_str());
+    Report(state, sum, first);
 }
-BENCHMARK(BM_RebuildAppBar)->Arg(20)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RebuildAppBar)->Arg(20)->Arg(1000)->Arg(20000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    // A home of its own: the application's start-up writes its settings there.
-    QTemporaryDir home;
+    // A home of its own; the programs' boxes and the simulation channel in
+    // a private folder; the programs as users run them otherwise.
+    QTemporaryDir home(QDir::tempPath() + "/pellan-bench-XXXXXX");
     for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
         qputenv(name, home.path().toUtf8());
+    QDir().mkpath(home.path() + "/ipc");
+    QFile::setPermissions(home.path() + "/ipc", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     qputenv("PELLAN_IPC_DIR", (home.path() + "/ipc").toUtf8());
+    qputenv("PELLAN_SIM_SOCKET", QStringLiteral("bench%1").arg(QCoreApplication::applicationPid()).toUtf8());
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    TheWorld().window.reset();
     return 0;
 }

@@ -249,8 +249,11 @@ double ProcessCpuSeconds()
     return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
 }
 
-// CPU of the whole process while the tablet sends nothing and the main
-// thread waits in its event loop.
+// CPU of this process, which holds the driver's tablet classes alone (the
+// tablet's read thread, the device callbacks on the main thread's event
+// loop), while the plugged tablet sends nothing. The real driver has a
+// mailbox thread too, most of its idle cost: bench/driver_idle.sh measures
+// the real driver.
 void BM_IdleCpu_OneTabletPlugged(benchmark::State& state)
 {
     PluggedTablet plugged;

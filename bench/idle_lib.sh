@@ -6,10 +6,11 @@
 #                                     # runtime folder, exported
 #   idle_measure SECONDS LABEL PID... # prints one line per process
 #
-# For each process: its CPU in % of one core over SECONDS (utime + stime from
-# /proc/<pid>/stat, which count whole clock ticks, and in parentheses the
-# exact run time of its threads from the scheduler) and its wake-ups per
-# second (voluntary and involuntary context switches of all its threads).
+# For each process: its CPU in % of one core over SECONDS (the exact run
+# time of its threads from the scheduler, and in parentheses utime + stime
+# from /proc/<pid>/stat, which count whole clock ticks and can read several
+# times higher) and its wake-ups per second (voluntary and involuntary
+# context switches of all its threads).
 
 idle_cpu_ticks() {   # utime + stime of a process, in clock ticks
   local rest
@@ -54,7 +55,7 @@ idle_measure() {
     w=$(($(idle_switches "$p") - ${w0[$i]}))
     r=$(($(idle_run_ns "$p") - ${r0[$i]}))
     awk -v t="$t" -v w="$w" -v r="$r" -v hz="$hz" -v a="$s0" -v b="$s1" -v n="$name" -v l="$label" \
-      'BEGIN { s = b - a; printf "%s, %s, %.0f s: %.3f %% of a core (run time %.3f %%), %.2f wake-ups/s\n", n, l, s, 100 * t / hz / s, 100 * r / 1e9 / s, w / s }'
+      'BEGIN { s = b - a; printf "%s, %s, %.0f s: run time %.3f %% of a core (clock ticks %.3f %%), %.2f wake-ups/s\n", n, l, s, 100 * r / 1e9 / s, 100 * t / hz / s, w / s }'
   done
 }
 

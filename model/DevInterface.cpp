@@ -148,6 +148,51 @@ bool DevInterface::IsValidDev(QString name)
     return IEKeySetting::GetTabletConfig(name, QString(), config);
 }
 
+bool DevInterface::IsShowableDev(QString name)
+{
+    sDevLayout layout;
+    if (!IDevLayout::GetDevMarkInfo(name, layout))
+        return false;
+    IEKeySetting::TreeGuard guard(IEKeySetting::TreeMutex());
+    Json::Value factory;
+    return IEKeySetting::DevNode(name) || GetDevDefaultEKeyCfg(name, factory);
+}
+
+bool DevInterface::CompleteDevSettings(const sTabletInfo& info)
+{
+    const QString dev = info.sDevType;
+    IEKeySetting::TreeGuard guard(IEKeySetting::TreeMutex());
+    bool made = false;
+    Json::Value* node = IEKeySetting::DevNode(dev);
+    if (!node) {
+        Json::Value factory;
+        Json::Value& root = IEKeySetting::Root();
+        if (!root.isObject() || !GetDevDefaultEKeyCfg(dev, factory) || !factory.isObject())
+            return false;
+        root[U8(dev)] = factory;
+        node = IEKeySetting::DevNode(dev);
+        made = true;
+    }
+    if (!node)
+        return false;
+    made = IEKeySetting::FillKeyGroup(*node, IEKeySetting::GetKeyCfgGroupNum_Str(dev)) || made;
+
+    sUIPenConfig pen;
+    if (IEKeySetting::GetDigitalPenCfg(dev, info.nCurPenID, QString(), pen)
+        && ((pen.Ctr1X == 0 && pen.Ctr1Y == 0) || (pen.Ctr2X == 0 && pen.Ctr2Y == 0))) {
+        const double x = info.maxP < 1 ? 8191 : info.maxP;
+        pen.Ctr0X = pen.Ctr0Y = int(0.02 * x);
+        pen.Ctr1X = pen.Ctr1Y = int(0.4 * x);
+        pen.Ctr2X = pen.Ctr2Y = int(0.7 * x);
+        IEKeySetting::SetPenConfig_WorkMode(dev, QString(), pen);
+        IEKeySetting::SetDigitalPenKeysInfoEx(dev, info.nCurPenID, QString(), pen);
+        made = true;
+    }
+    if (made)
+        IEKeySetting::Save();
+    return made;
+}
+
 // ---- per-application configurations ----
 
 void DevInterface::SetCurCfg(QString appPath)

@@ -406,7 +406,15 @@ void ZVirtualDevice::HandleDriverMail(const Json::Value& mail)
     case 270: Post(ZMsg::ShowVKeyBoard, param); break;
     case 271: Post(ZMsg::HKeyDown, param); break;
     case 272: Post(ZMsg::PreciseMode, param); break;
-    case 273: Post(ZMsg::PenChanged, param); break;
+    case 273: {
+        // A pen new to the settings gets its entry once; the driver reloads then.
+        sTabletInfo info;
+        if (m_DevSet.FindDevInfo(ZJson::String(param, "UUID"), info)
+            && IEKeySetting::MakeDigitalPenCfg(info.sDevType, ZJson::Int(param, "PenID")) && IEKeySetting::Save())
+            Post(ZMsg::UIConfigChanged);
+        Post(ZMsg::PenChanged, param);
+        break;
+    }
     case 274: Post(QStringLiteral("CurKeyGroupIndex"), param); break;
     case 275: Post(QStringLiteral("KeyGroupDown"), param); break;
     case 276: Post(QStringLiteral("KeyGroupUp"), param); break;
@@ -490,7 +498,7 @@ void ZVirtualDevice::Handle_MSG_CORE_TABLET_NUM(const Json::Value& param)
             const std::vector<QString> left = m_DevSet.Ids();
             if (!left.empty()) {
                 m_DevSet.FindDevInfo(left.front(), next);
-                if (!DevInterface::IsValidDev(next.sDevType))
+                if (!DevInterface::IsShowableDev(next.sDevType))
                     next = sTabletInfo();
             }
             Handle_DevConnected(next);
@@ -499,7 +507,7 @@ void ZVirtualDevice::Handle_MSG_CORE_TABLET_NUM(const Json::Value& param)
     }
 
     for (const auto& entry : listed)
-        if (!m_DevSet.Contains(entry.first) && DevInterface::IsValidDev(entry.second))
+        if (!m_DevSet.Contains(entry.first) && DevInterface::IsShowableDev(entry.second))
             SendMsgToDriver(3, entry.first);
 
     if (m_DevSet.IsEmpty())
@@ -565,6 +573,9 @@ void ZVirtualDevice::Handle_MSG_CORE_TABLET_INFO(const Json::Value& param)
     }
     if (!m_DevSet.AddDev(info))
         return;
+    // What its settings lack is made once, here; the driver reloads only then.
+    if (DevInterface::CompleteDevSettings(info))
+        Post(ZMsg::UIConfigChanged);
     Settle(nullptr);
     // The list names the device it gained.
     Json::Value json(Json::objectValue);
@@ -589,7 +600,6 @@ void ZVirtualDevice::Handle_DevConnected(const sTabletInfo& info)
     }
     DevInterface::SetCurTabletInfo(info);
     Post(ZMsg::DevConnected);
-    SendMsgToDriver(4, id);
     SendMsgToDriver(8, id);
 }
 

@@ -73,22 +73,17 @@ void ZTabletLink::OnReadTabletData()
 {
     quint8 buffer[64] = {};
     const std::shared_ptr<ZTabletConnectObj> conn = Transport();
+    // The first connect goes at once; the pause lies between attempts.
+    bool attempted = false;
     while (!m_bStopRead && conn) {
         if (!conn->IsConnect()) {
-            // Sleeps in short steps so that a close does not wait a whole pause.
-            QElapsedTimer pause;
-            pause.start();
-            while (!m_bStopRead && pause.elapsed() < g_reconnectPauseMs)
-                QThread::msleep(10);
-            if (m_bStopRead)
+            if (attempted && !PauseUnlessClosing(g_reconnectPauseMs))
                 break;
-            if (conn->Connect()) {
-                if (m_onConnected)
-                    m_onConnected();
-            } else {
-                QThread::msleep(1);
+            attempted = true;
+            if (!conn->Connect())
                 continue;
-            }
+            if (m_onConnected)
+                m_onConnected();
         }
         int length = 0;
         if (!conn->ReadData(buffer, 14, length)) {
@@ -227,6 +222,7 @@ void ZTabletLink::R79_ShowEKeyV(const Json::Value& request)
 
 bool ZTabletLink::PauseUnlessClosing(int ms)
 {
+    // Real time: a test that holds the program's clock still sees retries.
     QDeadlineTimer deadline(qMax(0, ms));
     QMutexLocker lock(&m_closeLock);
     while (!m_bClosed && m_closing.wait(&m_closeLock, deadline)) {

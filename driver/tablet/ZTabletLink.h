@@ -56,7 +56,8 @@ public:
     void OnResume();
     void R79_ShowEKeyV(const Json::Value& request);
 
-    // Pause between reconnection attempts (tests shorten it).
+    // Pause between connection attempts, in real time (tests change it); the
+    // first attempt does not wait.
     static void SetReconnectPause(int ms);
     // Pauses of a key-pad display request after its group name and after
     // each key name (tests change them).
@@ -67,7 +68,8 @@ private:
     // not by then or the link stops.
     bool WaitConnected(ZTabletConnectObj& conn) const;
     void DoR79ShowEKeyV(const Json::Value& request);
-    // Waits `ms` unless closing; false when closing ended the wait.
+    // Waits `ms` of real time unless closing (both threads); false when
+    // closing ended the wait.
     bool PauseUnlessClosing(int ms);
 
     const sDevItem m_DevItem;
@@ -80,7 +82,7 @@ private:
     ZWorkThread m_AgentThread;
     QMutex m_closeLock;             // m_bClosed and starting the agent
     bool m_bClosed = false;
-    QWaitCondition m_closing;       // ends the agent's pauses; waits on m_closeLock
+    QWaitCondition m_closing;       // ends the threads' pauses; waits on m_closeLock
     int64_t m_nLastEKeyVTime = 0;
 };
 

@@ -3,9 +3,12 @@
 #include "common/base/ZJsonRead.h"
 #include "common/res/ZLogFile.h"
 #include "common/sys/ZGlobal.h"
+#include "driver/tablet/TabletReport.h"
 #include "platform/events/ZDistNotify.h"
 #include "platform/events/ZEventPost.h"
 
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMutex>
 #include <QMutexLocker>
 #include <cmath>
@@ -15,6 +18,7 @@ namespace Drv {
 namespace {
 
 constexpr quint16 kEscape = 53;
+constexpr quint16 kNoKeyPressed = 0xFFFF;
 
 // Process-wide state of the posting layer.
 QRecursiveMutex g_lock;
@@ -26,6 +30,7 @@ int g_clickCount = 0;
 qint64 g_clickTime = ZGlobal::Time_GetTime();
 quint64 g_lastModifierFlags = 0;
 bool g_pressRepeat = false;
+quint16 g_lastPressedKey = kNoKeyPressed;   // PostKeyboardEvent's
 qint64 g_modifierFlags = 0;
 quint32 g_hidConnection = 0;
 int g_flagObserver = -1;
@@ -166,6 +171,42 @@ void ITabletEvent::keyboardClick(quint16 mask, quint8 key, quint32)
     TlKeyboard::keyboardUp(mask, key);
 }
 
+void ITabletEvent::PostKeyboardEvent(quint16 key, bool press, quint64 flags)
+{
+    g_Log.WriteLog(QStringLiteral("ITabletEvent::PostKeyboardEvent vk:%1 keyDown:%2 flags:%3")
+                       .arg(key)
+                       .arg(press ? QStringLiteral("true") : QStringLiteral("false"))
+                       .arg(flags));
+    if (key == kEscape || key == 255)
+        return;
+    QMutexLocker lock(&g_lock);
+    send_keyboard_key(key, flags, press, press && key == g_lastPressedKey);
+    g_lastPressedKey = press ? key : kNoKeyPressed;
+}
+
+void ITabletEvent::PostKeyboardEvent2(quint16 key, bool press, quint16 mask)
+{
+    QObject* focus = QGuiApplication::focusObject();
+    if (!focus)
+        return;
+    Qt::KeyboardModifiers modifiers;
+    if (mask & 1)
+        modifiers |= Qt::ControlModifier;
+    if (mask & 2)
+        modifiers |= Qt::ShiftModifier;
+    if (mask & 4)
+        modifiers |= Qt::AltModifier;
+    if (mask & 8)
+        modifiers |= Qt::MetaModifier;
+    QCoreApplication::postEvent(focus, new QKeyEvent(press ? QEvent::KeyPress : QEvent::KeyRelease, key, modifiers));
+}
+
+void ITabletEvent::PostKeyboardEvents(const std::vector<quint16>& keys, bool press, quint64 flags)
+{
+    if (!keys.empty())
+        KeyEvent(keys.back(), press, flags);
+}
+
 void ITabletEvent::SendTabletPointerEx(double x, double y, unsigned pressure, qint8 tiltX, qint8 tiltY,
                                        const sTabletBaiseInfo& info, int type)
 {
@@ -258,7 +299,22 @@ void ITabletEvent::Reset()
     g_clickTime = ZGlobal::Time_GetTime();
     g_lastModifierFlags = 0;
     g_pressRepeat = false;
+    g_lastPressedKey = kNoKeyPressed;
     g_modifierFlags = 0;
+}
+
+Json::Value IWheel::SendWheelData(const sPtFromWheel& wheel)
+{
+    Json::Value mail(Json::objectValue);
+    mail["cmd"] = "WheelData";
+    Json::Value& param = mail["param"];
+    param["X"] = wheel.x;
+    param["Y"] = wheel.y;
+    param["KeyMap"] = wheel.v8;
+    param["Rotate"] = wheel.v9;
+    param["MaxX"] = wheel.maxX;
+    param["MaxY"] = wheel.maxY;
+    return mail;
 }
 
 void TlKeyboard::Init()
@@ -350,7 +406,7 @@ void send_keyboard(quint8 key, bool press, quint64 flags)
     g_pressRepeat = press;
 }
 
-void send_keyboard_key(quint8 key, quint64 flags, bool press, bool repeat)
+void send_keyboard_key(quint16 key, quint64 flags, bool press, bool repeat)
 {
     if (key == kEscape) {
         ZEventPost::HidPostEvent(g_hidConnection, press ? EvKeyDown : EvKeyUp, QPointF(0, 0), kEscape, repeat, 2,

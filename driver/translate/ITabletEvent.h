@@ -11,8 +11,12 @@
 
 #include <QPointF>
 #include <QtGlobal>
+#include <json/json.h>
+#include <vector>
 
 namespace Drv {
+
+struct sPtFromWheel;
 
 class ITabletEvent {
 public:
@@ -41,6 +45,14 @@ public:
     static void keyboardDown(quint16 mask, quint8 key, quint32 unused = 0);
     static void keyboardUp(quint16 mask, quint8 key, quint32 unused = 0);
     static void keyboardClick(quint16 mask, quint8 key, quint32 unused = 0);
+    // One key event with the flags (none when 0), marked as a repeat when it
+    // presses the key pressed last; nothing for Escape (53) and code 255.
+    static void PostKeyboardEvent(quint16 key, bool press, quint64 flags);
+    // A key event of the application framework, with the modifiers of the
+    // mask (Control 1, Shift 2, Alt 4, Meta 8), to this program's focus.
+    static void PostKeyboardEvent2(quint16 key, bool press, quint16 mask);
+    // Of a list of keys only the last one's event, with the flags.
+    static void PostKeyboardEvents(const std::vector<quint16>& keys, bool press, quint64 flags);
 
     static void SendTabletPointerEx(double x, double y, unsigned pressure, qint8 tiltX, qint8 tiltY,
                                     const sTabletBaiseInfo& info, int type);
@@ -48,6 +60,17 @@ public:
 
     // Back to the start state (tests).
     static void Reset();
+};
+
+// The wheel's input of wheel reports: nothing takes it.
+class IWheel {
+public:
+    IWheel() = delete;
+    static bool InitWheelInterface() { return true; }
+    static bool IsEnableWheel() { return false; }
+    // The mail a wheel report makes ({"cmd": "WheelData", "param": {"X",
+    // "Y", "KeyMap", "Rotate", "MaxX", "MaxY"}}); it is sent nowhere.
+    static Json::Value SendWheelData(const sPtFromWheel& wheel);
 };
 
 class TlKeyboard {
@@ -67,7 +90,7 @@ public:
 };
 
 void send_keyboard(quint8 key, bool press, quint64 flags);
-void send_keyboard_key(quint8 key, quint64 flags, bool press, bool repeat);
+void send_keyboard_key(quint16 key, quint64 flags, bool press, bool repeat);
 void send_keyboard_flag_change(quint8 key, quint64 flags, bool press);
 
 // Media key `type` (0 volume up, 1 down, 7 mute, 16 play, 17 next, 18 previous).

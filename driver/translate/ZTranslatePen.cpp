@@ -1,6 +1,7 @@
 // Pen samples into pointer and proximity events.
 #include "driver/translate/ZTranslateTabletEvent.h"
 
+#include "common/base/ZJsonRead.h"
 #include "common/ipc/PressureChannel_QT.h"
 #include "common/sys/ZGlobal.h"
 #include "common/sys/ZSys.h"
@@ -12,8 +13,10 @@
 #include "platform/events/ZEventPost.h"
 #include "platform/events/ZPlatEvent.h"
 
+#include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QSet>
 #include <QThread>
 #include <atomic>
 #include <cmath>
@@ -35,6 +38,19 @@ QMutex g_penLock;
 qint64 g_lastPenEventMs = -1;   // -1: no pen event yet
 int g_lastBrush = ZAppStatu::kPen;
 std::atomic<bool> g_spaceHeld{false};   // set and cleared under g_penLock
+
+// The pointer event of a pen sample, from its pressure and the last one's.
+int PenEventType(int pressure, int lastPressure)
+{
+    if (pressure > 0)
+        return lastPressure != 0 ? EvLeftDragged : EvLeftDown;
+    return lastPressure != 0 ? EvLeftUp : EvMoved;
+}
+
+// The applications of "DisableWinInk.cfg", read at the first question.
+QMutex g_winInkLock;
+bool g_winInkRead = false;
+QSet<QString> g_winInkApps;
 
 void ReleaseSpaceIfHeld()
 {
@@ -69,11 +85,16 @@ void LiftPen(ZTranslateContext& c)
 void ZTranslateTabletEvent::Reset()
 {
     ResetDials();
-    QMutexLocker lock(&g_penLock);
-    g_lastPenEventMs = -1;
-    g_lastBrush = ZAppStatu::kPen;
-    g_spaceHeld = false;
-    g_MouseKeyStatu = 0;
+    {
+        QMutexLocker lock(&g_penLock);
+        g_lastPenEventMs = -1;
+        g_lastBrush = ZAppStatu::kPen;
+        g_spaceHeld = false;
+        g_MouseKeyStatu = 0;
+    }
+    QMutexLocker lock(&g_winInkLock);
+    g_winInkRead = false;
+    g_winInkApps.clear();
 }
 
 void ZTranslateTabletEvent::OnMove(ZTranslateContext& c, sPtFromTablet& s)
@@ -171,33 +192,70 @@ void ZTranslateTabletEvent::OutPut_TabletEvent(ZTranslateContext& c, sPtFromTabl
         ITabletEvent::SendTabletProximity(true, pen);
     }
 
-    const QPointF f = GetMapPoint(c, s);
-    const ZQX::RECT r = c.MapRect();
-    const float x = float(r.right - r.left) * float(f.x()) + float(r.left);
-    const float y = float(r.bottom - r.top) * float(f.y()) + float(r.top);
-
-    const int p = s.pressure;
-    const int l = st.lastPressure;
-    int type = EvMoved;
-    if (p > 0)
-        type = l != 0 ? EvLeftDragged : EvLeftDown;
-    else if (l != 0)
-        type = EvLeftUp;
+    const QPointF at = PtFromTabletToPrimaryScreen(c, GetMapPoint(c, s));
+    const double x = at.x();
+    const double y = at.y();
+    const int type = PenEventType(s.pressure, st.lastPressure);
     if (g_MouseKeyStatu & (2 | 4))
         s.pressure = 0;
     if (PressureChannel_QT* channel = c.PressureChannel())
         channel->WitePressure(unsigned(qMax(0, s.pressure)), 16383);
     qCDebug(lcDrvTranslate) << "pen" << type << x << y << s.pressure;
-    ITabletEvent::SendTabletPointerEx(double(x), double(y), unsigned(qMax(0, s.pressure)), s.tiltX, s.tiltY,
-                                      c.info, type);
-    st.postedX = double(x);
-    st.postedY = double(y);
+    ITabletEvent::SendTabletPointerEx(x, y, unsigned(qMax(0, s.pressure)), s.tiltX, s.tiltY, c.info, type);
+    st.postedX = x;
+    st.postedY = y;
     st.postedPen = pen;
     st.contact = type == EvLeftDown || type == EvLeftDragged;
 
     // Gives the system time to take the new pointer type.
     if (changed)
         QThread::msleep(kBrushChangePauseMs);
+}
+
+QPointF ZTranslateTabletEvent::PtFromTabletToPrimaryScreen(ZTranslateContext& c, const QPointF& fractions)
+{
+    // Single precision, as the pointer events have always been placed.
+    const ZQX::RECT r = c.MapRect();
+    const float x = float(r.right - r.left) * float(fractions.x()) + float(r.left);
+    const float y = float(r.bottom - r.top) * float(fractions.y()) + float(r.top);
+    return QPointF(double(x), double(y));
+}
+
+void ZTranslateTabletEvent::OutPut_MouseEvent(ZTranslateContext& c, const sPtFromTablet& s, const QPointF& fractions)
+{
+    const QPointF at = PtFromTabletToPrimaryScreen(c, fractions);
+    sPenTrackState& st = c.pen;
+    if (st.mousePosted && st.mouseAtX == at.x() && st.mouseAtY == at.y())
+        return;
+    st.mousePosted = true;
+    st.mouseAtX = at.x();
+    st.mouseAtY = at.y();
+    const int maxP = c.info.nMaxP;
+    const double pressure = maxP > 0 ? double(s.pressure) / double(maxP) : 0.0;
+    ITabletEvent::PostMouseEvent(at, pressure, 0, PenEventType(s.pressure, st.lastPressure), 0);
+}
+
+bool ZTranslateTabletEvent::IsDisableWinInk(const QString& app)
+{
+    QMutexLocker lock(&g_winInkLock);
+    if (!g_winInkRead) {
+        g_winInkRead = true;
+        Json::Value cfg;
+        if (ZGlobal::JsonObjectFromFile(ZGlobal::GetResPath() + "/DisableWinInk.cfg", cfg, 1)
+            && ZJson::Bool(cfg, "Using")) {
+            const Json::Value& apps = ZJson::Member(cfg, "Apps");
+            if (apps.isArray()) {
+                for (const Json::Value& name : apps) {
+                    const QString text = name.isString() ? ZJson::ToQString(name).trimmed().toLower() : QString();
+                    if (!text.isEmpty())
+                        g_winInkApps.insert(text);
+                }
+            }
+        }
+    }
+    QString path = app.trimmed();
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return g_winInkApps.contains(QFileInfo(path).fileName().toLower()) || g_winInkApps.contains(AppBaseName(path));
 }
 
 QPointF ZTranslateTabletEvent::GetMapPoint(ZTranslateContext& c, sPtFromTablet& s)

@@ -50,6 +50,15 @@ public:
     static void OnMove(ZTranslateContext& c, sPtFromTablet& s);
     static QPointF GetMapPoint(ZTranslateContext& c, sPtFromTablet& s);
     static void OutPut_TabletEvent(ZTranslateContext& c, sPtFromTablet& s, const sAppSettings& app);
+    // Where the fractions of the mapped screen area lie on the screen; posts nothing.
+    static QPointF PtFromTabletToPrimaryScreen(ZTranslateContext& c, const QPointF& fractions);
+    // A plain mouse event (left button, the pointer event's type) at the
+    // fractions' screen point, unless it is where the last one went.
+    static void OutPut_MouseEvent(ZTranslateContext& c, const sPtFromTablet& s, const QPointF& fractions);
+    // Whether the application is listed in "DisableWinInk.cfg" of the
+    // resource folder ({"Using": true, "Apps": [names]}, read once): its file
+    // name, with or without extension, ignoring case.
+    static bool IsDisableWinInk(const QString& app);
     static bool OnMove_Scroll(ZTranslateContext& c, sPtFromTablet& s);
     static bool IsNeedSendSpaceKey();
     static bool OnSKey(ZTranslateContext& c, sPtFromTablet& s);

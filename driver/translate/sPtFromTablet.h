@@ -29,4 +29,8 @@ struct sPenTrackState {
     double postedY = 0.0;
     bool postedPen = true;
     bool contact = false;
+    // Where the last plain mouse event of the pen went.
+    double mouseAtX = 0.0;
+    double mouseAtY = 0.0;
+    bool mousePosted = false;
 };

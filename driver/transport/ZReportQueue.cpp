@@ -15,12 +15,41 @@ uint64_t Key(emReportKind kind, uint32_t type, uint32_t pen, uint32_t flags, uin
         | uint64_t(flags & 0xFF) << 32 | bits;
 }
 
+// Reports of one kind change one state; the pen's samples and its leaving
+// are one kind.
+uint8_t KindOf(emReportKind kind)
+{
+    switch (kind) {
+    case emReportKind::Pen:
+    case emReportKind::PenLeaves: return 0;
+    case emReportKind::Absolute: return 1;
+    case emReportKind::Keys: return 2;
+    case emReportKind::Touch: return 3;
+    case emReportKind::TouchKeys: return 4;
+    case emReportKind::CombPart: return 5;
+    case emReportKind::Dropped:
+    case emReportKind::Dial:
+    case emReportKind::Slider:
+    case emReportKind::Wheel: break;
+    }
+    return 6;
+}
+
+constexpr size_t kNone = size_t(-1);
+
 } // namespace
+
+ZReportQueue::ZReportQueue(int bound, int offset)
+    // Room for the last report of every kind and more.
+    : m_bound(std::max(bound, 4 * kKinds)), m_offset(offset)
+{
+}
 
 ZReportQueue::sState ZReportQueue::StateOf(const uint8_t* report, int length)
 {
     const sTabletReport r = DecodeReport(report, length);
     sState s;
+    s.kind = KindOf(r.kind);
     switch (r.kind) {
     case emReportKind::Pen: {
         // The parser acts on the type (hover, contact, button, eraser), the
@@ -73,15 +102,9 @@ void ZReportQueue::Push(const QByteArray& item)
         in.state = StateOf(report, length);
     } else {
         in.state.spare = true;
+        in.state.kind = KindOf(emReportKind::Dropped);
     }
-    const size_t n = m_items.size();
-    if (n >= size_t(m_bound) && n >= 2 && in.state.run && m_items[n - 1].state.key == in.state.key
-        && SameRun(n - 2, n - 1)) {
-        // The newest sample of a run stands for the one before it.
-        m_items.back() = std::move(in);
-        return;
-    }
-    if (n >= size_t(m_bound))
+    if (Size() >= m_bound)
         MakeRoom();
     m_items.push_back(std::move(in));
 }
@@ -90,27 +113,146 @@ bool ZReportQueue::Pop(QByteArray& item)
 {
     if (m_items.empty())
         return false;
+    const sState& state = m_items.front().state;
+    m_taken[state.kind] = state.key;
+    m_hasTaken[state.kind] = true;
     item = std::move(m_items.front().bytes);
     m_items.pop_front();
     return true;
 }
 
-bool ZReportQueue::SameRun(size_t a, size_t b) const
+void ZReportQueue::Clear()
 {
-    return m_items[a].state.run && m_items[b].state.run && m_items[a].state.key == m_items[b].state.key;
+    m_items.clear();
+    m_hasTaken.fill(false);
+}
+
+bool ZReportQueue::SameRun(const sItem& a, const sItem& b) const
+{
+    return a.state.run && b.state.run && a.state.key == b.state.key;
+}
+
+void ZReportQueue::Sweep(const std::vector<bool>& drop)
+{
+    size_t kept = 0;
+    for (size_t i = 0; i < m_items.size(); ++i) {
+        if (drop[i])
+            continue;
+        if (kept != i)
+            m_items[kept] = std::move(m_items[i]);
+        ++kept;
+    }
+    m_items.resize(kept);
 }
 
 void ZReportQueue::MakeRoom()
 {
+    int need = Size() - (m_bound - m_bound / 4);
+    if (need > 0)
+        need -= DropRunSamples(need);
+    if (need > 0)
+        need -= DropSpares(need);
+    if (need > 0)
+        need -= DropPairs(need);
+    if (need > 0)
+        DropOlderStates(need);
+}
+
+int ZReportQueue::DropRunSamples(int need)
+{
     // A sample inside a run: the run keeps its first report (the change)
     // and its last (where the state ends).
-    for (size_t i = 1; i + 1 < m_items.size(); ++i) {
-        if (SameRun(i - 1, i) && SameRun(i, i + 1)) {
-            m_items.erase(m_items.begin() + std::ptrdiff_t(i));
-            return;
+    std::vector<bool> drop(m_items.size(), false);
+    int dropped = 0;
+    size_t kept = kNone;
+    for (size_t i = 0; i < m_items.size() && dropped < need; ++i) {
+        if (kept != kNone && i + 1 < m_items.size() && SameRun(m_items[kept], m_items[i])
+            && SameRun(m_items[i], m_items[i + 1])) {
+            drop[i] = true;
+            ++dropped;
+            continue;
+        }
+        kept = i;
+    }
+    Sweep(drop);
+    return dropped;
+}
+
+int ZReportQueue::DropSpares(int need)
+{
+    std::vector<bool> drop(m_items.size(), false);
+    int dropped = 0;
+    for (size_t i = 0; i < m_items.size() && dropped < need; ++i) {
+        if (m_items[i].state.spare) {
+            drop[i] = true;
+            ++dropped;
         }
     }
-    const auto spare = std::find_if(m_items.begin(), m_items.end(), [](const sItem& i) { return i.state.spare; });
-    if (spare != m_items.end())
-        m_items.erase(spare);
+    Sweep(drop);
+    return dropped;
+}
+
+int ZReportQueue::DropPairs(int need)
+{
+    // Per kind, the states on the way from the one last taken: each level a
+    // run of reports in one state. A report that returns to the state below
+    // the top level completes a pair: the level and that report go.
+    struct sLevel {
+        uint64_t key;
+        size_t from;   // its reports: members[from..]
+    };
+    std::array<std::vector<sLevel>, kKinds> levels;
+    std::array<std::vector<size_t>, kKinds> members;
+    std::array<size_t, kKinds> last;
+    last.fill(kNone);
+    for (size_t i = 0; i < m_items.size(); ++i)
+        last[m_items[i].state.kind] = i;
+
+    std::vector<bool> drop(m_items.size(), false);
+    int dropped = 0;
+    for (size_t i = 0; i < m_items.size() && dropped < need; ++i) {
+        const sState& s = m_items[i].state;
+        if (s.spare || s.kind == KindOf(emReportKind::CombPart))
+            continue;   // no state of their own; a message needs all its parts
+        std::vector<sLevel>& level = levels[s.kind];
+        std::vector<size_t>& member = members[s.kind];
+        if (!level.empty() && level.back().key == s.key) {
+            member.push_back(i);
+            continue;
+        }
+        const bool known = level.size() >= 2 || (level.size() == 1 && m_hasTaken[s.kind]);
+        const uint64_t before = level.size() >= 2 ? level[level.size() - 2].key : m_taken[s.kind];
+        // The last report of a kind stays: it is where the state ends.
+        if (known && !level.empty() && s.key == before && i != last[s.kind]) {
+            for (size_t m = level.back().from; m < member.size(); ++m)
+                drop[member[m]] = true;
+            dropped += int(member.size() - level.back().from) + 1;
+            drop[i] = true;
+            member.resize(level.back().from);
+            level.pop_back();
+            continue;
+        }
+        level.push_back({s.key, member.size()});
+        member.push_back(i);
+    }
+    Sweep(drop);
+    return dropped;
+}
+
+int ZReportQueue::DropOlderStates(int need)
+{
+    std::array<size_t, kKinds> last;
+    last.fill(kNone);
+    for (size_t i = 0; i < m_items.size(); ++i)
+        last[m_items[i].state.kind] = i;
+    std::vector<bool> drop(m_items.size(), false);
+    int dropped = 0;
+    for (size_t i = 0; i < m_items.size() && dropped < need; ++i) {
+        if (i != last[m_items[i].state.kind]) {
+            drop[i] = true;
+            ++dropped;
+        }
+    }
+    Sweep(drop);
+    return dropped;
 }

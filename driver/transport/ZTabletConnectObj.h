@@ -58,7 +58,8 @@ public:
 
     // Reports waiting (tests).
     int QueuedReports() const;
-    // Beyond this pen samples are merged; no press or release goes.
+    // The most reports waiting: beyond it pen samples go first, then steps,
+    // then whole presses with their releases (ZReportQueue).
     static constexpr int kMaxQueued = 4096;
 
     // Pause between stepping commands over Bluetooth (tests shorten it).

@@ -10,7 +10,6 @@
 #include "pages/device/ZPressureControlUI.h"
 #include "pages/device/ZPressureTestUI.h"
 #include "pages/device/ZSeniorSettingPage.h"
-#include "settings/store/IEKeySetting.h"
 #include "skin/ZBoxUI.h"
 #include "skin/ZButton.h"
 #include "skin/ZProgressBar.h"
@@ -284,7 +283,7 @@ void ZPressurePage::OnClicked(ZButton* button)
         SetPressureCoefficient(name.mid(kPresetPrefix.size()).toInt());
 }
 
-void ZPressurePage::OnCmd(QString name, sCmdParam& param)
+void ZPressurePage::OnCmd(QString name, sCmdParam&)
 {
     if (name == ZMsg::DevConnected || name == ZMsg::ConfigIndexChanged || name == ZMsg::DevConfigChanged ||
         name == ZMsg::ReLoadPen) {
@@ -296,23 +295,6 @@ void ZPressurePage::OnCmd(QString name, sCmdParam& param)
         if (ZVProgressBar* bar = ProBar())
             bar->SetValue(0);
         m_pTestUI->OnLButtonUp();
-    } else if (name == ZMsg::CheckDevCfg) {
-        const QString id = ZJson::Text(param.vParam, "UUID");
-        sTabletInfo dev;
-        if (!DevInterface::GetDevInfo(id, dev))
-            return;
-        sUIPenConfig config;
-        if (!IEKeySetting::GetDigitalPenCfg(dev.sDevType, dev.nCurPenID, QString(), config))
-            return;
-        if (EmptyCurve(config)) {
-            const double x = dev.maxP < 1 ? 8191 : dev.maxP;
-            config.Ctr0X = config.Ctr0Y = int(0.02 * x);
-            config.Ctr1X = config.Ctr1Y = int(0.4 * x);
-            config.Ctr2X = config.Ctr2Y = int(0.7 * x);
-            IEKeySetting::ModifyPenCfg(dev.sDevType, dev.nCurPenID, QString(), config);
-            IEKeySetting::Save();
-        }
-        ZVirtualDevice::SendMsgToDriver(4, id);
     }
     // "PressureControlPointChanged": the pen page redraws the sample once it
     // has stored the new curve.

@@ -14,7 +14,6 @@
 #include "settings/catalog/IDevLayout.h"
 #include "settings/records/sTabletInfo.h"
 #include "settings/records/sUITabletConfig.h"
-#include "settings/store/IEKeySetting.h"
 #include "skin/ZBoxUI.h"
 #include "skin/ZButton.h"
 #include "skin/ZListUI.h"
@@ -229,15 +228,29 @@ void ZKeyPadPage::OnSliderValueChanged(ZSliderUI* slider, int value)
     if (!slider)
         return;
     const QString name = slider->objectName();
+    // Only a value other than the stored one is stored (showing the page
+    // sets the sliders); the device is told either way.
+    sUITabletConfig stored;
+    const bool known = DevInterface::GetTabletConfig(stored);
+    sUITabletConfig wanted = stored;
     if (name == kBrightness) {
         if (auto* label = findChild<ZLabelUI*>(QStringLiteral("ZLabelUI_Brightness")))
             label->SetText(QString::number(value));
-        if (!slider->m_bDragging)
+        wanted.SetBrightness(value);
+        if (slider->m_bDragging)
+            return;
+        if (known && wanted.Brightness == stored.GetBrightness())
+            DevInterface::SetBrightness(value);   // the device told, nothing written
+        else
             ZShell::SetBrightness(value);
     } else if (name == kTime) {
         if (auto* label = findChild<ZLabelUI*>(QStringLiteral("ZLabelUI_Time")))
             label->SetText(ZPageParts::DormantText(value));
-        if (!slider->m_bDragging)
+        if (slider->m_bDragging)
+            return;
+        if (known && value == stored.GetDormantTime())
+            DevInterface::SetDormantTime(value);
+        else
             ZShell::SetDormantTime(value);
     }
 }
@@ -294,8 +307,7 @@ void ZKeyPadPage::OnDevCmd(sCmdParam& param)
 {
     if (ZJson::ToText(param.vParam) == QLatin1String(ZKeyButtons::kSelfTag))
         return;
+    // Showing the keys writes nothing.
     ZKeyButtons::RepairCurrentConfig();
     LoadDev();
-    IEKeySetting::Save();
-    ZCmd::PostCmd(ZMsg::UIConfigChanged);
 }

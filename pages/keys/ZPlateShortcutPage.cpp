@@ -10,7 +10,6 @@
 #include "pages/keys/ZKeySettingPage.h"
 #include "settings/catalog/IDevCfg.h"
 #include "settings/catalog/sDevLayout.h"
-#include "settings/store/IEKeySetting.h"
 #include "skin/ZBoxUI.h"
 #include "skin/ZButton.h"
 #include "skin/ZMenuBar.h"
@@ -264,11 +263,10 @@ void ZPlateShortcutPage::DeviceCommand(sCmdParam& param)
         return;
     if (ZJson::ToText(param.vParam) == QLatin1String(ZKeyButtons::kSelfTag))
         return;
-    // A missing configuration is repaired for its own device type only.
+    // A missing configuration is repaired for its own device type only;
+    // showing the keys writes nothing.
     ZKeyButtons::RepairCurrentConfig();
     LoadDev();
-    IEKeySetting::Save();
-    ZCmd::PostCmd(ZMsg::UIConfigChanged, sCmdParam(), false);
 }
 
 void ZPlateShortcutPage::OnCmd(QString name, sCmdParam& param)

@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -281,6 +282,12 @@ void IEKeySetting::AppendFileText(const Json::Value& value, std::string& out)
     ZJson::AppendCompact(value, out);
 }
 
+namespace {
+std::atomic<int> g_settingsFileWrites{0};
+}
+
+int IEKeySetting::SettingsFileWrites() { return g_settingsFileWrites.load(); }
+
 bool IEKeySetting::WriteBytesAtomic(const QByteArray& bytes, const QString& path)
 {
     ZAutomLock lock(&StoreLock(), kStoreLockWaitMs);
@@ -289,7 +296,11 @@ bool IEKeySetting::WriteBytesAtomic(const QByteArray& bytes, const QString& path
         return false;
     }
     // A reader sees either the old file or the new one, never a part.
-    return ZUserFile::Write(path, bytes);
+    if (!ZUserFile::Write(path, bytes))
+        return false;
+    if (path == SettingsFilePath())
+        ++g_settingsFileWrites;
+    return true;
 }
 
 bool IEKeySetting::WriteSettingsFile(const Json::Value& value, const QString& path)
@@ -333,6 +344,7 @@ bool IEKeySetting::Save(const std::function<bool()>& alongside)
         const bool ready = staged.Stage(path, QByteArray::fromRawData(written.data(), int(written.size())));
         other = !ready || !alongside || alongside();
         if (ready && other && staged.Land()) {
+            ++g_settingsFileWrites;
             s.metText = QByteArray(written.data(), int(written.size()));
             s.metMembers = DriverMembersOf(s.root);
             return true;
@@ -417,11 +429,16 @@ Json::Value IEKeySetting::GetAppCfg(QString dev, QString app, int group)
     Json::Value* node = GetAppCfgEx(dev, app);
     if (!node)
         return result;
-    Json::Value* maps = EKTree::Path(node, { "KeyGroup", GetKeyCfgGroupNum_Str(dev, group) });
-    result["HKeys"] = EKTree::Copy(maps, "HKeys");
-    result["MKeys"] = EKTree::Copy(maps, "MKeys");
-    result["SKeys"] = EKTree::Copy(maps, "SKeys");
-    result["PenKeys"] = EKTree::Copy(node, "PenKeys");
+    // Read without adding members; a group not made yet reads as
+    // FillKeyGroup would make it: the flat maps.
+    const Json::Value& n = *node;
+    const Json::Value& groups = ZJson::Member(n, "KeyGroup");
+    const std::string g = GetKeyCfgGroupNum_Str(dev, group);
+    const bool made = groups.isObject() && groups.isMember(g) && (groups[g].isObject() || groups[g].isNull());
+    const Json::Value& maps = made ? groups[g] : n;
+    for (const char* map : {"HKeys", "MKeys", "SKeys"})
+        result[map] = ZJson::Member(maps, map);
+    result["PenKeys"] = ZJson::Member(n, "PenKeys");
     return result;
 }
 

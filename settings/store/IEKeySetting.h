@@ -215,6 +215,8 @@ public:
     static void SetDataFolder(const QString& folder);
     static QString DataFolder();
     static QString SettingsFilePath();  // <data folder>/EKeySetting.dt
+    // Writes of the settings file that landed, by Save or a whole-file write.
+    static int SettingsFileWrites();
     static QString SaveFullPath();      // m_strSaveFullPath, read under the lock
     // The factory default "EKeySetting.dt" of "data.rs"; empty when unreadable.
     static QByteArray FactoryDefault();
@@ -232,12 +234,15 @@ public:
     static bool GetPenDefualtCfgInfo(QString dev, std::map<QString, sUIShortkeyInfo>& keys);
     // Both setters, then saves.
     static void ModifyPenCfg(QString dev, int pen, QString app, sUIPenConfig& cfg);
-    // Whole pen configuration; a missing pen entry is created with default
-    // buttons from the pen's layout, saved and announced.
+    // Whole pen configuration; a missing pen entry reads as the default
+    // buttons of the pen's layout (nothing is written).
     static bool GetDigitalPenCfg(QString dev, int pen, QString app, sUIPenConfig& cfg);
     // The entry path the pen settings of `app` go by (EKApps::PenMember):
     // empty for the device's own (an empty text, or one without an entry).
     static QString PenAppName(QString dev, const QString& app);
+    // Makes the device's missing entry of a pen other than 0 with those
+    // defaults; true when made. Does not save.
+    static bool MakeDigitalPenCfg(QString dev, int pen);
 
     static bool GetAreaConfig(QString dev, sUIAreaConfig& area);
     // Writes the mapping into the device node and saves.

@@ -160,7 +160,6 @@ bool IEKeySetting::GetPenDefualtCfgInfo(QString dev, std::map<QString, sUIShortk
         if (!DevNode(dev))
             return false;
     }
-    CreateCfgArea_KeyGroup(dev, QString());
     Json::Value map = ZJson::Member(GetAppCfg(dev, QString()), "PenKeys");
     if (!map.isObject())
         return true;
@@ -191,6 +190,7 @@ bool IEKeySetting::GetDigitalPenCfg(QString dev, int pen, QString app, sUIPenCon
         GetPenDefualtCfgInfo(dev, cfg.PenKeys);
         return true;
     }
+    // No entry yet: the default buttons of the pen's layout, nothing written.
     sDevLayout layout;
     IDevLayout::GetPenMarkInfo(pen, layout);
     for (size_t i = 0; i < layout.HKeys.size(); ++i) {
@@ -213,10 +213,18 @@ bool IEKeySetting::GetDigitalPenCfg(QString dev, int pen, QString app, sUIPenCon
         info.ToolFun = 2;
         cfg.PenKeys[QStringLiteral("key%1").arg(eraser)] = info;
     }
-    SetDigitalPenKeysInfoEx(dev, pen, app, cfg);
-    Save();
-    ZCmd::PostCmd(ZMsg::UIConfigChanged, sCmdParam(0, 0, Json::Value()), false);
     return true;
+}
+
+bool IEKeySetting::MakeDigitalPenCfg(QString dev, int pen)
+{
+    TreeGuard guard(TreeMutex());
+    sUIPenConfig cfg;
+    if (pen == 0 || !DevNode(dev) || GetDigitalPenKeysInfoEx(dev, pen, QString(), cfg))
+        return false;
+    cfg = sUIPenConfig();
+    GetDigitalPenCfg(dev, pen, QString(), cfg);
+    return SetDigitalPenKeysInfoEx(dev, pen, QString(), cfg);
 }
 
 bool IEKeySetting::GetAreaConfig(QString dev, sUIAreaConfig& area)

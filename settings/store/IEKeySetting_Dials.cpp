@@ -67,7 +67,6 @@ bool IEKeySetting::GetMKeysSetting(QString dev, QString app, std::map<QString, s
     TreeGuard guard(TreeMutex());
     if (!DevNode(dev))
         return false;
-    CreateCfgArea_KeyGroup(dev, app, group);
     const Json::Value cfg = GetAppCfg(dev, app, group);
     const Json::Value& map = ZJson::Member(cfg, "MKeys");
     if (!map.isObject())

@@ -41,7 +41,6 @@ bool IEKeySetting::GetEKeysSetting(QString dev, QString app, EKeyType type,
     const char* map = KeyMapName(type);
     if (!DevNode(dev) || !map)
         return false;
-    CreateCfgArea_KeyGroup(dev, app, group);
     Json::Value cfg = GetAppCfg(dev, app, group);
     return ParseEKeysJS(cfg[map], keys);
 }

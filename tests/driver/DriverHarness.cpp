@@ -280,7 +280,13 @@ SimWatch::SimWatch(const QString& socket)
     env.insert("PELLAN_SIM_SOCKET", socket);
     m_proc.setProcessEnvironment(env);
     m_proc.start(QStringLiteral(PELLAN_BINARY_DIR "/tools/tabletsim/tabletsim"), {"watch"});
-    m_proc.waitForStarted(10000);
+    // tabletsim says on its error output when the driver has taken the watch.
+    QByteArray said;
+    WaitUntil([&] {
+        said += m_proc.readAllStandardError();
+        m_watching = said.contains("tabletsim: watching");
+        return m_watching || m_proc.state() == QProcess::NotRunning;
+    }, 30000);
 }
 
 SimWatch::~SimWatch()

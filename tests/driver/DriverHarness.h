@@ -62,10 +62,14 @@ private:
 
 // `tabletsim watch` in the background: the events the driver posts and the
 // commands its tablets receive, one JSON object each, until the driver ends.
+// It is made once the driver has taken the watch: whatever the driver posts
+// after it comes, whatever it posted before does not.
 class SimWatch {
 public:
     explicit SimWatch(const QString& socket);
     ~SimWatch();
+    // False when the watch did not begin (no channel, or not in time).
+    bool IsWatching() const { return m_watching; }
     // Waits for a line that satisfies `match`.
     bool WaitFor(const std::function<bool(const Json::Value&)>& match, int timeoutMs = 10000);
     // The lines after those taken before, up to the first that satisfies
@@ -81,6 +85,7 @@ private:
     QByteArray m_pending;
     std::vector<Json::Value> m_lines;
     size_t m_taken = 0;
+    bool m_watching = false;
 };
 
 // A posted event in short: "<type>" plus ":k<key code>", ":d<media data>",

@@ -1,4 +1,5 @@
 // System events the driver posts, as the platform's recorder sees them.
+#include "driver/tablet/TabletReport.h"
 #include "driver/translate/ITabletEvent.h"
 #include "platform/events/ZDistNotify.h"
 #include "platform/events/ZEventPost.h"
@@ -7,6 +8,10 @@
 #include "platform/sim/ZSimInput.h"
 #include "tests/support/WaitUntil.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QStringList>
 #include <gtest/gtest.h>
 
 using namespace Drv;
@@ -222,6 +227,129 @@ TEST_F(PostedEvents, EscapeGoesThroughTheHidSystem)
     EXPECT_EQ(ev[2].event.Type(), EvKeyUp);
     EXPECT_EQ(ev[3].route, sPostedEvent::EventTap);   // the modifier release
     EXPECT_EQ(F(ev[3], emEvField::KeyCode), 59);
+}
+
+TEST_F(PostedEvents, OneKeyEventMarksARepeatedPressAndPostsNothingForEscape)
+{
+    // Each call and the one event it posts ("" for none): key, type,
+    // flags, repeat mark.
+    const struct {
+        quint16 key;
+        bool press;
+        quint64 flags;
+        const char* posted;
+    } calls[] = {
+        {12, true, 0, "12 down 0 no"},
+        {12, true, 0, "12 down 0 repeat"},
+        {12, false, EvFlagShift, "12 up shift no"},
+        {12, true, EvFlagShift, "12 down shift no"},
+        {7, true, 0, "7 down 0 no"},
+        {53, true, 0, ""},
+        {255, true, 0, ""},
+        {53, false, 0, ""},
+        {7, true, EvFlagControl | EvFlagCommand, "7 down control+command repeat"},
+        {300, true, 0, "300 down 0 no"},
+        {300, false, 0, "300 up 0 no"},
+        {300, false, 0, "300 up 0 no"},
+    };
+    auto text = [](const sPostedEvent& e) {
+        const quint64 f = e.event.Flags();
+        QString flags = f == 0 ? QStringLiteral("0")
+            : f == EvFlagShift ? QStringLiteral("shift")
+            : f == (EvFlagControl | EvFlagCommand) ? QStringLiteral("control+command")
+                                                   : QString::number(f);
+        return QStringLiteral("%1 %2 %3 %4")
+            .arg(F(e, emEvField::KeyCode))
+            .arg(e.event.Type() == EvKeyDown ? "down" : e.event.Type() == EvKeyUp ? "up" : "?")
+            .arg(flags)
+            .arg(F(e, emEvField::Autorepeat) == 1 ? "repeat" : "no");
+    };
+    for (const auto& c : calls) {
+        ITabletEvent::PostKeyboardEvent(c.key, c.press, c.flags);
+        QStringList got;
+        for (const sPostedEvent& e : Take()) {
+            EXPECT_EQ(e.route, sPostedEvent::EventTap);
+            got << text(e);
+        }
+        EXPECT_EQ(got.join(" | ").toStdString(), c.posted) << c.key << (c.press ? " press" : " release");
+    }
+}
+
+TEST_F(PostedEvents, OfAListOfKeysOnlyTheLastIsPosted)
+{
+    ITabletEvent::PostKeyboardEvents({3, 7, 9}, true, EvFlagControl);
+    QVector<sPostedEvent> ev = Take();
+    ASSERT_EQ(ev.size(), 1);
+    EXPECT_EQ(ev[0].route, sPostedEvent::EventTap);
+    EXPECT_EQ(ev[0].event.Type(), EvKeyDown);
+    EXPECT_EQ(F(ev[0], emEvField::KeyCode), 9);
+    EXPECT_EQ(ev[0].event.Flags(), quint64(EvFlagControl));
+    ITabletEvent::PostKeyboardEvents({4}, false, 0);
+    ev = Take();
+    ASSERT_EQ(ev.size(), 1);
+    EXPECT_EQ(ev[0].event.Type(), EvKeyUp);
+    EXPECT_EQ(F(ev[0], emEvField::KeyCode), 4);
+    EXPECT_EQ(ev[0].event.Flags(), 0u);
+    ITabletEvent::PostKeyboardEvents({}, true, EvFlagShift);
+    EXPECT_TRUE(Take().isEmpty());
+}
+
+TEST_F(PostedEvents, AFrameworkKeyEventGoesToThisProgramsFocusWithTheMasksModifiers)
+{
+    struct Seen : QObject {
+        QStringList keys;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) {
+                const auto* k = static_cast<QKeyEvent*>(e);
+                keys << QStringLiteral("%1 %2 %3")
+                            .arg(e->type() == QEvent::KeyPress ? "press" : "release")
+                            .arg(k->key())
+                            .arg(int(k->modifiers()));
+            }
+            return false;
+        }
+    } seen;
+    QLineEdit field;
+    field.installEventFilter(&seen);
+    field.show();
+    QApplication::setActiveWindow(&field);
+    field.setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(TestHelper::WaitUntil([&] {
+        QCoreApplication::processEvents();
+        return QGuiApplication::focusObject() == &field;
+    }));
+
+    ITabletEvent::PostKeyboardEvent2(Qt::Key_B, true, 1 | 2);
+    ITabletEvent::PostKeyboardEvent2(Qt::Key_B, false, 4 | 8);
+    ITabletEvent::PostKeyboardEvent2(Qt::Key_C, true, 0);
+    EXPECT_TRUE(seen.keys.isEmpty()) << "posted, not sent";
+    QCoreApplication::sendPostedEvents();
+    const QStringList expected = {
+        QStringLiteral("press %1 %2").arg(int(Qt::Key_B)).arg(int(Qt::ControlModifier | Qt::ShiftModifier)),
+        QStringLiteral("release %1 %2").arg(int(Qt::Key_B)).arg(int(Qt::AltModifier | Qt::MetaModifier)),
+        QStringLiteral("press %1 0").arg(int(Qt::Key_C)),
+    };
+    EXPECT_EQ(seen.keys, expected);
+    EXPECT_TRUE(Take().isEmpty()) << "nothing for the system";
+}
+
+TEST_F(PostedEvents, TheWheelsDataIsAMailSentNowhere)
+{
+    EXPECT_TRUE(IWheel::InitWheelInterface());
+    EXPECT_FALSE(IWheel::IsEnableWheel());
+    sPtFromWheel wheel;
+    wheel.x = 1200;
+    wheel.y = -3;
+    wheel.v8 = 0x5A;
+    wheel.v9 = 0xFF;
+    wheel.maxX = 50800;
+    wheel.maxY = 31750;
+    Json::Value expected;
+    Json::Reader().parse(R"({"cmd": "WheelData", "param": {"X": 1200, "Y": -3, "KeyMap": 90, "Rotate": 255,
+                             "MaxX": 50800, "MaxY": 31750}})", expected);
+    EXPECT_EQ(IWheel::SendWheelData(wheel), expected);
+    EXPECT_TRUE(Take().isEmpty());
 }
 
 TEST_F(PostedEvents, MediaKeys)

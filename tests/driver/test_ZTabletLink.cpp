@@ -1,20 +1,28 @@
-// The link to one tablet: its read thread hands over each report in order
-// and reloads after connecting; while it is held up, the reports that wait
+// The link to one tablet: its read thread connects at once, hands over each
+// report in order and reloads after connecting, and a failed or lost
+// connection is tried again after a pause of real time; while it is held up, the reports that wait
 // lose pen samples but no press or release; a stop ends the threads, and
 // the close sends the device its close command or, for a device gone,
 // nothing.
 #include "driver/tablet/ZTabletLink.h"
+#include "driver/transport/ZBleFinder.h"
 #include "driver/transport/ZTabletConnectObj.h"
 #include "platform/hid/ZHidManager.h"
 #include "platform/sim/ZSimHub.h"
+#include "platform/sim/ZPlatClock.h"
 #include "platform/sim/ZSimMainQueue.h"
 #include "tests/driver/DriverHarness.h"
 #include "tests/driver/TabletFixtures.h"
 
+#include <QElapsedTimer>
+#include <QMap>
 #include <QMutex>
 #include <QTemporaryDir>
 #include <QWaitCondition>
+#include <algorithm>
+#include <atomic>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace Drv;
 
@@ -43,6 +51,7 @@ protected:
     {
         m_manager.reset();
         ZTabletLink::SetReconnectPause(1000);
+        ZPlatClock::UseRealTime();
         ZSimHub::Instance().Reset();
         ZSimMainQueue::Drain();
     }
@@ -155,8 +164,6 @@ TEST_F(TabletLink, AHeldUpReadThreadLosesPenSamplesButNoPressOrRelease)
         {"the pen lifted from a long stroke", Contact(0),
          {{Contact, many}, {Hover, 2}, {Leave, 1}, {Button, 1500}, {Hover, many}}, 4200},
         {"dial steps give way to a release", KeyDown(0), {{Step, many}, {KeyUp, 1}, {Hover, 10}}, 4200},
-        // Every report a change: nothing may go, the queue grows instead.
-        {"presses and releases only", KeyUp(0), {{Toggle, many}}, 2 + many},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -175,13 +182,8 @@ TEST_F(TabletLink, AHeldUpReadThreadLosesPenSamplesButNoPressOrRelease)
         std::vector<QByteArray> ends;
         QByteArray last;
         for (const sRun& run : c.runs) {
-            if (run.make == Toggle) {
-                for (int i = 0; i < run.count; ++i)
-                    ends.push_back(run.make(i));
-            } else {
-                ends.push_back(run.make(0));
-                ends.push_back(run.make(run.count - 1));
-            }
+            ends.push_back(run.make(0));
+            ends.push_back(run.make(run.count - 1));
             for (int i = 0; i < run.count; ++i)
                 ASSERT_TRUE(ZSimHub::Instance().SendReport(m_key, run.make(i)));
         }
@@ -205,6 +207,192 @@ TEST_F(TabletLink, AHeldUpReadThreadLosesPenSamplesButNoPressOrRelease)
             ASSERT_LT(at, got.size()) << "report " << e << " of the runs' ends is missing: "
                                       << ends[e].toHex().toStdString();
         }
+        link->Stop();
+    }
+}
+
+TEST_F(TabletLink, WhenEveryReportChangesStateTheOldestPressesGoWithTheirReleases)
+{
+    // Reports that each change a state, while the read thread is held up:
+    // the queue keeps its bound; what arrives keeps its order, holds no
+    // press without its release (each kind still alternates) and ends with
+    // the last report of each kind.
+    const int many = 3 * ZTabletConnectObj::kMaxQueued;
+    const struct {
+        const char* what;
+        QByteArray (*make)(int);
+    } cases[] = {
+        {"key presses and releases", Toggle},
+        {"key presses between pen touches and lifts", [](int i) {
+             return i % 2 ? (i / 2 % 2 ? Hover(i) : Contact(i)) : Toggle(i / 2);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            QMutexLocker lock(&m_lock);
+            m_reports.clear();
+        }
+        m_connected = 0;
+        std::unique_ptr<ZTabletLink> link = NewLink();
+        link->StartReadData();
+        ASSERT_TRUE(TestHelper::WaitUntil([&] { return m_connected.load() >= 1; }));
+        // Taken before the hold-up: the key up and the pen hovering.
+        Hold(true);
+        ASSERT_TRUE(ZSimHub::Instance().SendReport(m_key, KeyUp(0)));
+        ASSERT_TRUE(TestHelper::WaitUntil([&] { return Reports().size() == 1; }));
+        QList<QByteArray> sent;
+        for (int i = 0; i < many; ++i) {
+            sent << c.make(i);
+            ASSERT_TRUE(ZSimHub::Instance().SendReport(m_key, sent.back()));
+        }
+        const QByteArray marker = ZSimTablet::KeyReport(0x80000000u);
+        sent << marker;
+        ASSERT_TRUE(ZSimHub::Instance().SendReport(m_key, marker));
+        ZSimMainQueue::Drain();
+        EXPECT_LE(link->Transport()->QueuedReports(), ZTabletConnectObj::kMaxQueued);
+        Hold(false);
+        ASSERT_TRUE(TestHelper::WaitUntil([&] {
+            const QList<QByteArray> got = Reports();
+            return got.size() > 1 && got.back() == marker.left(got.back().size());
+        }, 30000));
+        link->Stop();
+
+        const QList<QByteArray> got = Reports().mid(1);
+        EXPECT_LE(got.size(), ZTabletConnectObj::kMaxQueued + 1);
+        EXPECT_GE(got.size(), ZTabletConnectObj::kMaxQueued / 2);
+        // In order, each one of those sent; per kind (byte 1 of a key
+        // report, else the pen) no state twice in a row.
+        int at = 0;
+        QMap<bool, QByteArray> previous;
+        previous[true] = KeyUp(0);
+        for (const QByteArray& r : got) {
+            while (at < sent.size() && sent[at].left(r.size()) != r)
+                ++at;
+            ASSERT_LT(at, sent.size()) << "not sent, or out of order: " << r.toHex().toStdString();
+            const bool key = quint8(r[1]) == 0xE0;
+            const QByteArray state = key ? r : r.mid(1, 1);
+            EXPECT_NE(previous.value(key), state) << "a press or release went without its pair";
+            previous[key] = state;
+            ++at;
+        }
+        // The last pen report arrives too.
+        for (int i = many - 1; i >= 0; --i) {
+            if (quint8(sent[i][1]) == 0xE0)
+                continue;
+            EXPECT_TRUE(std::any_of(got.begin(), got.end(),
+                                    [&](const QByteArray& r) { return sent[i].left(r.size()) == r; }));
+            break;
+        }
+    }
+}
+
+namespace {
+void NoOp(const QString&, void*) {}
+
+// The read thread's failed Bluetooth connects, by the line each one logs, and
+// the thread that logged it.
+std::atomic<int> g_bleFailures{0};
+std::atomic<long> g_bleThread{0};
+QtMessageHandler g_previousHandler = nullptr;
+void CountBleFailures(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (text.contains(QLatin1String("Connect BLE ERROR"))) {
+        g_bleThread = TestHelper::ThreadId();
+        ++g_bleFailures;
+    }
+    if (g_previousHandler)
+        g_previousHandler(type, context, text);
+}
+} // namespace
+
+TEST_F(TabletLink, TheFirstConnectGoesAtOnceAndAFailedOrLostOneIsTriedAgainAfterThePauseInRealTime)
+{
+    // The program's clock stands still throughout: the pause does not count on it.
+    ZPlatClock::SetFixed(1000000);
+    sBleNotify notify;
+    notify.m_pHandleConnected = &NoOp;
+    Ble_StartDevScan(notify);
+    TestHelper::Finally stopScan([] { Ble_StopDevScan(); });
+    g_previousHandler = qInstallMessageHandler(&CountBleFailures);
+    TestHelper::Finally restore([] { qInstallMessageHandler(g_previousHandler); });
+    const sDevItem usb = m_item;
+    sDevItem ble = m_item;
+    ble.bUSB = false;
+    ble.hDevice = HidDeviceRef();
+
+    // A pause of an hour: the first attempt does not wait it, and a stop
+    // ends it (the Bluetooth tablet is not there, so the read thread's one
+    // wait is the pause).
+    ZTabletLink::SetReconnectPause(3600 * 1000);
+    {
+        ble.strBleUUID = QStringLiteral("BLE-AWAY");
+        m_item = ble;
+        g_bleFailures = 0;
+        std::unique_ptr<ZTabletLink> link = NewLink();
+        link->StartReadData();
+        ASSERT_TRUE(TestHelper::WaitUntil([] { return g_bleFailures.load() >= 1; }))
+            << "a newly found tablet waited the pause before its first connect";
+        ASSERT_TRUE(TestHelper::WaitUntil([] {
+            return TestHelper::IsBlocked(g_bleThread, TestHelper::Wait::Condition)
+                || TestHelper::IsBlocked(g_bleThread, TestHelper::Wait::Sleep);
+        }));
+        std::atomic<bool> stopped{false};
+        std::thread stopper([&] {
+            link->Stop();
+            stopped = true;
+        });
+        EXPECT_TRUE(TestHelper::WaitUntil([&] { return stopped.load(); })) << "the stop waited for the pause";
+        stopper.join();
+        EXPECT_EQ(g_bleFailures.load(), 1);
+        EXPECT_EQ(m_connected.load(), 0);
+    }
+
+    // A short pause: the next attempt comes once it has passed, and the
+    // tablet's reports arrive again.
+    const int pause = 200;
+    ZTabletLink::SetReconnectPause(pause);
+    const struct {
+        const char* what;
+        bool bluetooth;
+    } cases[] = {{"a failed first connect", true}, {"a lost connection", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_connected = 0;
+        {
+            QMutexLocker lock(&m_lock);
+            m_reports.clear();
+        }
+        QString key = m_key;
+        QElapsedTimer waited;
+        std::unique_ptr<ZTabletLink> link;
+        if (c.bluetooth) {
+            ble.strBleUUID = QStringLiteral("BLE-LATE");
+            m_item = ble;
+            g_bleFailures = 0;
+            waited.start();
+            link = NewLink();
+            link->StartReadData();
+            ASSERT_TRUE(TestHelper::WaitUntil([] { return g_bleFailures.load() >= 1; }));
+            EXPECT_EQ(m_connected.load(), 0);
+            key = ZSimHub::Instance().PlugBle(sSimTabletSpec(), ble.strBleUUID);
+            Ble_ReScan();
+        } else {
+            m_item = usb;
+            link = NewLink();
+            link->StartReadData();
+            ASSERT_TRUE(TestHelper::WaitUntil([&] { return m_connected.load() == 1; }));
+            m_connected = 0;
+            const std::shared_ptr<ZTabletConnectObj> conn = link->Transport();
+            waited.start();
+            conn->OnDisconnected();
+            conn->Wake();
+        }
+        ASSERT_TRUE(TestHelper::WaitUntil([&] { return m_connected.load() == 1; }, 30000))
+            << "not tried again while the program's clock stood still";
+        EXPECT_GE(waited.elapsed(), pause);
+        ASSERT_TRUE(ZSimHub::Instance().SendReport(key, ZSimTablet::KeyReport(1)));
+        EXPECT_TRUE(TestHelper::WaitUntil([&] { return Reports().size() == 1; }));
         link->Stop();
     }
 }

@@ -49,6 +49,7 @@ protected:
         ASSERT_TRUE(m_h->Sim({"clock", "fixed", "1000000"}).isObject());
         ASSERT_TRUE(m_h->Sim({"front-app", "/Applications/TextEdit.app/Contents/MacOS/TextEdit"}).isObject());
         m_watch = std::make_unique<SimWatch>(m_h->SimSocket());
+        ASSERT_TRUE(m_watch->IsWatching());
     }
     void TearDown() override
     {

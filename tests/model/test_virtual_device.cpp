@@ -3,6 +3,7 @@
 #include "common/ipc/ZLocalMail.h"
 #include "common/sys/ZGlobal.h"
 #include "platform/sim/ZPlatClock.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/WaitUntil.h"
 
 #include <QDateTime>
@@ -234,7 +235,8 @@ TEST_F(ProxyFixture, DescriptionFillsTheDeviceRecord)
 
     BusLog bus;
     Drive({Description(" CUS_A_7 ", "CUS_A"), Description("CUS_A_7", "CUS_A"), Description("  ", "CUS_A")});
-    EXPECT_EQ(bus.Names(), (std::vector<QString>{ZMsg::UpDateDevList, ZMsg::CheckDevCfg}));
+    // Its settings made from the factory file first, announced once.
+    EXPECT_EQ(bus.Names(), (std::vector<QString>{ZMsg::UIConfigChanged, ZMsg::UpDateDevList, ZMsg::CheckDevCfg}));
     EXPECT_EQ(ZJson::String(bus.Last(ZMsg::CheckDevCfg)->param.vParam, "UUID"), " CUS_A_7 ");
     std::vector<QString> ids;
     DevInterface::GetDevList(ids);
@@ -286,7 +288,7 @@ TEST_F(ProxyFixture, DeviceListMergeTable)
             EXPECT_EQ(DevInterface::GetCurTabletInfo().UUID.trimmed(), c.current);
         }
         if (c.current == "B_1") {
-            EXPECT_EQ(Sent(), (std::vector<int>{39, 4, 8}));
+            EXPECT_EQ(Sent(), (std::vector<int>{39, 8}));
             EXPECT_EQ(SentFor(8), std::vector<QString>{"B_1"});
         }
         if (!c.removed.empty()) {
@@ -335,7 +337,8 @@ TEST_F(ProxyFixture, DescriptionOfNoKnownModelIsRefused)
     Drive({List({{"B_9", "CUS_B"}})});
     BusLog bus;
     Drive({Description("B_9", "CUS_B")});
-    EXPECT_EQ(bus.Names(), (std::vector<QString>{ZMsg::UpDateDevList, ZMsg::CheckDevCfg}));
+    // Its settings made from the factory file first, announced once.
+    EXPECT_EQ(bus.Names(), (std::vector<QString>{ZMsg::UIConfigChanged, ZMsg::UpDateDevList, ZMsg::CheckDevCfg}));
 }
 
 TEST_F(ProxyFixture, CurrentDeviceGoneAndNextOneNotShowableLeavesNone)
@@ -363,13 +366,92 @@ TEST_F(ProxyFixture, DeviceNotYetShowableIsAskedForWithALaterList)
     EXPECT_EQ(SentFor(3), std::vector<QString>{"C_1"});
 }
 
-TEST_F(ProxyFixture, FirstShowableDeviceCopiesItsFactorySettings)
+TEST_F(ProxyFixture, FirstShowableDeviceCopiesItsFactorySettingsWhenDescribed)
 {
     BusLog bus;
     Drive({List({{"B_9", "CUS_B"}})});
     EXPECT_EQ(SentFor(3), std::vector<QString>{"B_9"});
+    EXPECT_FALSE(IEKeySetting::Root().isMember("CUS_B")) << "a device listed only is not written for";
+    EXPECT_EQ(bus.Count(ZMsg::UIConfigChanged), 0);
+    Drive({Description("B_9", "CUS_B")});
     EXPECT_EQ(ZJson::Int(IEKeySetting::Root()["CUS_B"], "TabFuncOpts"), 3);
     EXPECT_EQ(bus.Count(ZMsg::UIConfigChanged), 1);
+}
+
+TEST_F(ProxyFixture, AConnectWritesWhatTheDeviceLacksOnceAndOnlyThenAsksTheDriverToReload)
+{
+    // The factory settings of CUS_A lack a key group and a pressure curve.
+    const char* const kOwnNode = R"({"KeyCfgGroupNum": 1, "TabFuncOpts": 5,
+        "HKeys": {"key0": {"EKFunc": 1, "Keys": [6]}}, "Ctr1X": 0, "Ctr2X": 0})";
+    const struct {
+        const char* what;
+        const char* node;          // CUS_A's node before; null: none, "same": as the row before left it
+        int writes;
+        std::vector<int> mails;    // what the driver is sent from the list on
+    } rows[] = {
+        {"settings from the factory file", nullptr, 1, {3, 4, 39, 8}},
+        {"the same again", "same", 0, {3, 39, 8}},
+        {"its own node without its selected group", kOwnNode, 1, {3, 4, 39, 8}},
+        {"that node again", "same", 0, {3, 39, 8}},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        Drive({List({})});
+        ASSERT_TRUE(Proxy()->CurDevUUID().isEmpty());
+        if (!r.node) {
+            IEKeySetting::Root().removeMember("CUS_A");
+        } else if (QLatin1String(r.node) != QLatin1String("same")) {
+            Json::Value node;
+            ASSERT_TRUE(Json::Reader().parse(r.node, node));
+            IEKeySetting::Root()["CUS_A"] = node;
+        }
+        ASSERT_TRUE(IEKeySetting::Save());
+        Flush();
+        m_driver.Clear();
+        BusLog bus;
+        const int writes = IEKeySetting::SettingsFileWrites();
+        Connect({{"D1", "CUS_A"}});
+        EXPECT_EQ(Sent(), r.mails);
+        EXPECT_EQ(IEKeySetting::SettingsFileWrites() - writes, r.writes);
+        EXPECT_EQ(bus.Count(ZMsg::UIConfigChanged), r.writes);
+
+        // What the file holds: the selected group and a curve of the
+        // device's maximum pressure (8191).
+        Json::Value file;
+        ASSERT_TRUE(ZGlobal::JsonObjectFromMemory(TestHelper::ReadFile(IEKeySetting::SettingsFilePath()), file, 1));
+        const Json::Value& node = file["CUS_A"];
+        const std::string group = std::to_string(node["KeyCfgGroupNum"].asInt());
+        EXPECT_TRUE(node["KeyGroup"][group].isObject());
+        EXPECT_EQ(node["KeyGroup"][group]["HKeys"], node["HKeys"]);
+        EXPECT_EQ((std::vector<int>{node["Ctr0X"].asInt(), node["Ctr1X"].asInt(), node["Ctr2Y"].asInt()}),
+                  (std::vector<int>{163, 3276, 5733}));
+        if (r.node && QLatin1String(r.node) != QLatin1String("same"))
+            EXPECT_EQ(node["TabFuncOpts"].asInt(), 5) << "its own settings stay";
+    }
+}
+
+TEST_F(ProxyFixture, APenNewToTheSettingsGetsItsEntryOnce)
+{
+    Connect({{"A_1", "CUS_A"}});
+    Json::Value mail;
+    mail["cmd"] = 273;
+    mail["param"]["UUID"] = "A_1";
+    mail["param"]["PenID"] = 12;
+    const std::vector<QString> expected[] = {{ZMsg::UIConfigChanged, ZMsg::PenChanged}, {ZMsg::PenChanged}};
+    Sent();
+    for (int report = 0; report < 2; ++report) {
+        SCOPED_TRACE(report);
+        m_driver.Clear();
+        BusLog bus;
+        const int writes = IEKeySetting::SettingsFileWrites();
+        Drive({mail});
+        EXPECT_EQ(bus.Names(), expected[report]);
+        EXPECT_EQ(IEKeySetting::SettingsFileWrites() - writes, report == 0 ? 1 : 0);
+        EXPECT_EQ(Sent(), report == 0 ? std::vector<int>{4} : std::vector<int>{});
+        Json::Value file;
+        ASSERT_TRUE(ZGlobal::JsonObjectFromMemory(TestHelper::ReadFile(IEKeySetting::SettingsFilePath()), file, 1));
+        EXPECT_TRUE(file["CUS_A"]["DPens"]["PenID_12"]["DefaultSetting"].isMember("Keys"));
+    }
 }
 
 struct MailCase {
@@ -402,7 +484,7 @@ TEST_F(ProxyFixture, DriverMailsBecomeBusCommands)
         {270, R"({"UUID":"A_1","VKeyBoardNum":1})", "ShowVKeyBoard", "param", 0, 0},
         {271, R"({"UUID":"A_1","HKeyNum":3})", "HKeyDown", "param", 0, 0},
         {272, R"({"UUID":"A_1","PreciseV":1})", "PreciseMode", "param", 0, 0},
-        {273, R"({"UUID":"A_1","PenID":12})", "PenChanged", "param", 0, 0},
+        // 273: APenNewToTheSettingsGetsItsEntryOnce
         {274, R"({"UUID":"A_1","Index":1})", "CurKeyGroupIndex", "param", 0, 0},
         {275, R"({"UUID":"A_1","appPath":"x"})", "KeyGroupDown", "param", 0, 0},
         {276, R"({"UUID":"A_1","appPath":"x"})", "KeyGroupUp", "param", 0, 0},
@@ -513,10 +595,10 @@ TEST_F(ProxyFixture, BusMessagesMailTheDriver)
         QString current;
         std::vector<int> mails;
     } cases[] = {
-        {"B_1", "B_1", {39, 4, 8}},
+        {"B_1", "B_1", {39, 8}},
         {"B_1", "B_1", {}},
         {"X_9", "B_1", {}},
-        {" A_1 ", "A_1", {39, 4, 8}},
+        {" A_1 ", "A_1", {39, 8}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);

@@ -133,6 +133,10 @@ int main(int argc, char** argv)
         return Report(reply);
     if (!ZSimClient::IsOk(reply))
         return Report(reply);
+    // Every event posted from now on comes; those before it do not.
+    std::fprintf(stderr, "tabletsim: watching (events after %lld)\n",
+                 static_cast<long long>(ZJson::Int64(reply, "last")));
+    std::fflush(stderr);
     Json::Value ev;
     for (;;) {
         if (client.NextEvent(ev, 1000))

@@ -26,6 +26,13 @@ protected:
         sCmdParam none;
         ZCmd::SendCmd(ZMsg::ReLoadPen, none);
     }
+    // The curve some handle tests start from: a third and two thirds of 8191.
+    static void UseThirdsCurve()
+    {
+        StoreCurve({0, 0, 2730, 2730, 5460, 5460});
+        sCmdParam none;
+        ZCmd::SendCmd(ZMsg::DevConfigChanged, none);
+    }
     void TearDown() override
     {
         delete m_page;
@@ -175,9 +182,11 @@ TEST_F(PenShortcut, ReloadCommandsRebuildTheKeysForTheCurrentPen)
     EXPECT_EQ(Keys().size(), 2u);
 }
 
+
 // The curve editor's gesture, stored by this page and redrawn after the store.
 TEST_F(PenShortcut, DraggingAHandleStoresTheCurveInDeviceUnits)
 {
+    UseThirdsCurve();
     ZPressureControlUI* editor = m_page->PressurePage()->ControlUI();
     ZPressureTestUI* area = m_page->PressurePage()->TestUI();
     EXPECT_EQ(editor->Handle(1).x, 62);
@@ -204,6 +213,7 @@ TEST_F(PenShortcut, DraggingAHandleStoresTheCurveInDeviceUnits)
 
 TEST_F(PenShortcut, APressBesideTheHandlesChangesNothing)
 {
+    UseThirdsCurve();
     ZPressureControlUI* editor = m_page->PressurePage()->ControlUI();
     BusLog log;
     Mouse(editor, QEvent::MouseButtonPress, QPoint(150, 160));

@@ -105,43 +105,6 @@ TEST_F(Pressure, AnEmptyCurveIsRepairedWhenShown)
     EXPECT_TRUE(m_page->TestUI()->IsSampleShown());
 }
 
-TEST_F(Pressure, ANewDevicesEmptyCurveIsRepairedAndAnnounced)
-{
-    sTabletInfo dev;
-    ASSERT_TRUE(DevInterface::GetDevInfo("D1", dev));
-    const auto stored = [&] {
-        sUIPenConfig c;
-        EXPECT_TRUE(IEKeySetting::GetDigitalPenCfg("CUS_A", dev.nCurPenID, QString(), c));
-        return c;
-    };
-    sUIPenConfig empty = stored();
-    empty.Ctr0X = empty.Ctr0Y = empty.Ctr1X = empty.Ctr1Y = empty.Ctr2X = empty.Ctr2Y = 0;
-    IEKeySetting::ModifyPenCfg("CUS_A", dev.nCurPenID, QString(), empty);
-
-    Json::Value id;
-    id["UUID"] = "D1";
-    sCmdParam check(0, 0, id);
-    m_driver.Clear();
-    ZCmd::SendCmd(ZMsg::CheckDevCfg, check);
-    EXPECT_EQ(Curve(stored()), (std::vector<int>{163, 163, 3276, 3276, 5733, 5733}));
-    EXPECT_TRUE(Mailed(4, QStringLiteral("D1")));
-
-    // A curve in place is kept; the driver is told all the same.
-    m_driver.Clear();
-    sUIPenConfig custom = stored();
-    custom.Ctr0X = 7;
-    IEKeySetting::ModifyPenCfg("CUS_A", dev.nCurPenID, QString(), custom);
-    ZCmd::SendCmd(ZMsg::CheckDevCfg, check);
-    EXPECT_EQ(Curve(stored()), (std::vector<int>{7, 163, 3276, 3276, 5733, 5733}));
-    EXPECT_TRUE(Mailed(4, QStringLiteral("D1")));
-
-    // An unknown device is left alone.
-    id["UUID"] = "nobody";
-    sCmdParam unknown(0, 0, id);
-    ZCmd::SendCmd(ZMsg::CheckDevCfg, unknown);
-    EXPECT_FALSE(Mailed(4, QStringLiteral("nobody")));
-}
-
 TEST_F(Pressure, TabletEventsDriveTheBarAndTheStroke)
 {
     ZPressureTestUI* area = m_page->TestUI();

@@ -6,6 +6,7 @@
 #include "skin/ZMenuBar.h"
 
 #include <QTabWidget>
+#include <algorithm>
 
 namespace {
 
@@ -198,26 +199,22 @@ TEST_F(ExpressPage, TipNamesTheHoveredKeyButNotAKeyGroupKey)
     EXPECT_FALSE(tip.tab->isVisible());
 }
 
-TEST_F(ExpressPage, DeviceCommandsReloadSaveAndAnnounce)
+TEST_F(ExpressPage, DeviceCommandsShowTheKeysAndWriteNothing)
 {
     PlugModel("CUS31_V633");
-    struct Case {
-        const char* what;
-        QString command;
-        Json::Value param;
-        int announced;
-    };
-    const Case cases[] = {
-        {"device connected", ZMsg::DevConnected, Json::Value(), 1},
-        {"configuration changed", ZMsg::DevConfigChanged, Json::Value(), 1},
-        {"own post", ZMsg::DevConfigChanged, Json::Value("MsgFrom:ZPlateShortcutPage"), 0},
-        {"another page's post", ZMsg::DevConfigChanged, Json::Value("MsgFrom:Elsewhere"), 1},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+    Sent();
+    const QString commands[] = {ZMsg::DevConnected, ZMsg::DevConfigChanged, ZMsg::ConfigIndexChanged};
+    for (const QString& command : commands) {
+        SCOPED_TRACE(command.toStdString());
+        m_driver.Clear();
         m_bus->seen.clear();
-        Command(c.command, c.param);
-        EXPECT_EQ(m_bus->Count(ZMsg::UIConfigChanged), c.announced);
+        const int writes = IEKeySetting::SettingsFileWrites();
+        Command(command);
+        EXPECT_EQ(IEKeySetting::SettingsFileWrites(), writes) << "no write";
+        EXPECT_EQ(m_bus->Count(ZMsg::UIConfigChanged), 0);
+        const std::vector<int> sent = Sent();
+        EXPECT_EQ(std::count(sent.begin(), sent.end(), 4), 0) << "no reload asked for";
+        EXPECT_EQ(m_page->LayoutName(), "CUS31_V633");
     }
 }
 

@@ -48,7 +48,7 @@ TEST_F(StoreKeys, ReadKeyMaps)
         { "DEV_A", "", 1, true, { { "key2", 16 } } },
         { "DEV_A", "", 2, true, { { "key1", 2 } } },
         { "DEV_A", "/a/paint.app", 0, true, { { "key4", 8 } } },
-        { "DEV_A", "/B/Photo.app", 0, true, { { "key5", 4 } } }, // group made from the flat map
+        { "DEV_A", "/B/Photo.app", 0, true, { { "key5", 4 } } }, // no group yet: the flat map
         { "DEV_A", "/B/Photo.app", 2, true, {} },
         { "DEV_A", "/C/Draw.app", 0, true, { { "key0", 1 } } },
         { "DEV_A", "", 3, false, {} },
@@ -56,12 +56,17 @@ TEST_F(StoreKeys, ReadKeyMaps)
     };
     for (const auto& c : cases) {
         Load(kTree);
+        const Json::Value tree = IEKeySetting::Root();
+        const QByteArray file = ReadAll(FilePath());
         std::map<QString, sUIShortkeyInfo> keys { { QStringLiteral("stale"), Func(1) } };
         EXPECT_EQ(IEKeySetting::GetEKeysSetting(QString::fromLatin1(c.dev), QString::fromUtf8(c.app),
                                                 EKeyType(c.type), keys),
                   c.ok)
             << c.dev << " " << c.app << " " << c.type;
         EXPECT_EQ(Funcs(keys), c.funcs) << c.dev << " " << c.app << " " << c.type;
+        // Reading changes neither the tree nor the file.
+        EXPECT_EQ(IEKeySetting::Root(), tree) << c.dev << " " << c.app << " " << c.type;
+        EXPECT_EQ(ReadAll(FilePath()), file) << c.dev << " " << c.app << " " << c.type;
     }
 }
 

@@ -150,16 +150,20 @@ TEST_F(StorePen, PenEntryAddressedByTheApplicationsEntry)
     EXPECT_FALSE(IEKeySetting::SetDigitalPenKeysInfoEx("NONE", 2, "", other));
 }
 
-TEST_F(StorePen, DefaultButtonsCreatedFromTheLayout)
+TEST_F(StorePen, DefaultButtonsFromTheLayoutReadThenMadeOnce)
 {
     ZCmd::InitCmdObj();
     PostCounter posts;
     Load(R"({"DEV": {"Ctr0X": 3}})");
+    const QByteArray file = ReadAll(FilePath());
 
+    // Read: the defaults, nothing written or announced.
     sUIPenConfig cfg;
     ASSERT_TRUE(IEKeySetting::GetDigitalPenCfg("DEV", 5, "", cfg));
     Deliver();
-    EXPECT_EQ(posts.count, 1);
+    EXPECT_EQ(posts.count, 0);
+    EXPECT_EQ(ReadAll(FilePath()), file);
+    EXPECT_FALSE(IEKeySetting::Root()["DEV"].isMember("DPens"));
     ASSERT_EQ(cfg.PenKeys.size(), 4u);
     EXPECT_EQ(cfg.PenKeys["key0"].EKFunc, 0u);
     EXPECT_EQ(cfg.PenKeys["key1"].EKFunc, uint32_t(sUIShortkeyInfo::Func_Tool));
@@ -168,18 +172,17 @@ TEST_F(StorePen, DefaultButtonsCreatedFromTheLayout)
     EXPECT_EQ(cfg.PenKeys["key2"].MouseKeyFun, 2);
     EXPECT_EQ(cfg.PenKeys["key3"].EKFunc, uint32_t(sUIShortkeyInfo::Func_VKeyboard));
 
-    // Saved with the node's curve; the second call finds the entry.
-    const QByteArray saved = ReadAll(FilePath());
-    ASSERT_FALSE(saved.isEmpty());
-    const Json::Value onDisk = Parse(saved.constData());
+    // Made with the node's curve, once; pen 0 and an absent device have none.
+    EXPECT_TRUE(IEKeySetting::MakeDigitalPenCfg("DEV", 5));
+    EXPECT_FALSE(IEKeySetting::MakeDigitalPenCfg("DEV", 5));
+    EXPECT_FALSE(IEKeySetting::MakeDigitalPenCfg("DEV", 0));
+    EXPECT_FALSE(IEKeySetting::MakeDigitalPenCfg("NONE", 5));
+    ASSERT_TRUE(IEKeySetting::Save());
+    const Json::Value onDisk = Parse(ReadAll(FilePath()).constData());
     EXPECT_EQ(onDisk["DEV"]["DPens"]["PenID_5"]["DefaultSetting"]["PCurve"]["Ctr0X"].asInt(), 3);
     EXPECT_EQ(onDisk["DEV"]["DPens"]["PenID_5"]["DefaultSetting"]["Keys"].size(), 4u);
-    QFile::remove(FilePath());
     sUIPenConfig again;
     ASSERT_TRUE(IEKeySetting::GetDigitalPenCfg("DEV", 5, "", again));
-    Deliver();
-    EXPECT_EQ(posts.count, 1);
-    EXPECT_FALSE(QFile::exists(FilePath()));
     EXPECT_EQ(again.PenKeys.size(), 4u);
 
     // Button 1 keys "E" where it is no eraser; an eraser at 0 replaces that button.
@@ -197,31 +200,17 @@ TEST_F(StorePen, DefaultButtonsCreatedFromTheLayout)
     IEKeySetting::GetDigitalPenCfg("DEV", 2, "", two);
     ASSERT_EQ(two.PenKeys["key1"].Keys.size(), 1u);
     EXPECT_EQ(two.PenKeys["key1"].Keys[0], int(MAC::KBTable::GetKeyByName("E").m_Key));
-
-    // A pen without layout gets an entry with no buttons.
-    sUIPenConfig unknown;
-    ASSERT_TRUE(IEKeySetting::GetDigitalPenCfg("DEV", 77, "", unknown));
-    EXPECT_TRUE(unknown.PenKeys.empty());
-    EXPECT_TRUE(IEKeySetting::Root()["DEV"]["DPens"]["PenID_77"]["DefaultSetting"].isMember("Keys"));
-    Deliver();
 }
 
-// Such pens are stored with "Keys": null; the second read must find them.
-TEST_F(StorePen, PenWithoutButtonsIsCreatedOnce)
+// Pens without buttons are stored with "Keys": null; then they count as made.
+TEST_F(StorePen, PenWithoutButtonsIsMadeOnce)
 {
-    ZCmd::InitCmdObj();
-    PostCounter posts;
     for (int pen : {77 /* no layout */, 9 /* layout without buttons */}) {
         SCOPED_TRACE(pen);
         Load(R"({"DEV": {"Ctr1X": 4}})");
-        posts.count = 0;
-        sUIPenConfig first;
-        ASSERT_TRUE(IEKeySetting::GetDigitalPenCfg("DEV", pen, "", first));
-        Deliver();
-        EXPECT_EQ(posts.count, 1);
-        EXPECT_TRUE(first.PenKeys.empty());
-
-        QFile::remove(FilePath());
+        EXPECT_TRUE(IEKeySetting::MakeDigitalPenCfg("DEV", pen));
+        EXPECT_TRUE(IEKeySetting::Root()["DEV"]["DPens"]["PenID_" + std::to_string(pen)]["DefaultSetting"].isMember("Keys"));
+        EXPECT_FALSE(IEKeySetting::MakeDigitalPenCfg("DEV", pen));
         for (int read = 0; read < 2; ++read) {
             sUIPenConfig again;
             again.PenKeys[QStringLiteral("key0")] = sUIShortkeyInfo();
@@ -229,9 +218,6 @@ TEST_F(StorePen, PenWithoutButtonsIsCreatedOnce)
             EXPECT_TRUE(again.PenKeys.empty());
             EXPECT_EQ(again.Ctr1X, 4);
         }
-        Deliver();
-        EXPECT_EQ(posts.count, 1);
-        EXPECT_FALSE(QFile::exists(FilePath()));
     }
 }
 
