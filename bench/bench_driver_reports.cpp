@@ -125,6 +125,7 @@ void RunReports(benchmark::State& state, const std::vector<QByteArray>& reports)
     size_t i = 0;
     int inBlock = 0;
     double reportNs = 0, floorNs = 0;
+    quint64 floorEvents = 0;
     const quint64 before = ZEventRecorder::LastSeq();
     double blockStart = ThreadCpuNs();
     for (auto _ : state) {
@@ -136,14 +137,17 @@ void RunReports(benchmark::State& state, const std::vector<QByteArray>& reports)
         if (++inBlock == kBlock) {
             reportNs += ThreadCpuNs() - blockStart;
             state.PauseTiming();
+            const quint64 floorFrom = ZEventRecorder::LastSeq();
             floorNs += FloorBlockNs(kBlock);
+            floorEvents += ZEventRecorder::LastSeq() - floorFrom;
             state.ResumeTiming();
             inBlock = 0;
             blockStart = ThreadCpuNs();
         }
     }
+    // The reports' own events: the floor's are recorded in the same run.
     state.counters["events_per_report"] =
-        benchmark::Counter(double(ZEventRecorder::LastSeq() - before) / double(state.iterations()));
+        benchmark::Counter(double(ZEventRecorder::LastSeq() - before - floorEvents) / double(state.iterations()));
     const double blocks = double(state.iterations() / kBlock);
     if (blocks > 0) {
         state.counters["report_cpu_ns"] = reportNs / (blocks * kBlock);

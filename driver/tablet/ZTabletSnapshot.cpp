@@ -72,9 +72,45 @@ QString AppBaseName(const QString& path)
     return QFileInfo(p).completeBaseName().toLower();
 }
 
+// The levels in blocks, each made when a level in it is first converted:
+// an application coming to the front costs no more than before, and a table
+// holds only the blocks its pen reached.
+struct PressCurve::Table {
+    static constexpr int kBlock = 256;
+    using Slot = std::atomic<uint32_t>;   // the level's value plus one; 0: not evaluated yet
+
+    explicit Table(int levels) : blocks(size_t(levels + kBlock - 1) / kBlock) {}
+    ~Table()
+    {
+        for (std::atomic<Slot*>& b : blocks)
+            delete[] b.load();
+    }
+    Table(const Table&) = delete;
+    Table& operator=(const Table&) = delete;
+
+    Slot& At(int level)
+    {
+        std::atomic<Slot*>& block = blocks[size_t(level / kBlock)];
+        Slot* b = block.load(std::memory_order_acquire);
+        if (!b) {
+            Slot* made = new Slot[kBlock]();
+            if (block.compare_exchange_strong(b, made, std::memory_order_acq_rel, std::memory_order_acquire))
+                b = made;
+            else
+                delete[] made;   // another thread's went in first
+        }
+        return b[level % kBlock];
+    }
+
+    std::vector<std::atomic<Slot*>> blocks;
+};
+
 PressCurve::PressCurve(std::vector<ZQX::POINT> points, unsigned maxP)
     : m_points(std::move(points)), m_top(int(std::min<unsigned>(maxP, 0x7fffffff)))
 {
+    // Devices report at most 16 bits of pressure.
+    if (m_top <= 0xFFFF)
+        m_table = std::make_shared<Table>(m_top + 1);
 }
 
 unsigned PressCurve::Convert(int pressure) const
@@ -83,7 +119,16 @@ unsigned PressCurve::Convert(int pressure) const
         return 0;
     if (pressure > m_top)
         return unsigned(pressure);
-    return ZEKConfig::PressureOnCurve(m_points, pressure, m_top);
+    if (!m_table)
+        return ZEKConfig::PressureOnCurve(m_points, pressure, m_top);
+    // A level evaluated twice at once gives the same value twice.
+    Table::Slot& slot = m_table->At(pressure);
+    const uint32_t known = slot.load(std::memory_order_relaxed);
+    if (known != 0)
+        return known - 1;
+    const unsigned v = ZEKConfig::PressureOnCurve(m_points, pressure, m_top);
+    slot.store(v + 1, std::memory_order_relaxed);
+    return v;
 }
 
 uint64_t CatalogueGeneration()

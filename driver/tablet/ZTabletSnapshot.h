@@ -37,8 +37,10 @@ namespace Drv {
 // Lower-case file name of an application path, without extension.
 QString AppBaseName(const QString& path);
 
-// A pressure curve, evaluated for each pressure (no table: thousands of
-// applications may each have their own).
+// A pressure curve. Each level is evaluated the first time it is converted
+// and then read from a table (only the application in front has one; no
+// table is built for the others). Copies share the table; any thread may
+// convert.
 class PressCurve {
 public:
     PressCurve() = default;   // pressure as reported
@@ -48,8 +50,10 @@ public:
     const std::vector<ZQX::POINT>& Points() const { return m_points; }
 
 private:
+    struct Table;
     std::vector<ZQX::POINT> m_points;
     int m_top = -1;   // the device's highest pressure; -1: no curve
+    std::shared_ptr<Table> m_table;   // none beyond a 16-bit range
 };
 
 // What one reload reads; replaced whole.

@@ -20,14 +20,17 @@ namespace {
 constexpr quint16 kEscape = 53;
 constexpr quint16 kNoKeyPressed = 0xFFFF;
 
-// Process-wide state of the posting layer.
-QRecursiveMutex g_lock;
+// Process-wide state of the posting layer: the pointer's, taken for each
+// pen event...
+QMutex g_pointerLock;
 int g_lastX = 0;
 int g_lastY = 0;
 int g_clickLastX = 0;
 int g_clickLastY = 0;
 int g_clickCount = 0;
 qint64 g_clickTime = ZGlobal::Time_GetTime();
+// ...and the keyboard's (its functions call one another).
+QRecursiveMutex g_lock;
 quint64 g_lastModifierFlags = 0;
 bool g_pressRepeat = false;
 quint16 g_lastPressedKey = kNoKeyPressed;   // PostKeyboardEvent's
@@ -238,7 +241,7 @@ void ITabletEvent::SendTabletPointerEx(double x, double y, unsigned pressure, qi
     e.SetField(emEvField::Vendor2, info.nMaxY);
     e.SetField(emEvField::MouseEventNumber, 1);
 
-    QMutexLocker lock(&g_lock);
+    QMutexLocker lock(&g_pointerLock);
     if (type == EvLeftDown) {
         ++g_clickCount;
         g_Log.WriteLog(QStringLiteral("----clickNum:%1").arg(g_clickCount));
@@ -292,11 +295,14 @@ void ITabletEvent::SendTabletProximity(bool enter, bool pen)
 
 void ITabletEvent::Reset()
 {
+    {
+        QMutexLocker pointer(&g_pointerLock);
+        g_lastX = g_lastY = 0;
+        g_clickLastX = g_clickLastY = 0;
+        g_clickCount = 0;
+        g_clickTime = ZGlobal::Time_GetTime();
+    }
     QMutexLocker lock(&g_lock);
-    g_lastX = g_lastY = 0;
-    g_clickLastX = g_clickLastY = 0;
-    g_clickCount = 0;
-    g_clickTime = ZGlobal::Time_GetTime();
     g_lastModifierFlags = 0;
     g_pressRepeat = false;
     g_lastPressedKey = kNoKeyPressed;

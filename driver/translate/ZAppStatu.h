@@ -18,6 +18,19 @@ public:
     static void SetEraser(const QString& app, bool ownSettings, bool eraser);
     // Forgets every entry (tests).
     static void Clear();
+
+    // One reader's copy of an application's brush, looked up again only
+    // after a brush changed or for another application. Used by one thread.
+    class Cache {
+    public:
+        int Of(const QString& app, bool ownSettings);
+
+    private:
+        QString m_app;
+        bool m_own = false;
+        quint64 m_changes = 0;   // the count of changes it was taken at; 0: none taken
+        int m_brush = kPen;
+    };
 };
 
 } // namespace Drv

@@ -10,6 +10,7 @@
 #include "driver/records/sEKInfo.h"
 #include "driver/tablet/ZTabletMails.h"
 #include "driver/tablet/ZTabletSnapshot.h"
+#include "driver/translate/ZAppStatu.h"
 #include "driver/translate/sPtFromTablet.h"
 
 #include <QMutex>
@@ -77,6 +78,7 @@ public:
     sHeldKeys& held;
     ZTabletMails& mails;
     ITabletHost& host;
+    ZAppStatu::Cache brush;                // of the application in front, for this context's thread
 
     // Takes the snapshots in force now (start of a report); Release lets go
     // of their document at the report's end.

@@ -35,8 +35,8 @@ constexpr int kBrushChangePauseMs = 150;
 
 // Process-wide pen state, shared by every tablet's read thread.
 QMutex g_penLock;
-qint64 g_lastPenEventMs = -1;   // -1: no pen event yet
-int g_lastBrush = ZAppStatu::kPen;
+std::atomic<qint64> g_lastPenEventMs{-1};   // -1: no pen event yet
+std::atomic<int> g_lastBrush{ZAppStatu::kPen};
 std::atomic<bool> g_spaceHeld{false};   // set and cleared under g_penLock
 
 // The pointer event of a pen sample, from its pressure and the last one's.
@@ -170,23 +170,17 @@ void ZTranslateTabletEvent::OnMove(ZTranslateContext& c, sPtFromTablet& s)
 
 void ZTranslateTabletEvent::OutPut_TabletEvent(ZTranslateContext& c, sPtFromTablet& s, const sAppSettings& app)
 {
-    const int brush = ZAppStatu::GetBrushOf(app.path, app.bOwnSettings);
+    const int brush = c.brush.Of(app.path, app.bOwnSettings);
     const bool pen = brush != ZAppStatu::kEraser;
     const qint64 now = ZGlobal::Time_GetTime();
-    bool leave = false;
-    bool changed = false;
-    {
-        QMutexLocker lock(&g_penLock);
-        leave = g_lastPenEventMs >= 0 && now - g_lastPenEventMs >= kProximityGapMs;
-        g_lastPenEventMs = now;
-        changed = brush != g_lastBrush;
-        g_lastBrush = brush;
-    }
+    const qint64 last = g_lastPenEventMs.exchange(now);
+    const bool leave = last >= 0 && now - last >= kProximityGapMs;
+    const bool changed = g_lastBrush.load() != brush && g_lastBrush.exchange(brush) != brush;
     // A pen silent for a while has left; one that left already was told.
     if (leave && !c.modes.penLeft.exchange(true))
         ITabletEvent::SendTabletProximity(false, pen);
     sPenTrackState& st = c.pen;
-    if (c.modes.penLeft.exchange(false)) {
+    if (c.modes.penLeft.load() && c.modes.penLeft.exchange(false)) {
         st.originX = s.x;
         st.originY = s.y;
         ITabletEvent::SendTabletProximity(true, pen);

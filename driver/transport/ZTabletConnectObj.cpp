@@ -79,14 +79,18 @@ void ZTabletConnectObj::AddData(const quint8* data, int length)
         return;
     QMutexLocker lock(&m_QueueMutex);
     m_DataQueue.Push(QByteArray(reinterpret_cast<const char*>(data), qMin(length, kReportSize)));
-    m_dataArrived.wakeAll();
+    if (m_waiting > 0)
+        m_dataArrived.wakeAll();
 }
 
 void ZTabletConnectObj::WaitForData(int ms)
 {
     QMutexLocker lock(&m_QueueMutex);
-    if (m_DataQueue.Empty() && !m_bWake)
+    if (m_DataQueue.Empty() && !m_bWake) {
+        ++m_waiting;
         m_dataArrived.wait(&m_QueueMutex, ulong(ms));
+        --m_waiting;
+    }
     m_bWake = false;
 }
 

@@ -74,6 +74,7 @@ private:
     ZReportQueue m_DataQueue{kMaxQueued};
     QWaitCondition m_dataArrived;
     bool m_bWake = false;
+    int m_waiting = 0;   // read threads waiting for data; guarded by m_QueueMutex
     bool m_bConnected = false;
     std::unique_ptr<ZBltObj> m_pBltObj;
     mutable QMutex m_connLock;   // m_bConnected, m_pBltObj

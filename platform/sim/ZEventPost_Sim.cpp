@@ -5,6 +5,7 @@
 
 #include <QMutex>
 #include <QSet>
+#include <utility>
 
 namespace {
 
@@ -51,7 +52,7 @@ void ZEventPost::Post(const ZPlatEvent& e)
     sPostedEvent rec;
     rec.route = sPostedEvent::EventTap;
     rec.event = e;
-    ZEventRecorder::Add(rec);
+    ZEventRecorder::Add(std::move(rec));
 }
 
 QPointF ZEventPost::CursorPos()
@@ -153,7 +154,7 @@ bool ZEventPost::HidPostEvent(quint32 connection, int eventType, const QPointF& 
     sPostedEvent rec;
     rec.route = sPostedEvent::HidSystem;
     rec.event = e;
-    ZEventRecorder::Add(rec);
+    ZEventRecorder::Add(std::move(rec));
     return true;
 }
 

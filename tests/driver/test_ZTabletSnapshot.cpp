@@ -270,6 +270,55 @@ TEST_F(Snapshot, TheApplicationPartCarriesItsCurveAndItsPressureRules)
     EXPECT_EQ(snapshot.BuildApp(kKrita, 4)->pressCurve.Convert(500), 500u);
 }
 
+// The curve keeps each level once converted: first and later conversions,
+// and those of a copy, give the curve's own value at every level of any
+// pressure range a device reports (and beyond a 16-bit one), the rules
+// below 0 and above the range included.
+TEST_F(Snapshot, TheKeptCurveGivesTheCurvesValueAtEveryLevel)
+{
+    Load(R"(, "Ctr1X": 200, "Ctr1Y": 100,
+        "Apps": [{"AppPath": "/Applications/Krita.app", "Ctr1X": 100, "Ctr1Y": 400},
+                 {"AppPath": "/Applications/Paint.app", "Ctr0X": 30, "Ctr0Y": 0, "Ctr1X": 900000, "Ctr1Y": 5,
+                  "Ctr2X": 2, "Ctr2Y": 900000}],
+        "DPens": {"PenID_3": {"DefaultSetting": {"PCurve": {"Ctr0X": 5, "Ctr1X": 6, "Ctr2X": 7}}}})");
+    const struct {
+        const char* dev;
+        const char* app;
+        int pen;
+    } curves[] = {
+        {kDev, kEditor, 0},
+        {kDev, kKrita, 0},
+        {kDev, "/Applications/Paint.app/Contents/MacOS/Paint", 0},   // points beyond the range
+        {kDev, kKrita, 3},
+        {"CUS31_V999", kEditor, 0},   // no settings: the default curve
+    };
+    for (const int maxP : {0, 1, 255, 1023, 4095, 16383, 65535, 70000}) {
+        sDevItem item = TabletItem();
+        item.info.nMaxP = maxP;
+        for (const auto& c : curves) {
+            ZTabletSnapshot snapshot(c.dev, item.info);
+            ASSERT_TRUE(snapshot.Reload());
+            const PressCurve curve = snapshot.BuildApp(c.app, c.pen)->pressCurve;
+            const PressCurve copy = curve;
+            int wrong = 0;
+            for (int level = -2; level <= maxP + 2 && wrong < 3; ++level) {
+                const unsigned expected = level < 0 ? 0u
+                    : level > maxP                  ? unsigned(level)
+                                                    : ZEKConfig::PressureOnCurve(curve.Points(), level, maxP);
+                const unsigned first = curve.Convert(level);
+                const unsigned again = curve.Convert(level);
+                const unsigned copied = copy.Convert(level);
+                if (first != expected || again != expected || copied != expected) {
+                    ++wrong;
+                    ADD_FAILURE() << "range " << maxP << ", " << c.dev << " " << c.app << " pen " << c.pen << ", level "
+                                  << level
+                                  << ": " << first << " " << again << " " << copied << ", expected " << expected;
+                }
+            }
+        }
+    }
+}
+
 TEST_F(Snapshot, TheChosenApplicationCountsWhileTheConfigurationApplicationIsInFront)
 {
     Json::Value hello(Json::objectValue);
