@@ -193,7 +193,7 @@ QProcess* DriverHarness::Start()
     proc->setProcessEnvironment(env);
     proc->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     proc->start(m_appDir + "/PellanDriver.app/Contents/MacOS/PellanDriver", QStringList());
-    proc->waitForStarted(10000);
+    proc->waitForStarted(TestHelper::kWaitMs);
     m_procs.push_back(std::move(proc));
     return m_procs.back().get();
 }
@@ -203,7 +203,7 @@ bool DriverHarness::StartAndWait()
     QProcess* proc = Start();
     return WaitUntil([&] {
         return ZLocalMail::IsExistMail(m_driverBox) || proc->state() == QProcess::NotRunning;
-    }, 20000) && proc->state() != QProcess::NotRunning;
+    }) && proc->state() != QProcess::NotRunning;
 }
 
 int DriverHarness::WaitExit(QProcess* proc, int timeoutMs)
@@ -280,7 +280,18 @@ SimWatch::SimWatch(const QString& socket)
     env.insert("PELLAN_SIM_SOCKET", socket);
     m_proc.setProcessEnvironment(env);
     m_proc.start(QStringLiteral(PELLAN_BINARY_DIR "/tools/tabletsim/tabletsim"), {"watch"});
-    m_proc.waitForStarted(10000);
+    m_proc.waitForStarted(TestHelper::kWaitMs);
+    // Events posted before the watch is in place are not seen: wait for it.
+    m_proc.setReadChannel(QProcess::StandardError);
+    QByteArray told;
+    QElapsedTimer timer;
+    timer.start();
+    while (!told.contains("tabletsim: watching") && m_proc.state() != QProcess::NotRunning
+           && timer.elapsed() < TestHelper::kWaitMs) {
+        m_proc.waitForReadyRead(50);
+        told += m_proc.readAllStandardError();
+    }
+    m_proc.setReadChannel(QProcess::StandardOutput);
 }
 
 SimWatch::~SimWatch()

@@ -469,7 +469,7 @@ TEST_F(DriverReports, AStoreLockedByAnotherProgramNeverStopsThePen)
               "24:in 1 6 2");
     EXPECT_TRUE(WaitUntil([&] {
         return !m_h->LogLines().filter("waiting for the settings store's lock").isEmpty();
-    }, 30000));
+    }));
     // Told only once written: nothing is, while the store is locked.
     EXPECT_TRUE(m_h->Client().NoneWithin(DrvMail::ShowSwitchMekMuxFunc, 0));
     EXPECT_TRUE(m_h->Client().NoneWithin(DrvMail::MonitorSwitched, 0));

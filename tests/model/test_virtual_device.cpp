@@ -610,7 +610,7 @@ TEST_F(LaunchTest, CloseEndsADriverStartedThatHasNoMailboxYet)
     ASSERT_GT(m_pid, 0);
     ASSERT_TRUE(ZVirtualDevice::DriverAlive());
     DevInterface::ReleaseInstance();
-    EXPECT_TRUE(TestHelper::WaitUntil([&] { return !ZVirtualDevice::DriverAlive(); }, 30000))
+    EXPECT_TRUE(TestHelper::WaitUntil([&] { return !ZVirtualDevice::DriverAlive(); }))
         << "the driver started runs on";
 }
 

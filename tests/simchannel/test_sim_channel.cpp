@@ -37,7 +37,7 @@ Json::Value Point(double x, double y)
 
 // Waits for the next pushed event that satisfies `match`.
 bool WaitEvent(ZSimClient& c, const std::function<bool(const Json::Value&)>& match, Json::Value* got = nullptr,
-               int timeoutMs = 10000)
+               int timeoutMs = TestHelper::kWaitMs)
 {
     QElapsedTimer t;
     t.start();

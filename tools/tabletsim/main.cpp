@@ -133,6 +133,9 @@ int main(int argc, char** argv)
         return Report(reply);
     if (!ZSimClient::IsOk(reply))
         return Report(reply);
+    // Every event posted from now on is printed.
+    std::fprintf(stderr, "tabletsim: watching\n");
+    std::fflush(stderr);
     Json::Value ev;
     for (;;) {
         if (client.NextEvent(ev, 1000))

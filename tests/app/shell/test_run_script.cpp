@@ -140,7 +140,7 @@ protected:
         m_output.clear();
         m_script.start(QStringLiteral("env"), {QStringLiteral("--default-signal=INT"), QStringLiteral("setsid"),
                                                QStringLiteral("bash"), kSourceDir + "/scripts/run.sh"});
-        ASSERT_TRUE(m_script.waitForStarted(10000));
+        ASSERT_TRUE(m_script.waitForStarted(TestHelper::kWaitMs));
         const pid_t pid = pid_t(m_script.processId());
         ASSERT_TRUE(TestHelper::WaitUntil([pid] { return ::getpgid(pid) == pid; })) << "no session of its own";
     }
@@ -311,7 +311,7 @@ TEST_F(RunScript, FirstRunShowsTheTabletPageAndCtrlCEndsBothPrograms)
             if (events[i]["type"].asInt() == 10)
                 return true;
         return false;
-    }, 30000)) << "no key went down";
+    })) << "no key went down";
 
     // Mail 21 ends the driver; PellanTablet starts it again, without the
     // simulated tablets, which lived in the driver.

@@ -70,7 +70,7 @@ protected:
         proc->setProcessEnvironment(env);
         proc->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         proc->start(m_bundle.TabletExe(), QStringList());
-        EXPECT_TRUE(proc->waitForStarted(10000));
+        EXPECT_TRUE(proc->waitForStarted(TestHelper::kWaitMs));
         m_procs.push_back(std::move(proc));
         return m_procs.back().get();
     }
@@ -121,7 +121,7 @@ protected:
         env.insert("PELLAN_SIM_SOCKET", SimSocket());
         sim.setProcessEnvironment(env);
         sim.start(kTabletSim, args);
-        return sim.waitForFinished(20000) && sim.exitStatus() == QProcess::NormalExit && sim.exitCode() == 0;
+        return sim.waitForFinished(TestHelper::kWaitMs) && sim.exitStatus() == QProcess::NormalExit && sim.exitCode() == 0;
     }
     // The settings file the program wrote in its data folder, or empty.
     QByteArray StoredSettings() const
@@ -313,11 +313,11 @@ TEST_F(TabletProcess, RealDriverSeesASimulatedTabletAndEndsWithTheProgram)
     auto driverBox = [] { return ZLocalMail::IsExistMail(AppConfig::GetMail_Driver()); };
     QProcess* proc = Start();
     ASSERT_TRUE(TestHelper::WaitUntil([&] { return AppBoxExists() && driverBox(); }, 60000));
-    ASSERT_TRUE(TestHelper::WaitUntil([&] { return Sim({"plug-usb", "--model", "CUS31_V633"}); }, 30000));
+    ASSERT_TRUE(TestHelper::WaitUntil([&] { return Sim({"plug-usb", "--model", "CUS31_V633"}); }));
     // Listed, described and given its settings by the program.
     EXPECT_TRUE(TestHelper::WaitUntil([&] { return StoredSettings().contains("CUS31_V633"); }, 60000));
     Close();
     EXPECT_EQ(WaitExit(proc), 0);
-    EXPECT_TRUE(TestHelper::WaitUntil([&] { return !driverBox(); }, 30000)) << "the driver ends too";
+    EXPECT_TRUE(TestHelper::WaitUntil([&] { return !driverBox(); })) << "the driver ends too";
 }
 } // namespace

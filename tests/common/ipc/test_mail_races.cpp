@@ -16,7 +16,7 @@ namespace {
 QStringList RoundTrip(const QString& box)
 {
     TestHelper::Process p("mail_roundtrip", {box});
-    if (!p.WaitForLine("DONE", 20000))
+    if (!p.WaitForLine("DONE"))
         return {"no answer within 20 s"};
     p.WaitExit();
     return p.Lines();
