@@ -41,7 +41,7 @@ const Model kModels[CrossFixture::DevCount] = {
 // answered, on a busy machine in the sanitizer build.
 constexpr int kReachMs = TestHelper::kWaitMs;
 // How long a new device may take until the driver reads its reports.
-constexpr int kFirstReadMs = 60000;
+constexpr int kFirstReadMs = TestHelper::kWaitMs;
 
 QString Displays()
 {

@@ -636,7 +636,7 @@ TEST_F(DriverReports, AWriteGivenUpIsNeverAnnounced)
     ASSERT_TRUE(own.Lock(0));
     Advance(300);
     EXPECT_EQ(Run(dev, {Dial(1, 1)}), "");
-    EXPECT_TRUE(WaitUntil([&] { return !m_h->LogLines().filter("the settings file is locked").isEmpty(); }, 60000));
+    EXPECT_TRUE(WaitUntil([&] { return !m_h->LogLines().filter("the settings file is locked").isEmpty(); }, TestHelper::kWaitMs));
     own.UnLock();
     EXPECT_EQ(Json::FastWriter().write(FileSettings(m_h->SettingsPath())), before);
 

@@ -300,7 +300,7 @@ TEST_F(SimChannelTest, AClientThatDoesNotReadIsClosedWhileOthersAreServed)
     flood.join();
     if (!hungUp) {
         pollfd p = {fd, POLLRDHUP, 0};
-        hungUp = ::poll(&p, 1, 60000) == 1 && (p.revents & (POLLHUP | POLLRDHUP));
+        hungUp = ::poll(&p, 1, TestHelper::kWaitMs) == 1 && (p.revents & (POLLHUP | POLLRDHUP));
     }
     ::close(fd);
     EXPECT_TRUE(hungUp) << "the server hangs up on a client that does not read its replies";

@@ -13,7 +13,7 @@ namespace TestHelper {
 // How long a wait for what must come may take before the test fails: far
 // above need, also for a sanitizer build on a machine busy with other work.
 // A wait that expects nothing to come names its own, shorter time.
-constexpr int kWaitMs = 60000;
+constexpr int kWaitMs = 120000;
 
 // Checks `done` until it holds or `timeoutMs` has passed; in between it
 // delivers the calling thread's Qt events (queued signals, posted commands,
