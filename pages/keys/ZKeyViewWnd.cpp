@@ -160,7 +160,7 @@ void ZKeyViewWnd::ShowKeyView(QString uuid, QString appPath, int keyNum)
     UpdateKeyList();
     if (isHidden())
         show();
-    m_Timer.start(kHideMs);
+    StartHideTimer();
 }
 
 QPoint ZKeyViewWnd::DefaultPos(const QRect& screen, QSize size)
@@ -308,14 +308,27 @@ void ZKeyViewWnd::OnSelectChanged(ZOptionUI* option)
     if (!option || option->objectName() != kFixed)
         return;
     m_bPinned = option->IsSelected();
+    StartHideTimer();
+}
+
+void ZKeyViewWnd::StartHideTimer()
+{
+    m_shownAt = ZGlobal::Time_GetTime();
     m_Timer.start(kHideMs);
 }
 
 void ZKeyViewWnd::OnTimeOut()
 {
     m_Timer.stop();
-    if (!m_bPinned)
-        hide();
+    if (m_bPinned)
+        return;
+    // Hidden by the program's clock: a tick that comes early waits on.
+    const qint64 left = kHideMs - (qint64(ZGlobal::Time_GetTime()) - m_shownAt);
+    if (left > 0) {
+        m_Timer.start(int(left));
+        return;
+    }
+    hide();
 }
 
 void ZKeyViewWnd::mousePressEvent(QMouseEvent* e)

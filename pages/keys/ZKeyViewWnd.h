@@ -61,6 +61,7 @@ public:
 
     static constexpr int kWidth = 212;
     static constexpr int kInitialHeight = 464;
+    // How long it stays, by the program's clock, after a show or a press.
     static constexpr int kHideMs = 2000;
 
 public slots:
@@ -76,6 +77,8 @@ protected:
 private:
     ZKeyViewWnd();
     void Build();
+    // Starts kHideMs, by the program's clock, before the window hides.
+    void StartHideTimer();
 
     ZVBoxUI* m_pMain = nullptr;
     ZControlUI* m_pKeyArea = nullptr;
@@ -88,6 +91,7 @@ private:
     ZQX::POINT m_ptPress;
     QRect m_rcWnd{QPoint(0, 0), QPoint(-1, -1)};   // no position yet
     QTimer m_Timer;
+    qint64 m_shownAt = 0;   // by the program's clock, when the timer started
     bool m_bPinned = false;
 
     static ZKeyViewWnd* m_pInstance;

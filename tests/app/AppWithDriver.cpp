@@ -119,7 +119,7 @@ void AppWithDriver::Start(int skin, const char* lang, const QString& displays)
     m_window = std::make_unique<MainWindow>(nullptr);
     m_window->InitDlg();
     m_window->show();
-    ASSERT_TRUE(TestHelper::WaitUntil(DriverBoxExists, 30000)) << "the application started the driver";
+    ASSERT_TRUE(TestHelper::WaitUntil(DriverBoxExists)) << "the application started the driver";
     m_sign = std::make_unique<DriverStandIn>(TestHelper::UniqueName(QStringLiteral("ReloadSign")));
     ASSERT_TRUE(m_sign->IsValid());
 }
@@ -139,7 +139,7 @@ void AppWithDriver::Stop()
     // ended, and this program's leak check must not meet them.
     const qint64 driver = ZVirtualDevice::DriverPid();
     const auto ended = [driver] { return !DriverBoxExists() && (driver <= 0 || !Platform::ProcessStartTime(driver)); };
-    if (!TestHelper::WaitUntil(ended, 20000) && driver > 0) {
+    if (!TestHelper::WaitUntil(ended) && driver > 0) {
         ADD_FAILURE() << "the driver did not end";
         ::kill(pid_t(driver), SIGKILL);
         TestHelper::WaitUntil([driver] { return !Platform::ProcessStartTime(driver); }, 5000);
@@ -276,7 +276,7 @@ void AppWithDriver::Reloaded()
     Json::Value sign = ZVirtualDevice::ParamMail(3, QString());
     sign["SenderMailName"] = m_sign->Name().toStdString();
     g_Mail.PostMail(ZVirtualDevice::DriverMailName(), sign);
-    EXPECT_TRUE(TestHelper::WaitUntil([&] { return m_sign->MailsOf(258).size() > before; }, 30000))
+    EXPECT_TRUE(TestHelper::WaitUntil([&] { return m_sign->MailsOf(258).size() > before; }))
         << "the driver answers behind the application's mails";
 }
 
@@ -285,7 +285,7 @@ bool AppWithDriver::PressOnce(const QString& simKey, int index, const std::funct
     Reloaded();
     if (!Sim({"key", simKey, QString::number(index)}).isObject())
         return false;
-    return TestHelper::WaitUntil(done, 30000);
+    return TestHelper::WaitUntil(done);
 }
 
 QString AppWithDriver::SimKey(const QString& uuid) const

@@ -39,9 +39,9 @@ const Model kModels[CrossFixture::DevCount] = {
 
 // How long a mail to the driver, or a round on a device, may take to be
 // answered, on a busy machine in the sanitizer build.
-constexpr int kReachMs = 30000;
+constexpr int kReachMs = TestHelper::kWaitMs;
 // How long a new device may take until the driver reads its reports.
-constexpr int kFirstReadMs = 60000;
+constexpr int kFirstReadMs = TestHelper::kWaitMs;
 
 QString Displays()
 {

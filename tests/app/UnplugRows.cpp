@@ -120,7 +120,7 @@ namespace {
 const QString kPaint = QStringLiteral("/Applications/Paint.app");
 // How long the application may take to show or store what it was given,
 // on a busy machine in the sanitizer build.
-constexpr int kShowMs = 30000;
+constexpr int kShowMs = TestHelper::kWaitMs;
 
 } // namespace
 

@@ -285,7 +285,7 @@ TEST_P(Screens, WirelessTabletAndPenDisplay)
     {
         SCOPED_TRACE("connect tip");
         ASSERT_FALSE(wireless.isEmpty());
-        ASSERT_TRUE(TestHelper::WaitUntil([&] { return tipShot; }, 10000));
+        ASSERT_TRUE(TestHelper::WaitUntil([&] { return tipShot; }));
         EXPECT_TRUE(tipText.endsWith(Product(wireless))) << tipText.toStdString();
         // Closed (or gone by itself a few seconds after the connection).
         EXPECT_FALSE(Hub()->ConnectTip()->IsInnerVisible());
@@ -310,7 +310,7 @@ TEST_P(Screens, WirelessTabletAndPenDisplay)
         EXPECT_EQ(VisibleAll<ZOptionUI>("COptionUI_TabletKey_H").size(), 4u);
         EXPECT_FALSE(Visible<ZOptionUI>("COptionUI_UsingComplexKey"));
         // The battery shows its charge (the picture checks that it stands out).
-        ASSERT_TRUE(TestHelper::WaitUntil([&] { return express->Battery()->GetValue() == 60; }, 20000));
+        ASSERT_TRUE(TestHelper::WaitUntil([&] { return express->Battery()->GetValue() == 60; }));
         Picture("wireless_tablet");
         Click(Visible<ZButton>("ZButtonUI_DevSetting"));
         ASSERT_TRUE(Visible<ZDevSettingPage>(QString()));
@@ -345,10 +345,10 @@ TEST_P(Screens, WirelessTabletAndPenDisplay)
         ASSERT_TRUE(toast);
         const int top = QGuiApplication::primaryScreen()->geometry().bottom() - ZShowTouchStatusDlg::kRisePx;
         ZPlatClock::Advance(ZShowTouchStatusDlg::kRiseMs);
-        ASSERT_TRUE(TestHelper::WaitUntil([&] { return toast->y() == top; }, 30000)) << "the pop-up rises";
+        ASSERT_TRUE(TestHelper::WaitUntil([&] { return toast->y() == top; })) << "the pop-up rises";
         Picture("pen_display_touch_on");
         ZPlatClock::Advance(ZShowTouchStatusDlg::kHoldMs);
-        ASSERT_TRUE(TestHelper::WaitUntil([&] { return !Visible<ZShowTouchStatusDlg>(QString()); }, 30000))
+        ASSERT_TRUE(TestHelper::WaitUntil([&] { return !Visible<ZShowTouchStatusDlg>(QString()); }))
             << "the pop-up closes by itself";
     }
 }

@@ -58,8 +58,6 @@ void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
 
 // The simulated tablets' size and pressure range.
 const sSimTabletSpec kTablet;
-// How long the application may take to answer a mail of the driver.
-constexpr int kMailMs = 3000;
 
 QString Option(const char* name) { return QStringLiteral("ZKeySettingPage_COptionUI_") + name; }
 
@@ -285,7 +283,7 @@ Step Posts(Act act, QString pattern)
 bool ActOnce(CrossFixture& c, Dev d, Act act, std::function<bool()> done)
 {
     EXPECT_EQ(c.RoundShorts(d, [&] { act(c, d); }).toStdString(), "") << "no event for it";
-    return TestHelper::WaitUntil(done, kMailMs);
+    return TestHelper::WaitUntil(done);
 }
 
 // A click of a modifier and a key, as the driver posts it.

@@ -17,7 +17,7 @@ const QString kPad = QStringLiteral("PELLAN_V618");      // key pad with a displ
 const QString kTablet = QStringLiteral("CUS31_V633");    // express keys and a dial
 // How long the driver and the application may take to see a device go, on
 // a busy machine in the sanitizer build.
-constexpr int kNoticeMs = 60000;
+constexpr int kNoticeMs = TestHelper::kWaitMs;
 
 void RunWithDriver(const AppTest::UnplugRow& row)
 {

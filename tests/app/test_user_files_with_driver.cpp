@@ -134,7 +134,7 @@ TEST(UserFilesWithDriver, ADamagedSettingsFileWhileBothProgramsRunLosesNothing)
         // Express key 3 shows (or hides) the indicator; the driver tells the
         // application, which reads the file again. A dial step follows.
         ASSERT_TRUE(app.Sim({"key", sim, "3"}).isObject());
-        ASSERT_TRUE(TestHelper::WaitUntil([&] { return NoticeLines().size() > told; }, 30000))
+        ASSERT_TRUE(TestHelper::WaitUntil([&] { return NoticeLines().size() > told; }))
             << "the user is told";
         const QString copy = QFileInfo(ZBadFile::CopiesOf(path).value(told)).fileName();
         EXPECT_EQ(NoticeLines().last().toStdString(),
@@ -181,7 +181,7 @@ TEST(UserFilesWithDriver, DamagedFilesAtTheStartAreKeptAsideAndTold)
     };
     app.Start(1, "English");
     ASSERT_TRUE(app.m_window) << "the application started";
-    ASSERT_TRUE(TestHelper::WaitUntil([] { return NoticeLines().size() == 2; }, 30000))
+    ASSERT_TRUE(TestHelper::WaitUntil([] { return NoticeLines().size() == 2; }))
         << Notice();
     EXPECT_EQ(Notice(), "\"EKeySetting.dt\" could not be read whole. Its content was kept as \"EKeySetting.dt.bad.2\". "
                         "The default settings are used.\n"
@@ -221,19 +221,19 @@ TEST(UserFilesWithDriver, ADamagedDeviceCatalogueIsNamed)
     };
     app.Start(1, "English");
     ASSERT_TRUE(app.m_window) << "the application started";
-    ASSERT_TRUE(TestHelper::WaitUntil([] { return !NoticeLines().isEmpty(); }, 30000));
+    ASSERT_TRUE(TestHelper::WaitUntil([] { return !NoticeLines().isEmpty(); }));
     EXPECT_EQ(Notice(), "The data of the device models cannot be read.");
     const QString driverLog = app.m_home.path() + "/driver-qt.log";
     ASSERT_TRUE(TestHelper::WaitUntil([&] {
         return TestHelper::ReadFile(driverLog).contains("device catalogue not read");
-    }, 30000));
+    }));
     const QByteArray log = TestHelper::ReadFile(driverLog);
     EXPECT_TRUE(log.contains("/data.rs: TabletCfg.dt: ")) << log.toStdString();
     EXPECT_TRUE(log.contains("Duplicate key: 'PELLAN_V618'")) << log.toStdString();
 
     // The R79 key pad: its layout is known, its capabilities are not.
     ASSERT_TRUE(app.Sim({"plug-ble", "--model", kPadR79}).isObject());
-    ASSERT_TRUE(TestHelper::WaitUntil([] { return NoticeLines().size() == 2; }, 60000))
+    ASSERT_TRUE(TestHelper::WaitUntil([] { return NoticeLines().size() == 2; }, TestHelper::kWaitMs))
         << Notice();
     EXPECT_EQ(NoticeLines().last().toStdString(), "The data of model PELLAN_V618 cannot be read.");
 }

@@ -286,7 +286,7 @@ SimWatch::SimWatch(const QString& socket)
         said += m_proc.readAllStandardError();
         m_watching = said.contains("tabletsim: watching");
         return m_watching || m_proc.state() == QProcess::NotRunning;
-    }, 30000);
+    });
 }
 
 SimWatch::~SimWatch()

@@ -28,7 +28,7 @@ namespace DriverTest {
 
 // How long a new tablet may take until the driver reads its reports: a
 // sanitizer build on a busy machine has taken over ten seconds.
-constexpr int kTabletReadMs = 60000;
+constexpr int kTabletReadMs = TestHelper::kWaitMs;
 
 // The tests' one wait; on the main thread it runs the simulated devices'
 // callbacks meanwhile.
@@ -44,7 +44,7 @@ public:
 
     void HandleMail(int type, ZMemery& data) override;
     // Waits for the first mail with this "cmd" and takes it off the list.
-    bool WaitFor(int cmd, Json::Value& mail, int timeoutMs = 10000);
+    bool WaitFor(int cmd, Json::Value& mail, int timeoutMs = TestHelper::kWaitMs);
     // True when no mail with this "cmd" arrives within `ms` (for absence:
     // once a later mail has shown that the sender is past it, with 0).
     bool NoneWithin(int cmd, int ms);
@@ -71,13 +71,13 @@ public:
     // False when the watch did not begin (no channel, or not in time).
     bool IsWatching() const { return m_watching; }
     // Waits for a line that satisfies `match`.
-    bool WaitFor(const std::function<bool(const Json::Value&)>& match, int timeoutMs = 10000);
+    bool WaitFor(const std::function<bool(const Json::Value&)>& match, int timeoutMs = TestHelper::kWaitMs);
     // The lines after those taken before, up to the first that satisfies
     // `match` (included); empty when none came in time (nothing is taken).
     std::vector<Json::Value> TakeUntil(const std::function<bool(const Json::Value&)>& match,
-                                       int timeoutMs = 10000);
+                                       int timeoutMs = TestHelper::kWaitMs);
     // Waits until the driver closed the channel; every line received.
-    std::vector<Json::Value> Finish(int timeoutMs = 20000);
+    std::vector<Json::Value> Finish(int timeoutMs = TestHelper::kWaitMs);
 
 private:
     void ReadLines();
@@ -124,7 +124,7 @@ public:
     // Starts the driver and waits until its mailbox exists.
     bool StartAndWait();
     // Exit code of process `proc`, -1 when it did not end normally in time.
-    static int WaitExit(QProcess* proc, int timeoutMs = 20000);
+    static int WaitExit(QProcess* proc, int timeoutMs = TestHelper::kWaitMs);
     bool IsRunning(int index = 0) const;
     QProcess* Process(int index = 0) const { return m_procs.at(size_t(index)).get(); }
 

@@ -101,10 +101,10 @@ protected:
         std::atomic<bool> done{false};
         bool answered = false;
         std::thread asker([&] {
-            answered = WaitUntil([&] { return m_mng->QueryBattery(id) == level; }, 8000);
+            answered = WaitUntil([&] { return m_mng->QueryBattery(id) == level; });
             done = true;
         });
-        TestHelper::WaitUntil([&] { return done.load(); }, 60000);
+        TestHelper::WaitUntil([&] { return done.load(); }, 2 * TestHelper::kWaitMs);
         asker.join();
         return answered;
     }
@@ -197,7 +197,7 @@ TEST_F(DevMngTest, APeripheralThatLeavesDuringItsProbeIsProbedAfreshAndKeepsWork
         back = true;
     });
     Ble_ReScan();
-    EXPECT_TRUE(TestHelper::WaitUntil([&] { return back && Listed(id); }, 20000));
+    EXPECT_TRUE(TestHelper::WaitUntil([&] { return back && Listed(id); }));
     helper.join();
     // Past the time-out of the first probe, the tablet still answers.
     ServeFor(timeoutMs + 500);
@@ -242,7 +242,7 @@ namespace {
         manager.GetTabletNum(list);
         return int(list.size());
     };
-    if (!TestHelper::WaitUntil([&] { return listed() == usb + ble; }, 60000)) {
+    if (!TestHelper::WaitUntil([&] { return listed() == usb + ble; }, TestHelper::kWaitMs)) {
         std::fprintf(stderr, "tablets not found\n");
         std::exit(3);
     }
@@ -252,7 +252,7 @@ namespace {
         const bool read = TestHelper::WaitUntil([&] {
             ZSimHub::Instance().SendReport(key, ZSimTablet::PenReport(0x80, 100, 100, 0));
             return ZEventRecorder::LastSeq() > before;
-        }, 60000);
+        }, TestHelper::kWaitMs);
         if (!read) {
             std::fprintf(stderr, "%s not read\n", qPrintable(key));
             std::exit(3);

@@ -197,7 +197,7 @@ TEST_F(TabletLink, AHeldUpReadThreadLosesPenSamplesButNoPressOrRelease)
         ASSERT_TRUE(TestHelper::WaitUntil([&] {
             const QList<QByteArray> got = Reports();
             return got.size() > 1 && got.back() == last.left(got.back().size());
-        }, 30000));
+        }));
         const QList<QByteArray> got = Reports();
         EXPECT_LE(got.size(), c.most);
         int at = 1;

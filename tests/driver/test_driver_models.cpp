@@ -72,7 +72,7 @@ protected:
     }
 
     // The events posted up to the first `last`, in short.
-    QStringList EventsUntil(const QString& last, int timeoutMs = 10000)
+    QStringList EventsUntil(const QString& last, int timeoutMs = TestHelper::kWaitMs)
     {
         QStringList got;
         const auto lines = m_watch->TakeUntil([&](const Json::Value& l) { return ShortEvent(l) == last; }, timeoutMs);

@@ -285,7 +285,7 @@ TEST(DriverProcess, ReachableOverTheSimulationChannel)
     env.insert("PELLAN_SIM_SOCKET", h.Process()->processEnvironment().value("PELLAN_SIM_SOCKET"));
     sim.setProcessEnvironment(env);
     sim.start(QStringLiteral(PELLAN_BINARY_DIR "/tools/tabletsim/tabletsim"), {"plug-usb", "--model", "CUS31_V633"});
-    ASSERT_TRUE(sim.waitForFinished(20000));
+    ASSERT_TRUE(sim.waitForFinished(TestHelper::kWaitMs));
     EXPECT_EQ(sim.exitCode(), 0);
     EXPECT_TRUE(sim.readAllStandardOutput().contains("\"device\""));
     EXPECT_EQ(h.Exit(0), 0);
@@ -373,9 +373,9 @@ TEST(DriverProcess, SecondTerminationDuringShutdownEndsItAtOnce)
 
     QProcess* driver = h.Process();
     driver->terminate();
-    ASSERT_TRUE(WaitUntil([&] { return HasLine(h.LogLines(), "Driver asked to end by the system"); }, 20000));
+    ASSERT_TRUE(WaitUntil([&] { return HasLine(h.LogLines(), "Driver asked to end by the system"); }));
     driver->terminate();
-    ASSERT_TRUE(driver->waitForFinished(20000));
+    ASSERT_TRUE(driver->waitForFinished(TestHelper::kWaitMs));
     EXPECT_EQ(driver->exitStatus(), QProcess::CrashExit) << "ended by the second request, not after its writes";
     store.UnLock();
     // Ended on the spot, it left its shared objects: the next driver takes

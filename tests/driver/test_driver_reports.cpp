@@ -469,7 +469,7 @@ TEST_F(DriverReports, AStoreLockedByAnotherProgramNeverStopsThePen)
               "24:in 1 6 2");
     EXPECT_TRUE(WaitUntil([&] {
         return !m_h->LogLines().filter("waiting for the settings store's lock").isEmpty();
-    }, 30000));
+    }));
     // Told only once written: nothing is, while the store is locked.
     EXPECT_TRUE(m_h->Client().NoneWithin(DrvMail::ShowSwitchMekMuxFunc, 0));
     EXPECT_TRUE(m_h->Client().NoneWithin(DrvMail::MonitorSwitched, 0));
@@ -636,7 +636,7 @@ TEST_F(DriverReports, AWriteGivenUpIsNeverAnnounced)
     ASSERT_TRUE(own.Lock(0));
     Advance(300);
     EXPECT_EQ(Run(dev, {Dial(1, 1)}), "");
-    EXPECT_TRUE(WaitUntil([&] { return !m_h->LogLines().filter("the settings file is locked").isEmpty(); }, 60000));
+    EXPECT_TRUE(WaitUntil([&] { return !m_h->LogLines().filter("the settings file is locked").isEmpty(); }, TestHelper::kWaitMs));
     own.UnLock();
     EXPECT_EQ(Json::FastWriter().write(FileSettings(m_h->SettingsPath())), before);
 

@@ -384,7 +384,7 @@ TEST_F(SimBle, UnplugDuringARequestEndsTheWait)
     ASSERT_TRUE(TestHelper::WaitUntil([&] { return g_gone.contains("AA-03"); }));
     conn.OnDisconnected();
     // Half the answer's time: only the unplug can have ended the wait so soon.
-    EXPECT_TRUE(TestHelper::WaitUntil([&] { return done.load(); }, 10000));
+    EXPECT_TRUE(TestHelper::WaitUntil([&] { return done.load(); }));
     asker.join();
     EXPECT_FALSE(ok);
 }

@@ -25,7 +25,7 @@ protected:
             ++number;
         m_display = QStringLiteral(":%1").arg(number);
         m_server.start(QStringLiteral("Xvfb"), {m_display, "-nolisten", "tcp", "-screen", "0", "640x480x24"});
-        ASSERT_TRUE(m_server.waitForStarted(10000)) << "Xvfb is missing";
+        ASSERT_TRUE(m_server.waitForStarted(TestHelper::kWaitMs)) << "Xvfb is missing";
         ASSERT_TRUE(TestHelper::WaitUntil([&] {
             m_peer = XOpenDisplay(m_display.toLocal8Bit().constData());
             return m_peer != nullptr || m_server.state() == QProcess::NotRunning;

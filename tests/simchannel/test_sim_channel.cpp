@@ -37,7 +37,7 @@ Json::Value Point(double x, double y)
 
 // Waits for the next pushed event that satisfies `match`.
 bool WaitEvent(ZSimClient& c, const std::function<bool(const Json::Value&)>& match, Json::Value* got = nullptr,
-               int timeoutMs = 10000)
+               int timeoutMs = TestHelper::kWaitMs)
 {
     QElapsedTimer t;
     t.start();
@@ -300,7 +300,7 @@ TEST_F(SimChannelTest, AClientThatDoesNotReadIsClosedWhileOthersAreServed)
     flood.join();
     if (!hungUp) {
         pollfd p = {fd, POLLRDHUP, 0};
-        hungUp = ::poll(&p, 1, 60000) == 1 && (p.revents & (POLLHUP | POLLRDHUP));
+        hungUp = ::poll(&p, 1, TestHelper::kWaitMs) == 1 && (p.revents & (POLLHUP | POLLRDHUP));
     }
     ::close(fd);
     EXPECT_TRUE(hungUp) << "the server hangs up on a client that does not read its replies";

@@ -11,6 +11,8 @@
 //   server.WaitForRequests(1);
 #pragma once
 
+#include "tests/support/WaitUntil.h"
+
 #include <QByteArray>
 #include <QMap>
 #include <QString>
@@ -82,7 +84,7 @@ public:
     std::vector<Request> Log() const;
     int CountRequests(const QByteArray& path) const;
     // Waits until at least `count` requests have arrived.
-    bool WaitForRequests(int count, int timeoutMs = 10000) const;
+    bool WaitForRequests(int count, int timeoutMs = TestHelper::kWaitMs) const;
 
     // Worker side.
     struct Script {

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "platform/ZShmSegment.h"
+#include "tests/support/WaitUntil.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -101,7 +102,7 @@ public:
             return m_result = kNoUser;
         pollfd fd {m_ready[0], POLLIN, 0};
         int code = -1;
-        if (::poll(&fd, 1, 60000) == 1 && ::read(m_ready[0], &code, sizeof(code)) == sizeof(code))
+        if (::poll(&fd, 1, TestHelper::kWaitMs) == 1 && ::read(m_ready[0], &code, sizeof(code)) == sizeof(code))
             m_result = code;
         else
             m_result = -1;

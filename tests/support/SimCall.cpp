@@ -17,7 +17,7 @@ Json::Value SimCall(std::unique_ptr<ZSimClient>& client, const QString& socket, 
         client = std::make_unique<ZSimClient>();
     const auto connected = [&] {
         return client->IsConnected()
-            || (WaitUntil([&] { return client->Connect(socket, 1000) || !alive(); }, 20000) && client->IsConnected());
+            || (WaitUntil([&] { return client->Connect(socket, 1000) || !alive(); }) && client->IsConnected());
     };
     Json::Value reply;
     for (int attempt = 0; attempt < 2; ++attempt) {

@@ -28,7 +28,7 @@ Process::Process(const QString& command, const QStringList& args)
 {
     m_proc->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_proc->start(QStringLiteral(PELLAN_TEST_HELPER), QStringList{command} + args);
-    m_proc->waitForStarted(10000);
+    m_proc->waitForStarted(kWaitMs);
 }
 #else
 Process::Process(const QString&, const QStringList&) : m_proc(new QProcess) {}

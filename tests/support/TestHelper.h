@@ -8,6 +8,8 @@
 // it prints a line "READY" when it wants to signal the test.
 #pragma once
 
+#include "tests/support/WaitUntil.h"
+
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -36,12 +38,12 @@ public:
     ~Process();
     bool Started() const;
     // Waits until the helper prints a line equal to `line` (or times out).
-    bool WaitForLine(const QString& line, int timeoutMs = 10000);
+    bool WaitForLine(const QString& line, int timeoutMs = kWaitMs);
     // All lines read so far.
     QStringList Lines() const { return m_lines; }
     void Write(const QByteArray& data);
     void Kill();                           // SIGKILL, then wait
-    int WaitExit(int timeoutMs = 10000);   // exit code, -1 on timeout or crash
+    int WaitExit(int timeoutMs = kWaitMs);   // exit code, -1 on timeout or crash
     qint64 Pid() const;
 private:
     void ReadAvailable();

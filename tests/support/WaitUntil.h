@@ -10,17 +10,22 @@
 
 namespace TestHelper {
 
+// How long a wait for what must come may take before the test fails: far
+// above need, also for a sanitizer build on a machine busy with other work.
+// A wait that expects nothing to come names its own, shorter time.
+constexpr int kWaitMs = 120000;
+
 // Checks `done` until it holds or `timeoutMs` has passed; in between it
 // delivers the calling thread's Qt events (queued signals, posted commands,
 // simulated devices' callbacks, network replies) when that thread runs Qt
 // events at all. True when it held.
-bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 10000);
+bool WaitUntil(const std::function<bool()>& done, int timeoutMs = kWaitMs);
 
 // Waits until every event posted to the application's thread before the call
 // has been delivered: a marker posted behind them has come through (events
 // are delivered in the order posted). Timers that are not due yet are not
 // covered. True when the marker came in time.
-bool WaitPosted(int timeoutMs = 10000);
+bool WaitPosted(int timeoutMs = kWaitMs);
 
 // The calling thread's id in the kernel, for IsBlocked.
 long ThreadId();
@@ -63,7 +68,7 @@ public:
         if (m_count > 0 && --m_count == 0)
             m_cond.notify_all();
     }
-    bool Wait(int timeoutMs = 10000)
+    bool Wait(int timeoutMs = kWaitMs)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
         return m_cond.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return m_count == 0; });

@@ -140,7 +140,7 @@ protected:
         m_output.clear();
         m_script.start(QStringLiteral("env"), {QStringLiteral("--default-signal=INT"), QStringLiteral("setsid"),
                                                QStringLiteral("bash"), kSourceDir + "/scripts/run.sh"});
-        ASSERT_TRUE(m_script.waitForStarted(10000));
+        ASSERT_TRUE(m_script.waitForStarted(TestHelper::kWaitMs));
         const pid_t pid = pid_t(m_script.processId());
         ASSERT_TRUE(TestHelper::WaitUntil([pid] { return ::getpgid(pid) == pid; })) << "no session of its own";
     }
@@ -270,7 +270,7 @@ TEST_F(RunScript, FirstRunShowsTheTabletPageAndCtrlCEndsBothPrograms)
                         z = events[i];
                 return !z.isNull();
             }, 10000) && z["flags"].asInt64() == 262144;
-        }, 60000)) << "Z went down with flags " << z["flags"].asInt64();
+        }, TestHelper::kWaitMs)) << "Z went down with flags " << z["flags"].asInt64();
     }
 
     // What to try next: the models the README names are ones tabletsim
@@ -300,7 +300,7 @@ TEST_F(RunScript, FirstRunShowsTheTabletPageAndCtrlCEndsBothPrograms)
     }
     EXPECT_GE(plugged.size(), 5);
     for (const QString& model : plugged)
-        EXPECT_TRUE(TestHelper::WaitUntil([&] { return Known(model); }, 60000)) << model.toStdString();
+        EXPECT_TRUE(TestHelper::WaitUntil([&] { return Known(model); }, TestHelper::kWaitMs)) << model.toStdString();
     // A press of the tablet's first key posts its keys.
     const QString device = draw.section(' ', 3, 3);
     const qint64 seen = JsonOut(Demo("tabletsim events"))["events"].size();
@@ -311,7 +311,7 @@ TEST_F(RunScript, FirstRunShowsTheTabletPageAndCtrlCEndsBothPrograms)
             if (events[i]["type"].asInt() == 10)
                 return true;
         return false;
-    }, 30000)) << "no key went down";
+    })) << "no key went down";
 
     // Mail 21 ends the driver; PellanTablet starts it again, without the
     // simulated tablets, which lived in the driver.
@@ -323,7 +323,7 @@ TEST_F(RunScript, FirstRunShowsTheTabletPageAndCtrlCEndsBothPrograms)
     EXPECT_TRUE(TestHelper::WaitUntil([&] {
         const Json::Value now = JsonOut(Demo("tabletsim list"));
         return now["devices"].isArray() && now["devices"].empty();
-    }, 60000)) << "the driver came back without tablets";
+    }, TestHelper::kWaitMs)) << "the driver came back without tablets";
 
     EXPECT_EQ(CtrlC(), 0) << m_output.toStdString();
     EXPECT_TRUE(m_output.contains("PellanTablet ended (0), and PellanDriver with it.")) << m_output.toStdString();

@@ -70,14 +70,14 @@ protected:
         proc->setProcessEnvironment(env);
         proc->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         proc->start(m_bundle.TabletExe(), QStringList());
-        EXPECT_TRUE(proc->waitForStarted(10000));
+        EXPECT_TRUE(proc->waitForStarted(TestHelper::kWaitMs));
         m_procs.push_back(std::move(proc));
         return m_procs.back().get();
     }
     static bool AppBoxExists() { return ZLocalMail::IsExistMail(AppConfig::GetMail_CfgApp()); }
     static int WaitExit(QProcess* proc)
     {
-        if (!TestHelper::WaitUntil([proc] { return proc->state() == QProcess::NotRunning; }, 60000))
+        if (!TestHelper::WaitUntil([proc] { return proc->state() == QProcess::NotRunning; }, TestHelper::kWaitMs))
             return -1000;
         return proc->exitStatus() == QProcess::NormalExit ? proc->exitCode() : -1001;
     }
@@ -91,7 +91,7 @@ protected:
     // program by mail and checks that the driver was told to exit.
     void RunAndClose(QProcess* proc, DriverStandIn& driver)
     {
-        ASSERT_TRUE(TestHelper::WaitUntil([&] { return AppBoxExists() && !driver.MailsOf(2).empty(); }, 60000));
+        ASSERT_TRUE(TestHelper::WaitUntil([&] { return AppBoxExists() && !driver.MailsOf(2).empty(); }, TestHelper::kWaitMs));
         Close();
         EXPECT_EQ(WaitExit(proc), 0);
         // The program's last mail may still lie in the stand-in's box.
@@ -121,7 +121,7 @@ protected:
         env.insert("PELLAN_SIM_SOCKET", SimSocket());
         sim.setProcessEnvironment(env);
         sim.start(kTabletSim, args);
-        return sim.waitForFinished(20000) && sim.exitStatus() == QProcess::NormalExit && sim.exitCode() == 0;
+        return sim.waitForFinished(TestHelper::kWaitMs) && sim.exitStatus() == QProcess::NormalExit && sim.exitCode() == 0;
     }
     // The settings file the program wrote in its data folder, or empty.
     QByteArray StoredSettings() const
@@ -158,7 +158,7 @@ TEST_F(TabletProcess, TerminationSignalEndsTheDriverToo)
     DriverStandIn driver;
     ASSERT_TRUE(driver.IsValid());
     QProcess* proc = Start();
-    ASSERT_TRUE(TestHelper::WaitUntil([&] { return AppBoxExists() && !driver.MailsOf(2).empty(); }, 60000));
+    ASSERT_TRUE(TestHelper::WaitUntil([&] { return AppBoxExists() && !driver.MailsOf(2).empty(); }, TestHelper::kWaitMs));
     proc->terminate();
     EXPECT_EQ(WaitExit(proc), 0);
     EXPECT_TRUE(TestHelper::WaitUntil([&] { return !driver.MailsOf(21).empty(); }));
@@ -177,7 +177,7 @@ TEST_F(TabletProcess, TerminationSignalAtStartEndsAsAfterAQuit)
         DriverStandIn driver;
         ASSERT_TRUE(driver.IsValid());
         QProcess* proc = Start();
-        ASSERT_TRUE(TestHelper::WaitUntil(AppBoxExists, 60000));
+        ASSERT_TRUE(TestHelper::WaitUntil(AppBoxExists, TestHelper::kWaitMs));
         proc->terminate();
         EXPECT_EQ(WaitExit(proc), 0);
         EXPECT_TRUE(TestHelper::WaitUntil([&] { return !driver.MailsOf(21).empty(); }));
@@ -203,12 +203,12 @@ TEST_F(TabletProcess, EndedAsItsDriverStartsTheDriverEndsToo)
         SCOPED_TRACE(way.what);
         QProcess* proc = Start();
         qint64 driver = 0;
-        ASSERT_TRUE(TestHelper::WaitUntil([&] { return (driver = DriverProcess()) > 0; }, 60000));
+        ASSERT_TRUE(TestHelper::WaitUntil([&] { return (driver = DriverProcess()) > 0; }, TestHelper::kWaitMs));
         // The close mail needs the program's mailbox, made before the driver starts.
-        ASSERT_TRUE(TestHelper::WaitUntil(AppBoxExists, 60000));
+        ASSERT_TRUE(TestHelper::WaitUntil(AppBoxExists, TestHelper::kWaitMs));
         way.end(proc);
         EXPECT_EQ(WaitExit(proc), 0);
-        EXPECT_TRUE(TestHelper::WaitUntil([&] { return !Platform::ProcessStartTime(driver); }, 60000))
+        EXPECT_TRUE(TestHelper::WaitUntil([&] { return !Platform::ProcessStartTime(driver); }, TestHelper::kWaitMs))
             << "the driver runs on";
         EXPECT_FALSE(ZLocalMail::IsExistMail(AppConfig::GetMail_Driver()));
         if (Platform::ProcessStartTime(driver))
@@ -221,7 +221,7 @@ TEST_F(TabletProcess, SecondStartWakesTheFirstAndEndsWithZero)
     InstallRes();
     DriverStandIn driver;
     QProcess* first = Start();
-    ASSERT_TRUE(TestHelper::WaitUntil([&] { return AppBoxExists() && !driver.MailsOf(2).empty(); }, 60000));
+    ASSERT_TRUE(TestHelper::WaitUntil([&] { return AppBoxExists() && !driver.MailsOf(2).empty(); }, TestHelper::kWaitMs));
     QProcess* second = Start();
     EXPECT_EQ(WaitExit(second), 0);
     EXPECT_EQ(first->state(), QProcess::Running);
@@ -290,7 +290,7 @@ TEST_F(TabletProcess, ReportedTabletBecomesTheCurrentDevice)
         return std::vector<Json::Value>{d};
     });
     QProcess* proc = Start();
-    ASSERT_TRUE(TestHelper::WaitUntil([&] { return !driver.MailsOf(8).empty(); }, 60000));
+    ASSERT_TRUE(TestHelper::WaitUntil([&] { return !driver.MailsOf(8).empty(); }, TestHelper::kWaitMs));
     const std::vector<int> cmds = driver.Commands();
     auto at = [&](int cmd) { return std::find(cmds.begin(), cmds.end(), cmd) - cmds.begin(); };
     EXPECT_LT(at(1), at(2));
@@ -312,12 +312,12 @@ TEST_F(TabletProcess, RealDriverSeesASimulatedTabletAndEndsWithTheProgram)
     ASSERT_TRUE(m_bundle.InstallProgram(BundleFixture::Driver, kBuiltDriver));
     auto driverBox = [] { return ZLocalMail::IsExistMail(AppConfig::GetMail_Driver()); };
     QProcess* proc = Start();
-    ASSERT_TRUE(TestHelper::WaitUntil([&] { return AppBoxExists() && driverBox(); }, 60000));
-    ASSERT_TRUE(TestHelper::WaitUntil([&] { return Sim({"plug-usb", "--model", "CUS31_V633"}); }, 30000));
+    ASSERT_TRUE(TestHelper::WaitUntil([&] { return AppBoxExists() && driverBox(); }, TestHelper::kWaitMs));
+    ASSERT_TRUE(TestHelper::WaitUntil([&] { return Sim({"plug-usb", "--model", "CUS31_V633"}); }));
     // Listed, described and given its settings by the program.
-    EXPECT_TRUE(TestHelper::WaitUntil([&] { return StoredSettings().contains("CUS31_V633"); }, 60000));
+    EXPECT_TRUE(TestHelper::WaitUntil([&] { return StoredSettings().contains("CUS31_V633"); }, TestHelper::kWaitMs));
     Close();
     EXPECT_EQ(WaitExit(proc), 0);
-    EXPECT_TRUE(TestHelper::WaitUntil([&] { return !driverBox(); }, 30000)) << "the driver ends too";
+    EXPECT_TRUE(TestHelper::WaitUntil([&] { return !driverBox(); })) << "the driver ends too";
 }
 } // namespace

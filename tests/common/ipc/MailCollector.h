@@ -4,6 +4,7 @@
 #include "common/base/ZMemery.h"
 #include "common/ipc/ILocalMail.h"
 #include "tests/common/ipc/MailFixtures.h"
+#include "tests/support/WaitUntil.h"
 
 #include <QElapsedTimer>
 #include <QMutex>
@@ -22,7 +23,7 @@ public:
     }
 
     // Waits until `count` mails have arrived; returns what arrived.
-    QStringList WaitFor(int count, int timeoutMs = 10000)
+    QStringList WaitFor(int count, int timeoutMs = TestHelper::kWaitMs)
     {
         QMutexLocker guard(&m_mutex);
         QElapsedTimer timer;

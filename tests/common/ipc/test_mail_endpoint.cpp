@@ -32,7 +32,7 @@ QStringList SeqLines(int from, int to)
 }
 
 // Takes the next mail out of a box that nobody else reads, within `timeoutMs`.
-QString NextMail(ZLocalMail_QT& box, int timeoutMs = 5000)
+QString NextMail(ZLocalMail_QT& box, int timeoutMs = TestHelper::kWaitMs)
 {
     int type = 0;
     ZMemery data;
@@ -71,7 +71,7 @@ TEST(MailEndpoint, BurstToASlowReceiverArrivesWholeAndInOrder)
     for (int i = 1; i <= count; ++i)
         ASSERT_EQ(mail.PostMail(box, Seq(i)), "Success");
 
-    ASSERT_TRUE(receiver.WaitForLine(QString("MAIL 666 seq=%1").arg(count), 20000));
+    ASSERT_TRUE(receiver.WaitForLine(QString("MAIL 666 seq=%1").arg(count)));
     QStringList got = receiver.Lines().filter("MAIL ");
     EXPECT_EQ(got, SeqLines(1, count));
 }
@@ -200,7 +200,7 @@ TEST(MailEndpoint, DestroyedEndpointStillDeliversWhatItQueued)
         for (int i = 1; i <= count; ++i)
             mail.PostMail(box, Seq(i));
     }
-    ASSERT_TRUE(receiver.WaitForLine(QString("MAIL 666 seq=%1").arg(count), 20000));
+    ASSERT_TRUE(receiver.WaitForLine(QString("MAIL 666 seq=%1").arg(count)));
     EXPECT_EQ(receiver.Lines().filter("MAIL "), SeqLines(1, count));
 }
 

@@ -16,7 +16,7 @@ namespace {
 QStringList RoundTrip(const QString& box)
 {
     TestHelper::Process p("mail_roundtrip", {box});
-    if (!p.WaitForLine("DONE", 20000))
+    if (!p.WaitForLine("DONE"))
         return {"no answer within 20 s"};
     p.WaitExit();
     return p.Lines();
@@ -34,7 +34,7 @@ TEST(MailRaces, ChurningOwnersAndAProberNeverWedgeTheBox)
         procs.emplace_back(new TestHelper::Process("mail_churn", {box, "150"}));
         procs.emplace_back(new TestHelper::Process("mail_probe", {box, "300"}));
         for (auto& p : procs)
-            ASSERT_TRUE(p->WaitForLine("DONE", 60000)) << "round " << round << " wedged";
+            ASSERT_TRUE(p->WaitForLine("DONE", TestHelper::kWaitMs)) << "round " << round << " wedged";
     }
     EXPECT_EQ(RoundTrip(box), (QStringList{"CREATE Success", "POST Success", "RECV Success", "DONE"}));
 }

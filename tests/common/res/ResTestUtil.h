@@ -71,7 +71,7 @@ public:
     }
     // Runs posted commands until one with nStatus other than 0 arrived or
     // the time is up; then lets any stragglers in.
-    void WaitDone(int ms = 5000)
+    void WaitDone(int ms = TestHelper::kWaitMs)
     {
         TestHelper::WaitUntil([this] { return Done(); }, ms);
         QCoreApplication::processEvents();

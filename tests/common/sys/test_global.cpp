@@ -1,5 +1,6 @@
 #include "common/sys/ZGlobal.h"
 #include "tests/support/BundleFixture.h"
+#include "tests/support/WaitUntil.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -79,7 +80,7 @@ TEST(GlobalFolders, RunningProgramsInBundle)
         QProcess proc;
         proc.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         proc.start(p.exe, {"print_folders"});
-        ASSERT_TRUE(proc.waitForFinished(20000)) << p.name.toStdString();
+        ASSERT_TRUE(proc.waitForFinished(TestHelper::kWaitMs)) << p.name.toStdString();
         const QStringList lines = QString::fromUtf8(proc.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
         EXPECT_EQ(lines, QStringList({"AppPath=" + Canonical(p.app), "ResPath=" + Canonical(p.res),
                                       "AppName=" + p.name, "AppFullPath=" + Canonical(p.exe)}));

@@ -48,7 +48,7 @@ public:
         Json::Value exit;
         exit["cmd"] = 21;
         ZLocalMail::SendMail(QStringLiteral("Mail_PellanDriver"), exit, 5000);
-        if (!m_proc.waitForFinished(30000)) {
+        if (!m_proc.waitForFinished(TestHelper::kWaitMs)) {
             m_proc.kill();
             m_proc.waitForFinished(10000);
         }
@@ -61,7 +61,7 @@ public:
         env.insert("PELLAN_SIM_SOCKET", m_socket);
         sim.setProcessEnvironment(env);
         sim.start(kTabletSim, args);
-        const bool ok = sim.waitForFinished(20000) && sim.exitStatus() == QProcess::NormalExit && sim.exitCode() == 0;
+        const bool ok = sim.waitForFinished(TestHelper::kWaitMs) && sim.exitStatus() == QProcess::NormalExit && sim.exitCode() == 0;
         if (out)
             *out = sim.readAllStandardOutput();
         return ok;
@@ -148,7 +148,7 @@ TEST_F(AppListDlg, RowsAreWhatRunsInTheWorldOfTheDriver)
     const QString paint = Bundle("Paint.app") + "/Contents/MacOS/Paint";
     ASSERT_TRUE(QDir().mkpath(QFileInfo(paint).path()));
     RealDriver driver;
-    ASSERT_TRUE(TestHelper::WaitUntil([&] { return driver.Sim({"front-app", paint}); }, 60000));
+    ASSERT_TRUE(TestHelper::WaitUntil([&] { return driver.Sim({"front-app", paint}); }, TestHelper::kWaitMs));
     QByteArray listed;
     ASSERT_TRUE(driver.Sim({"apps"}, &listed));
     Json::Value apps;

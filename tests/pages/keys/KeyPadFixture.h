@@ -152,7 +152,7 @@ protected:
     {
         const int marker = 9000 + m_markers++;
         DevInterface::SendMsgToDriver(marker);
-        ASSERT_TRUE(TestHelper::WaitUntil([&] { return !m_driver.MailsOf(marker).empty(); }, 5000));
+        ASSERT_TRUE(TestHelper::WaitUntil([&] { return !m_driver.MailsOf(marker).empty(); }));
     }
     std::vector<Json::Value> Settled(int cmd)
     {

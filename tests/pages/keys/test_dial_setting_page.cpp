@@ -172,7 +172,7 @@ TEST_F(DialEditorFixture, OkHandsTheEditedRecordToItsCaller)
     Pick("ZDialSettingPage_COptionUI_MultimediaPage");
     Pick("ZDialSettingPage_COptionUI_Volume");
     // The editor takes keys again once the panel has opened.
-    ASSERT_TRUE(TestHelper::WaitUntil([&] { return !m_editor->IsAnimating(); }, 5000));
+    ASSERT_TRUE(TestHelper::WaitUntil([&] { return !m_editor->IsAnimating(); }));
     auto* edit = Find<ZEditUI>("ZDialSettingPage_ZEditUI_Keys_R");
     Keys(edit, {XK_Shift_L});
     Keys(edit, {XK_a});
@@ -458,7 +458,7 @@ TEST_F(DialEditorFixture, PanelAnimation)
     Pick("ZDialSettingPage_COptionUI_MultimediaPage");
     EXPECT_TRUE(m_editor->IsAnimating());
     EXPECT_FALSE(m_editor->isEnabled());
-    ASSERT_TRUE(TestHelper::WaitUntil([&] { return !m_editor->IsAnimating(); }, 5000));
+    ASSERT_TRUE(TestHelper::WaitUntil([&] { return !m_editor->IsAnimating(); }));
     EXPECT_TRUE(m_editor->isEnabled());
     EXPECT_EQ(defaults->GetFixedHeight(), 48);
     EXPECT_GT(media->GetFixedHeight(), 48);

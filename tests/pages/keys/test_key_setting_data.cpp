@@ -268,7 +268,7 @@ TEST_F(KeyEditor, AccordionOpensOnePanel)
     UserClick(Opt("ZKeySettingPage_COptionUI_KeyBordPage"));
     EXPECT_TRUE(m_editor->IsAnimating());
     EXPECT_FALSE(m_editor->isEnabled());
-    EXPECT_TRUE(TestHelper::WaitUntil([this] { return !m_editor->IsAnimating(); }, 5000));
+    EXPECT_TRUE(TestHelper::WaitUntil([this] { return !m_editor->IsAnimating(); }));
     EXPECT_TRUE(m_editor->isEnabled());
     EXPECT_EQ(height("RunApp"), 37);
     EXPECT_GT(height("Keyboard"), 37);

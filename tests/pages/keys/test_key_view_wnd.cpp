@@ -5,6 +5,7 @@
 #include "common/bus/ZCmd.h"
 #include "common/bus/ZMsgNames.h"
 #include "pages/keys/ZKeyButtons.h"
+#include "platform/sim/ZPlatClock.h"
 #include "settings/catalog/IDevLayout.h"
 #include "skin/ZButton.h"
 
@@ -27,6 +28,9 @@ protected:
     void SetUp() override
     {
         KeyWindowFixture::SetUp();
+        // The window hides by the program's clock, held here: only a test
+        // that moves it sees the window go.
+        ZPlatClock::SetFixed(1000000);
         delete ZKeyViewWnd::GetInstance(); // every test starts with a new window
         m_view = ZKeyViewWnd::GetInstance();
         Plug({{"dev-1", kTablet}, {"dev-2", kNoKeys}});
@@ -37,6 +41,7 @@ protected:
     void TearDown() override
     {
         delete m_view;
+        ZPlatClock::UseRealTime();
         KeyWindowFixture::TearDown();
     }
 
@@ -62,6 +67,12 @@ protected:
     {
         sCmdParam p(0, 0, param);
         ZCmd::SendCmd(name, p);
+    }
+    // The hide timer's time has passed by the program's clock and it ticks.
+    void TimeOut()
+    {
+        ZPlatClock::Advance(ZKeyViewWnd::kHideMs);
+        Expire(m_view->HideTimer());
     }
     static QSize StatusImageSize(IDevLayout::emKeyType kind, int index)
     {
@@ -169,6 +180,11 @@ TEST_F(KeyView, HidesAfterTheTimerUnlessPinned)
 {
     m_view->ShowKeyView("dev-1", kPaint, 0);
     ASSERT_TRUE(m_view->isVisible());
+    ZPlatClock::Advance(ZKeyViewWnd::kHideMs - 1);
+    Expire(m_view->HideTimer());
+    EXPECT_TRUE(m_view->isVisible()) << "a tick before its time";
+    EXPECT_TRUE(m_view->HideTimer().isActive());
+    ZPlatClock::Advance(1);
     Expire(m_view->HideTimer());
     EXPECT_FALSE(m_view->isVisible());
     EXPECT_FALSE(m_view->HideTimer().isActive());
@@ -194,7 +210,7 @@ TEST_F(KeyView, HidesAfterTheTimerUnlessPinned)
     const QRect desktop = QGuiApplication::primaryScreen()->availableGeometry();
     EXPECT_FALSE(m_view->geometry().contains(desktop.center())) << "over the middle of the screen";
     EXPECT_EQ(ZKeyViewWnd::DefaultPos(QRect(0, 0, 1920, 1080), QSize(212, 500)), QPoint(1920 - 40 - 212, 290));
-    Expire(m_view->HideTimer());
+    TimeOut();
     EXPECT_FALSE(m_view->isVisible());
 }
 
@@ -217,7 +233,7 @@ TEST_F(KeyView, ReopensWhereItWasDraggedOrClosed)
     QApplication::sendEvent(m_view, &after);
     EXPECT_EQ(m_view->pos(), QPoint(250, 190)) << "released: moves no more";
 
-    Expire(m_view->HideTimer());
+    TimeOut();
     m_view->ShowKeyView("dev-1", kPaint, 2);
     EXPECT_EQ(m_view->pos(), QPoint(250, 190));
 
@@ -234,7 +250,7 @@ TEST_F(KeyView, FollowsDeviceAndConfigurationCommandsWhileVisible)
 {
     m_view->ShowKeyView("dev-1", kPaint, 0);
     QPointer<ZOptionUI> first = HKey(0);
-    Expire(m_view->HideTimer());
+    TimeOut();
     ASSERT_FALSE(m_view->isVisible());
     // Hidden, it ignores configuration changes.
     Command(ZMsg::UIConfigChanged);

@@ -134,7 +134,7 @@ TEST_F(KeyPadR79, AnotherApplicationInFrontIsShownWithinThePoll)
     EXPECT_EQ(m_r79->DisplayTimer()->interval(), 1000);
     Quiet();
     Platform::Windows::SetFrontApplication(kPaint);
-    ASSERT_TRUE(TestHelper::WaitUntil([&] { return !Contents("V1").empty(); }, 5000));
+    ASSERT_TRUE(TestHelper::WaitUntil([&] { return !Contents("V1").empty(); }));
     const Json::Value shown = Contents("V1").front();
     EXPECT_EQ(Text(shown["GroupName"]), QStringLiteral("Paint group"));
     EXPECT_EQ(Text(shown["KeyText"][1]), FuncText(0x200));
@@ -163,7 +163,7 @@ TEST_F(KeyPadR79, TheGroupNameIsStoredWhenTypingPausesOrTheEditIsLeft)
     // Nothing is written keystroke by keystroke.
     EXPECT_EQ(Node("PELLAN_V618")["KeyGroup"]["1"]["Name"].asString(), "Ink");
     ASSERT_TRUE(m_r79->NameTimer()->isActive());
-    ASSERT_TRUE(TestHelper::WaitUntil([] { return Node("PELLAN_V618")["KeyGroup"]["1"]["Name"].asString() == "Pen"; }, 5000));
+    ASSERT_TRUE(TestHelper::WaitUntil([] { return Node("PELLAN_V618")["KeyGroup"]["1"]["Name"].asString() == "Pen"; }));
 
     // Leaving the edit stores at once.
     QTest::keyClicks(edit, "cil");

@@ -130,13 +130,13 @@ TEST_F(MuxIndicatorTest, ShowValueIsReadWhateverItsType)
 TEST_F(MuxIndicatorTest, HidesFourTicksAfterTheLastShow)
 {
     Send(Mail(1));
-    ASSERT_TRUE(TestHelper::WaitUntil([&] { return m_wnd->TickCount() == 3; }, 8000));
+    ASSERT_TRUE(TestHelper::WaitUntil([&] { return m_wnd->TickCount() == 3; }));
     EXPECT_TRUE(m_wnd->isVisible());
     EXPECT_EQ(Hides(), 0u);
     QElapsedTimer since;
     since.start();
     Send(Mail(1));
-    ASSERT_TRUE(TestHelper::WaitUntil([&] { return !m_wnd->isVisible(); }, 10000));
+    ASSERT_TRUE(TestHelper::WaitUntil([&] { return !m_wnd->isVisible(); }));
     const qint64 elapsed = since.elapsed();
     EXPECT_GE(elapsed, 3500);
     EXPECT_LE(elapsed, 7000);

@@ -167,7 +167,7 @@ TEST_F(RingFixture, HotKeyFollowsTheMouse)
     EXPECT_EQ(ring->mouseMoveEvent_pt(QPoint(100, 100)), nullptr);
     EXPECT_EQ(HotStates(), (std::vector<int>{0, 0, 0, 0}));
     EXPECT_TRUE(ring->toolTip().isEmpty());
-    EXPECT_TRUE(TestHelper::WaitUntil([] { return !QToolTip::isVisible(); }, 5000));
+    EXPECT_TRUE(TestHelper::WaitUntil([] { return !QToolTip::isVisible(); }));
 }
 
 // A tooltip of another control is left alone when the mouse is in the hole.
@@ -225,7 +225,7 @@ TEST_F(RingFixture, HoverDrivenFromOutside)
 
     // The same key again while its tip was closed: it shows again.
     QToolTip::hideText();
-    ASSERT_TRUE(TestHelper::WaitUntil([] { return !QToolTip::isVisible(); }, 5000));
+    ASSERT_TRUE(TestHelper::WaitUntil([] { return !QToolTip::isVisible(); }));
     ring->UpdateMouseEnterAndLeaveStatus(false);
     EXPECT_TRUE(QToolTip::isVisible());
 

@@ -273,7 +273,7 @@ TEST_F(VKeyWndTest, PreviewHidesOnTheTimerUnlessOpenedToStay)
     }
     // The timer really fires: wait for it, not for a fixed time.
     Show(m_rect, true, 3000);
-    EXPECT_TRUE(TestHelper::WaitUntil([&] { return !Wnd(m_rect)->isVisible(); }, 10000));
+    EXPECT_TRUE(TestHelper::WaitUntil([&] { return !Wnd(m_rect)->isVisible(); }));
     EXPECT_EQ(Visibility(m_rect).back(), 0);
 }
 

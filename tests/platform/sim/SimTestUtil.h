@@ -22,7 +22,7 @@
 namespace SimTest {
 
 // Runs main-thread callbacks until `done` holds or `timeoutMs` passed.
-inline bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 3000)
+inline bool PumpUntil(const std::function<bool()>& done, int timeoutMs = TestHelper::kWaitMs)
 {
     return TestHelper::WaitUntil(done, timeoutMs);
 }

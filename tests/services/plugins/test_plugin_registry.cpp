@@ -1,6 +1,7 @@
 #include "common/text/ZStrCoding.h"
 #include "tests/services/plugins/PluginFixture.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/WaitUntil.h"
 
 #include <QProcess>
 
@@ -121,7 +122,7 @@ std::unique_ptr<QProcess> StartWaiting(const QString& exe)
     request["LangName"] = "English";
     const QString arg = ZStrCoding::JsonToCmdLineJson(ZStrCoding::Utf8ToQString(request.toStyledString()));
     process->start(exe, { arg });
-    if (!process->waitForStarted(10000))
+    if (!process->waitForStarted(TestHelper::kWaitMs))
         return nullptr;
     QByteArray out;
     while (!out.contains("READY\n") && process->waitForReadyRead(10000))
@@ -150,7 +151,7 @@ TEST_F(PluginRegistry, SamplePluginIsListedAndEndedByItsPathOnly)
     std::unique_ptr<QProcess> other = StartWaiting(twin);
     ASSERT_TRUE(plugin && other);
     ZPluginMng::CleanPlugins();
-    EXPECT_TRUE(plugin->waitForFinished(10000));
+    EXPECT_TRUE(plugin->waitForFinished(TestHelper::kWaitMs));
     // The twin got no signal: its process still runs the same program.
     EXPECT_EQ(QFileInfo(QStringLiteral("/proc/%1/exe").arg(other->processId())).symLinkTarget(), twin);
     other->kill();

@@ -30,7 +30,7 @@ public:
         m_cond.wakeAll();
     }
 
-    std::vector<Json::Value> WaitFor(size_t count, int timeoutMs = 10000)
+    std::vector<Json::Value> WaitFor(size_t count, int timeoutMs = TestHelper::kWaitMs)
     {
         QMutexLocker guard(&m_mutex);
         QElapsedTimer timer;

@@ -25,10 +25,10 @@ void StartTool(QProcess& proc, const QStringList& args)
 {
     proc.setProcessChannelMode(QProcess::SeparateChannels);
     proc.start(kTool, args);
-    ASSERT_TRUE(proc.waitForStarted(10000)) << kTool.toStdString();
+    ASSERT_TRUE(proc.waitForStarted(TestHelper::kWaitMs)) << kTool.toStdString();
 }
 
-Result Finish(QProcess& proc, int timeoutMs = 20000)
+Result Finish(QProcess& proc, int timeoutMs = 2 * TestHelper::kWaitMs)
 {
     Result r;
     if (!proc.waitForFinished(timeoutMs)) {
@@ -107,7 +107,7 @@ TEST(MailTool, ListenPrintsEveryMailThatArrives)
 {
     const QString box = TestHelper::UniqueName("ToolListen");
     QProcess listener;
-    StartTool(listener, {"listen", box, "-n", "3", "-t", "20000"});
+    StartTool(listener, {"listen", box, "-n", "3", "-t", QString::number(TestHelper::kWaitMs)});
     ASSERT_TRUE(WaitForBox(box));
     EXPECT_EQ(RunTool({"exists", box}).out, "yes\n");
 
@@ -137,7 +137,7 @@ TEST(MailTool, TalkSendsWithItsBoxAndPrintsTheReply)
     ASSERT_EQ(peerMail.CreateMail(peerBox, &peer), "Success");
     peerMail.StartRecv();
 
-    Result r = RunTool({"talk", own, peerBox, "{\"cmd\": 2}", "-n", "1", "-t", "20000"});
+    Result r = RunTool({"talk", own, peerBox, "{\"cmd\": 2}", "-n", "1", "-t", QString::number(TestHelper::kWaitMs)});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out, "{\"cmd\":257,\"echo\":2}\n");
     peerMail.StopRecv();

@@ -1,6 +1,7 @@
 // tabletsim's list of the models it can plug: every model of our catalogue
 // once, named as --model takes it, with what it has.
 #include "tests/support/OurModels.h"
+#include "tests/support/WaitUntil.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -21,7 +22,7 @@ ToolRun Tabletsim(const QStringList& args)
     QProcess tool;
     tool.start(kTool, args);
     ToolRun r;
-    if (!tool.waitForFinished(20000) || tool.exitStatus() != QProcess::NormalExit)
+    if (!tool.waitForFinished(TestHelper::kWaitMs) || tool.exitStatus() != QProcess::NormalExit)
         return r;
     r.code = tool.exitCode();
     for (const QByteArray& line : tool.readAllStandardOutput().split('\n')) {
