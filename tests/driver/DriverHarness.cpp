@@ -193,7 +193,7 @@ QProcess* DriverHarness::Start()
     proc->setProcessEnvironment(env);
     proc->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     proc->start(m_appDir + "/PellanDriver.app/Contents/MacOS/PellanDriver", QStringList());
-    proc->waitForStarted(10000);
+    proc->waitForStarted(TestHelper::kWaitMs);
     m_procs.push_back(std::move(proc));
     return m_procs.back().get();
 }
@@ -203,7 +203,7 @@ bool DriverHarness::StartAndWait()
     QProcess* proc = Start();
     return WaitUntil([&] {
         return ZLocalMail::IsExistMail(m_driverBox) || proc->state() == QProcess::NotRunning;
-    }, 20000) && proc->state() != QProcess::NotRunning;
+    }) && proc->state() != QProcess::NotRunning;
 }
 
 int DriverHarness::WaitExit(QProcess* proc, int timeoutMs)
