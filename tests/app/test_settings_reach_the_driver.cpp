@@ -885,7 +885,7 @@ void FromTheEntry(CrossFixture& c, Dev d, const QString& exe, const Posted& p)
     };
     Posts(Press(1), p.key1)(c, d);
     EXPECT_TRUE(
-        TestHelper::WaitUntil([&] { return view->isVisible() && viewTexts().contains(want.key1); }, kMailMs))
+        TestHelper::WaitUntil([&] { return view->isVisible() && viewTexts().contains(want.key1); }))
         << "the key view shows " << want.key1.toStdString() << "\nit shows " << viewTexts().join(" | ").toStdString();
     EXPECT_TRUE(viewTexts().contains(want.dial)) << viewTexts().join(" | ").toStdString();
     view->hide();
