@@ -14,6 +14,7 @@
 // first connect of the run ("first_*"), which makes what the factory
 // settings of the model lack.
 #include "app/MainWindow.h"
+#include "bench/BenchEntries.h"
 #include "app/shell/ZAppStart.h"
 #include "common/bus/ZCmd.h"
 #include "common/bus/ZMsgNames.h"
@@ -82,36 +83,10 @@ double RunMs(qint64 pid)
     return ns / 1e6;
 }
 
-// The settings file: the factory settings with `count` entries of the
-// model, each with a curve, eight express keys, four soft keys and two
-// dials of two function groups, in its selected key group.
+// Entry `a` of the settings file.
 Json::Value Entry(int a)
 {
-    Json::Value app(Json::objectValue);
-    app["AppPath"] = "/Applications/Tool " + std::to_string(a) + ".app";
-    app["Ctr0X"] = 0;
-    app["Ctr0Y"] = 0;
-    app["Ctr1X"] = 100 + a % 5000;
-    app["Ctr1Y"] = 50 + a / 5000;
-    app["Ctr2X"] = 12000;
-    app["Ctr2Y"] = 12000;
-    Json::Value& group = app["KeyGroup"]["0"];
-    for (int k = 0; k < 8; ++k) {
-        Json::Value& key = group["HKeys"]["key" + std::to_string(k)];
-        key["EKFunc"] = 1;
-        key["Keys"].append(k + 10);
-        key["KeyName"] = "Key " + std::to_string(k);
-    }
-    for (int k = 0; k < 4; ++k)
-        group["SKeys"]["key" + std::to_string(k)]["EKFunc"] = 1;
-    for (int m = 0; m < 2; ++m) {
-        Json::Value& dial = group["MKeys"]["MKey" + std::to_string(m)];
-        dial["CurGroupIndex"] = 0;
-        for (int g = 0; g < 2; ++g)
-            for (int k = 0; k < 2; ++k)
-                dial["group" + std::to_string(g)]["key" + std::to_string(k)]["EKFunc"] = 1;
-    }
-    return app;
+    return BenchAppEntry("/Applications/Tool " + std::to_string(a) + ".app", a);
 }
 
 struct sCost {

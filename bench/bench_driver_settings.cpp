@@ -5,6 +5,7 @@
 // application entries (the file, then the tablet); the first report after
 // another application came to the front; and what a report waits for after
 // a reload, a dial step or a display switch.
+#include "bench/BenchEntries.h"
 #include "bench/BenchTablet.h"
 #include "common/bus/ZCmd.h"
 #include "driver/cfg/IDevCfg.h"
@@ -190,32 +191,8 @@ QString WriteEntries(const QTemporaryDir& dir, int count, int curves)
     own["HKeys"]["key0"]["ToolFun"] = 0;
     own["MKeys"]["MKey0"]["CurGroupIndex"] = 0;
     for (int a = 0; a < count; ++a) {
-        Json::Value app(Json::objectValue);
-        app["AppPath"] = "/Applications/App" + std::to_string(a) + ".app";
         const int c = curves > 0 ? a % curves : a;
-        app["Ctr0X"] = 0;
-        app["Ctr0Y"] = 0;
-        app["Ctr1X"] = 100 + c % 5000;
-        app["Ctr1Y"] = 50 + c / 5000;
-        app["Ctr2X"] = 12000;
-        app["Ctr2Y"] = 12000;
-        Json::Value& group = app["KeyGroup"]["0"];
-        for (int k = 0; k < 8; ++k) {
-            Json::Value& key = group["HKeys"]["key" + std::to_string(k)];
-            key["EKFunc"] = 1;
-            key["Keys"].append(k + 10);
-            key["KeyName"] = "Key " + std::to_string(k);
-        }
-        for (int k = 0; k < 4; ++k)
-            group["SKeys"]["key" + std::to_string(k)]["EKFunc"] = 1;
-        for (int m = 0; m < 2; ++m) {
-            Json::Value& dial = group["MKeys"]["MKey" + std::to_string(m)];
-            dial["CurGroupIndex"] = 0;
-            for (int g = 0; g < 2; ++g)
-                for (int k = 0; k < 2; ++k)
-                    dial["group" + std::to_string(g)]["key" + std::to_string(k)]["EKFunc"] = 1;
-        }
-        dev["Apps"].append(app);
+        dev["Apps"].append(BenchAppEntry("/Applications/App" + std::to_string(a) + ".app", c));
     }
     Json::Value root(Json::objectValue);
     root[kDev.toStdString()] = dev;
