@@ -58,6 +58,15 @@ QString Displays()
 const QRect CrossFixture::kDisplayA(0, 0, 800, 600);
 const QRect CrossFixture::kDisplayB(800, 0, 800, 600);
 
+int CrossFixture::FatalFailures()
+{
+    const ::testing::TestResult* r = ::testing::UnitTest::GetInstance()->current_test_info()->result();
+    int failed = 0;
+    for (int i = 0; i < r->total_part_count(); ++i)
+        failed += r->GetTestPartResult(i).fatally_failed() ? 1 : 0;
+    return failed;
+}
+
 void CrossFixture::Restart()
 {
     Stop();
@@ -68,9 +77,9 @@ void CrossFixture::Restart()
 
 void CrossFixture::Begin()
 {
+    const int failed = FatalFailures();
     Start(1, "English", Displays());
-    ASSERT_FALSE(::testing::Test::HasFatalFailure());
-    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    ASSERT_EQ(FatalFailures(), failed) << "the programs started";
     // The first device shows by itself; the others join it.
     m_uuids[0] = Plug(QString::fromLatin1(kModels[0].model), kModels[0].bluetooth);
     ASSERT_FALSE(m_uuids[0].isEmpty()) << kModels[0].model;
@@ -101,8 +110,13 @@ void CrossFixture::Show(Dev d)
 {
     if (ZKeySettingPage::GetInstance()->isVisible() || ZDialSettingPage::GetInstance()->isVisible())
         ClickOutside();
-    if (DevInterface::GetCurTabletInfo().UUID != Uuid(d))
+    if (DevInterface::GetCurTabletInfo().UUID != Uuid(d)) {
         Select(Uuid(d));
+        // The page the driver's answers about the device build is the one
+        // the row acts on.
+        Reloaded();
+        Settle();
+    }
     if ((d == Tablet || d == PenDisplay) && Hub()->CurrentPage() != ZDevDetailPage::Page_Dev)
         Click(Visible<ZOptionUI>(QStringLiteral("Opt_Dev")));
     const QString all = ZTextConvert::Text(QString::fromUtf8("所有程序"));

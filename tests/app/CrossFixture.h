@@ -28,6 +28,9 @@ public:
     // Ends the programs and starts them afresh, with the devices: what a
     // row that failed left behind does not reach the rows after it.
     void Restart();
+    // The running test's fatal failures so far: one the test met before
+    // does not count as a failure of what came after it.
+    static int FatalFailures();
 
     QString Uuid(Dev d) const { return m_uuids[d]; }
     // The simulator's name of the device.

@@ -624,8 +624,9 @@ TEST_F(SettingsReachTheDriver, AsTheUserSetsIt)
     for (const Row& row : Rows()) {
         SCOPED_TRACE(row.name);
         if (!fresh) {
+            const int failed = FatalFailures();
             Restart();
-            ASSERT_FALSE(HasFatalFailure()) << "the programs with their devices, afresh";
+            ASSERT_EQ(FatalFailures(), failed) << "the programs with their devices, afresh";
         }
         const int failures = Failures();
         Show(row.dev);
