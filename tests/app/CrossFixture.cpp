@@ -102,6 +102,9 @@ void CrossFixture::Begin()
             kFirstReadMs);
         ASSERT_TRUE(reading) << kModels[d].model;
     }
+    // What the driver told the application of its devices has been shown.
+    Reloaded();
+    Settle();
 }
 
 // ---- the application ----

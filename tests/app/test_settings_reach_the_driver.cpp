@@ -393,11 +393,14 @@ void AddApplicationOf(CrossFixture& c, const QString& exe)
 {
     ASSERT_TRUE(c.Sim({"front-app", exe}).isObject());
     c.Click(c.Visible<ZButton>(QStringLiteral("ZButtonUI_AddApp")));
+    // The picker fills its list with the running applications as they come.
     ZButton* row = nullptr;
-    for (ZButton* b : c.VisibleAll<ZButton>(QStringLiteral("ButtonUI_AppItem")))
-        if (exe.startsWith(b->m_strUserData + "/"))
-            row = b;
-    ASSERT_TRUE(row) << "the picker offers the application in front";
+    ASSERT_TRUE(TestHelper::WaitUntil([&] {
+        for (ZButton* b : c.VisibleAll<ZButton>(QStringLiteral("ButtonUI_AppItem")))
+            if (exe.startsWith(b->m_strUserData + "/"))
+                row = b;
+        return row != nullptr;
+    })) << "the picker offers the application in front";
     c.Click(row);
     ASSERT_TRUE(TestHelper::WaitUntil([&] {
         for (ZOptionUI* cell : c.VisibleAll<ZOptionUI>(QStringLiteral("CLabelUI_AppName")))
@@ -712,8 +715,12 @@ void Import(CrossFixture& c, const std::function<void(Json::Value& node)>& chang
         said << dlg->m_pText->m_strText;
         AppTest::DialogAnswers::ClickOk(dlg);
     });
-    c.Click(c.Visible<ZButton>(QStringLiteral("ZButtonUI_DevSetting")));
-    c.Click(c.Reveal<ZButton>(QStringLiteral("ZDevSettingPage_ZButtonUI_LoadBackups")));
+    ZButton* button = nullptr;
+    ASSERT_TRUE(TestHelper::WaitUntil([&] { return (button = c.Visible<ZButton>(QStringLiteral("ZButtonUI_DevSetting"))) != nullptr; }));
+    c.Click(button);
+    ASSERT_TRUE(TestHelper::WaitUntil(
+        [&] { return (button = c.Reveal<ZButton>(QStringLiteral("ZDevSettingPage_ZButtonUI_LoadBackups"))) != nullptr; }));
+    c.Click(button);
     ASSERT_TRUE(TestHelper::WaitUntil([&] { return said.size() == 2; })) << said.join(" | ").toStdString();
     answers.Stop();
     c.ClickOutside();
