@@ -73,7 +73,8 @@ void ZAppStart::PrepareServices()
     const bool layout = IDevLayout::LoadDevMarkInfo(&layoutWhy);
     if (!cfg || !layout) {
         const QString why = cfg ? layoutWhy : layout ? cfgWhy : cfgWhy + QStringLiteral("; ") + layoutWhy;
-        ZFileNotice::Tell({sFileNotice::ModelData, ZGlobal::GetResPath() + QStringLiteral("/data.rs"), QString(), why});
+        ZFileNotice::Tell({sFileNotice::ModelData, ZGlobal::GetResPath() + QStringLiteral("/data.rs"), QString(), why,
+                           sFileNotice::Nothing, QString()});
     }
     IEKeySetting::Init();
     IEKeySetting::LoadConfig();

@@ -86,12 +86,12 @@ bool KeepAsideAndTell(const QString& path, const sRead& read, sFileNotice::Then 
 
 void TellUnreadable(const QString& path, const QString& why, sFileNotice::Then then)
 {
-    ZFileNotice::Tell({sFileNotice::Unreadable, path, QString(), why, then});
+    ZFileNotice::Tell({sFileNotice::Unreadable, path, QString(), why, then, QString()});
 }
 
 void TellNotWritten(const QString& path, const QString& why)
 {
-    ZFileNotice::Tell({sFileNotice::NotWritten, path, QString(), why, sFileNotice::Nothing});
+    ZFileNotice::Tell({sFileNotice::NotWritten, path, QString(), why, sFileNotice::Nothing, QString()});
 }
 
 bool MayReplace(const QString& path, const Fits& fits, sRead* read, const QByteArray& known)

@@ -38,6 +38,7 @@
 #include "tests/support/SimCall.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestHelper.h"
+#include "tests/support/TestReset.h"
 #include "tests/support/WaitUntil.h"
 
 #include <QCursor>
@@ -154,7 +155,7 @@ void AppWithDriver::Stop()
     delete ZModWnd::GetInstance();
     ZPreciseModeWnd::Release();
     ZVKeyboardMng::Release();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    TestHelper::DeleteDeferred();
 
     // What start-up loaded is not left to the next test of the program.
     Platform::Translucency::Reset();

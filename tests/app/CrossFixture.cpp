@@ -58,12 +58,14 @@ QString Displays()
 const QRect CrossFixture::kDisplayA(0, 0, 800, 600);
 const QRect CrossFixture::kDisplayB(800, 0, 800, 600);
 
-int CrossFixture::FatalFailures()
+int CrossFixture::Failures(bool fatalOnly)
 {
     const ::testing::TestResult* r = ::testing::UnitTest::GetInstance()->current_test_info()->result();
     int failed = 0;
-    for (int i = 0; i < r->total_part_count(); ++i)
-        failed += r->GetTestPartResult(i).fatally_failed() ? 1 : 0;
+    for (int i = 0; i < r->total_part_count(); ++i) {
+        const ::testing::TestPartResult& part = r->GetTestPartResult(i);
+        failed += (fatalOnly ? part.fatally_failed() : part.failed()) ? 1 : 0;
+    }
     return failed;
 }
 
@@ -77,9 +79,9 @@ void CrossFixture::Restart()
 
 void CrossFixture::Begin()
 {
-    const int failed = FatalFailures();
+    const int failed = Failures(true);
     Start(1, "English", Displays());
-    ASSERT_EQ(FatalFailures(), failed) << "the programs started";
+    ASSERT_EQ(Failures(true), failed) << "the programs started";
     // The first device shows by itself; the others join it.
     m_uuids[0] = Plug(QString::fromLatin1(kModels[0].model), kModels[0].bluetooth);
     ASSERT_FALSE(m_uuids[0].isEmpty()) << kModels[0].model;

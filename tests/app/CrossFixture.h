@@ -28,9 +28,13 @@ public:
     // Ends the programs and starts them afresh, with the devices: what a
     // row that failed left behind does not reach the rows after it.
     void Restart();
-    // The running test's fatal failures so far: one the test met before
-    // does not count as a failure of what came after it.
-    static int FatalFailures();
+    // The running test's failures so far (or its fatal ones only): a
+    // failure the test met before does not count for what comes after it.
+    static int Failures(bool fatalOnly = false);
+    // A row of several in one test starts here; RowFailed() tells whether
+    // the row met a fatal failure of its own since.
+    void BeginRow() { m_rowFatal = Failures(true); }
+    bool RowFailed() const { return Failures(true) > m_rowFatal; }
 
     QString Uuid(Dev d) const { return m_uuids[d]; }
     // The simulator's name of the device.
@@ -73,6 +77,7 @@ public:
 
 private:
     QString m_uuids[DevCount];
+    int m_rowFatal = 0;
     // When the last round ended (its marker seen), on the steady clock.
     qint64 m_roundEndMs = -1;
 };

@@ -532,7 +532,7 @@ std::vector<Row> Rows()
         {"application profile", D::Tablet,
          [](CrossFixture& c, Dev d) {
              AddApplication(c, "Paint");
-             ASSERT_FALSE(::testing::Test::HasFatalFailure());
+             ASSERT_FALSE(c.RowFailed());
              KeyFunction(1, Keys({XK_Control_L, XK_p}))(c, d);
              c.Show(d);
              KeyFunction(1, Keys({XK_Control_L, XK_o}))(c, d);
@@ -610,14 +610,6 @@ class SettingsReachTheDriver : public ::testing::Test, protected CrossFixture {
 protected:
     void SetUp() override { Begin(); }
     void TearDown() override { Stop(); }
-    static int Failures()
-    {
-        const ::testing::TestResult* r = ::testing::UnitTest::GetInstance()->current_test_info()->result();
-        int failed = 0;
-        for (int i = 0; i < r->total_part_count(); ++i)
-            failed += r->GetTestPartResult(i).failed() ? 1 : 0;
-        return failed;
-    }
 };
 
 TEST_F(SettingsReachTheDriver, AsTheUserSetsIt)
@@ -627,17 +619,20 @@ TEST_F(SettingsReachTheDriver, AsTheUserSetsIt)
     for (const Row& row : Rows()) {
         SCOPED_TRACE(row.name);
         if (!fresh) {
-            const int failed = FatalFailures();
+            const int failed = Failures(true);
             Restart();
-            ASSERT_EQ(FatalFailures(), failed) << "the programs with their devices, afresh";
+            ASSERT_EQ(Failures(true), failed) << "the programs with their devices, afresh";
         }
         const int failures = Failures();
+        BeginRow();
         Show(row.dev);
         row.set(*this, row.dev);
-        Reloaded();
-        row.check(*this, row.dev);
-        // Nothing of the row comes later.
-        EXPECT_EQ(RoundShorts(row.dev, {}).toStdString(), "") << "posted after the row";
+        if (!RowFailed()) {
+            Reloaded();
+            row.check(*this, row.dev);
+            // Nothing of the row comes later.
+            EXPECT_EQ(RoundShorts(row.dev, {}).toStdString(), "") << "posted after the row";
+        }
         fresh = Failures() == failures;
     }
 }
@@ -766,7 +761,7 @@ Step EditUnderGroupChange(int groupKey, Json::Value toOne, Json::Value back, int
             SetGroupKeys(node, 0, {{groupKey, toOne}});
             SetGroupKeys(node, 1, {{groupKey, back}, {kProbe, TypingKey("F5")}});
         });
-        ASSERT_FALSE(::testing::Test::HasFatalFailure());
+        ASSERT_FALSE(c.RowFailed());
         c.Show(d);
         ASSERT_EQ(DevInterface::GetCurKeyGroup(), 0);
         c.Click(c.KeyButton(d, key));
@@ -788,7 +783,7 @@ Step InGroups(int groupKey, int key, QString factory, QString edited)
         Posts(Press(kProbe), Typed("F5"))(c, d);
         Posts(Press(key), factory)(c, d);
         GroupKey(groupKey, 0)(c, d);
-        ASSERT_FALSE(::testing::Test::HasFatalFailure());
+        ASSERT_FALSE(c.RowFailed());
         Posts(Press(key), edited)(c, d);
     };
 }
@@ -967,7 +962,7 @@ std::vector<Row> FreshRows()
                  step["mekIndex"] = 0;
                  SetGroupKeys(node, 0, {{7, step}});
              });
-             ASSERT_FALSE(::testing::Test::HasFatalFailure());
+             ASSERT_FALSE(c.RowFailed());
              c.Show(d);
              c.Click(c.Visible<ZOptionUI>(QStringLiteral("COptionUI_TabletKey_M")));
              ASSERT_TRUE(c.Visible<ZDialSettingPage>(QString()));
@@ -998,7 +993,7 @@ std::vector<Row> FreshRows()
          [](CrossFixture& c, Dev d) {
              const QString exe = Application(c, "Studio", "Apps", "studio-bin");
              AddApplicationOf(c, exe);
-             ASSERT_FALSE(::testing::Test::HasFatalFailure());
+             ASSERT_FALSE(c.RowFailed());
              GiveProfile(c, d, {{XK_Control_L, XK_p}, 2, {XK_Control_L, XK_g}, "Pressure5"});
              KeyViewAndStepKeys(c);
          },
@@ -1015,10 +1010,10 @@ std::vector<Row> FreshRows()
          [](CrossFixture& c, Dev d) {
              const QString a = Application(c, "Krita", "A"), b = Application(c, "Krita", "B");
              AddApplicationOf(c, a);
-             ASSERT_FALSE(::testing::Test::HasFatalFailure());
+             ASSERT_FALSE(c.RowFailed());
              GiveProfile(c, d, {{XK_Control_L, XK_p}, 2, {XK_Control_L, XK_g}, "Pressure5"});
              AddApplicationOf(c, b);
-             ASSERT_FALSE(::testing::Test::HasFatalFailure());
+             ASSERT_FALSE(c.RowFailed());
              GiveProfile(c, d, {{XK_Control_L, XK_o}, 1, {XK_Control_L, XK_h}, "Pressure1"});
              KeyViewAndStepKeys(c);
          },
@@ -1055,9 +1050,10 @@ TEST_P(FromAFreshStart, AsTheUserSetsIt)
 {
     ASSERT_FALSE(HasFatalFailure()) << "the programs with their devices";
     const Row& row = GetParam();
+    BeginRow();
     Show(row.dev);
     row.set(*this, row.dev);
-    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_FALSE(RowFailed());
     Reloaded();
     row.check(*this, row.dev);
     // Nothing of the row comes later.

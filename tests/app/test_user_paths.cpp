@@ -7,6 +7,7 @@
 #include "tests/app/ProxyFixture.h"
 #include "tests/app/UnplugRows.h"
 #include "tests/support/OurModels.h"
+#include "tests/support/TestReset.h"
 #include "tests/support/WaitUntil.h"
 
 #include "app/MainWindow.h"
@@ -68,7 +69,7 @@ protected:
         for (QWidget* w : QApplication::topLevelWidgets())
             if (qobject_cast<ZAppListDlg*>(w))
                 delete w;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        TestHelper::DeleteDeferred();
         Platform::Windows::Reset();
         ZVKeyboardMng::Release();
         ZVKeyboardMng::SetDataFolder(QString());
@@ -192,7 +193,7 @@ TEST_F(UserPaths, AnActionAnsweredAfterItsDeviceWentChangesNoOtherDevice)
 
         m_window.reset();
         // The old window's pages go now, not inside the next case's dialogs.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        TestHelper::DeleteDeferred();
         UnplugAll();
         IEKeySetting::Root() = Json::Value(Json::objectValue);
         ASSERT_TRUE(IEKeySetting::Save());
@@ -423,7 +424,7 @@ TEST_F(UserPaths, KeyPadsAndDialsStoreWhatIsClicked)
 
         m_window.reset();
         // The old window's pages go now, not inside the next case's dialogs.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        TestHelper::DeleteDeferred();
         UnplugAll();
     }
 }

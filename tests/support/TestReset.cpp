@@ -4,7 +4,7 @@
 #include "common/sys/AppConfig.h"
 #include "common/sys/ZGlobal.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QEvent>
 
 namespace TestHelper {
@@ -13,10 +13,18 @@ void ResetProcessState()
 {
     // Outside an event loop nothing runs deleteLater: containers hand their
     // children over to it, so a test's widgets would outlive the test.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    DeleteDeferred();
     ZCmd::DropPending();
     AppConfig::Reset();
     ZGlobal::SetAppFilePath(QString());
+}
+
+void DeleteDeferred()
+{
+    for (int widgets = -1; widgets != QApplication::allWidgets().size();) {
+        widgets = QApplication::allWidgets().size();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 } // namespace TestHelper

@@ -7,4 +7,9 @@ namespace TestHelper {
 
 void ResetProcessState();
 
+// Runs the deletions deleteLater left until none is left. A container being
+// deleted hands its children to deleteLater in turn, and a call runs only
+// the deletions asked for before it: one level of the tree per call.
+void DeleteDeferred();
+
 } // namespace TestHelper

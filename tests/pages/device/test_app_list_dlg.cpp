@@ -1,4 +1,5 @@
 #include "tests/app/PageFixture.h"
+#include "tests/support/TestReset.h"
 #include "tests/support/WaitUntil.h"
 
 #include "common/sys/ZGlobal.h"
@@ -83,7 +84,7 @@ protected:
         m_window.resize(1000, 670);
         // A picker an earlier test's window left to deferred deletion goes
         // now, not in the middle of this test that took it as the instance.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        TestHelper::DeleteDeferred();
         m_dlg = ZAppListDlg::Instance(&m_window);
         m_window.show();
     }

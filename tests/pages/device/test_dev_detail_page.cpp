@@ -36,6 +36,7 @@
 #include "skin/ZListUI.h"
 #include "skin/ZMenuBar.h"
 #include "tests/support/OurModels.h"
+#include "tests/support/TestReset.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -79,7 +80,7 @@ protected:
         m_page.reset();
         // The hub's boxes hand their children to deleteLater: its pages go
         // with the test instead of answering the next one's commands.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        TestHelper::DeleteDeferred();
         m_bus.reset();
         ZVKeyboardMng::Release();
         ZVKeyboardMng::SetDataFolder(QString());
@@ -130,7 +131,7 @@ protected:
     {
         m_page.reset();
         // The hub's boxes hand their children to deleteLater: the old pages go now.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        TestHelper::DeleteDeferred();
         DevInterface::ReleaseInstance();
         DevInterface::Clear();
         Deliver();

@@ -288,9 +288,11 @@ TEST_F(KeyPadR73, KeyTipSitsBesideTheKeyClearOfTheOthersAndIsTwentyPixelsWiderTh
     ZTabCtrl* tip = m_r73->KeyTip();
     ASSERT_TRUE(tip->isVisible());
     const auto inPage = [&](QWidget* w) { return QRect(w->mapTo(m_r73, QPoint()), w->size()); };
-    for (ZOptionUI* other : m_r73->findChildren<ZOptionUI*>())
-        if (other->isVisible() && other->objectName().contains(QLatin1String("COptionUI_TabletKey")))
+    for (ZOptionUI* other : m_r73->findChildren<ZOptionUI*>()) {
+        if (other->isVisible() && other->objectName().contains(QLatin1String("COptionUI_TabletKey"))) {
             EXPECT_FALSE(tip->geometry().intersects(inPage(other))) << other->m_strUserData.toStdString();
+        }
+    }
     const QPoint p = key->mapTo(m_r73, QPoint());
     const QRect right(QPoint(p.x() + key->width() + 5, p.y() + (key->height() - tip->height()) / 2), tip->size());
     bool rightIsFree = true;
