@@ -1,6 +1,7 @@
 #include "tests/support/TestHelper.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -88,7 +89,7 @@ void Process::Write(const QByteArray& data)
 void Process::Kill()
 {
     m_proc->kill();
-    m_proc->waitForFinished(10000);
+    m_proc->waitForFinished(kWaitMs);
 }
 
 int Process::WaitExit(int timeoutMs)
@@ -101,12 +102,19 @@ int Process::WaitExit(int timeoutMs)
     return m_proc->exitCode();
 }
 
+bool CanChoosePid()
+{
+    QFile last(QStringLiteral("/proc/sys/kernel/ns_last_pid"));
+    return last.open(QIODevice::WriteOnly);
+}
+
 std::unique_ptr<Process> StartWithPid(qint64 pid, const QString& command, const QStringList& args)
 {
     // The system's last id handed out; other processes may take the id
-    // first, so it is tried a number of times.
+    // first, so it is tried a number of times while it is free.
     QFile last(QStringLiteral("/proc/sys/kernel/ns_last_pid"));
-    for (int attempt = 0; attempt < 200; ++attempt) {
+    const QString taken = QStringLiteral("/proc/%1").arg(pid);
+    for (int attempt = 0; attempt < 200 && !QFileInfo::exists(taken); ++attempt) {
         if (!last.open(QIODevice::WriteOnly))
             return nullptr;
         const bool set = last.write(QByteArray::number(pid - 1)) > 0;

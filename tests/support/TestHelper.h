@@ -52,9 +52,12 @@ private:
     QStringList m_lines;
 };
 
+// Whether this process may choose the next process id (it takes root).
+bool CanChoosePid();
 // Starts the helper so that it gets process id `pid` (one that has ended):
 // a later process with the id of an earlier one, as the system hands ids
-// out again. Null where the next id cannot be chosen (it takes root).
+// out again. Null where the next id cannot be chosen, or when another
+// process or thread took the id first.
 std::unique_ptr<Process> StartWithPid(qint64 pid, const QString& command, const QStringList& args);
 
 // A text unique to this test process and call, for system-wide names.

@@ -326,29 +326,41 @@ TEST(MailEndpoint, PostsKeepTheBoxAttachedAndReachItsOwnerAfterARestart)
 // a mail to it is refused instead of vanishing.
 TEST(MailEndpoint, AKeptBoxWhoseOwnerEndedIsGoneAlsoWhenItsIdIsTaken)
 {
-    const QString box = TestHelper::UniqueName("EndpointReused");
-    IpcCleanup cleanup(ZLocalMail_QT::NameTransform(box));
-    ZLocalMail_QT sender, other;
-    ZMemery mail;
-    MailFixtures::Pattern(3, mail);
-    auto owner = std::make_unique<TestHelper::Process>("mail_own", QStringList{box, "0"});
-    ASSERT_TRUE(owner->WaitForLine("READY"));
-    ASSERT_EQ(sender.Post(box, 7, mail), "Success");
-    ASSERT_TRUE(owner->WaitForLine("MAIL 7 bytes=3 pattern=1"));
-    ASSERT_EQ(other.Post(box, 7, mail), "Success");
-    ASSERT_TRUE(owner->WaitForLine("MAIL 7 bytes=3 pattern=1"));
-    EXPECT_TRUE(sender.IsKeptLive(box));
-
-    const qint64 id = owner->Pid();
-    owner->Kill();
-    const std::unique_ptr<TestHelper::Process> later = TestHelper::StartWithPid(id, "mail_own", {box + "_x", "0"});
-    if (!later)
+    if (!TestHelper::CanChoosePid())
         GTEST_SKIP() << "the next process id cannot be chosen here";
-    EXPECT_FALSE(sender.IsKeptLive(box));
-    EXPECT_EQ(sender.Post(box, 7, mail), "The Mail is not exist");
-    EXPECT_EQ(sender.Post(box, 7, mail), "The Mail is not exist") << "nor at the next look";
-    EXPECT_EQ(other.Post(box, 7, mail), "The Mail is not exist");
-    EXPECT_FALSE(ZLocalMail_QT::IsExistMail(box));
+    // On a busy machine another process may take the ended owner's id
+    // first: then the round is tried again with a new owner.
+    const auto round = [] {
+        const QString box = TestHelper::UniqueName("EndpointReused");
+        IpcCleanup cleanup(ZLocalMail_QT::NameTransform(box));
+        ZLocalMail_QT sender, other;
+        ZMemery mail;
+        MailFixtures::Pattern(3, mail);
+        auto owner = std::make_unique<TestHelper::Process>("mail_own", QStringList{box, "0"});
+        EXPECT_TRUE(owner->WaitForLine("READY"));
+        EXPECT_EQ(sender.Post(box, 7, mail), "Success");
+        EXPECT_TRUE(owner->WaitForLine("MAIL 7 bytes=3 pattern=1"));
+        EXPECT_EQ(other.Post(box, 7, mail), "Success");
+        EXPECT_TRUE(owner->WaitForLine("MAIL 7 bytes=3 pattern=1"));
+        EXPECT_TRUE(sender.IsKeptLive(box));
+
+        const qint64 id = owner->Pid();
+        owner->Kill();
+        const std::unique_ptr<TestHelper::Process> later =
+            TestHelper::StartWithPid(id, "mail_own", {box + "_x", "0"});
+        if (!later)
+            return false;
+        EXPECT_FALSE(sender.IsKeptLive(box));
+        EXPECT_EQ(sender.Post(box, 7, mail), "The Mail is not exist");
+        EXPECT_EQ(sender.Post(box, 7, mail), "The Mail is not exist") << "nor at the next look";
+        EXPECT_EQ(other.Post(box, 7, mail), "The Mail is not exist");
+        EXPECT_FALSE(ZLocalMail_QT::IsExistMail(box));
+        return true;
+    };
+    bool done = false;
+    for (int attempt = 0; attempt < 20 && !done && !HasFailure(); ++attempt)
+        done = round();
+    EXPECT_TRUE(done || HasFailure()) << "no new process got the ended owner's id in 20 rounds";
 }
 
 TEST(MailEndpoint, ABoxItsOwnerClosesIsGoneForASenderThatKeptIt)
