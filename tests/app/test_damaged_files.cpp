@@ -206,13 +206,15 @@ TEST(DamagedFiles, EveryReaderKeepsTheTextAsideAndSavesNoPartialRead)
             EXPECT_EQ(TestHelper::ReadFile(path + ".bad"), damaged) << "kept aside";
             r.save();
             EXPECT_EQ(TestHelper::ReadFile(path + ".bad"), damaged) << "still kept after the save";
-            if (r.leavesDamagedFile)
+            if (r.leavesDamagedFile) {
                 EXPECT_EQ(TestHelper::ReadFile(path), damaged) << "not written over";
+            }
             const std::vector<std::string> saved = MembersOf(path);
             for (const std::string& m : members) {
                 const bool inFile = std::find(saved.begin(), saved.end(), m) != saved.end();
-                if (!r.leavesDamagedFile)
+                if (!r.leavesDamagedFile) {
                     EXPECT_EQ(inFile, r.keepsPrevious) << m << " in the saved file";
+                }
                 EXPECT_EQ(r.holds(m.c_str()), r.keepsPrevious) << m << " in memory";
             }
             r.done();

@@ -523,8 +523,9 @@ TEST_P(Screens, KeyboardsAndDialogs)
         SCOPED_TRACE("notice of the user's files");
         const QString data = AppConfig::GetDataPath();
         ZFileNotice::Tell({sFileNotice::Damaged, data + "/EKeySetting.dt", data + "/EKeySetting.dt.bad.2",
-                           QStringLiteral("a picture"), sFileNotice::DefaultsUsed});
-        ZFileNotice::Tell({sFileNotice::NotWritten, data + "/vk.js", QString(), QStringLiteral("a picture")});
+                           QStringLiteral("a picture"), sFileNotice::DefaultsUsed, QString()});
+        ZFileNotice::Tell({sFileNotice::NotWritten, data + "/vk.js", QString(), QStringLiteral("a picture"),
+                           sFileNotice::Nothing, QString()});
         ASSERT_TRUE(TestHelper::WaitUntil(
             [] { return ZFileNoticeDlg::Shown() && ZFileNoticeDlg::Shown()->Lines().size() == 2; }));
         Picture("window_file_notice");

@@ -628,8 +628,9 @@ TEST_F(DriverSettings, ADialStepLandsInTheDialItWasCountedFrom)
         const Json::Value dev = FileJson()["DEV"];
         EXPECT_EQ(dev["KeyGroup"]["0"]["MKeys"]["MKey0"]["CurGroupIndex"].asInt(), c.group0);
         EXPECT_EQ(dev["KeyGroup"]["1"]["MKeys"]["MKey0"]["CurGroupIndex"].asInt(), c.group1);
-        if (c.entry >= 0)
+        if (c.entry >= 0) {
             EXPECT_EQ(dev["Apps"][0]["KeyGroup"]["0"]["MKeys"]["MKey0"]["CurGroupIndex"].asInt(), c.entry);
+        }
         // Once the driver reads the file, it steps on from there.
         ASSERT_TRUE(ZEKConfig::LoadConfig(m_path));
         ASSERT_TRUE(ZEKConfig::SwitchMultipleFunctions("DEV", c.app, 0, group, true));

@@ -425,8 +425,9 @@ TEST_F(ProxyFixture, AConnectWritesWhatTheDeviceLacksOnceAndOnlyThenAsksTheDrive
         EXPECT_EQ(node["KeyGroup"][group]["HKeys"], node["HKeys"]);
         EXPECT_EQ((std::vector<int>{node["Ctr0X"].asInt(), node["Ctr1X"].asInt(), node["Ctr2Y"].asInt()}),
                   (std::vector<int>{163, 3276, 5733}));
-        if (r.node && QLatin1String(r.node) != QLatin1String("same"))
+        if (r.node && QLatin1String(r.node) != QLatin1String("same")) {
             EXPECT_EQ(node["TabFuncOpts"].asInt(), 5) << "its own settings stay";
+        }
     }
 }
 

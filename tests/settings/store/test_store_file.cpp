@@ -252,8 +252,9 @@ TEST_F(StoreFile, ADamagedFileIsNeverWrittenOverWithoutItsCopy)
         QDir(FilePath() + ".bad").removeRecursively();
         ZFileNotice::Reset();
         told.clear();
-        if (c.folderInTheWay)
+        if (c.folderInTheWay) {
             ASSERT_TRUE(QDir().mkpath(FilePath() + ".bad/mine"));
+        }
         ASSERT_TRUE(WriteAll(FilePath(), damaged));
         {
             std::unique_ptr<TestHelper::FileSizeLimit> full;
