@@ -37,12 +37,6 @@ const Model kModels[CrossFixture::DevCount] = {
     {"PELLAN_V618", true, "ZPlateShortcutPage_R79_COptionUI_TabletKey_H", 6, "10:k49 11:k49"},
 };
 
-// How long a mail to the driver, or a round on a device, may take to be
-// answered, on a busy machine in the sanitizer build.
-constexpr int kReachMs = TestHelper::kWaitMs;
-// How long a new device may take until the driver reads its reports.
-constexpr int kFirstReadMs = TestHelper::kWaitMs;
-
 QString Displays()
 {
     auto spec = [](const QRect& r, const char* name) {
@@ -100,8 +94,7 @@ void CrossFixture::Begin()
                 const quint64 from = LastSeq();
                 Sim({"key", Device(dev), QString::number(kModels[d].markerKey)});
                 return TestHelper::WaitUntil([&] { return Has(Shorts(Since(from)), kModels[d].mark); }, 1000);
-            },
-            kFirstReadMs);
+            });
         ASSERT_TRUE(reading) << kModels[d].model;
     }
     // What the driver told the application of its devices has been shown.
@@ -230,7 +223,7 @@ CrossFixture::Events CrossFixture::Round(Dev d, const std::function<void()>& act
     if (!Sim({"key", Device(d), QString::number(kModels[d].markerKey)}).isObject())
         return got;
     const QString mark = QString::fromLatin1(kModels[d].mark);
-    TestHelper::WaitUntil([&] { return Has(Shorts(got = Since(from)), mark); }, kReachMs);
+    TestHelper::WaitUntil([&] { return Has(Shorts(got = Since(from)), mark); });
     // The marker's own events end the round: a key down and up, the last
     // events there are.
     const QString all = Shorts(got);

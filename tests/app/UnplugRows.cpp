@@ -118,9 +118,6 @@ ZButton* DeleteButtonOf(ZOptionUI* cell)
 namespace {
 
 const QString kPaint = QStringLiteral("/Applications/Paint.app");
-// How long the application may take to show or store what it was given,
-// on a busy machine in the sanitizer build.
-constexpr int kShowMs = TestHelper::kWaitMs;
 
 } // namespace
 
@@ -181,8 +178,7 @@ const std::vector<UnplugRow>& UnplugRows()
          [](UnplugRun& run) {
              run.AnswerOk(true);
              ZOptionUI* cell = nullptr;
-             ASSERT_TRUE(TestHelper::WaitUntil([&] { return (cell = AppCell(*run.world.window, kPaint)) != nullptr; },
-                                               kShowMs));
+             ASSERT_TRUE(TestHelper::WaitUntil([&] { return (cell = AppCell(*run.world.window, kPaint)) != nullptr; }));
              ShownWidgets::Click(DeleteButtonOf(cell));
          },
          true},
@@ -216,8 +212,7 @@ const std::vector<UnplugRow>& UnplugRows()
                      const Json::Value root = SettingsFile();
                      const std::string group = std::to_string(root[pad]["KeyCfgGroupNum"].asInt());
                      return root[pad]["KeyGroup"][group]["Name"].asString() == "Pen";
-                 },
-                 kShowMs));
+                 }));
          },
          false},
     };

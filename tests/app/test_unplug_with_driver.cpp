@@ -15,9 +15,6 @@ namespace {
 
 const QString kPad = QStringLiteral("PELLAN_V618");      // key pad with a display
 const QString kTablet = QStringLiteral("CUS31_V633");    // express keys and a dial
-// How long the driver and the application may take to see a device go, on
-// a busy machine in the sanitizer build.
-constexpr int kNoticeMs = TestHelper::kWaitMs;
 
 void RunWithDriver(const AppTest::UnplugRow& row)
 {
@@ -50,8 +47,7 @@ void RunWithDriver(const AppTest::UnplugRow& row)
                 if (meanwhile)
                     meanwhile();
                 return false;
-            },
-            kNoticeMs);
+            });
         ASSERT_TRUE(noticed) << "the application still has the unplugged device";
     };
     AppTest::RunUnplugRow(world, row, first, second);

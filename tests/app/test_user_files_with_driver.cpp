@@ -233,7 +233,7 @@ TEST(UserFilesWithDriver, ADamagedDeviceCatalogueIsNamed)
 
     // The R79 key pad: its layout is known, its capabilities are not.
     ASSERT_TRUE(app.Sim({"plug-ble", "--model", kPadR79}).isObject());
-    ASSERT_TRUE(TestHelper::WaitUntil([] { return NoticeLines().size() == 2; }, TestHelper::kWaitMs))
+    ASSERT_TRUE(TestHelper::WaitUntil([] { return NoticeLines().size() == 2; }))
         << Notice();
     EXPECT_EQ(NoticeLines().last().toStdString(), "The data of model PELLAN_V618 cannot be read.");
 }

@@ -26,10 +26,6 @@ class ZSimClient;
 
 namespace DriverTest {
 
-// How long a new tablet may take until the driver reads its reports: a
-// sanitizer build on a busy machine has taken over ten seconds.
-constexpr int kTabletReadMs = TestHelper::kWaitMs;
-
 // The tests' one wait; on the main thread it runs the simulated devices'
 // callbacks meanwhile.
 using TestHelper::WaitUntil;

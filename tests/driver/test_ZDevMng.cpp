@@ -242,7 +242,7 @@ namespace {
         manager.GetTabletNum(list);
         return int(list.size());
     };
-    if (!TestHelper::WaitUntil([&] { return listed() == usb + ble; }, TestHelper::kWaitMs)) {
+    if (!TestHelper::WaitUntil([&] { return listed() == usb + ble; })) {
         std::fprintf(stderr, "tablets not found\n");
         std::exit(3);
     }
@@ -252,7 +252,7 @@ namespace {
         const bool read = TestHelper::WaitUntil([&] {
             ZSimHub::Instance().SendReport(key, ZSimTablet::PenReport(0x80, 100, 100, 0));
             return ZEventRecorder::LastSeq() > before;
-        }, TestHelper::kWaitMs);
+        });
         if (!read) {
             std::fprintf(stderr, "%s not read\n", qPrintable(key));
             std::exit(3);

@@ -171,7 +171,7 @@ TEST(DriverDevices, EndedWithAKeyHeldItReleasesItClosesTheTabletAndEnds)
         ASSERT_TRUE(WaitUntil([&] {
             h.Sim({"report", key, "08e000000200000000000000"});
             return watch.WaitFor([&](const Json::Value& l) { return keyEvent(l, 10); }, 500);
-        }, kTabletReadMs));
+        }));
         EXPECT_EQ(End(h, how), 0);
         // The key went up before the tablet got its close command.
         const std::vector<Json::Value> lines = watch.Finish();
@@ -221,7 +221,7 @@ TEST(DriverDevices, APenPressingWhenItsTabletGoesLiftsAndLeavesOnce)
         ASSERT_TRUE(WaitUntil([&] {
             h.Sim({"reports", key, "0880a8611c3e000000000000", "0881a8611c3e840300000000"});
             return watch.WaitFor([](const Json::Value& l) { return ShortEvent(l) == "1"; }, 500);
-        }, kTabletReadMs));
+        }));
         std::vector<Json::Value> lines;
         if (c.end) {
             EXPECT_EQ(End(h, *c.end), 0);
@@ -537,7 +537,7 @@ TEST(DriverDevices, NotificationsWithHostileNumbersLeaveItDrawing)
         h.Sim({"report", key, "0880a8611c3e000000000000"});
         return !watch.TakeUntil(is("2"), 5000).empty();
     };
-    ASSERT_TRUE(WaitUntil(draws, kTabletReadMs));   // sent again until the tablet reads
+    ASSERT_TRUE(WaitUntil(draws));   // sent again until the tablet reads
 
     for (const auto& n : observed) {
         std::vector<QString> infos = {"{}"};

@@ -145,7 +145,7 @@ TEST_F(DriverModels, EveryModelDrawsAcrossItsWorkAreaAndKeepsItsSoftKeysToAThinB
         ASSERT_TRUE(WaitUntil([&] {
             m_h->Sim({"report", dev, "0880a8611c3e000000000000"});
             return !EventsUntil("24:in", 500).isEmpty();
-        }, kTabletReadMs));
+        }));
 
         // The pen the driver names is a pen layout with the keys it counts.
         Json::Value param(Json::objectValue), described;
@@ -202,7 +202,7 @@ TEST_F(DriverModels, EveryFactoryDialGroupDoesItsFunction)
         const QString dev = QString::fromStdString(m_h->Sim({"plug-usb", "--model", model})["device"].asString());
         ASSERT_FALSE(dev.isEmpty());
         // Once connected, the tablet's reports reach its read thread in order.
-        ASSERT_TRUE(WaitUntil([&] { return Connections() > before; }, kTabletReadMs));
+        ASSERT_TRUE(WaitUntil([&] { return Connections() > before; }));
         // Every group in force in turn, on each dial; the first fault ends the model.
         const auto turns = [&] {
             for (const std::string& name : dials.getMemberNames()) {

@@ -332,7 +332,7 @@ TEST(DriverProcess, EndsCleanlyWhileItsTabletsStream)
                             return true;
                     return false;
                 }, 500);
-            }, kTabletReadMs)) << dev.toStdString();
+            })) << dev.toStdString();
         }
         // Long strokes, a report every millisecond, still running at the end.
         for (const QString& dev : devices) {
@@ -369,7 +369,7 @@ TEST(DriverProcess, SecondTerminationDuringShutdownEndsItAtOnce)
     ASSERT_TRUE(WaitUntil([&] {
         h.Sim({"key", dev, "0"});
         return WaitUntil(waitingToWrite, 5000);
-    }, kTabletReadMs)) << "the display change waits for the store";
+    })) << "the display change waits for the store";
 
     QProcess* driver = h.Process();
     driver->terminate();

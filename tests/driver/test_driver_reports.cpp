@@ -118,7 +118,7 @@ protected:
         const QString dev = QString::fromStdString(plugged["device"].asString());
         // Once the driver has connected the tablet, every report reaches its
         // read thread, in order: one mark shows that the reports become events.
-        const bool connected = WaitUntil([&] { return Connections() > before; }, kTabletReadMs);
+        const bool connected = WaitUntil([&] { return Connections() > before; });
         EXPECT_TRUE(connected) << model;
         const bool ready = connected && m_h->Sim({"reports", dev, Keys(markType, 1), Keys(markType, 0)}).isObject()
             && WaitUntil([&] { return Shorts().endsWith(kMark); });
@@ -636,7 +636,7 @@ TEST_F(DriverReports, AWriteGivenUpIsNeverAnnounced)
     ASSERT_TRUE(own.Lock(0));
     Advance(300);
     EXPECT_EQ(Run(dev, {Dial(1, 1)}), "");
-    EXPECT_TRUE(WaitUntil([&] { return !m_h->LogLines().filter("the settings file is locked").isEmpty(); }, TestHelper::kWaitMs));
+    EXPECT_TRUE(WaitUntil([&] { return !m_h->LogLines().filter("the settings file is locked").isEmpty(); }));
     own.UnLock();
     EXPECT_EQ(Json::FastWriter().write(FileSettings(m_h->SettingsPath())), before);
 

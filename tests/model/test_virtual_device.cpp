@@ -730,12 +730,12 @@ TEST_F(LaunchTest, CloseLetsABeatUnderWayEndBeforeTheDriverIsToldToEnd)
     // has reached the driver (a mail of the test's own comes behind it),
     // which ends on mail 21 as the real one does.
     ASSERT_TRUE(TestHelper::WaitUntil(
-        [&] { return closer && TestHelper::IsBlocked(closer, TestHelper::Wait::Condition); }, TestHelper::kWaitMs));
+        [&] { return closer && TestHelper::IsBlocked(closer, TestHelper::Wait::Condition); }));
     constexpr int kBehind = 990001;
     Json::Value behind;
     behind["cmd"] = kBehind;
     g_Mail.PostMail(driver->Name(), behind);
-    ASSERT_TRUE(TestHelper::WaitUntil([&] { return !driver->MailsOf(kBehind).empty(); }, TestHelper::kWaitMs));
+    ASSERT_TRUE(TestHelper::WaitUntil([&] { return !driver->MailsOf(kBehind).empty(); }));
     const bool toldToEnd = !driver->MailsOf(21).empty();
     if (toldToEnd)
         driver.reset();
@@ -749,7 +749,7 @@ TEST_F(LaunchTest, CloseLetsABeatUnderWayEndBeforeTheDriverIsToldToEnd)
     EXPECT_EQ(ZVirtualDevice::LaunchAttempts(), before) << "the beat under way started the driver again";
     ASSERT_FALSE(toldToEnd) << "the driver was told to end while a beat was under way";
     // All the driver heard after the beat was let go: the beat's mails, then 21.
-    ASSERT_TRUE(TestHelper::WaitUntil([&] { return !driver->MailsOf(21).empty(); }, TestHelper::kWaitMs));
+    ASSERT_TRUE(TestHelper::WaitUntil([&] { return !driver->MailsOf(21).empty(); }));
     EXPECT_EQ(driver->Commands(), (std::vector<int>{1, 2, 21}));
 }
 

@@ -270,7 +270,7 @@ TEST_F(RunScript, FirstRunShowsTheTabletPageAndCtrlCEndsBothPrograms)
                         z = events[i];
                 return !z.isNull();
             }, 10000) && z["flags"].asInt64() == 262144;
-        }, TestHelper::kWaitMs)) << "Z went down with flags " << z["flags"].asInt64();
+        })) << "Z went down with flags " << z["flags"].asInt64();
     }
 
     // What to try next: the models the README names are ones tabletsim
@@ -300,7 +300,7 @@ TEST_F(RunScript, FirstRunShowsTheTabletPageAndCtrlCEndsBothPrograms)
     }
     EXPECT_GE(plugged.size(), 5);
     for (const QString& model : plugged)
-        EXPECT_TRUE(TestHelper::WaitUntil([&] { return Known(model); }, TestHelper::kWaitMs)) << model.toStdString();
+        EXPECT_TRUE(TestHelper::WaitUntil([&] { return Known(model); })) << model.toStdString();
     // A press of the tablet's first key posts its keys.
     const QString device = draw.section(' ', 3, 3);
     const qint64 seen = JsonOut(Demo("tabletsim events"))["events"].size();
@@ -323,7 +323,7 @@ TEST_F(RunScript, FirstRunShowsTheTabletPageAndCtrlCEndsBothPrograms)
     EXPECT_TRUE(TestHelper::WaitUntil([&] {
         const Json::Value now = JsonOut(Demo("tabletsim list"));
         return now["devices"].isArray() && now["devices"].empty();
-    }, TestHelper::kWaitMs)) << "the driver came back without tablets";
+    })) << "the driver came back without tablets";
 
     EXPECT_EQ(CtrlC(), 0) << m_output.toStdString();
     EXPECT_TRUE(m_output.contains("PellanTablet ended (0), and PellanDriver with it.")) << m_output.toStdString();

@@ -77,7 +77,7 @@ protected:
     static bool AppBoxExists() { return ZLocalMail::IsExistMail(AppConfig::GetMail_CfgApp()); }
     static int WaitExit(QProcess* proc)
     {
-        if (!TestHelper::WaitUntil([proc] { return proc->state() == QProcess::NotRunning; }, TestHelper::kWaitMs))
+        if (!TestHelper::WaitUntil([proc] { return proc->state() == QProcess::NotRunning; }))
             return -1000;
         return proc->exitStatus() == QProcess::NormalExit ? proc->exitCode() : -1001;
     }
@@ -91,7 +91,7 @@ protected:
     // program by mail and checks that the driver was told to exit.
     void RunAndClose(QProcess* proc, DriverStandIn& driver)
     {
-        ASSERT_TRUE(TestHelper::WaitUntil([&] { return AppBoxExists() && !driver.MailsOf(2).empty(); }, TestHelper::kWaitMs));
+        ASSERT_TRUE(TestHelper::WaitUntil([&] { return AppBoxExists() && !driver.MailsOf(2).empty(); }));
         Close();
         EXPECT_EQ(WaitExit(proc), 0);
         // The program's last mail may still lie in the stand-in's box.
@@ -158,7 +158,7 @@ TEST_F(TabletProcess, TerminationSignalEndsTheDriverToo)
     DriverStandIn driver;
     ASSERT_TRUE(driver.IsValid());
     QProcess* proc = Start();
-    ASSERT_TRUE(TestHelper::WaitUntil([&] { return AppBoxExists() && !driver.MailsOf(2).empty(); }, TestHelper::kWaitMs));
+    ASSERT_TRUE(TestHelper::WaitUntil([&] { return AppBoxExists() && !driver.MailsOf(2).empty(); }));
     proc->terminate();
     EXPECT_EQ(WaitExit(proc), 0);
     EXPECT_TRUE(TestHelper::WaitUntil([&] { return !driver.MailsOf(21).empty(); }));
@@ -177,7 +177,7 @@ TEST_F(TabletProcess, TerminationSignalAtStartEndsAsAfterAQuit)
         DriverStandIn driver;
         ASSERT_TRUE(driver.IsValid());
         QProcess* proc = Start();
-        ASSERT_TRUE(TestHelper::WaitUntil(AppBoxExists, TestHelper::kWaitMs));
+        ASSERT_TRUE(TestHelper::WaitUntil(AppBoxExists));
         proc->terminate();
         EXPECT_EQ(WaitExit(proc), 0);
         EXPECT_TRUE(TestHelper::WaitUntil([&] { return !driver.MailsOf(21).empty(); }));
@@ -203,12 +203,12 @@ TEST_F(TabletProcess, EndedAsItsDriverStartsTheDriverEndsToo)
         SCOPED_TRACE(way.what);
         QProcess* proc = Start();
         qint64 driver = 0;
-        ASSERT_TRUE(TestHelper::WaitUntil([&] { return (driver = DriverProcess()) > 0; }, TestHelper::kWaitMs));
+        ASSERT_TRUE(TestHelper::WaitUntil([&] { return (driver = DriverProcess()) > 0; }));
         // The close mail needs the program's mailbox, made before the driver starts.
-        ASSERT_TRUE(TestHelper::WaitUntil(AppBoxExists, TestHelper::kWaitMs));
+        ASSERT_TRUE(TestHelper::WaitUntil(AppBoxExists));
         way.end(proc);
         EXPECT_EQ(WaitExit(proc), 0);
-        EXPECT_TRUE(TestHelper::WaitUntil([&] { return !Platform::ProcessStartTime(driver); }, TestHelper::kWaitMs))
+        EXPECT_TRUE(TestHelper::WaitUntil([&] { return !Platform::ProcessStartTime(driver); }))
             << "the driver runs on";
         EXPECT_FALSE(ZLocalMail::IsExistMail(AppConfig::GetMail_Driver()));
         if (Platform::ProcessStartTime(driver))
@@ -221,7 +221,7 @@ TEST_F(TabletProcess, SecondStartWakesTheFirstAndEndsWithZero)
     InstallRes();
     DriverStandIn driver;
     QProcess* first = Start();
-    ASSERT_TRUE(TestHelper::WaitUntil([&] { return AppBoxExists() && !driver.MailsOf(2).empty(); }, TestHelper::kWaitMs));
+    ASSERT_TRUE(TestHelper::WaitUntil([&] { return AppBoxExists() && !driver.MailsOf(2).empty(); }));
     QProcess* second = Start();
     EXPECT_EQ(WaitExit(second), 0);
     EXPECT_EQ(first->state(), QProcess::Running);
@@ -290,7 +290,7 @@ TEST_F(TabletProcess, ReportedTabletBecomesTheCurrentDevice)
         return std::vector<Json::Value>{d};
     });
     QProcess* proc = Start();
-    ASSERT_TRUE(TestHelper::WaitUntil([&] { return !driver.MailsOf(8).empty(); }, TestHelper::kWaitMs));
+    ASSERT_TRUE(TestHelper::WaitUntil([&] { return !driver.MailsOf(8).empty(); }));
     const std::vector<int> cmds = driver.Commands();
     auto at = [&](int cmd) { return std::find(cmds.begin(), cmds.end(), cmd) - cmds.begin(); };
     EXPECT_LT(at(1), at(2));
@@ -312,10 +312,10 @@ TEST_F(TabletProcess, RealDriverSeesASimulatedTabletAndEndsWithTheProgram)
     ASSERT_TRUE(m_bundle.InstallProgram(BundleFixture::Driver, kBuiltDriver));
     auto driverBox = [] { return ZLocalMail::IsExistMail(AppConfig::GetMail_Driver()); };
     QProcess* proc = Start();
-    ASSERT_TRUE(TestHelper::WaitUntil([&] { return AppBoxExists() && driverBox(); }, TestHelper::kWaitMs));
+    ASSERT_TRUE(TestHelper::WaitUntil([&] { return AppBoxExists() && driverBox(); }));
     ASSERT_TRUE(TestHelper::WaitUntil([&] { return Sim({"plug-usb", "--model", "CUS31_V633"}); }));
     // Listed, described and given its settings by the program.
-    EXPECT_TRUE(TestHelper::WaitUntil([&] { return StoredSettings().contains("CUS31_V633"); }, TestHelper::kWaitMs));
+    EXPECT_TRUE(TestHelper::WaitUntil([&] { return StoredSettings().contains("CUS31_V633"); }));
     Close();
     EXPECT_EQ(WaitExit(proc), 0);
     EXPECT_TRUE(TestHelper::WaitUntil([&] { return !driverBox(); })) << "the driver ends too";

@@ -34,7 +34,7 @@ TEST(MailRaces, ChurningOwnersAndAProberNeverWedgeTheBox)
         procs.emplace_back(new TestHelper::Process("mail_churn", {box, "150"}));
         procs.emplace_back(new TestHelper::Process("mail_probe", {box, "300"}));
         for (auto& p : procs)
-            ASSERT_TRUE(p->WaitForLine("DONE", TestHelper::kWaitMs)) << "round " << round << " wedged";
+            ASSERT_TRUE(p->WaitForLine("DONE")) << "round " << round << " wedged";
     }
     EXPECT_EQ(RoundTrip(box), (QStringList{"CREATE Success", "POST Success", "RECV Success", "DONE"}));
 }

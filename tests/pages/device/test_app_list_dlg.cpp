@@ -149,7 +149,7 @@ TEST_F(AppListDlg, RowsAreWhatRunsInTheWorldOfTheDriver)
     const QString paint = Bundle("Paint.app") + "/Contents/MacOS/Paint";
     ASSERT_TRUE(QDir().mkpath(QFileInfo(paint).path()));
     RealDriver driver;
-    ASSERT_TRUE(TestHelper::WaitUntil([&] { return driver.Sim({"front-app", paint}); }, TestHelper::kWaitMs));
+    ASSERT_TRUE(TestHelper::WaitUntil([&] { return driver.Sim({"front-app", paint}); }));
     QByteArray listed;
     ASSERT_TRUE(driver.Sim({"apps"}, &listed));
     Json::Value apps;

@@ -528,7 +528,7 @@ TEST_F(SysSettingPage, UpdateCheckSaysWhetherTheServerAnswered)
         ZTestCfg::m_vCfg["UpdateDescUrl"] = c.url.toStdString();
         QTest::mouseClick(check, Qt::LeftButton);
         const QString want = ZTextConvert::Text(QString::fromUtf8(c.status));
-        EXPECT_TRUE(TestHelper::WaitUntil([&] { return status->m_strText == want; }, TestHelper::kWaitMs))
+        EXPECT_TRUE(TestHelper::WaitUntil([&] { return status->m_strText == want; }))
             << status->m_strText.toStdString();
     }
     ZTestCfg::m_vCfg = Json::Value();
