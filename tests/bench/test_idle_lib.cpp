@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace {
 
@@ -15,6 +16,11 @@ struct sIdleCase {
     int windowMs;   // run in the window by a thread started in it
     bool ends;      // whether that thread ends inside the window
 };
+
+void PrintTo(const sIdleCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class IdleLib : public testing::TestWithParam<sIdleCase> {};
 
@@ -57,8 +63,9 @@ TEST_P(IdleLib, CountsWhatTheThreadsRanInTheWindow)
 
     const double ms = RunMsOf(QString::fromUtf8(out));
     EXPECT_GE(ms, c.windowMs) << out.toStdString();
-    if (c.beforeMs > c.windowMs)
+    if (c.beforeMs > c.windowMs) {
         EXPECT_LT(ms, c.beforeMs) << "what ran before the window is not counted: " << out.toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Threads, IdleLib,
