@@ -6,13 +6,18 @@
 //
 // This process is the application (its own start-up on the built resources,
 // the window shown on the offscreen platform, a private home); it starts
-// the driver of the build itself. Time: from the action to the end of the
-// last moment either program was busy (a tenth of a core or more over
-// 50 ms). Counters, per action: "writes" of the settings file, "reloads"
-// the driver handled (mail 4, from its log), each program's processor time
-// ("app_cpu_ms", "driver_cpu_ms", from the scheduler), and those of the
-// first connect of the run ("first_*"), which makes what the factory
-// settings of the model lack.
+// the driver of the build itself. Each benchmark case has a world of its
+// own: a bundle, a settings file and a driver, the process's cached folders
+// forgotten in between, so a case run after others measures what it does
+// alone. Time: from the action to the end of the last moment either program
+// was busy (a tenth of a core or more over 100 ms). Counters, per action:
+// "writes" of the settings file, "reloads" the driver handled (mail 4, from
+// its log), each program's processor time ("app_cpu_ms", "driver_cpu_ms",
+// every thread, ended ones included, from the scheduler; the application's
+// without the benchmark's own samples, "sampling_cpu_ms"), and those of the
+// first connect of the case ("first_*"), which makes what the factory
+// settings of the model lack. Between samples the application's event loop
+// sleeps until something comes, as it does in the real program.
 #include "app/MainWindow.h"
 #include "bench/BenchEntries.h"
 #include "app/shell/ZAppStart.h"
@@ -32,29 +37,32 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QThread>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 #include <algorithm>
+#include <ctime>
 #include <memory>
 
 namespace {
 
 const char* const kModel = "CUS31_V633";
 const QString kBuiltRes = QStringLiteral(PELLAN_BENCH_RES_DIR);
-constexpr int kSampleMs = 50;
-constexpr double kBusyMs = 5.0;        // of a sample: a tenth of a core
+constexpr int kSampleMs = 100;
+constexpr double kBusyMs = 10.0;       // of a sample: a tenth of a core
 constexpr int kQuietMs = 1500;         // idle this long: the action is over
 constexpr int kGiveUpMs = 180000;
+constexpr int kLookMs = 10;            // how often a wait looks at its condition
 
-void Deliver()
+// The application's event loop for `ms`: asleep until something comes.
+void RunEvents(int ms)
 {
-    for (int i = 0; i < 5; ++i) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-    }
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 bool WaitFor(const std::function<bool()>& done, int ms = 60000)
@@ -64,23 +72,48 @@ bool WaitFor(const std::function<bool()>& done, int ms = 60000)
     while (!done()) {
         if (t.elapsed() > ms)
             return false;
-        Deliver();
-        QThread::msleep(5);
+        RunEvents(kLookMs);
     }
     return true;
 }
 
-// Time on a processor of every thread of a process, from the scheduler (ms).
+double Ms(const timespec& ts)
+{
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+// Time on a processor of every thread of a process, ended ones included,
+// from the scheduler (ms); pid 0: this process. One system call.
 double RunMs(qint64 pid)
 {
-    const QString tasks = pid > 0 ? QStringLiteral("/proc/%1/task").arg(pid) : QStringLiteral("/proc/self/task");
-    double ns = 0;
-    for (const QString& t : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile f(tasks + "/" + t + "/schedstat");
-        if (f.open(QIODevice::ReadOnly))
-            ns += f.readAll().split(' ').value(0).toDouble();
-    }
-    return ns / 1e6;
+    clockid_t clock = CLOCK_PROCESS_CPUTIME_ID;
+    timespec ts {};
+    if ((pid > 0 && clock_getcpuclockid(pid_t(pid), &clock) != 0) || clock_gettime(clock, &ts) != 0)
+        return 0;
+    return Ms(ts);
+}
+
+double ThreadMs()
+{
+    timespec ts {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return Ms(ts);
+}
+
+// Both programs' run time now; the application's less what the samples
+// themselves cost it so far (`sampling`, which this one adds to).
+struct sSample {
+    double app = 0, driver = 0;
+};
+sSample Sample(qint64 driverPid, double& sampling)
+{
+    const double before = ThreadMs();
+    sSample s;
+    s.app = RunMs(0);
+    s.driver = RunMs(driverPid);
+    sampling += ThreadMs() - before;
+    s.app -= sampling;
+    return s;
 }
 
 // Entry `a` of the settings file.
@@ -90,7 +123,7 @@ Json::Value Entry(int a)
 }
 
 struct sCost {
-    double ms = 0, appCpuMs = 0, driverCpuMs = 0;
+    double ms = 0, appCpuMs = 0, driverCpuMs = 0, samplingCpuMs = 0;
     int writes = 0, reloads = 0;
 };
 
@@ -113,7 +146,8 @@ public:
         sCost cost;
         const int writes = IEKeySetting::SettingsFileWrites();
         const int reloads = Reloads();
-        const double app0 = RunMs(0), driver0 = RunMs(m_driverPid);
+        double sampling = 0;
+        const sSample start = Sample(m_driverPid, sampling);
         QElapsedTimer t;
         t.start();
         if (!act()) {
@@ -125,27 +159,24 @@ public:
                           .arg(DevInterface::GetCurTabletInfo().UUID);
             return cost;
         }
-        double appLast = RunMs(0), driverLast = RunMs(m_driverPid);
+        sSample last = Sample(m_driverPid, sampling), atBusy = last;
         qint64 busyUntil = t.elapsed(), sampled = t.elapsed();
-        double appAtBusy = appLast, driverAtBusy = driverLast;
         while (t.elapsed() - busyUntil < kQuietMs && t.elapsed() < kGiveUpMs) {
-            while (t.elapsed() - sampled < kSampleMs) {
-                Deliver();
-                QThread::msleep(5);
-            }
+            RunEvents(int(std::max<qint64>(1, kSampleMs - (t.elapsed() - sampled))));
+            if (t.elapsed() - sampled < kSampleMs)
+                continue;
             sampled = t.elapsed();
-            const double app = RunMs(0), driver = RunMs(m_driverPid);
-            if (app - appLast >= kBusyMs || driver - driverLast >= kBusyMs) {
+            const sSample now = Sample(m_driverPid, sampling);
+            if (now.app - last.app >= kBusyMs || now.driver - last.driver >= kBusyMs) {
                 busyUntil = sampled;
-                appAtBusy = app;
-                driverAtBusy = driver;
+                atBusy = now;
             }
-            appLast = app;
-            driverLast = driver;
+            last = now;
         }
         cost.ms = double(busyUntil);
-        cost.appCpuMs = appAtBusy - app0;
-        cost.driverCpuMs = driverAtBusy - driver0;
+        cost.appCpuMs = atBusy.app - start.app;
+        cost.driverCpuMs = atBusy.driver - start.driver;
+        cost.samplingCpuMs = sampling;
         cost.writes = IEKeySetting::SettingsFileWrites() - writes;
         cost.reloads = Reloads() - reloads;
         return cost;
@@ -192,6 +223,8 @@ private:
             m_error = QStringLiteral("no resources");
             return false;
         }
+        // The data folder of this bundle, not one an earlier world cached.
+        AppConfig::Reset();
         AppConfig::Init(ZResLoader::GetJson(QStringLiteral("cfg/AppCfg.json")));
         // Past the first start, in the tray's look; the settings with the entries.
         QFile setting(AppConfig::GetDataPath() + "/Setting.json");
@@ -241,6 +274,7 @@ private:
         g_Mail.Flush(2000);
         g_Mail.CloseMail();
         IEKeySetting::Root() = Json::Value();
+        AppConfig::Reset();
         ZGlobal::SetAppFilePath(QString());
     }
 
@@ -308,6 +342,7 @@ void Report(benchmark::State& state, const sCost& sum, const sCost& first)
     state.counters["reloads"] = sum.reloads / n;
     state.counters["app_cpu_ms"] = sum.appCpuMs / n;
     state.counters["driver_cpu_ms"] = sum.driverCpuMs / n;
+    state.counters["sampling_cpu_ms"] = sum.samplingCpuMs / n;
     state.counters["first_ms"] = first.ms;
     state.counters["first_writes"] = first.writes;
     state.counters["first_reloads"] = first.reloads;
@@ -321,6 +356,7 @@ void Add(sCost& sum, const sCost& c)
     sum.reloads += c.reloads;
     sum.appCpuMs += c.appCpuMs;
     sum.driverCpuMs += c.driverCpuMs;
+    sum.samplingCpuMs += c.samplingCpuMs;
 }
 
 // From the tablet's plug to both programs idle again.

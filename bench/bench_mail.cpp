@@ -236,6 +236,30 @@ void BM_RoundTrip_Transport(benchmark::State& state)
 }
 BENCHMARK(BM_RoundTrip_Transport)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
+// One post from an endpoint's transport into a box it keeps attached, and
+// its owner's take of it, on one thread (the owner is this process, so every
+// post finds the box empty): the processor time of a post and a take.
+void BM_PostAndTake_Transport(benchmark::State& state)
+{
+    const QString own = BoxName("post_own");
+    ZLocalMail_QT box, sender;
+    if (box.CreateMail(own, nullptr) != QLatin1String(MailText::Success)) {
+        state.SkipWithError("no box");
+        return;
+    }
+    ZMemery data, got;
+    ZLocalMail::JsonToMail(Mail(1), data);
+    int type = 0;
+    for (auto _ : state) {
+        if (sender.Post(own, ZLocalMail::kJsonMailType, data) != QLatin1String(MailText::Success)
+            || box.RecvMail(type, got) != QLatin1String(MailText::Success)) {
+            state.SkipWithError("the mail did not go through");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_PostAndTake_Transport)->Unit(benchmark::kMicrosecond);
+
 // Queued endpoint into a box read by the owner's receive loop: the sender
 // retries every 10 ms while the box is full (argument: mails queued at once).
 void BM_MailsPerSecond_Endpoint(benchmark::State& state)

@@ -164,6 +164,7 @@ void ZVirtualDevice::Tick()
 {
     const int old = m_nHeartbeatCount.fetch_sub(1);
     if (old <= 1) {
+        // Only noted: the driver is left running.
         g_Log.WriteLog(QStringLiteral("m_nHeartbeatCount <= 0 CloseDriver"));
         m_nHeartbeatCount = 3;
     }

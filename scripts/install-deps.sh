@@ -8,7 +8,8 @@ set -euo pipefail
 # ImageMagick, which saves pictures of the screen as shown (pop-ups with
 # see-through parts included), xdotool, which clicks and types on the
 # virtual display, a font with Chinese glyphs for the interface texts,
-# and Qt's reader of the window icon's format (".icns").
+# Qt's reader of the window icon's format (".icns"), and perl, by which the
+# idle measurements read a process's whole run time.
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config lld
   qtbase5-dev qtbase5-private-dev qt5-image-formats-plugins
@@ -16,7 +17,7 @@ PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libx11-dev libxcb1-dev libxtst-dev xvfb
   x11-utils x11-apps netpbm imagemagick xdotool
-  fonts-wqy-microhei
+  fonts-wqy-microhei perl
 )
 
 missing=()

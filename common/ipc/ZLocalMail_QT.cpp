@@ -103,14 +103,13 @@ quint64 OwnerStart(const ZShmSegment& shm)
 }
 
 // Whether a box a sender keeps attached is still the one its running owner
-// holds (not removed since, the owner attached): the owner's id names the
-// process seen when the box was attached (`ownerStart`), not a later one
-// that got the id after the owner ended.
-bool KeptIsLive(const ZShmSegment& shm, quint64 ownerStart)
+// holds (not removed since, the owner attached): `owner` watches the process
+// seen when the box was attached, not a later one that got its id after the
+// owner ended.
+bool KeptIsLive(const ZShmSegment& shm, const Platform::ProcessWatch& owner)
 {
     ZShmSegment::State state;
-    return ownerStart != 0 && shm.GetState(state) && !state.removed && state.attachCount >= 2
-        && Platform::ProcessStartTime(state.creatorPid) == ownerStart;
+    return owner.IsRunning() && shm.GetState(state) && !state.removed && state.attachCount >= 2;
 }
 
 // Under the box's guard: the mail into the attached box.
@@ -133,10 +132,20 @@ QString Fill(unsigned char* box, int type, ZMemery& data)
 // A box this endpoint posts to: attached, and its guard's file open.
 struct ZLocalMail_QT::KeptBox {
     explicit KeptBox(const QString& nativeKey) : shm(nativeKey), guard(nativeKey, true) {}
-    bool IsLive() const { return KeptIsLive(shm, ownerStart); }
+    bool IsLive() const { return KeptIsLive(shm, owner); }
+    // The process that made the box just attached: its start time is read
+    // here once, and every later look asks the watch.
+    void WatchOwner()
+    {
+        ZShmSegment::State state;
+        const qint64 pid = shm.GetState(state) ? state.creatorPid : 0;
+        ownerStart = Platform::ProcessStartTime(pid);
+        owner = Platform::ProcessWatch(pid, ownerStart);
+    }
     ZShmSegment shm;
     ZShmGuard guard;
     quint64 ownerStart = 0;   // its owner's start time when it was attached
+    Platform::ProcessWatch owner;
 };
 
 ZLocalMail_QT::ZLocalMail_QT()
@@ -268,7 +277,7 @@ QString ZLocalMail_QT::Post(const QString& name, int type, ZMemery& data, int gu
             m_kept.erase(kept);
             return Text(MailText::NotExist);
         }
-        box.ownerStart = OwnerStart(box.shm);
+        box.WatchOwner();
     }
     const QString answer = Fill(box.shm.Data(), type, data);
     box.guard.UnlockInUse();

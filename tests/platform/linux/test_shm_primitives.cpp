@@ -8,6 +8,7 @@
 #include "tests/support/EnvScope.h"
 #include "tests/support/OtherUser.h"
 #include "tests/support/TestHelper.h"
+#include "tests/support/WaitUntil.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -22,7 +23,10 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
+#include <utility>
 #include <vector>
 
 TEST(FileLock, ExcludesOtherHoldersInTheSameProcess)
@@ -370,4 +374,42 @@ TEST(ProcessIdentity, StartTimeTellsALiveProcessFromAnEndedOne)
 
     for (const qint64 none : {qint64(0), qint64(-1)})
         EXPECT_EQ(Platform::ProcessStartTime(none), 0u) << none;
+}
+
+// A watch compares the start time once, when it is made: it answers for the
+// process it was made for while that runs, not once it has ended (a zombie
+// nobody waited for yet included), and never for another start time.
+TEST(ProcessIdentity, AWatchAnswersForTheProcessItWasMadeFor)
+{
+    const qint64 self = QCoreApplication::applicationPid();
+    const quint64 start = Platform::ProcessStartTime(self);
+    EXPECT_TRUE(Platform::ProcessWatch(self, start).IsRunning());
+    EXPECT_FALSE(Platform::ProcessWatch(self, start + 1).IsRunning());
+    EXPECT_FALSE(Platform::ProcessWatch(0, start).IsRunning());
+    EXPECT_FALSE(Platform::ProcessWatch(self, 0).IsRunning());
+    EXPECT_FALSE(Platform::ProcessWatch().IsRunning());
+
+    // A child that ends when the pipe closes, and is waited for only later.
+    int go[2];
+    ASSERT_EQ(::pipe(go), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        char c;
+        ::close(go[1]);
+        while (::read(go[0], &c, 1) < 0) {
+        }
+        ::_exit(0);
+    }
+    ::close(go[0]);
+    Platform::ProcessWatch watch(child, Platform::ProcessStartTime(child));
+    EXPECT_TRUE(watch.IsRunning());
+    Platform::ProcessWatch moved(std::move(watch));
+    EXPECT_TRUE(moved.IsRunning());
+    ::close(go[1]);
+    EXPECT_TRUE(TestHelper::WaitUntil([&] { return Platform::ProcessStartTime(child) == 0; }));
+    EXPECT_FALSE(moved.IsRunning()) << "a zombie";
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_FALSE(moved.IsRunning()) << "waited for";
 }
