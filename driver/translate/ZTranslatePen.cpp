@@ -176,9 +176,11 @@ void ZTranslateTabletEvent::OutPut_TabletEvent(ZTranslateContext& c, sPtFromTabl
     const qint64 last = g_lastPenEventMs.exchange(now);
     const bool leave = last >= 0 && now - last >= kProximityGapMs;
     const bool changed = g_lastBrush.load() != brush && g_lastBrush.exchange(brush) != brush;
-    // A pen silent for a while has left; one that left already was told.
-    if (leave && !c.modes.penLeft.exchange(true))
+    // A pen silent for a while has left, whether or not it was told before.
+    if (leave) {
+        c.modes.penLeft = true;
         ITabletEvent::SendTabletProximity(false, pen);
+    }
     sPenTrackState& st = c.pen;
     if (c.modes.penLeft.load() && c.modes.penLeft.exchange(false)) {
         st.originX = s.x;
