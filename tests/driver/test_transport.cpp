@@ -137,6 +137,7 @@ protected:
     }
     void TearDown() override
     {
+        m_manager.reset();
         Ble_StopDevScan();
         ZSimHub::Instance().Reset();
         ZSimMainQueue::Drain();
@@ -152,6 +153,15 @@ protected:
         item.bUSB = true;
         return item;
     }
+    // The same with its HID device, as a manager of the test finds it.
+    sDevItem HidItem(const QString& key)
+    {
+        m_manager = ZDevDetector::CreateIOHIDManagerRef(ZDevDetector::kVendorID);
+        EXPECT_TRUE(m_manager->Open());
+        sDevItem item = UsbItem(key);
+        item.hDevice = m_manager->Devices().value(0);
+        return item;
+    }
     // Commands the tablet received since the last call.
     QVector<int> Commands(const QString& key)
     {
@@ -163,6 +173,8 @@ protected:
         tablet->ClearRequests();
         return out;
     }
+
+    std::unique_ptr<ZHidManager> m_manager;
 };
 
 TEST_F(SimTablets, UsbIdentificationAndCommands)
@@ -328,11 +340,7 @@ TEST_F(SimTablets, UsbCommandsByLocationAndTheVendorsHidDevices)
 TEST_F(SimTablets, TheUsbHalvesOfConnectAndCloseStartAndStopTheReports)
 {
     const QString key = ZSimHub::Instance().PlugUsb(sSimTabletSpec());
-    auto manager = ZDevDetector::CreateIOHIDManagerRef(ZDevDetector::kVendorID);
-    ASSERT_TRUE(manager->Open());
-    sDevItem item = UsbItem(key);
-    item.hDevice = manager->Devices().value(0);
-    ZTabletConnectObj conn(item);
+    ZTabletConnectObj conn(HidItem(key));
     ASSERT_TRUE(conn.Connect_HID());
     EXPECT_FALSE(conn.IsConnect());   // not marked connected
     ASSERT_TRUE(ZSimHub::Instance().SendReport(key, QByteArray(14, '\x08')));
@@ -349,11 +357,7 @@ TEST_F(SimTablets, TheUsbHalvesOfConnectAndCloseStartAndStopTheReports)
 TEST_F(SimTablets, UsbReportsAndDisplayRecords)
 {
     const QString key = ZSimHub::Instance().PlugUsb(sSimTabletSpec());
-    auto manager = ZDevDetector::CreateIOHIDManagerRef(ZDevDetector::kVendorID);
-    ASSERT_TRUE(manager->Open());
-    sDevItem item = UsbItem(key);
-    item.hDevice = manager->Devices().value(0);
-    ZTabletConnectObj conn(item);
+    ZTabletConnectObj conn(HidItem(key));
     ASSERT_TRUE(conn.Connect());
     ASSERT_TRUE(ZSimHub::Instance().SendReport(key, QByteArray(20, '\x08')));   // longer than a report
     ASSERT_TRUE(ZSimHub::Instance().SendReport(key, QByteArray(3, '\x08')));
