@@ -45,6 +45,7 @@ struct Launch {
 };
 Launch g_launch;
 QMutex g_launchMutex;
+std::function<bool(const QString&)> g_ender;   // tests'; under g_launchMutex
 
 constexpr qint64 kBackoffMs = 10000;
 constexpr qint64 kMaxBackoffMs = 300000;
@@ -299,7 +300,7 @@ void ZVirtualDevice::OpenDriver()
     cfg["UIAppPath"] = U8(ZGlobal::GetAppFullPath());
     const QString argument = ZStrCoding::JsonToCmdLineJson(ZStrCoding::JsonToString(cfg));
 
-    const QString bundle = ZGlobal::GetResPath() + QStringLiteral("/PellanDriver.app");
+    const QString bundle = ZGlobal::GetResPath() + QLatin1Char('/') + QLatin1String(kDriverBundle);
     QString error;
     qint64 pid = 0;
     ++g_launch.attempts;
@@ -313,6 +314,23 @@ void ZVirtualDevice::OpenDriver()
     }
     else
         g_Log.WriteLog(QStringLiteral("OpenDriver fail: ") + bundle + QStringLiteral(" ") + error);
+}
+
+void ZVirtualDevice::SetProcessEnder(std::function<bool(const QString& name)> ender)
+{
+    QMutexLocker guard(&g_launchMutex);
+    g_ender = std::move(ender);
+}
+
+bool ZVirtualDevice::CloseDriver_Mac()
+{
+    std::function<bool(const QString&)> ender;
+    {
+        QMutexLocker guard(&g_launchMutex);
+        ender = g_ender;
+    }
+    const QString name = QString::fromLatin1(kDriverBundle);
+    return ender ? ender(name) : ZSys::KillProcessByName(name);
 }
 
 // ---- mails from the driver ----
@@ -383,12 +401,8 @@ void ZVirtualDevice::HandleDriverMail(const Json::Value& mail)
         Post(ZMsg::MuxKeyDown, param);
         break;
     case 264:
-        if (KnownDevice(param, info)) {
-            Json::Value json(Json::objectValue);
-            json["DevRDCode"] = U8(info.sDevType);
-            json["AppPath"] = U8(ZJson::String(param, "appPath").trimmed());
-            Post(ZMsg::ShowEKeysValue, json);
-        }
+        if (KnownDevice(param, info))
+            Post(ZMsg::ShowEKeysValue, KeysShown(info, param));
         break;
     case 265:
         Post(ZMsg::ShowCfgWnd);
@@ -423,6 +437,24 @@ void ZVirtualDevice::HandleDriverMail(const Json::Value& mail)
     default:
         break;   // 260, 262, 266 and unknown numbers
     }
+}
+
+void ZVirtualDevice::Handle_MSG_CORE_SHOW_HKEY_VALUE(const Json::Value& param)
+{
+    sTabletInfo info;
+    if (!KnownDevice(param, info))
+        return;
+    Json::Value json = KeysShown(info, param);
+    json["HKeyIndex"] = ZJson::Int(param, "HKeyIndex");
+    Post(ZMsg::ShowHKeyValue, json);
+}
+
+Json::Value ZVirtualDevice::KeysShown(const sTabletInfo& info, const Json::Value& param)
+{
+    Json::Value json(Json::objectValue);
+    json["DevRDCode"] = U8(info.sDevType);
+    json["AppPath"] = U8(ZJson::String(param, "appPath").trimmed());
+    return json;
 }
 
 bool ZVirtualDevice::KnownDevice(const Json::Value& param, sTabletInfo& info) const

@@ -32,6 +32,7 @@ public:
     static int HeartbeatMs();
     static constexpr long kHeartbeatType = 1;
     static const char* const kSimulatorMail;   // "Mail:PellanSimulator"
+    static constexpr const char* kDriverBundle = "PellanDriver.app";   // in the resource folder
 
     ZVirtualDevice();
     ~ZVirtualDevice() override;   // Close() first
@@ -79,9 +80,20 @@ public:
     // Starts the driver bundle of the resource folder, unless the one it
     // started still runs or the back-off after the last start has not passed.
     static void OpenDriver();
+    // Ends every running driver, whoever started it (nothing calls it: mail
+    // 21 ends the driver), by the name of its bundle; true when one ended.
+    static bool CloseDriver() { return CloseDriver_Mac(); }
+    static bool CloseDriver_Mac();
+    // Tests take the name the drivers would be ended by instead.
+    static void SetProcessEnder(std::function<bool(const QString& name)> ender);
     static int LaunchAttempts();   // starts tried by this process
     static qint64 DriverPid();     // the process of the latest start; 0 when none
     static bool DriverAlive();     // whether that process still runs
+
+    // A touch key's value to show ("ShowHKeyValue" with the device's
+    // configuration name, the application and the key), for a known device;
+    // the driver's mail 266 does not come here.
+    void Handle_MSG_CORE_SHOW_HKEY_VALUE(const Json::Value& param);
 
     // The device record of a description mail's "param".
     static sTabletInfo TabletInfoFromJson(const Json::Value& param);
@@ -97,6 +109,9 @@ private:
     void HandleDriverMail(const Json::Value& mail);   // owner thread
     void Handle_MSG_CORE_TABLET_NUM(const Json::Value& param);
     void Handle_MSG_CORE_TABLET_INFO(const Json::Value& param);
+    // What a page that shows keys is told: the device's configuration name
+    // and the trimmed "appPath" of `param`.
+    static Json::Value KeysShown(const sTabletInfo& info, const Json::Value& param);
     // The record of the device that the trimmed "UUID" of `param` names.
     bool KnownDevice(const Json::Value& param, sTabletInfo& info) const;
 

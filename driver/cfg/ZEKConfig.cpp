@@ -785,6 +785,50 @@ QStringList ZEKConfig::GetAllAppPath(const QString& dev)
     return EKApps::AllPaths(doc->DevNode(dev));
 }
 
+QString ZEKConfig::GetAppPathByIndex(const QString& dev, int index) { return GetAllAppPath(dev).value(index); }
+
+namespace {
+
+// The dial groups the document's writer stepped, laid over a copy of `from`.
+void TakeDialGroups(const ZEKDocument& doc, const Json::Value& from, Json::Value& to)
+{
+    if (from.isObject()) {
+        const int group = doc.DialGroup(from);
+        if (group != ZJson::Int(from, DriverMembers::kDialGroup))
+            to[DriverMembers::kDialGroup] = group;
+        for (auto it = from.begin(); it != from.end(); ++it)
+            TakeDialGroups(doc, *it, to[it.name()]);
+    } else if (from.isArray()) {
+        for (Json::ArrayIndex i = 0; i < from.size(); ++i)
+            TakeDialGroups(doc, from[i], to[i]);
+    }
+}
+
+} // namespace
+
+bool ZEKConfig::GetCfg(const QString& dev, Json::Value& node)
+{
+    const DocPtr doc = Current();
+    const Json::Value* found = doc->DevNode(dev);
+    if (!found)
+        return false;
+    // As the driver reads it: with the display and dial groups it switched.
+    node = *found;
+    if (doc->DisplaySwitched(dev))
+        DriverMembers::SetDisplay(node, doc->ScreenNum(dev));
+    TakeDialGroups(*doc, *found, node);
+    return true;
+}
+
+bool ZEKConfig::IsEnableHoverSwitch(const QString& dev) { return OptBit(dev, "TabFuncOpts", 0x80, false); }
+
+int ZEKConfig::GetCurConfigIndexOfUIApp(const QString& dev)
+{
+    const DocPtr doc = Current();
+    const Json::Value* node = doc->DevNode(dev);
+    return node ? ZJson::Int(*node, "CurConfigIndex", -1) : -1;
+}
+
 namespace {
 
 // The node a change was started for in `root`: the device's, or its first

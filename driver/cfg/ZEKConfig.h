@@ -109,6 +109,14 @@ public:
     static unsigned PressureOnCurve(const std::vector<ZQX::POINT>& pts, int pressure, int top);
 
     static QStringList GetAllAppPath(const QString& dev);
+    // Entry `index` of GetAllAppPath; empty when there is none.
+    static QString GetAppPathByIndex(const QString& dev, int index);
+    // A copy of the device's node; false for an unknown device.
+    static bool GetCfg(const QString& dev, Json::Value& node);
+    // "TabFuncOpts" 0x80 (false when absent).
+    static bool IsEnableHoverSwitch(const QString& dev);
+    // "CurConfigIndex"; -1 when absent or for an unknown device.
+    static int GetCurConfigIndexOfUIApp(const QString& dev);
 
     // The two writers change their member in the document in force at once
     // (another document of the same tree) and hand the change of the file to

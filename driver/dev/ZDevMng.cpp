@@ -32,6 +32,17 @@ void PostBle(const char* name, const QString& id)
 void OnBleConnected(const QString& id, void*) { PostBle("BleConnected", id); }
 void OnBleDisConnected(const QString& id, void*) { PostBle("BleDisConnected", id); }
 
+bool AtLocation(const sDevItem& item, quint32 location)
+{
+    return item.strBleUUID.isEmpty() && item.nLocationID == location;
+}
+
+// An empty identifier names no peripheral (a USB tablet has none).
+bool OfPeripheral(const sDevItem& item, const QString& id)
+{
+    return !id.isEmpty() && item.strBleUUID == id;
+}
+
 // The managers of the process, each with the thread that made it.
 struct sManagers {
     QMutex lock;
@@ -119,8 +130,7 @@ void ZDevMng::Init()
         m_hHIDManager.reset();   // no USB tablets this run
     } else {
         m_hHIDManager->SetMatchingCallback([this](HidDeviceRef dev) { OnDeviceMatching(dev); });
-        m_hHIDManager->SetRemovalCallback(
-            [this](HidDeviceRef dev) { RemoveTabletObjWithHIDLocationID(ZDevDetector::LocationOf(dev)); });
+        m_hHIDManager->SetRemovalCallback([this](HidDeviceRef dev) { OnDeviceRemoval(dev); });
         m_hHIDManager->ScheduleOnMainLoop();
     }
     sBleNotify notify;
@@ -149,15 +159,43 @@ void ZDevMng::AddTablet(const sDevItem& item, const QString& id)
     g_Log.WriteLog(QString::fromUtf8("检测到设备接入:") + tablet->GetName());
 }
 
+ZDevMng::TabletPtr ZDevMng::FindTablet(const std::function<bool(const sDevItem&)>& is)
+{
+    QMutexLocker lock(&m_Lock);
+    for (const auto& t : m_mapTablet)
+        if (is(t.second->Item()))
+            return t.second;
+    return nullptr;
+}
+
+ZDevMng::TabletPtr ZDevMng::TakeTablet(const std::function<bool(const sDevItem&)>& is)
+{
+    QMutexLocker lock(&m_Lock);
+    for (auto it = m_mapTablet.begin(); it != m_mapTablet.end(); ++it) {
+        if (is(it->second->Item())) {
+            TabletPtr gone = std::move(it->second);
+            m_mapTablet.erase(it);
+            return gone;
+        }
+    }
+    return nullptr;
+}
+
+ZDevMng::TabletPtr ZDevMng::FindTabletObjWithHIDLocationID(quint32 location)
+{
+    return FindTablet([location](const sDevItem& item) { return AtLocation(item, location); });
+}
+
+ZDevMng::TabletPtr ZDevMng::FindTabletObjWithBleUUID(const QString& id)
+{
+    return FindTablet([&id](const sDevItem& item) { return OfPeripheral(item, id); });
+}
+
 void ZDevMng::OnDeviceMatching(HidDeviceRef device)
 {
     const quint32 location = ZDevDetector::LocationOf(device);
-    {
-        QMutexLocker lock(&m_Lock);
-        for (const auto& t : m_mapTablet)
-            if (t.second->Item().nLocationID == location && t.second->Item().strBleUUID.isEmpty())
-                return;
-    }
+    if (FindTabletObjWithHIDLocationID(location))
+        return;
     sDevItem item;
     if (!ZDevDetector::GetRDCode_HID(device, item.info))
         return;
@@ -175,29 +213,19 @@ void ZDevMng::OnDeviceMatching(HidDeviceRef device)
 
 void ZDevMng::RemoveTabletObjWithHIDLocationID(quint32 location)
 {
-    TabletPtr gone;
-    {
-        QMutexLocker lock(&m_Lock);
-        for (auto it = m_mapTablet.begin(); it != m_mapTablet.end(); ++it) {
-            if (it->second->Item().strBleUUID.isEmpty() && it->second->Item().nLocationID == location) {
-                gone = std::move(it->second);
-                m_mapTablet.erase(it);
-                break;
-            }
-        }
-    }
-    if (gone)
+    if (const TabletPtr gone = TakeTablet([location](const sDevItem& item) { return AtLocation(item, location); }))
         gone->Close();
+}
+
+void ZDevMng::OnDeviceRemoval(HidDeviceRef device)
+{
+    RemoveTabletObjWithHIDLocationID(ZDevDetector::LocationOf(device));
 }
 
 void ZDevMng::OnBleDevMatching(const QString& id)
 {
-    {
-        QMutexLocker lock(&m_Lock);
-        for (const auto& t : m_mapTablet)
-            if (t.second->Item().strBleUUID == id)
-                return;
-    }
+    if (FindTabletObjWithBleUUID(id))
+        return;
     // A peripheral reported again while it is being identified waits for
     // the probe under way.
     if (m_probes.count(id))
@@ -237,19 +265,15 @@ void ZDevMng::RemoveTabletObjWithBleUUID(const QString& id)
 {
     // A probe of a peripheral that has gone ends here, without a word to the finder.
     m_probes.erase(id);
-    TabletPtr gone;
-    {
-        QMutexLocker lock(&m_Lock);
-        for (auto it = m_mapTablet.begin(); it != m_mapTablet.end(); ++it) {
-            if (it->second->Item().strBleUUID == id) {
-                gone = std::move(it->second);
-                m_mapTablet.erase(it);
-                break;
-            }
-        }
-    }
-    if (gone)
+    if (const TabletPtr gone = TakeTablet([&id](const sDevItem& item) { return OfPeripheral(item, id); }))
         gone->OnDisconnected();
+}
+
+void ZDevMng::OnBleDevRemoval(const QString& id) { PostBle("BleDisConnected", id); }
+
+void ZDevMng::SetOption(const QString& id, emFuncOption option, bool on)
+{
+    WithTablet(id, [&](ZTabletObj& t) { t.EnableFuncOption(option, on); });
 }
 
 bool ZDevMng::WithTablet(const QString& id, const std::function<void(ZTabletObj&)>& fn)

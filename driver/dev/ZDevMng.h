@@ -19,6 +19,7 @@
 #include "common/ipc/PressureChannel_QT.h"
 #include "driver/dev/IDevMng.h"
 #include "driver/dev/sDevItem.h"
+#include "driver/tablet/ZTabletLink.h"
 #include "platform/hid/ZHidManager.h"
 
 #include <QObject>
@@ -43,11 +44,22 @@ public:
 
     static constexpr int kRescanMs = 3000;
 
+    using TabletPtr = std::shared_ptr<ZTabletObj>;
+
     void Init() override;
     void OnDeviceMatching(HidDeviceRef device);
     void RemoveTabletObjWithHIDLocationID(quint32 location);
+    // The removal of a HID device: its tablet goes.
+    void OnDeviceRemoval(HidDeviceRef device);
     void OnBleDevMatching(const QString& id);
     void RemoveTabletObjWithBleUUID(const QString& id);
+    // A peripheral went (any thread): its tablet goes on the main thread.
+    void OnBleDevRemoval(const QString& id);
+    // The tablet of a USB location or of a peripheral; null when none.
+    TabletPtr FindTabletObjWithHIDLocationID(quint32 location);
+    TabletPtr FindTabletObjWithBleUUID(const QString& id);
+    // Switches a function of the tablet (multimedia keys, wheel, touch).
+    void SetOption(const QString& id, emFuncOption option, bool on);
 
     void GetTabletNum(std::vector<sDevType_UUID>& list) override;
     bool GetTabletInfo(const QString& id, sTabletBaiseInfo& info) override;
@@ -75,10 +87,12 @@ public slots:
     void OnTimeout_ScanBle();
 
 private:
-    using TabletPtr = std::shared_ptr<ZTabletObj>;
     // Runs `fn` on the tablet of that identifier, without the map's lock.
     bool WithTablet(const QString& id, const std::function<void(ZTabletObj&)>& fn);
     std::vector<TabletPtr> AllTablets();
+    // The first tablet whose item `is` accepts; Take also erases it from the map.
+    TabletPtr FindTablet(const std::function<bool(const sDevItem&)>& is);
+    TabletPtr TakeTablet(const std::function<bool(const sDevItem&)>& is);
     void AddTablet(const sDevItem& item, const QString& id);
     void CloseAllNow();
     // Closes the tablets and ends the discovery for good.

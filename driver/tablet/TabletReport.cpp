@@ -75,10 +75,6 @@ sTabletReport DecodeReport(const uint8_t* r, int length)
         out.payload = U64(r + 4);
     } else if (t == 0xE8) {
         out.kind = emReportKind::Wheel;
-        out.wheelX = int32_t(U24(r + 2));
-        out.wheelY = int32_t(U24(r + 5));
-        out.wheel8 = r[8];
-        out.wheel9 = r[9];
     } else if (t == 0xF0) {
         out.kind = emReportKind::Slider;
         out.value = r[5];
@@ -93,6 +89,18 @@ sTabletReport DecodeReport(const uint8_t* r, int length)
         out.pt.y = int32_t(U16(r + 6));
     }
     return out;
+}
+
+sPtFromWheel WheelOfReport(const uint8_t* r, int32_t maxX, int32_t maxY)
+{
+    sPtFromWheel w;
+    w.x = int32_t(U24(r + 2));
+    w.y = int32_t(U24(r + 5));
+    w.v8 = r[8];
+    w.v9 = r[9];
+    w.maxX = maxX;
+    w.maxY = maxY;
+    return w;
 }
 
 void sKeyStatu_R73::Empty(uint8_t* report) { std::memset(report, 0, kMinReport); }

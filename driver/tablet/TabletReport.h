@@ -32,10 +32,6 @@ struct sTabletReport {
     uint8_t partCount = 0;      // CombPart
     uint8_t partNumber = 0;
     uint64_t payload = 0;
-    int32_t wheelX = 0;         // Wheel
-    int32_t wheelY = 0;
-    uint8_t wheel8 = 0;
-    uint8_t wheel9 = 0;
     int dial = 0;               // Dial: index from 0
     uint8_t value = 0;          // Dial: rotation; Slider: sliding value
 };
@@ -61,6 +57,10 @@ struct sPtFromWheel {
     int32_t maxX = 0;
     int32_t maxY = 0;
 };
+
+// The wheel of a report of kMinReport bytes or more, whatever its type: X
+// in bytes 2 to 4 and Y in 5 to 7 (24-bit little endian), bytes 8 and 9.
+sPtFromWheel WheelOfReport(const uint8_t* report, int32_t maxX, int32_t maxY);
 
 // The key bits of a 12-byte report of the R73 key pad: key n is bit n mod 8
 // of byte 4 + n div 8.

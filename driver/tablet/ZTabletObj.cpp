@@ -1,6 +1,8 @@
 #include "driver/tablet/ZTabletObj.h"
 
+#include "common/base/ZJsonRead.h"
 #include "common/bus/ZCmd.h"
+#include "common/sys/ZGlobal.h"
 #include "common/sys/ZSys.h"
 #include "driver/sys/AppConfig.h"
 #include "driver/translate/ZTranslateTabletEvent.h"
@@ -154,6 +156,21 @@ void ZTabletObj::SetScreenMapArea_PreciseMode(bool on, const sPreciseModeCfg& cf
 }
 
 ZQX::RECT ZTabletObj::GetRect_VScrWinInk() { return m_modes.MapRect(*Settings()); }
+
+int ZTabletObj::ReadPtRate(const QString& path)
+{
+    Json::Value cfg;
+    if (!ZGlobal::JsonObjectFromFile(path, cfg, 1))
+        return 0;
+    const Json::Value& rate = ZJson::Member(cfg, "PtRate");
+    return rate.isInt() ? rate.asInt() : 0;
+}
+
+int ZTabletObj::GetPtRateFromCfg()
+{
+    static const int rate = ReadPtRate(ZGlobal::GetResPath() + QStringLiteral("/PtRate.js"));
+    return rate;
+}
 
 unsigned ZTabletObj::PressConvert(const QString& appPath, int pressure) const
 {

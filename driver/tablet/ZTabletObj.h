@@ -98,6 +98,12 @@ public:
     void StartCalibrate(const QString& mailbox) { m_mails.StartCalibrate(mailbox); }
     void EndCalibrate() { m_mails.EndCalibrate(); }
 
+    // The point rate of "PtRate.js" in the resource folder ({"PtRate":
+    // integer}), read at the first call and kept; 0 when there is none.
+    static int GetPtRateFromCfg();
+    // That file's rule: its integer "PtRate", else 0.
+    static int ReadPtRate(const QString& path);
+
     static void SetCalibrateMailer(std::function<void(const QString& box, const Json::Value& mail)> mailer)
     {
         ZTabletMails::SetCalibrateMailer(std::move(mailer));

@@ -96,17 +96,9 @@ void ZTabletParser::Parse(const quint8* report, int length)
     case emReportKind::CombPart:
         Parse_E4(r);
         return;
-    case emReportKind::Wheel: {
-        sPtFromWheel w;
-        w.x = r.wheelX;
-        w.y = r.wheelY;
-        w.v8 = r.wheel8;
-        w.v9 = r.wheel9;
-        w.maxX = info.nMaxX;
-        w.maxY = info.nMaxY;
-        ZTranslateTabletEvent::OnWheelData(m_ctx, w);
+    case emReportKind::Wheel:
+        Parse_E8(report, length);
         return;
-    }
     case emReportKind::Slider:
         ZTranslateTabletEvent::OnSliding(m_ctx, r.value);
         return;
@@ -117,6 +109,23 @@ void ZTabletParser::Parse(const quint8* report, int length)
         Parse_FF(r, report, length);
         return;
     }
+}
+
+void ZTabletParser::Parse_E1(const quint8* report, int length) { ParseOfType(0xE1, report, length); }
+void ZTabletParser::Parse_F0(const quint8* report, int length) { ParseOfType(0xF0, report, length); }
+void ZTabletParser::Parse_F1(const quint8* report, int length) { ParseOfType(0xF1, report, length); }
+
+void ZTabletParser::ParseOfType(quint8 type, const quint8* report, int length)
+{
+    if (report && length >= kMinReport && report[1] == type)
+        Parse(report, length);
+}
+
+void ZTabletParser::Parse_E8(const quint8* report, int length)
+{
+    if (!report || length < kMinReport)
+        return;
+    ZTranslateTabletEvent::OnWheelData(m_ctx, WheelOfReport(report, m_ctx.info.nMaxX, m_ctx.info.nMaxY));
 }
 
 void ZTabletParser::Parse_00()

@@ -39,6 +39,13 @@ public:
     void Parse(const quint8* report, int length);
     void Parse_R73(const quint8* report, int length);
     void Parse_R73_E0(const quint8* report);
+    // A report of one type (the touch value, the strip, a dial step) as
+    // Parse takes it; reports of other types are left alone.
+    void Parse_E1(const quint8* report, int length);
+    void Parse_F0(const quint8* report, int length);
+    void Parse_F1(const quint8* report, int length);
+    // The wheel of a report, whatever its type.
+    void Parse_E8(const quint8* report, int length);
     // Announces the pen of a pen report when it is another than before.
     void CheckPenIsChanged(int pen);
 
@@ -48,6 +55,7 @@ public:
     uint64_t CombKeyMask() const { return m_state.combKeyMask; }
 
 private:
+    void ParseOfType(quint8 type, const quint8* report, int length);
     void Parse_00();
     void Parse_80_81(const sTabletReport& r);
     void Parse_82_83_84_85(const sTabletReport& r);

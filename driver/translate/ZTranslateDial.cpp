@@ -165,11 +165,9 @@ void ZTranslateTabletEvent::DoMKeyEvent(ZTranslateContext&, const sUIMKeyInfo& k
         case 1:
             DoMuxFunc_Default(g->Default, d);
             break;
-        case 2: {
-            const sKeyCode& key = d ? g->Custom.KeyL : g->Custom.KeyR;
-            DoKeyCode(uint16_t(key.ModifyKey), key.Keys, KeyOpt_Click);
+        case 2:
+            DoMuxFunc_Custom(g->Custom, d);
             break;
-        }
         case 3:
             DoMuxFunc_Mouse(g->Mouse, d);
             break;
@@ -200,6 +198,12 @@ void ZTranslateTabletEvent::DoMuxFunc_Default(const ::sMuxFuncClass_Default& f, 
     }
 }
 
+void ZTranslateTabletEvent::DoMuxFunc_Custom(const ::sMuxFuncClass_Custom& f, bool d)
+{
+    const sKeyCode& key = d ? f.KeyL : f.KeyR;
+    DoKeyCode(uint16_t(key.ModifyKey), key.Keys, KeyOpt_Click);
+}
+
 void ZTranslateTabletEvent::DoMuxFunc_Mouse(const sMuxFuncClass_Mouse& f, bool d)
 {
     const uint16_t m = f.ModifyKeyForMouse;
@@ -224,7 +228,7 @@ void ZTranslateTabletEvent::DoMuxFunc_Multimedia(const ::sMuxFuncClass_Multimedi
     switch (f.CurFuncIndex) {
     case 0: type = d ? 17 : 18; break;
     case 1: type = d ? 1 : 0; break;
-    case 2: DoKeyCode(0, {uint8_t(d ? MAC::Key_Right : MAC::Key_Left)}, KeyOpt_Click); return;
+    case 2: DoKeyCode(0, uint8_t(d ? MAC::Key_Right : MAC::Key_Left), KeyOpt_Click); return;
     default: return;
     }
     Mac_PostMultimediaEvent(type, true);

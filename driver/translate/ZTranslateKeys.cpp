@@ -63,31 +63,18 @@ bool PenUp(ZTranslateContext& c)
     return true;
 }
 
-void PostMedia(int multimedia)
-{
-    static const int kTypes[] = {7, 0, 1, 18, 16, 17};
-    if (multimedia < 0 || multimedia > 5)
-        return;
-    Mac_PostMultimediaEvent(kTypes[multimedia], true);
-    Mac_PostMultimediaEvent(kTypes[multimedia], false);
-}
-
 // The kinds performed both for a key and for the configuration application.
 void DoClickKinds(ZTranslateContext& c, const sEKInfo& e, emKeyOpt a)
 {
     const uint32_t f = e.EKFunc;
-    if (f & kKeyboard)
-        ZTranslateTabletEvent::DoKeyCode(e.CombKeyMask, e.KeyCodes(), a);
-    if ((f & kMouse) && PenUp(c)) {
-        ZSysMac::TrustCheck();
-        ZTranslateTabletEvent::DoMouseKeyCode(e.ModifyKeyForMouse, e.MouseKeyFun, a);
-    }
+    ZTranslateTabletEvent::DoKBTNFunc(e, a);
+    ZTranslateTabletEvent::DoMOUSEFunc(c, e, a);
     if (f & kTool)
         ZTranslateTabletEvent::DoToolFunc(c, e, a);
     if (f & kShow)
         ZTranslateTabletEvent::DoSHOWFunc(c, e);
     if (f & kMedia)
-        PostMedia(e.Multimedia);
+        ZTranslateTabletEvent::DoMultimediaFunc(e.Multimedia);
 }
 
 bool Alone(uint32_t f, uint32_t bit) { return f == bit; }
@@ -138,14 +125,9 @@ void ZTranslateTabletEvent::DoKeyEvent(ZTranslateContext& c, const sEKInfo& e, e
         DoOpenApp(e.AppPath);
     if ((f & kPlugin) && !repeat)
         DoPluginCmd(e.PluginAppPath, e.PluginCmd);
-    if (f & kPrecise)
-        c.mails.OnPreciseMode(e.PreciseV);
-    if (f & kScroll) {
-        if (a == KeyOpt_Down)
-            c.modes.SetScroll(true, e.ScrollV);
-        else if (a == KeyOpt_Up)
-            c.modes.SetScroll(false, e.ScrollV);
-    }
+    DoPreciseMode(c, e);
+    if (f & kScroll)
+        DoScroll(c, e, a);
     if (f & kVKeyboard)
         DoVKeyBoard(c, e);
     if (f & kKeyGroup)
@@ -177,6 +159,49 @@ void ZTranslateTabletEvent::DoKeyCode(uint16_t mask, std::vector<uint8_t> keys, 
         case KeyOpt_Click: ITabletEvent::keyboardClick(mask, code); break;
         }
     }
+}
+
+void ZTranslateTabletEvent::DoKeyCode(uint16_t mask, uint8_t key, emKeyOpt a)
+{
+    DoKeyCode(mask, std::vector<uint8_t>{key}, a);
+}
+
+void ZTranslateTabletEvent::DoKBTNFunc(const sEKInfo& e, emKeyOpt a)
+{
+    if (e.EKFunc & kKeyboard)
+        DoKeyCode(e.CombKeyMask, e.KeyCodes(), a);
+}
+
+void ZTranslateTabletEvent::DoMOUSEFunc(ZTranslateContext& c, const sEKInfo& e, emKeyOpt a)
+{
+    if (!(e.EKFunc & kMouse) || !PenUp(c))
+        return;
+    ZSysMac::TrustCheck();
+    DoMouseKeyCode(e.ModifyKeyForMouse, e.MouseKeyFun, a);
+}
+
+void ZTranslateTabletEvent::DoPreciseMode(ZTranslateContext& c, const sEKInfo& e)
+{
+    if (e.EKFunc & kPrecise)
+        c.mails.OnPreciseMode(e.PreciseV);
+}
+
+void ZTranslateTabletEvent::DoScroll(ZTranslateContext& c, const sEKInfo& e, emKeyOpt a)
+{
+    if (a == KeyOpt_Down)
+        c.modes.SetScroll(true, e.ScrollV);
+    else if (a == KeyOpt_Up)
+        c.modes.SetScroll(false, e.ScrollV);
+}
+
+void ZTranslateTabletEvent::DoMultimediaFunc(int multimedia)
+{
+    // Mute, volume up and down, previous, play or pause, next.
+    static const int kTypes[] = {7, 0, 1, 18, 16, 17};
+    if (multimedia < 0 || multimedia > 5)
+        return;
+    Mac_PostMultimediaEvent(kTypes[multimedia], true);
+    Mac_PostMultimediaEvent(kTypes[multimedia], false);
 }
 
 void ZTranslateTabletEvent::DoMouseKeyCode(uint16_t mask, int func, emKeyOpt a)

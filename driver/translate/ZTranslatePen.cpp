@@ -119,19 +119,8 @@ void ZTranslateTabletEvent::OnMove(ZTranslateContext& c, sPtFromTablet& s)
         ReleaseSpaceIfHeld();
     }
 
-    // Idle filter: a pen hovering without moving goes quiet after a second.
-    if (s.pressure == 0 && st.last.pressure == 0 && s.x == st.last.x && s.y == st.last.y) {
-        const qint64 now = ZGlobal::Time_GetTime();
-        if (st.hoverStartMs == 0) {
-            st.hoverStartMs = now;
-        } else if (now - st.hoverStartMs > kIdleMs) {
-            st.last = s;
-            return;
-        }
-    } else {
-        st.hoverStartMs = 0;
-    }
-    st.last = s;
+    if (!IsValidPoint(c, s))
+        return;
 
     if (c.Doc().bEnableSKeys && OnSKey(c, s))
         return;
@@ -168,6 +157,24 @@ void ZTranslateTabletEvent::OnMove(ZTranslateContext& c, sPtFromTablet& s)
     st.lastPressure = s.pressure;
 }
 
+bool ZTranslateTabletEvent::IsValidPoint(ZTranslateContext& c, const sPtFromTablet& s)
+{
+    // Idle filter: a pen hovering without moving goes quiet after a second.
+    sPenTrackState& st = c.pen;
+    bool valid = true;
+    if (s.pressure == 0 && st.last.pressure == 0 && s.x == st.last.x && s.y == st.last.y) {
+        const qint64 now = ZGlobal::Time_GetTime();
+        if (st.hoverStartMs == 0)
+            st.hoverStartMs = now;
+        else if (now - st.hoverStartMs > kIdleMs)
+            valid = false;
+    } else {
+        st.hoverStartMs = 0;
+    }
+    st.last = s;
+    return valid;
+}
+
 void ZTranslateTabletEvent::OutPut_TabletEvent(ZTranslateContext& c, sPtFromTablet& s, const sAppSettings& app)
 {
     const int brush = c.brush.Of(app.path, app.bOwnSettings);
@@ -176,9 +183,11 @@ void ZTranslateTabletEvent::OutPut_TabletEvent(ZTranslateContext& c, sPtFromTabl
     const qint64 last = g_lastPenEventMs.exchange(now);
     const bool leave = last >= 0 && now - last >= kProximityGapMs;
     const bool changed = g_lastBrush.load() != brush && g_lastBrush.exchange(brush) != brush;
-    // A pen silent for a while has left; one that left already was told.
-    if (leave && !c.modes.penLeft.exchange(true))
+    // A pen silent for a while has left, whether or not it was told before.
+    if (leave) {
+        c.modes.penLeft = true;
         ITabletEvent::SendTabletProximity(false, pen);
+    }
     sPenTrackState& st = c.pen;
     if (c.modes.penLeft.load() && c.modes.penLeft.exchange(false)) {
         st.originX = s.x;
@@ -213,6 +222,29 @@ QPointF ZTranslateTabletEvent::PtFromTabletToPrimaryScreen(ZTranslateContext& c,
     const float x = float(r.right - r.left) * float(fractions.x()) + float(r.left);
     const float y = float(r.bottom - r.top) * float(fractions.y()) + float(r.top);
     return QPointF(double(x), double(y));
+}
+
+void ZTranslateTabletEvent::SetCursorPos(ZTranslateContext& c, const QPointF& fractions)
+{
+    const QPointF at = PtFromTabletToPrimaryScreen(c, fractions);
+    c.pen.cursorX = at.x();
+    c.pen.cursorY = at.y();
+}
+
+bool ZTranslateTabletEvent::IsNeedSetCursorPos(const QString& app)
+{
+    static const QStringList kBrowsers = {QStringLiteral("chrome.exe"), QStringLiteral("iexplore.exe"),
+                                          QStringLiteral("msedge.exe"), QStringLiteral("drawboardpdf")};
+    // The file name, or the name without its extension.
+    const QString path = QString(app.trimmed()).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const QString name = QFileInfo(path).fileName().toLower().remove(QLatin1Char(' '));
+    const QString base = AppBaseName(path).remove(QLatin1Char(' '));
+    return kBrowsers.contains(name) || kBrowsers.contains(base);
+}
+
+void ZTranslateTabletEvent::SendTabletProximity(bool enter, bool pen)
+{
+    ITabletEvent::SendTabletProximity(enter, pen);
 }
 
 void ZTranslateTabletEvent::OutPut_MouseEvent(ZTranslateContext& c, const sPtFromTablet& s, const QPointF& fractions)

@@ -24,6 +24,7 @@
 
 Q_DECLARE_LOGGING_CATEGORY(lcDrvTranslate)
 
+struct sMuxFuncClass_Custom;
 struct sMuxFuncClass_Default;
 struct sMuxFuncClass_Multimedia;
 
@@ -48,10 +49,22 @@ public:
 
     // Pen.
     static void OnMove(ZTranslateContext& c, sPtFromTablet& s);
+    // The idle filter: false once the pen has hovered without moving for
+    // more than a second; the sample becomes the last one either way.
+    static bool IsValidPoint(ZTranslateContext& c, const sPtFromTablet& s);
     static QPointF GetMapPoint(ZTranslateContext& c, sPtFromTablet& s);
     static void OutPut_TabletEvent(ZTranslateContext& c, sPtFromTablet& s, const sAppSettings& app);
     // Where the fractions of the mapped screen area lie on the screen; posts nothing.
     static QPointF PtFromTabletToPrimaryScreen(ZTranslateContext& c, const QPointF& fractions);
+    // Remembers where the fractions lie on the screen as the pointer's place;
+    // posts nothing.
+    static void SetCursorPos(ZTranslateContext& c, const QPointF& fractions);
+    // Whether the application is one of the browsers and readers that want
+    // the pointer placed: its file name (or the name without extension),
+    // ignoring case and blanks, is "chrome.exe", "iexplore.exe",
+    // "msedge.exe" or "drawboardpdf".
+    static bool IsNeedSetCursorPos(const QString& app);
+    static void SendTabletProximity(bool enter, bool pen);
     // A plain mouse event (left button, the pointer event's type) at the
     // fractions' screen point, unless it is where the last one went.
     static void OutPut_MouseEvent(ZTranslateContext& c, const sPtFromTablet& s, const QPointF& fractions);
@@ -89,8 +102,12 @@ public:
     static void OnSliding(ZTranslateContext& ctx, int value);
     static void DoMKeyEvent(ZTranslateContext& c, const sUIMKeyInfo& info, bool d);
     static void DoMuxFunc_Default(const ::sMuxFuncClass_Default& f, bool d);
+    // The click of the left key for one direction, of the right for the other.
+    static void DoMuxFunc_Custom(const ::sMuxFuncClass_Custom& f, bool d);
     static void DoMuxFunc_Mouse(const sMuxFuncClass_Mouse& f, bool d);
     static void DoMuxFunc_Multimedia(const ::sMuxFuncClass_Multimedia& f, bool d);
+    // A media key by its number, as a key function's media kind.
+    static void DoMultimedia(int multimedia) { DoMultimediaFunc(multimedia); }
     static void DoAppQuickFunc(const QString& app, const QString& func, bool d);
     static void DoQuickFunc_Photoshop(const QString& func, bool d);
     static void DoQuickFunc_Lightroom(const QString& func, bool d);
@@ -99,7 +116,18 @@ public:
     static void DoQuickFunc_TVPaintAnimation(const QString& func, bool d);
 
     static void DoKeyCode(uint16_t mask, std::vector<uint8_t> keys, emKeyOpt opt);
+    static void DoKeyCode(uint16_t mask, uint8_t key, emKeyOpt opt);
     static void DoMouseKeyCode(uint16_t mask, int func, emKeyOpt opt);
+    // The kinds of a function one at a time, as DoKeyEvent performs them:
+    // the keyboard kind; the mouse kind while the pen is not pressing;
+    // precise mode; panning on for a press and off for a release, whatever
+    // the kind bits; a media key by its number (0 mute, 1 volume up, 2 down,
+    // 3 previous, 4 play or pause, 5 next).
+    static void DoKBTNFunc(const sEKInfo& info, emKeyOpt opt);
+    static void DoMOUSEFunc(ZTranslateContext& c, const sEKInfo& info, emKeyOpt opt);
+    static void DoPreciseMode(ZTranslateContext& c, const sEKInfo& info);
+    static void DoScroll(ZTranslateContext& c, const sEKInfo& info, emKeyOpt opt);
+    static void DoMultimediaFunc(int multimedia);
     static void DoToolFunc(ZTranslateContext& c, const sEKInfo& info, emKeyOpt opt);
     static void DoSHOWFunc(ZTranslateContext& c, const sEKInfo& info);
     static void DoSWITCH_MEK_FUNC(ZTranslateContext& c, const sEKInfo& info);

@@ -29,6 +29,9 @@ struct sPenTrackState {
     double postedY = 0.0;
     bool postedPen = true;
     bool contact = false;
+    // Where the pointer was last set (nothing posted).
+    double cursorX = 0.0;
+    double cursorY = 0.0;
     // Where the last plain mouse event of the pen went.
     double mouseAtX = 0.0;
     double mouseAtY = 0.0;

@@ -58,20 +58,44 @@ bool ZDevDetector::USB_SendData(quint32 location, const QByteArray& record)
     return dev->DeviceRequest(req) == ZUsbDevice::Success;
 }
 
-bool ZDevDetector::GetRDCode_HID(HidDeviceRef device, sTabletBaiseInfo& info)
+bool ZDevDetector::USB_GetRDCode(quint32 location, sTabletBaiseInfo& info, quint16 vendor)
 {
     QByteArray payload;
-    if (!USB_GetString(LocationOf(device), TabletProtocol::IdxIdentity, payload, 128, kVendorID))
+    if (!USB_GetString(location, TabletProtocol::IdxIdentity, payload, 128, vendor))
         return false;
     TabletProtocol::ParseIdentity_USB(payload, info);
     return true;
 }
 
-bool ZDevDetector::GetTabletInfo_HID(HidDeviceRef device, sTabletBaiseInfo& info)
+bool ZDevDetector::USB_GetTabletInfo(quint32 location, sTabletBaiseInfo& info, quint16 vendor)
 {
     QByteArray payload;
-    if (!USB_GetString(LocationOf(device), TabletProtocol::IdxInfo, payload, 128, kVendorID))
+    if (!USB_GetString(location, TabletProtocol::IdxInfo, payload, 128, vendor))
         return false;
     TabletProtocol::ParseInfo(payload, info);
     return true;
+}
+
+bool ZDevDetector::USB_Close(quint32 location)
+{
+    QByteArray payload;
+    return USB_GetString(location, TabletProtocol::IdxClose, payload);
+}
+
+QVector<HidDeviceRef> ZDevDetector::GetInterfacePath_HID(quint16 vendor)
+{
+    ZHidManager::sMatching m;
+    m.vendorId = vendor;
+    ZHidManager manager(m);
+    return manager.Open() ? manager.Devices() : QVector<HidDeviceRef>();
+}
+
+bool ZDevDetector::GetRDCode_HID(HidDeviceRef device, sTabletBaiseInfo& info)
+{
+    return USB_GetRDCode(LocationOf(device), info, kVendorID);
+}
+
+bool ZDevDetector::GetTabletInfo_HID(HidDeviceRef device, sTabletBaiseInfo& info)
+{
+    return USB_GetTabletInfo(LocationOf(device), info, kVendorID);
 }

@@ -7,6 +7,7 @@
 #include "platform/hid/ZHidManager.h"
 
 #include <QByteArray>
+#include <QVector>
 #include <memory>
 
 class ZDevDetector {
@@ -29,4 +30,11 @@ public:
                               quint16 vendor = 0);
     // A key-pad display record written with SET_REPORT.
     static bool USB_SendData(quint32 location, const QByteArray& record);
+    // The identity (181) and information (180) commands, and the close
+    // command (185), on the device at `location`.
+    static bool USB_GetRDCode(quint32 location, sTabletBaiseInfo& info, quint16 vendor = 0);
+    static bool USB_GetTabletInfo(quint32 location, sTabletBaiseInfo& info, quint16 vendor = 0);
+    static bool USB_Close(quint32 location);
+    // The HID devices of the vendor present now, whatever their usage.
+    static QVector<HidDeviceRef> GetInterfacePath_HID(quint16 vendor);
 };

@@ -39,16 +39,22 @@ bool ZTabletConnectObj::Connect()
         qDebug() << (ok ? "Connect BLE OK" : "Connect BLE ERROR");
         return ok;
     }
-    ZHidManager::RegisterInputReportCallback(m_DevItem.hDevice, kReportSize,
-                                             [this](HidDeviceRef, const quint8* report, int length) {
-                                                 AddData(report, length);
-                                             });
+    // The device may be gone already: its removal closes the transport.
+    Connect_HID();
     {
         QMutexLocker lock(&m_connLock);
         m_bConnected = true;
     }
     qDebug() << "Connect HID OK";
     return true;
+}
+
+bool ZTabletConnectObj::Connect_HID()
+{
+    return ZHidManager::RegisterInputReportCallback(m_DevItem.hDevice, kReportSize,
+                                                    [this](HidDeviceRef, const quint8* report, int length) {
+                                                        AddData(report, length);
+                                                    });
 }
 
 bool ZTabletConnectObj::Connect_Ble()
@@ -215,6 +221,11 @@ int ZTabletConnectObj::QueryCurKeyGroupIndex()
     return quint8(answer[0]);
 }
 
+bool ZTabletConnectObj::Brightness_Up() { return Byte(IdxBrightUp, 0) == 1; }
+bool ZTabletConnectObj::Brightness_Down() { return Byte(IdxBrightDown, 0) == 1; }
+bool ZTabletConnectObj::DormantTime_Up() { return Byte(IdxSleepUp, 0) == 1; }
+bool ZTabletConnectObj::DormantTime_Down() { return Byte(IdxSleepDown, 0) == 1; }
+
 int ZTabletConnectObj::QueryBrightness() { return BrightnessLevel(Byte(IdxBrightState, 0)); }
 
 int ZTabletConnectObj::QueryDormantTime()
@@ -236,7 +247,7 @@ void ZTabletConnectObj::SetBrightness(int level)
         return;
     if (current > want) {
         for (int i = 0; i < kMaxSteps; ++i) {
-            Byte(IdxBrightDown, 0);
+            Brightness_Down();
             pause();
             code = Byte(IdxBrightState, 0);
             current = BrightnessLevel(code);
@@ -246,7 +257,7 @@ void ZTabletConnectObj::SetBrightness(int level)
         return;
     }
     for (int i = 0; i < kMaxSteps; ++i) {
-        Byte(IdxBrightUp, 0);
+        Brightness_Up();
         pause();
         code = Byte(IdxBrightState, 0);
         if (BrightnessLevel(code) >= want || code == 16)
@@ -276,7 +287,7 @@ void ZTabletConnectObj::SetDormantTime(int level)
         return;
     if (code == 120 || current > want) {
         for (int i = 0; i < kMaxSteps; ++i) {
-            Byte(IdxSleepDown, 0);
+            DormantTime_Down();
             pause();
             code = Byte(IdxSleepState, 0);
             const bool more = code == 120 || ((code == 30 || code == 60 || code == 90) && levelOf(code) > want)
@@ -287,7 +298,7 @@ void ZTabletConnectObj::SetDormantTime(int level)
         return;
     }
     for (int i = 0; i < kMaxSteps; ++i) {
-        Byte(IdxSleepUp, 0);
+        DormantTime_Up();
         pause();
         code = Byte(IdxSleepState, 0);
         if (code == 90 || code == 120 || SleepLevel(code) >= want)
@@ -320,15 +331,33 @@ bool ZTabletConnectObj::R79_SetEKeyName(int group, int key, const QString& name)
     return ok;
 }
 
-void ZTabletConnectObj::DisConnect()
+void ZTabletConnectObj::CloseHID()
 {
     if (!IsBle() && !m_DevItem.hDevice.IsNull())
         ZHidManager::UnregisterInputReportCallback(m_DevItem.hDevice);
+}
+
+void ZTabletConnectObj::CloseBle()
+{
+    QMutexLocker lock(&m_connLock);
+    if (m_pBltObj)
+        m_pBltObj->CloseBLE();
+}
+
+void ZTabletConnectObj::OnBleDisconnected()
+{
+    QMutexLocker lock(&m_connLock);
+    if (m_pBltObj)
+        m_pBltObj->OnDisconnected();
+}
+
+void ZTabletConnectObj::DisConnect()
+{
+    CloseHID();
+    CloseBle();
     {
         QMutexLocker lock(&m_connLock);
         m_bConnected = false;
-        if (m_pBltObj)
-            m_pBltObj->CloseBLE();
     }
     QMutexLocker lock(&m_QueueMutex);
     m_DataQueue.Clear();
@@ -336,11 +365,10 @@ void ZTabletConnectObj::DisConnect()
 
 void ZTabletConnectObj::OnDisconnected()
 {
+    OnBleDisconnected();
     {
         QMutexLocker lock(&m_connLock);
         m_bConnected = false;
-        if (m_pBltObj)
-            m_pBltObj->OnDisconnected();
     }
     QMutexLocker lock(&m_QueueMutex);
     m_DataQueue.Clear();

@@ -24,6 +24,10 @@ public:
     const sDevItem& Item() const { return m_DevItem; }
 
     bool Connect();
+    // The two halves of Connect, without marking the transport connected:
+    // the input reports of the USB device go to the queue (false when the
+    // device is gone), or the Bluetooth connection is made.
+    bool Connect_HID();
     bool Connect_Ble();
     bool IsConnect() const;
     // Input report (main thread).
@@ -45,11 +49,23 @@ public:
     int QueryDormantTime();
     void SetBrightness(int level);
     void SetDormantTime(int level);
+    // One step of brightness or sleep time; true when the device says it
+    // stepped (an answer of 1).
+    bool Brightness_Up();
+    bool Brightness_Down();
+    bool DormantTime_Up();
+    bool DormantTime_Down();
     bool R79_SetGroupName(int group, const QString& name);
     bool R79_SetEKeyName(int group, int key, const QString& name);
 
     void DisConnect();
     void OnDisconnected();
+    // The halves of DisConnect and OnDisconnected: no input report of the
+    // USB device reaches the queue any more; the Bluetooth connection is
+    // closed with the close command, or marked gone without it.
+    void CloseHID();
+    void CloseBle();
+    void OnBleDisconnected();
 
     // Waits up to `ms` for a report to arrive (at once when one is queued)
     // or for Wake().

@@ -60,6 +60,8 @@ namespace {
 
 const QString kPagesGroup = QStringLiteral("Group:MainWindow_Pages");
 const QString kDevItemStatus = QStringLiteral("ZControlUI_DevItemSlectedStatuUI");
+// The options of the left bar that show pages.
+const char* const kPageOptions[] = {"Opt_Dev", "Opt_Area", "Opt_VKeyBoard", "Opt_Setting"};
 
 QString Text(const char* text) { return ZTextConvert::Text(QString::fromUtf8(text)); }
 
@@ -529,7 +531,7 @@ void ZDevDetailPage::OnAppListDlgOK()
 
 void ZDevDetailPage::EnableOptions()
 {
-    for (const char* name : {"Opt_Dev", "Opt_Area", "Opt_VKeyBoard", "Opt_Setting"})
+    for (const char* name : kPageOptions)
         if (auto* opt = findChild<ZOptionUI*>(QString::fromLatin1(name)))
             opt->setEnabled(true);
     for (int id = 0; id < kPenCount; ++id)
@@ -539,6 +541,15 @@ void ZDevDetailPage::EnableOptions()
 
 void ZDevDetailPage::OnGuidClose() { EnableOptions(); }
 void ZDevDetailPage::OnAppSettingClose() { EnableOptions(); }
+void ZDevDetailPage::OnSelectGuide()
+{
+    // The guide is no option's page: with none selected, its close selects
+    // the device's option again, which shows the device's page.
+    for (const char* name : kPageOptions)
+        if (auto* opt = findChild<ZOptionUI*>(QString::fromLatin1(name)))
+            opt->Selected(false, false);
+    m_pTabCtrl->ShowPage(Page_Guid);
+}
 
 // ---- timers ----
 

@@ -64,6 +64,9 @@ public:
     void OnAppListDlgOK();
     void OnGuidClose();
     void OnAppSettingClose();
+    // Shows the guide tab, no option of the left bar selected (nothing in
+    // the program asks for it).
+    void OnSelectGuide();
 
     int CurrentPage() const;
     ZTabCtrl* TabCtrl() const { return m_pTabCtrl; }

@@ -200,6 +200,13 @@ QString CrossFixture::Shorts(const Events& events)
     return shorts.join(' ');
 }
 
+QString CrossFixture::PenShorts(const Events& events)
+{
+    const QString shorts = Shorts(events);
+    const QString again = QStringLiteral("24:out ");
+    return shorts.startsWith(again + QStringLiteral("24:in")) ? shorts.mid(again.size()) : shorts;
+}
+
 bool CrossFixture::Has(const QString& shorts, const QString& pattern)
 {
     return (' ' + shorts + ' ').contains(' ' + pattern + ' ');

@@ -67,7 +67,13 @@ public:
     // the driver's double-click time after the last: its tap is never the
     // second click of the last round's.
     Events Round(Dev d, const std::function<void()>& act);
-    QString RoundShorts(Dev d, const std::function<void()>& act) { return Shorts(Round(d, act)); }
+    QString RoundShorts(Dev d, const std::function<void()>& act) { return PenShorts(Round(d, act)); }
+    // The events in short, without the proximity-out that the first pen
+    // event of a round posts when the driver's last pen event lies more
+    // than 100 ms back (a pen that left is told out again before it comes
+    // in; whether the round had a pen event before depends on the rows
+    // before it).
+    static QString PenShorts(const Events& events);
     // A pen stroke that stays on the tablet point (x, y), with the pressure.
     void Stroke(Dev d, double x, double y, int pressure = 8000);
     // Where the pen touched in the events: the locations of the drag events.

@@ -331,7 +331,7 @@ void Lands(CrossFixture& c, Dev d, double fx, double fy, QPointF want)
     EXPECT_TRUE(!touched.empty() && std::all_of(touched.begin(), touched.end(), [&](const QPointF& p) {
         return std::abs(p.x() - want.x()) <= 2 && std::abs(p.y() - want.y()) <= 2;
     })) << "wanted (" << want.x() << ", " << want.y() << ")\ntouched" << where.toStdString();
-    EXPECT_EQ(c.Shorts(e).toStdString(), kStroke);
+    EXPECT_EQ(c.PenShorts(e).toStdString(), kStroke);
 }
 
 // The posted pressures of one stroke at pressure `raw` (0 .. 1) hold `good`,
@@ -345,7 +345,7 @@ void Pressure(CrossFixture& c, Dev d, double raw, std::function<bool(double)> go
     for (double v : p)
         got += QStringLiteral(" %1").arg(v);
     EXPECT_TRUE(!p.empty() && std::all_of(p.begin(), p.end(), good)) << what << ": posted" << got.toStdString();
-    EXPECT_EQ(c.Shorts(e).toStdString(), posted) << what;
+    EXPECT_EQ(c.PenShorts(e).toStdString(), posted) << what;
 }
 
 // The work area as the application stored it.

@@ -5,6 +5,7 @@
 #include "common/bus/ICmdMsgHandler.h"
 #include "common/bus/ZCmd.h"
 #include "common/text/ZStrCoding.h"
+#include "driver/cfg/IDevCfg.h"
 #include "driver/cfg/ZEKConfig.h"
 #include "driver/dev/ZDevMng.h"
 #include "driver/sys/AppConfig.h"
@@ -12,6 +13,7 @@
 #include "driver/transport/ZBleFinder.h"
 #include "driver/translate/ITabletEvent.h"
 #include "driver/transport/ZBltObj.h"
+#include "driver/transport/ZDevDetector.h"
 #include "platform/sim/SimDisplays.h"
 #include "platform/sim/SimWindows.h"
 #include "platform/sim/ZEventRecorder.h"
@@ -117,6 +119,70 @@ protected:
 };
 
 } // namespace
+
+TEST_F(DevMngTest, TabletsOfALocationOrAPeripheralTheirOptionsAndTheirRemovals)
+{
+    ASSERT_TRUE(IDevCfg::LoadFromMemory(R"({"CUS31_V633": {"isTouchMonitor": true, "bMultimedia": true}})"));
+    TestHelper::Finally unload([] { IDevCfg::LoadFromMemory(QByteArray()); });
+    const QString usb = ZSimHub::Instance().PlugUsb(sSimTabletSpec());
+    const QString ble = ZSimHub::Instance().PlugBle(sSimTabletSpec(), "DD-10");
+    Ble_ReScan();
+    sSimDevice device;
+    ASSERT_TRUE(ZSimHub::Instance().Find(usb, device));
+    const quint32 location = device.location;
+    const QString usbId = ZDevMng::MakeDevUUID_HID("V633", location);
+    const QString bleId = "V633_Ble:DD-10";
+    ASSERT_TRUE(TestHelper::WaitUntil([&] { return Listed(usbId) && Listed(bleId); }));
+
+    // Found by location (USB tablets only) or by peripheral.
+    const struct {
+        ZDevMng::TabletPtr found;
+        const char* item;   // the tablet's location or peripheral, "" for none
+    } finds[] = {
+        {m_mng->FindTabletObjWithHIDLocationID(location), "usb"},
+        {m_mng->FindTabletObjWithHIDLocationID(location + 1), ""},
+        {m_mng->FindTabletObjWithHIDLocationID(0), ""},   // the Bluetooth tablet's location
+        {m_mng->FindTabletObjWithBleUUID("DD-10"), "DD-10"},
+        {m_mng->FindTabletObjWithBleUUID("DD-11"), ""},
+        {m_mng->FindTabletObjWithBleUUID(""), ""},
+    };
+    for (size_t i = 0; i < std::size(finds); ++i) {
+        const std::string item = finds[i].item;
+        ASSERT_EQ(finds[i].found != nullptr, !item.empty()) << i;
+        if (item == "usb") {
+            EXPECT_EQ(finds[i].found->Item().nLocationID, location) << i;
+            EXPECT_TRUE(finds[i].found->Item().strBleUUID.isEmpty()) << i;
+        } else if (!item.empty()) {
+            EXPECT_EQ(finds[i].found->Item().strBleUUID.toStdString(), item) << i;
+        }
+    }
+
+    // An option of one tablet: touch off, multimedia keys off.
+    m_mng->SetOption(usbId, FuncOpt_Touch, false);
+    m_mng->SetOption(bleId, FuncOpt_Multimedia, false);
+    m_mng->SetOption("V633_0", FuncOpt_Touch, true);   // no such tablet
+    EXPECT_FALSE(ZSimHub::Instance().Tablet(usb)->State().touch);
+    EXPECT_TRUE(ZSimHub::Instance().Tablet(usb)->State().multimedia);
+    EXPECT_FALSE(ZSimHub::Instance().Tablet(ble)->State().multimedia);
+    EXPECT_TRUE(ZSimHub::Instance().Tablet(ble)->State().touch);
+
+    // The removals: a HID device, a peripheral (from any thread), and ones
+    // without a tablet.
+    DepartureSpy spy;
+    m_mng->OnDeviceRemoval(HidDeviceRef{0});
+    m_mng->RemoveTabletObjWithBleUUID("");   // names no peripheral: the USB tablet stays
+    std::thread([&] { m_mng->OnBleDevRemoval("DD-11"); }).join();
+    ASSERT_TRUE(TestHelper::WaitUntil([&] { return spy.departures.load() == 1; }));
+    EXPECT_EQ(Count(), 2);
+    std::thread([&] { m_mng->OnBleDevRemoval("DD-10"); }).join();
+    EXPECT_TRUE(TestHelper::WaitUntil([&] { return !Listed(bleId); }));
+    EXPECT_FALSE(m_mng->FindTabletObjWithBleUUID("DD-10"));
+    auto manager = ZDevDetector::CreateIOHIDManagerRef(ZDevDetector::kVendorID);
+    ASSERT_TRUE(manager->Open());
+    m_mng->OnDeviceRemoval(manager->Devices().value(0));
+    EXPECT_FALSE(Listed(usbId));
+    EXPECT_FALSE(m_mng->FindTabletObjWithHIDLocationID(location));
+}
 
 TEST_F(DevMngTest, AQueryWaitingForATabletLeavesTheMainThreadServing)
 {

@@ -179,6 +179,50 @@ TEST_F(DriverSettings, ApplicationPathsThatAreNoTextNameNoApplication)
     EXPECT_TRUE(ZEKConfig::IsExistCfg("DEV_A", "/applications/paint.app"));
 }
 
+TEST_F(DriverSettings, TheDeviceNodeItsHoverSwitchConfigurationIndexAndApplicationsByIndex)
+{
+    // The device's node as the driver reads it, also after its own writers
+    // switched the display and stepped a dial: what the file holds then.
+    Json::Value node;
+    // (As text: the two readers give large numbers other integer types.)
+    ASSERT_TRUE(ZEKConfig::GetCfg("CUS31_V633", node));
+    EXPECT_EQ(node.toStyledString(), FileJson()["CUS31_V633"].toStyledString());
+    ASSERT_TRUE(ZEKConfig::SwitchDisplay("CUS31_V633", 3));
+    int group = -1;
+    ASSERT_TRUE(ZEKConfig::SwitchMultipleFunctions("CUS31_V633", "", 0, group, true));
+    ASSERT_TRUE(ZEKConfig::GetCfg("CUS31_V633", node));
+    EXPECT_EQ(node["ScreenNum"], 2);
+    EXPECT_EQ(node["KeyGroup"]["1"]["MKeys"]["MKey0"]["CurGroupIndex"], 1);
+    EXPECT_EQ(node.toStyledString(), FileJson()["CUS31_V633"].toStyledString());
+    node = Json::Value("untouched");
+    EXPECT_FALSE(ZEKConfig::GetCfg("NO_DEV", node));
+    EXPECT_EQ(node, Json::Value("untouched"));
+
+    ASSERT_TRUE(Write(R"({"DEV_A": {"TabFuncOpts": 128, "CurConfigIndex": 2,
+                                     "Apps": [{"AppPath": " /A/Paint.app "}, {"AppPath": 5}, {"AppPath": "/B/Sketch.app"}]},
+                          "DEV_B": {"TabFuncOpts": 127, "CurConfigIndex": "2"},
+                          "DEV_C": {}})"));
+    ASSERT_TRUE(ZEKConfig::LoadConfig(m_path));
+    const struct {
+        const char* dev;
+        bool hoverSwitch;
+        int configIndex;
+        std::vector<QString> apps;   // entries 0, 1, 2 and -1
+    } cases[] = {
+        {"DEV_A", true, 2, {"/A/Paint.app", "/B/Sketch.app", "", ""}},
+        {"DEV_B", false, -1, {"", "", "", ""}},
+        {"DEV_C", false, -1, {"", "", "", ""}},
+        {"NO_DEV", false, -1, {"", "", "", ""}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ZEKConfig::IsEnableHoverSwitch(c.dev), c.hoverSwitch) << c.dev;
+        EXPECT_EQ(ZEKConfig::GetCurConfigIndexOfUIApp(c.dev), c.configIndex) << c.dev;
+        const int index[] = {0, 1, 2, -1};
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(ZEKConfig::GetAppPathByIndex(c.dev, index[i]), c.apps[size_t(i)]) << c.dev << " " << index[i];
+    }
+}
+
 TEST_F(DriverSettings, DialEntries)
 {
     const QString dev = "CUS31_V633";

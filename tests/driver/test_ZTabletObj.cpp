@@ -14,6 +14,8 @@
 #include "platform/sim/ZSimMainQueue.h"
 #include "tests/driver/DriverHarness.h"
 #include "tests/driver/TabletFixtures.h"
+#include "tests/support/BundleFixture.h"
+#include "tests/support/TestFiles.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -118,6 +120,40 @@ TEST_F(TabletObjTest, MappedRectangles)
     EXPECT_TRUE(SameRect(tablet.GetRect_VScrWinInk(), {0, 0, 1920, 1080}));
     tablet.SetScreenMapArea_PreciseMode(false, cfg);
     EXPECT_TRUE(SameRect(tablet.GetRect_VScrWinInk(), {0, 0, 3840, 1080}));
+}
+
+TEST(TabletPointRate, TheRateOfTheResourceFolderIsReadOnceAndKept)
+{
+    BundleFixture bundle(BundleFixture::Driver);
+    ASSERT_TRUE(bundle.IsValid());
+    const QString file = bundle.DriverRes() + "/PtRate.js";
+    // The file (none when null) and the rate read from it.
+    const struct {
+        const char* text;
+        int rate;
+    } cases[] = {
+        {nullptr, 0},
+        {R"({"PtRate": 200})", 200},
+        {R"({"PtRate": -5, "Other": 1})", -5},
+        {R"({"PtRate": "200"})", 0},
+        {R"({"PtRate": 1.5})", 0},
+        {R"({"PtRate": true})", 0},
+        {R"({"Rate": 200})", 0},
+        {"[200]", 0},
+        {R"({"PtRate": 200)", 0},
+    };
+    for (const auto& c : cases) {
+        QFile::remove(file);
+        if (c.text) {
+            ASSERT_TRUE(TestHelper::WriteFile(file, c.text));
+        }
+        EXPECT_EQ(ZTabletObj::ReadPtRate(file), c.rate) << (c.text ? c.text : "no file");
+    }
+    // The first call reads the file; a change counts from the next start.
+    ASSERT_TRUE(TestHelper::WriteFile(file, R"({"PtRate": 120})"));
+    EXPECT_EQ(ZTabletObj::GetPtRateFromCfg(), 120);
+    ASSERT_TRUE(TestHelper::WriteFile(file, R"({"PtRate": 60})"));
+    EXPECT_EQ(ZTabletObj::GetPtRateFromCfg(), 120);
 }
 
 TEST_F(TabletObjTest, PressureTablesPerApplication)

@@ -303,6 +303,45 @@ TEST_F(Parse, TouchKeysAndTouchValue)
     EXPECT_EQ(Send(Rep(0xE1, {0, 0, 0x34, 0x12})), "");
 }
 
+TEST_F(Parse, TheParsersOfOneTypeTakeOnlyReportsOfThatType)
+{
+    using Parser = void (ZTabletParser::*)(const quint8*, int);
+    // The key settings, the parser, the report and what it posts.
+    const std::string keys = R"(, "KeyCfgGroupNum": 0, "KeyGroup": {"0": {
+        "HKeys": {"key0": {"EKFunc": 1, "Keys": [8]}}, )" + std::string(kScrollDial) + "}}";
+    const std::string dialsOn = R"(, "TabFuncOpts": 5)" + keys;
+    const std::string dialsOff = R"(, "TabFuncOpts": 1)" + keys;   // the strip steps the dial's functions then
+    const struct {
+        const char* what;
+        const std::string& settings;
+        Parser parse;
+        QByteArray report;
+        const char* events;
+    } rows[] = {
+        {"a dial step", dialsOn, &ZTabletParser::Parse_F1, Rep(0xF1, {0, 1, 0, 0}), "22:w-20"},
+        {"a dial step the other way", dialsOn, &ZTabletParser::Parse_F1, Rep(0xF1, {0, 0, 0, 1}), "22:w20"},
+        {"an express key is no dial step", dialsOn, &ZTabletParser::Parse_F1, Bits(0xE0, 1), ""},
+        {"a short dial step", dialsOn, &ZTabletParser::Parse_F1, Rep(0xF1, {0, 1, 0, 0}).left(11), ""},
+        {"a touch value does nothing", dialsOn, &ZTabletParser::Parse_E1, Rep(0xE1, {0, 0, 0x34, 0x12}), ""},
+        {"an express key is no touch value", dialsOn, &ZTabletParser::Parse_E1, Bits(0xE0, 1), ""},
+        {"a wheel moves nothing, whatever its type", dialsOn, &ZTabletParser::Parse_E8, Pen(0x80, 100, 100), ""},
+        {"the strip at 10", dialsOff, &ZTabletParser::Parse_F0, Rep(0xF0, {0, 0, 0, 10}), ""},
+        {"the strip at 20", dialsOff, &ZTabletParser::Parse_F0, Rep(0xF0, {0, 0, 0, 20}), ""},
+        {"a dial step is no strip position", dialsOff, &ZTabletParser::Parse_F0, Rep(0xF1, {0, 1, 0, 25}), ""},
+        {"the strip at 30: rising", dialsOff, &ZTabletParser::Parse_F0, Rep(0xF0, {0, 0, 0, 30}), "22:w-20"},
+    };
+    const std::string* loaded = nullptr;
+    for (const auto& r : rows) {
+        if (loaded != &r.settings) {
+            Load(r.settings);
+            loaded = &r.settings;
+        }
+        ZPlatClock::Advance(300);   // past the pause between dial steps
+        (m_tablet->Parser().*r.parse)(reinterpret_cast<const quint8*>(r.report.constData()), r.report.size());
+        EXPECT_EQ(TakeShort(), r.events) << r.what;
+    }
+}
+
 TEST_F(Parse, KeyCombinationMessages)
 {
     Load(R"(, "TabFuncOpts": 1, "CombKeys": {"5": {"EKFunc": 1, "Keys": [7]}, "6": {"EKFunc": 1, "Keys": [8]}})");
@@ -502,6 +541,29 @@ TEST_F(Parse, AReloadInTheMiddleOfAReportChangesNothingInIt)
         ZPlatClock::Advance(300);
         tablet.Report(c.next);
         EXPECT_EQ(TakeShort(), c.postedNext);
+    }
+}
+
+TEST(ParseWheel, TheWheelOfAReportWhateverItsType)
+{
+    const struct {
+        QByteArray report;
+        int32_t x, y;
+        uint8_t v8, v9;
+    } cases[] = {
+        {Rep(0xE8, {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x5A, 0xFF}), 0x030201, 0x060504, 0x5A, 0xFF},
+        {Rep(0x80, {0xFF, 0xFF, 0xFF, 0, 0, 0, 1, 2}), 0xFFFFFF, 0, 1, 2},
+        {Rep(0xE8), 0, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        const sPtFromWheel w =
+            WheelOfReport(reinterpret_cast<const uint8_t*>(c.report.constData()), 50800, 31750);
+        EXPECT_EQ(w.x, c.x) << c.report.toHex(' ').toStdString();
+        EXPECT_EQ(w.y, c.y);
+        EXPECT_EQ(w.v8, c.v8);
+        EXPECT_EQ(w.v9, c.v9);
+        EXPECT_EQ(w.maxX, 50800);
+        EXPECT_EQ(w.maxY, 31750);
     }
 }
 

@@ -33,6 +33,7 @@
 #include <QMutex>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace Drv;
@@ -183,6 +184,42 @@ TEST_F(Translate, ProximityAndIdleRules)
     // Moving again wakes it.
     Pen(511, 400, 0);
     EXPECT_EQ(TakeShort(), "5");
+}
+
+TEST_F(Translate, APauseTellsThePenOutAgainEvenWhenItWasToldBefore)
+{
+    Load("");
+    sEKInfo brush;
+    brush.EKFunc = 4;
+    brush.ToolFun = 1;
+    // What happens after a pen event, the pause on the program's clock, and
+    // what the next pen event posts.
+    const struct {
+        const char* what;
+        std::function<void()> then;
+        int pause;
+        const char* events;
+    } rows[] = {
+        {"hovering", nullptr, 100, "24:out 24:in 5"},
+        {"hovering, a moment", nullptr, 99, "5"},
+        {"the pen leaves the tablet", [&] { ZTranslateTabletEvent::OnPenLeavesTablet(m_tablet->Context()); }, 100,
+         "24:out 24:in 5"},
+        {"the pen leaves the tablet, back at once",
+         [&] { ZTranslateTabletEvent::OnPenLeavesTablet(m_tablet->Context()); }, 0, "24:in 5"},
+        {"the brush switches",
+         [&] { ZTranslateTabletEvent::DoKeyEvent(m_tablet->Context(), brush, KeyOpt_Click, Slot_HKey); }, 100,
+         "24:out 24:in 5"},
+    };
+    int x = 500;
+    for (const auto& r : rows) {
+        Pen(x++, 400, 0);
+        if (r.then)
+            r.then();
+        Take();
+        ZPlatClock::Advance(r.pause);
+        Pen(x++, 400, 0);
+        EXPECT_EQ(TakeShort(), r.events) << r.what;
+    }
 }
 
 TEST_F(Translate, EraserWhileHeldSwitchesThePointer)

@@ -140,6 +140,45 @@ TEST_F(Dial, NothingWithoutTheControlOrWhenSwitchedOff)
     EXPECT_EQ(Step(0, 1), "");              // no settings for dial 1
 }
 
+TEST_F(Dial, TheCustomKeysAndAMediaKeyOnTheirOwn)
+{
+    Load("");
+    // The custom keys: the left one for one direction, the right one for
+    // the other, each clicked with its modifiers; an empty one is its
+    // modifiers alone.
+    ::sMuxFuncClass_Custom custom;
+    custom.KeyL = {8, {6}};
+    custom.KeyR = {0, {7, 8}};
+    const struct {
+        ::sMuxFuncClass_Custom keys;
+        bool d;
+        const char* events;
+    } cases[] = {
+        {custom, true, "10:k55 10:k6 11:k6 11:k55"},
+        {custom, false, "10:k7 11:k7 10:k8 11:k8"},
+        {::sMuxFuncClass_Custom{{1, {}}, {}}, true, "10:k59 11:k59"},
+    };
+    for (const auto& c : cases) {
+        ZTranslateTabletEvent::DoMuxFunc_Custom(c.keys, c.d);
+        EXPECT_EQ(TakeShort(), c.events) << c.d;
+    }
+    // A media key by its number (that of a key function's media kind).
+    const struct {
+        int n;
+        const char* events;
+    } media[] = {
+        {0, "14:d70a00 14:d70b00"},       // mute
+        {3, "14:d120a00 14:d120b00"},     // previous track
+        {5, "14:d110a00 14:d110b00"},     // next track
+        {6, ""},
+        {-1, ""},
+    };
+    for (const auto& m : media) {
+        ZTranslateTabletEvent::DoMultimedia(m.n);
+        EXPECT_EQ(TakeShort(), m.events) << m.n;
+    }
+}
+
 TEST_F(Dial, QuickFunctionsOfThePrograms)
 {
     const struct {

@@ -1,10 +1,13 @@
-// The pen translation's helpers that nothing in the driver calls: the screen
-// point of a fraction point, a plain mouse event for a pen sample, and the
-// list of applications without Windows Ink.
+// The pen translation's helpers that nothing in the driver calls: the idle
+// filter as a test, the screen point of a fraction point and the pointer
+// placed there, a plain mouse event for a pen sample, the applications that
+// want the pointer placed, a proximity event, and the list of applications
+// without Windows Ink.
 #include "driver/translate/ITabletEvent.h"
 #include "driver/translate/ZTranslateContext.h"
 #include "driver/translate/ZTranslateTabletEvent.h"
 #include "platform/sim/ZEventRecorder.h"
+#include "platform/sim/ZPlatClock.h"
 #include "tests/driver/TranslateFixture.h"
 #include "tests/support/BundleFixture.h"
 #include "tests/support/TestFiles.h"
@@ -59,6 +62,95 @@ TEST_F(PenHelpers, AFractionPointLiesWhereThePensPointerEventsGoAndPostsNothing)
     EXPECT_EQ(ev.back().event.Type(), EvMoved);
     EXPECT_EQ(ev.back().event.Location(),
               ZTranslateTabletEvent::PtFromTabletToPrimaryScreen(C(), QPointF(0.5, 0.5)));
+}
+
+TEST_F(PenHelpers, APenHoveringStillIsValidForASecondAndBecomesTheLastSampleEachTime)
+{
+    // Each sample after `ms` on the program's clock, and whether it is valid.
+    const struct {
+        int ms;
+        int x, y, pressure;
+        bool valid;
+    } samples[] = {
+        {0, 500, 400, 0, true},      // moved
+        {0, 500, 400, 0, true},      // still: the second starts
+        {1000, 500, 400, 0, true},   // a second exactly
+        {1, 500, 400, 0, false},     // more than a second
+        {500, 500, 400, 0, false},
+        {0, 501, 400, 0, true},      // moved again
+        {2000, 501, 400, 0, true},
+        {2000, 501, 400, 0, false},
+        {0, 501, 400, 300, true},    // pressing
+        {5000, 501, 400, 300, true},
+    };
+    for (size_t i = 0; i < std::size(samples); ++i) {
+        const auto& r = samples[i];
+        ZPlatClock::Advance(r.ms);
+        sPtFromTablet s;
+        s.x = r.x;
+        s.y = r.y;
+        s.pressure = r.pressure;
+        EXPECT_EQ(ZTranslateTabletEvent::IsValidPoint(C(), s), r.valid) << i;
+        EXPECT_EQ(C().pen.last.x, r.x) << i;
+        EXPECT_EQ(C().pen.last.pressure, r.pressure) << i;
+    }
+    EXPECT_TRUE(Take().isEmpty());
+}
+
+TEST_F(PenHelpers, ThePointerIsPlacedAtAFractionPointWithoutAnEvent)
+{
+    const struct {
+        QPointF fractions;
+        double x, y;
+    } cases[] = {
+        {{0, 0}, 1920, 0},
+        {{1, 1}, 3840, 1080},
+        {{0.5, 0.25}, 2880, 270},
+    };
+    for (const auto& c : cases) {
+        ZTranslateTabletEvent::SetCursorPos(C(), c.fractions);
+        EXPECT_EQ(C().pen.cursorX, c.x) << c.fractions.x();
+        EXPECT_EQ(C().pen.cursorY, c.y) << c.fractions.y();
+    }
+    EXPECT_TRUE(Take().isEmpty());
+}
+
+TEST_F(PenHelpers, TheBrowsersAndReadersThatWantThePointerPlaced)
+{
+    const struct {
+        const char* app;
+        bool want;
+    } cases[] = {
+        {"chrome.exe", true},
+        {"C:\\Program Files\\Google\\Chrome\\Application\\Chrome.EXE", true},
+        {"/apps/iexplore.exe", true},
+        {" msedge.exe ", true},
+        {"Drawboard PDF.exe", true},
+        {"/Applications/Drawboard PDF.app", true},
+        {"chrome", false},
+        {"notchrome.exe", false},
+        {"/Applications/Google Chrome.app/Contents/MacOS/Google Chrome", false},
+        {kKrita, false},
+        {"", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ZTranslateTabletEvent::IsNeedSetCursorPos(QString::fromUtf8(c.app)), c.want) << c.app;
+}
+
+TEST_F(PenHelpers, AProximityEventOfThePenOrTheEraser)
+{
+    const struct {
+        bool enter, pen;
+        int pointer;   // 1 pen, 3 eraser
+    } cases[] = {{true, true, 1}, {false, true, 1}, {true, false, 3}, {false, false, 3}};
+    for (const auto& c : cases) {
+        ZTranslateTabletEvent::SendTabletProximity(c.enter, c.pen);
+        const QVector<sPostedEvent> ev = Take();
+        ASSERT_EQ(ev.size(), 1);
+        EXPECT_EQ(Short(ev[0]).toStdString(), c.enter ? "24:in" : "24:out");
+        EXPECT_EQ(F(ev[0], emEvField::PointerType), c.pointer);
+        EXPECT_EQ(F(ev[0], emEvField::VendorId), ITabletEvent::kVendorId);
+    }
 }
 
 TEST_F(PenHelpers, APlainMouseEventGoesToEachNewPointWithThePointerEventsType)

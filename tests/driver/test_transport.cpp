@@ -137,6 +137,7 @@ protected:
     }
     void TearDown() override
     {
+        m_manager.reset();
         Ble_StopDevScan();
         ZSimHub::Instance().Reset();
         ZSimMainQueue::Drain();
@@ -152,6 +153,15 @@ protected:
         item.bUSB = true;
         return item;
     }
+    // The same with its HID device, as a manager of the test finds it.
+    sDevItem HidItem(const QString& key)
+    {
+        m_manager = ZDevDetector::CreateIOHIDManagerRef(ZDevDetector::kVendorID);
+        EXPECT_TRUE(m_manager->Open());
+        sDevItem item = UsbItem(key);
+        item.hDevice = m_manager->Devices().value(0);
+        return item;
+    }
     // Commands the tablet received since the last call.
     QVector<int> Commands(const QString& key)
     {
@@ -163,6 +173,8 @@ protected:
         tablet->ClearRequests();
         return out;
     }
+
+    std::unique_ptr<ZHidManager> m_manager;
 };
 
 TEST_F(SimTablets, UsbIdentificationAndCommands)
@@ -248,14 +260,104 @@ TEST_F(SimTablets, BrightnessAndSleepStepping)
     }
 }
 
+TEST_F(SimTablets, OneStepOfBrightnessOrSleepTimeSaysWhetherTheDeviceStepped)
+{
+    const QString key = ZSimHub::Instance().PlugUsb(sSimTabletSpec());
+    auto tablet = ZSimHub::Instance().Tablet(key);
+    ZTabletConnectObj conn(UsbItem(key));
+    using Step = bool (ZTabletConnectObj::*)();
+    // Brightness levels 1..5; sleep levels index the codes 15 .. 120.
+    const struct {
+        const char* what;
+        Step step;
+        int bright, sleep;     // before
+        bool stepped;
+        int command;
+        int brightAfter, sleepAfter;
+    } cases[] = {
+        {"brightness up", &ZTabletConnectObj::Brightness_Up, 3, 2, true, 195, 4, 2},
+        {"brightness up at the top", &ZTabletConnectObj::Brightness_Up, 5, 2, false, 195, 5, 2},
+        {"brightness down", &ZTabletConnectObj::Brightness_Down, 2, 2, true, 196, 1, 2},
+        {"brightness down at the bottom", &ZTabletConnectObj::Brightness_Down, 1, 2, false, 196, 1, 2},
+        {"sleep time up", &ZTabletConnectObj::DormantTime_Up, 3, 1, true, 198, 3, 2},
+        {"sleep time up at the top", &ZTabletConnectObj::DormantTime_Up, 3, 4, false, 198, 3, 4},
+        {"sleep time down", &ZTabletConnectObj::DormantTime_Down, 3, 3, true, 199, 3, 2},
+        {"sleep time down at the bottom", &ZTabletConnectObj::DormantTime_Down, 3, 0, false, 199, 3, 0},
+    };
+    for (const auto& c : cases) {
+        auto state = tablet->State();
+        state.brightnessLevel = c.bright;
+        state.sleepLevel = c.sleep;
+        tablet->SetState(state);
+        tablet->ClearRequests();
+        EXPECT_EQ((conn.*c.step)(), c.stepped) << c.what;
+        EXPECT_EQ(Commands(key), QVector<int>{c.command}) << c.what;
+        EXPECT_EQ(tablet->State().brightnessLevel, c.brightAfter) << c.what;
+        EXPECT_EQ(tablet->State().sleepLevel, c.sleepAfter) << c.what;
+    }
+    // A device that does not answer has not stepped.
+    tablet->SetFailing(195, true);
+    EXPECT_FALSE(conn.Brightness_Up());
+    ZSimHub::Instance().Unplug(key);
+    EXPECT_FALSE(conn.Brightness_Down());
+}
+
+TEST_F(SimTablets, UsbCommandsByLocationAndTheVendorsHidDevices)
+{
+    sSimTabletSpec spec;
+    spec.hidInterfaces = 2;
+    spec.maxX = 40000;
+    const QString key = ZSimHub::Instance().PlugUsb(spec);
+    sSimTabletSpec other;
+    other.vendorId = 0x1234;
+    ZSimHub::Instance().PlugUsb(other);
+    const quint32 location = UsbItem(key).nLocationID;
+
+    sTabletBaiseInfo info;
+    EXPECT_TRUE(ZDevDetector::USB_GetRDCode(location, info));
+    EXPECT_EQ(info.strCustomerCode, "CUS31");
+    EXPECT_EQ(info.strRDCode, "V633");
+    EXPECT_TRUE(ZDevDetector::USB_GetTabletInfo(location, info, ZDevDetector::kVendorID));
+    EXPECT_EQ(info.nMaxX, 40000);
+    EXPECT_FALSE(ZDevDetector::USB_GetTabletInfo(location, info, 0x1234));   // not that vendor's
+    EXPECT_TRUE(ZDevDetector::USB_Close(location));
+    EXPECT_EQ(Commands(key), (QVector<int>{181, 180, 185}));
+    EXPECT_EQ(ZSimHub::Instance().Tablet(key)->State().closeCount, 1);
+    // No device at location 0, or one that does not answer.
+    EXPECT_FALSE(ZDevDetector::USB_GetRDCode(0, info));
+    EXPECT_FALSE(ZDevDetector::USB_Close(0));
+    ZSimHub::Instance().Tablet(key)->SetFailing(185, true);
+    EXPECT_FALSE(ZDevDetector::USB_Close(location));
+
+    // Every HID device of the vendor, whatever its usage.
+    EXPECT_EQ(ZDevDetector::GetInterfacePath_HID(ZDevDetector::kVendorID).size(), 2);
+    EXPECT_EQ(ZDevDetector::GetInterfacePath_HID(0x1234).size(), 1);
+    EXPECT_TRUE(ZDevDetector::GetInterfacePath_HID(0x4321).isEmpty());
+    ZSimHub::Instance().Unplug(key);
+    EXPECT_TRUE(ZDevDetector::GetInterfacePath_HID(ZDevDetector::kVendorID).isEmpty());
+}
+
+TEST_F(SimTablets, TheUsbHalvesOfConnectAndCloseStartAndStopTheReports)
+{
+    const QString key = ZSimHub::Instance().PlugUsb(sSimTabletSpec());
+    ZTabletConnectObj conn(HidItem(key));
+    ASSERT_TRUE(conn.Connect_HID());
+    EXPECT_FALSE(conn.IsConnect());   // not marked connected
+    ASSERT_TRUE(ZSimHub::Instance().SendReport(key, QByteArray(14, '\x08')));
+    ASSERT_TRUE(TestHelper::WaitUntil([&] { return conn.QueuedReports() == 1; }));
+    conn.CloseHID();
+    ASSERT_TRUE(ZSimHub::Instance().SendReport(key, QByteArray(14, '\x08')));
+    ASSERT_TRUE(TestHelper::WaitPosted());   // the report's callback has had its turn
+    EXPECT_EQ(conn.QueuedReports(), 1);
+    EXPECT_TRUE(Commands(key).isEmpty());
+    ZSimHub::Instance().Unplug(key);
+    EXPECT_FALSE(conn.Connect_HID());
+}
+
 TEST_F(SimTablets, UsbReportsAndDisplayRecords)
 {
     const QString key = ZSimHub::Instance().PlugUsb(sSimTabletSpec());
-    auto manager = ZDevDetector::CreateIOHIDManagerRef(ZDevDetector::kVendorID);
-    ASSERT_TRUE(manager->Open());
-    sDevItem item = UsbItem(key);
-    item.hDevice = manager->Devices().value(0);
-    ZTabletConnectObj conn(item);
+    ZTabletConnectObj conn(HidItem(key));
     ASSERT_TRUE(conn.Connect());
     ASSERT_TRUE(ZSimHub::Instance().SendReport(key, QByteArray(20, '\x08')));   // longer than a report
     ASSERT_TRUE(ZSimHub::Instance().SendReport(key, QByteArray(3, '\x08')));
@@ -387,6 +489,34 @@ TEST_F(SimBle, UnplugDuringARequestEndsTheWait)
     EXPECT_TRUE(TestHelper::WaitUntil([&] { return done.load(); }));
     asker.join();
     EXPECT_FALSE(ok);
+}
+
+TEST_F(SimBle, TheBluetoothHalvesOfCloseSendTheCloseCommandOrNot)
+{
+    // The close of a connection, and whether the tablet got the close command.
+    const struct {
+        const char* what;
+        void (ZTabletConnectObj::*close)();
+        bool closeCommand;
+    } cases[] = {
+        {"closed", &ZTabletConnectObj::CloseBle, true},
+        {"gone", &ZTabletConnectObj::OnBleDisconnected, false},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const QString peripheral = QStringLiteral("AA-1%1").arg(n++);
+        const QString key = Plug(peripheral);
+        sDevItem item;
+        item.strBleUUID = peripheral;
+        ZTabletConnectObj conn(item);
+        ASSERT_TRUE(conn.Connect()) << c.what;
+        EXPECT_EQ(conn.QueryBattery(), 80) << c.what;
+        Commands(key);
+        (conn.*c.close)();
+        EXPECT_EQ(Commands(key).contains(185), c.closeCommand) << c.what;
+        EXPECT_EQ(conn.QueryBattery(), 0) << c.what;   // no longer asked
+        EXPECT_TRUE(Commands(key).isEmpty()) << c.what;
+    }
 }
 
 TEST_F(SimBle, PenPacketsBecomeReports)

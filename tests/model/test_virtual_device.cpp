@@ -517,6 +517,56 @@ TEST_F(ProxyFixture, DriverMailsBecomeBusCommands)
     }
 }
 
+TEST_F(ProxyFixture, ATouchKeysValueIsShownForAKnownDevice)
+{
+    Connect({{"A_1", "CUS_A"}});
+    // The mail's "param" and what is posted ("" for nothing).
+    const struct {
+        const char* param;
+        const char* json;
+    } cases[] = {
+        {R"({"UUID":" A_1 ","appPath":" /A/b.app ","HKeyIndex":3})",
+         R"({"DevRDCode":"CUS_A","AppPath":"/A/b.app","HKeyIndex":3})"},
+        {R"({"UUID":"A_1","HKeyIndex":"3"})", R"({"DevRDCode":"CUS_A","AppPath":"","HKeyIndex":0})"},
+        {R"({"UUID":"B_1","appPath":"x","HKeyIndex":1})", ""},
+        {R"({"appPath":"x","HKeyIndex":1})", ""},
+        {"null", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.param);
+        Json::Value param;
+        ASSERT_TRUE(Json::Reader().parse(c.param, param));
+        BusLog bus;
+        Proxy()->Handle_MSG_CORE_SHOW_HKEY_VALUE(param);
+        Deliver();
+        if (!*c.json) {
+            EXPECT_TRUE(bus.seen.empty());
+            continue;
+        }
+        ASSERT_EQ(bus.Names(), std::vector<QString>{ZMsg::ShowHKeyValue});
+        Json::Value expected;
+        ASSERT_TRUE(Json::Reader().parse(c.json, expected));
+        EXPECT_EQ(bus.seen[0].param.vParam, expected);
+    }
+}
+
+TEST(ProxyCloseDriver, EveryDriverIsEndedByTheNameOfItsBundle)
+{
+    // Ending them for real would end every test's driver on this machine:
+    // the name they would be ended by is taken instead.
+    QStringList ended;
+    bool found = true;
+    ZVirtualDevice::SetProcessEnder([&](const QString& name) {
+        ended << name;
+        return found;
+    });
+    TestHelper::Finally restore([] { ZVirtualDevice::SetProcessEnder(nullptr); });
+    EXPECT_TRUE(ZVirtualDevice::CloseDriver_Mac());
+    found = false;
+    EXPECT_FALSE(ZVirtualDevice::CloseDriver());
+    EXPECT_EQ(ended, (QStringList{"PellanDriver.app", "PellanDriver.app"}));
+}
+
 TEST_F(ProxyFixture, DialSwitchReloadsTheStoreFromItsFile)
 {
     Connect({{"A_1", "CUS_A"}});

@@ -231,6 +231,20 @@ TEST_F(Hub, OptionBarShowsItsPagesAndTellsThem)
     EXPECT_EQ(Page().CurrentPage(), 0);
 }
 
+TEST_F(Hub, TheGuideTabShowsOnlyWhenAskedForAndItsCloseLeadsBackToTheDevice)
+{
+    Plug({Describe("dev-1", "CUS_A")});
+    EXPECT_EQ(Page().CurrentPage(), 0);
+    Page().OnSelectGuide();
+    Deliver();
+    EXPECT_EQ(Page().CurrentPage(), 6);
+    EXPECT_NE(qobject_cast<ZGuidPage*>(Page().TabCtrl()->m_pTabWidget->currentWidget()), nullptr);
+    EXPECT_FALSE(Opt("Opt_Dev")->IsSelected());
+    ZCmd::PostCmd(QStringLiteral("GuideClose"));
+    Deliver();
+    EXPECT_EQ(Page().CurrentPage(), 0);
+}
+
 TEST_F(Hub, KeyGroupIsAskedEveryHalfSecondUntilThePageHasIt)
 {
     // A key-group key to mark.
