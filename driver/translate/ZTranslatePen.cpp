@@ -121,7 +121,7 @@ void ZTranslateTabletEvent::OnMove(ZTranslateContext& c, sPtFromTablet& s)
 
     // Idle filter: a pen hovering without moving goes quiet after a second.
     if (s.pressure == 0 && st.last.pressure == 0 && s.x == st.last.x && s.y == st.last.y) {
-        const qint64 now = ZGlobal::Time_GetTime();
+        const qint64 now = ZGlobal::Time_GetMonotonic();
         if (st.hoverStartMs == 0) {
             st.hoverStartMs = now;
         } else if (now - st.hoverStartMs > kIdleMs) {
@@ -172,7 +172,7 @@ void ZTranslateTabletEvent::OutPut_TabletEvent(ZTranslateContext& c, sPtFromTabl
 {
     const int brush = c.brush.Of(app.path, app.bOwnSettings);
     const bool pen = brush != ZAppStatu::kEraser;
-    const qint64 now = ZGlobal::Time_GetTime();
+    const qint64 now = ZGlobal::Time_GetMonotonic();
     const qint64 last = g_lastPenEventMs.exchange(now);
     const bool leave = last >= 0 && now - last >= kProximityGapMs;
     const bool changed = g_lastBrush.load() != brush && g_lastBrush.exchange(brush) != brush;
