@@ -89,8 +89,10 @@ int main(int argc, char* argv[])
             return DriverExit::NoMailbox;
         }
         QString channelError;
-        if (!Platform::ControlChannel::Serve(&channelError))
+        if (!Platform::ControlChannel::Serve(&channelError)) {
             g_Log.WriteLog(QStringLiteral("Control channel not served: %1").arg(channelError));
+            qWarning("PellanDriver: control channel not served: %s", qPrintable(channelError));
+        }
         TlKeyboard::Init();
         user.StartWork();
         serving = &user;

@@ -13,6 +13,7 @@
 #include "tests/support/TestHelper.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -288,6 +289,35 @@ TEST(DriverProcess, ReachableOverTheSimulationChannel)
     ASSERT_TRUE(sim.waitForFinished(TestHelper::kWaitMs));
     EXPECT_EQ(sim.exitCode(), 0);
     EXPECT_TRUE(sim.readAllStandardOutput().contains("\"device\""));
+    EXPECT_EQ(h.Exit(0), 0);
+}
+
+// Test programs run with a long TMPDIR, below which each test's private
+// folder lies: the channel's socket there is deeper than a socket address
+// holds, and still the driver serves it to the tests and to tabletsim.
+TEST(DriverProcess, ServesItsChannelBelowALongTemporaryFolder)
+{
+    const QString deep = qEnvironmentVariable("PELLAN_IPC_DIR") + "/" + QString(120, 'd');
+    ASSERT_TRUE(QDir().mkpath(deep));
+    ASSERT_GT(QFile::encodeName(deep + "/sim/tabletsim.sock").size(), 108);
+    TestHelper::EnvScope env;
+    env.Set("TMPDIR", QFile::encodeName(deep));
+    env.Set("PELLAN_IPC_DIR", QFile::encodeName(deep));
+    Json::Value cfg(Json::objectValue);
+    cfg["CustomerCode"].append("CUS31");
+    DriverHarness h(cfg);
+    ASSERT_TRUE(h.IsValid());
+    ASSERT_TRUE(h.StartAndWait());
+    ASSERT_TRUE(h.UseSettings(R"({"CUS31_V633": {"TabFuncOpts": 1, "KeyCfgGroupNum": 0,
+        "KeyGroup": {"0": {"HKeys": {"key0": {"EKFunc": 1, "Keys": [2]}}}}}})"));
+    const QString dev = QString::fromStdString(h.Sim({"plug-usb", "--model", "CUS31_V633"})["device"].asString());
+    ASSERT_FALSE(dev.isEmpty());
+    SimWatch watch(h.SimSocket());
+    ASSERT_TRUE(watch.IsWatching());
+    EXPECT_TRUE(WaitUntil([&] {
+        h.Sim({"key", dev, "0"});
+        return watch.WaitFor([](const Json::Value& l) { return ShortEvent(l) == "10:k2"; }, 500);
+    }));
     EXPECT_EQ(h.Exit(0), 0);
 }
 
