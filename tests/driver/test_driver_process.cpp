@@ -378,8 +378,9 @@ TEST(DriverProcess, EndsCleanlyWhileItsTabletsStream)
 
 // A second request to end, while the driver is still shutting down (here it
 // waits for a settings change it cannot write: the settings store stays
-// locked), ends it at once instead of being swallowed.
-TEST(DriverProcess, SecondTerminationDuringShutdownEndsItAtOnce)
+// locked), ends it soon instead of being swallowed, once its tablet has let
+// go what it held and got its close command.
+TEST(DriverProcess, SecondTerminationDuringShutdownEndsItOnceItsTabletsLetGo)
 {
     TestHelper::EnvScope env;
     env.Set("PELLAN_SIM_DISPLAYS", "0,0,800,600,A;800,0,800,600,B");
@@ -393,6 +394,8 @@ TEST(DriverProcess, SecondTerminationDuringShutdownEndsItAtOnce)
         "KeyGroup": {"0": {"HKeys": {"key0": {"EKFunc": 4, "ToolFun": 0}}}}}})"));
     const QString dev = QString::fromStdString(h.Sim({"plug-usb", "--model", "CUS31_V633"})["device"].asString());
     ASSERT_FALSE(dev.isEmpty());
+    SimWatch watch(h.SimSocket());
+    ASSERT_TRUE(watch.IsWatching());
     ZLockObj store;
     ASSERT_TRUE(store.CreateLock(QString::fromLatin1(IEKeySetting::kStoreLockName), true));
     const auto waitingToWrite = [&] { return HasLine(h.LogLines(), "waiting for the settings store's lock"); };
@@ -407,6 +410,11 @@ TEST(DriverProcess, SecondTerminationDuringShutdownEndsItAtOnce)
     driver->terminate();
     ASSERT_TRUE(driver->waitForFinished(TestHelper::kWaitMs));
     EXPECT_EQ(driver->exitStatus(), QProcess::CrashExit) << "ended by the second request, not after its writes";
+    bool closed = false;
+    for (const Json::Value& line : watch.Finish())
+        closed = closed || (line["request"]["device"].asString() == dev.toStdString()
+                            && line["request"]["index"].asInt() == 185);
+    EXPECT_TRUE(closed) << "ended before its tablet was closed";
     store.UnLock();
     // Ended on the spot, it left its shared objects: the next driver takes
     // them over and gives them up at its end.
