@@ -1,6 +1,7 @@
 // PellanDriver: background program that serves the tablets and answers the
 // configuration application's mails until it is told to end (mail 21, or
-// SIGTERM, SIGINT or SIGHUP, which end it the same way).
+// SIGTERM, SIGINT or SIGHUP, which end it the same way; a second one ends it
+// once its tablets have let go what they held down).
 #include "common/bus/ZCmd.h"
 #include "common/ipc/ZNameObj.h"
 #include "common/res/ZLogFile.h"
@@ -89,22 +90,30 @@ int main(int argc, char* argv[])
             return DriverExit::NoMailbox;
         }
         QString channelError;
-        if (!Platform::ControlChannel::Serve(&channelError))
+        if (!Platform::ControlChannel::Serve(&channelError)) {
             g_Log.WriteLog(QStringLiteral("Control channel not served: %1").arg(channelError));
+            qWarning("PellanDriver: control channel not served: %s", qPrintable(channelError));
+        }
+        // From here keys and buttons may be held down: an end the system asks
+        // for waits until they are let go.
+        Platform::Termination::Holding();
         TlKeyboard::Init();
         user.StartWork();
         serving = &user;
         if (!endAsked)
             result = app.exec();
         serving = nullptr;
-        // Shutting down: a further request ends the driver at once.
+        // Shutting down: a further request ends the driver once what the
+        // tablets hold down is let go.
         Platform::Termination::ShuttingDown();
         // The tablets end first: their read threads stop before anything they
         // use goes (the keyboard connection, the control channel, the mailbox).
         user.CleanUp();
         user.StopWork();
         TlKeyboard::Release();
+        // Watchers of the channel see the last events go out.
         Platform::ControlChannel::Close();
+        Platform::Termination::Released();
     }
     Ble_StopDevScan();   // before the platform's own state goes at exit
     ZEKConfig::FinishWrites(5000);   // the tablets' last setting changes

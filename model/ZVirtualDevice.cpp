@@ -281,7 +281,7 @@ void ZVirtualDevice::OpenDriver()
     if (DriverAlive())
         return;
     QMutexLocker guard(&g_launchMutex);
-    const qint64 now = ZGlobal::Time_GetTime();
+    const qint64 now = ZGlobal::Time_GetMonotonic();
     // After starts that did not bring the driver up, wait longer each time.
     if (g_launch.failures > 0) {
         const int doublings = std::min(g_launch.failures - 1, 5);

@@ -1,5 +1,6 @@
-// The wall clock that programs read (milliseconds since the epoch). The
-// backend may let tests hold it still.
+// The clocks that programs read: the wall clock (milliseconds since the
+// epoch) for dates, and a monotonic clock (milliseconds from an arbitrary
+// start, never set back) for intervals. The backend may let tests hold them.
 #pragma once
 
 #include <QtGlobal>
@@ -8,6 +9,7 @@ namespace Platform {
 namespace Clock {
 
 qint64 NowMs();
+qint64 MonotonicMs();
 
 } // namespace Clock
 } // namespace Platform

@@ -18,15 +18,18 @@ public:
     explicit ZSimListener(QObject* parent = nullptr);
     ~ZSimListener() override;
 
-    // Binds a socket only this user may reach at `path`, which must not exist.
+    // Binds a socket only this user may reach at `path`, which must not
+    // exist. Any path fits, also one longer than a socket address holds.
     bool Listen(const QString& path, QString* error = nullptr);
     void Close();
     // Accepts what waits, after a pause for want of descriptors.
     void Retry();
 
     static constexpr int kRetryMs = 100;
-    // The longest path (in bytes, encoded) a socket can be bound at.
-    static int MaxPathBytes();
+    // A socket connected to the one listening at `path` (any length),
+    // waiting at most `timeoutMs` for room in its queue; -1 with `error`
+    // when none listens there. The caller owns it.
+    static int ConnectTo(const QString& path, int timeoutMs, QString* error = nullptr);
     // Closes a connection the receiver of Accepted will not keep.
     static void Discard(int fd);
 

@@ -35,7 +35,6 @@ BUILD_DIR=$(cd "$BUILD_DIR" && pwd)
 APP="$BUILD_DIR/PellanTablet.app/Contents/MacOS/PellanTablet"
 SIM="$BUILD_DIR/tools/tabletsim/tabletsim"
 MAILTOOL="$BUILD_DIR/tools/mailtool/mailtool"
-DATA="$BUILD_DIR/PellanTablet.app/Contents/Resources/Pellan/data"
 for program in "$APP" "$MAILTOOL"; do
   if [ ! -x "$program" ]; then
     echo "$program is missing: the build in $BUILD_DIR is not complete."
@@ -146,8 +145,6 @@ fi
 } >"$DEMO/demo-env"
 chmod +x "$DEMO/demo-env"
 
-# Files PellanTablet writes after this one are of this run.
-touch "$DEMO/started"
 "$APP" &
 APP_PID=$!
 
@@ -167,8 +164,14 @@ window_shown() { window_info | grep -q 'IsViewable'; }
 # Shown and still shown a second later: a later start maps the window for a
 # moment before its first event loop pass sends it to the tray.
 window_stays() { window_shown && sleep 1 && window_shown; }
-# PellanTablet has taken the tablet's description and stored its settings.
-device_known() { [ "$DATA/EKeySetting.dt" -nt "$DEMO/started" ] && grep -qs "CUS31_V633" "$DATA/EKeySetting.dt"; }
+# The driver knows the plugged tablet: it describes it (mail 3, answered to
+# the asking box alone; its device list would take the programs' replies).
+# PellanTablet learns of it from the driver, whether or not its settings
+# file changes.
+device_known() {
+  "$MAILTOOL" talk -n 1 -t 2000 "RunScript_$$" "$BOX_DRIVER" \
+    "{\"cmd\": 3, \"param\": {\"UUID\": \"$UUID\"}}" 2>/dev/null | grep -q '"param"'
+}
 
 DEVICE=""
 # The X display the window goes to, when there is one.
@@ -182,10 +185,9 @@ if wait_for 300 "$MAILTOOL" exists "$BOX_APP"; then
     plug() { plugged=$("$SIM" plug-usb --model CUS31_V633); }
     if wait_for 300 plug; then
       DEVICE=$(printf '%s' "$plugged" | grep -o '"device" *: *"[^"]*"' | head -n 1 | sed 's/.*"\([^"]*\)"$/\1/')
+      UUID="V633_${DEVICE#usb:}"
       echo "Plugged a simulated tablet (CUS31_V633), device $DEVICE."
-      # Taken on PellanTablet's event loop: the start-up is through, and a
-      # window that was to go to the tray has gone there.
-      wait_for 300 device_known || true
+      wait_for 100 device_known || true
     fi
   fi
   # The request of a second start shows a hidden window and hides a shown

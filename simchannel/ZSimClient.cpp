@@ -1,5 +1,6 @@
 #include "simchannel/ZSimClient.h"
 
+#include "platform/ZSimListener.h"
 #include "simchannel/ZSimProtocol.h"
 
 #include <QDeadlineTimer>
@@ -15,10 +16,13 @@ bool ZSimClient::Connect(const QString& name, int timeoutMs)
     const QString path = ZSimProtocol::SocketPath(name, &m_error);
     if (path.isEmpty())
         return false;
+    const int fd = ZSimListener::ConnectTo(path, timeoutMs, &m_error);
+    if (fd < 0)
+        return false;
     m_socket.reset(new QLocalSocket);
-    m_socket->connectToServer(path);
-    if (!m_socket->waitForConnected(timeoutMs)) {
-        m_error = QStringLiteral("cannot connect to %1: %2").arg(path, m_socket->errorString());
+    if (!m_socket->setSocketDescriptor(fd)) {
+        m_error = QStringLiteral("cannot use the connection to %1: %2").arg(path, m_socket->errorString());
+        ZSimListener::Discard(fd);
         m_socket.reset();
         return false;
     }

@@ -1,9 +1,7 @@
 #include "simchannel/ZSimProtocol.h"
 
 #include "platform/PrivateFolder.h"
-#include "platform/ZSimListener.h"
 
-#include <QFile>
 #include <QRegularExpression>
 #include <memory>
 
@@ -87,10 +85,7 @@ QString SocketPath(const QString& name, QString* error)
     const QString dir = Platform::PrivateFolder(QStringLiteral("sim"), &why);
     if (dir.isEmpty())
         return fail(QStringLiteral("no channel folder: %1").arg(why));
-    const QString path = dir + QLatin1Char('/') + n + QStringLiteral(".sock");
-    if (QFile::encodeName(path).size() > ZSimListener::MaxPathBytes())
-        return fail(QStringLiteral("channel path too long for a socket: %1").arg(path));
-    return path;
+    return dir + QLatin1Char('/') + n + QStringLiteral(".sock");
 }
 
 } // namespace ZSimProtocol

@@ -26,8 +26,9 @@ QByteArray Compact(const Json::Value& v);
 
 // Socket path of a channel name (empty: $PELLAN_SIM_SOCKET, else "tabletsim").
 // Names are 1 to 64 of [A-Za-z0-9._-]. The socket lies in the "sim" folder of
-// Platform::PrivateFolder; empty result with a reason when the name is
-// invalid, there is no such folder or the path is too long for a socket.
+// Platform::PrivateFolder (a path of any length: ZSimListener reaches it);
+// empty result with a reason when the name is invalid or there is no such
+// folder.
 QString SocketPath(const QString& name, QString* error);
 
 } // namespace ZSimProtocol

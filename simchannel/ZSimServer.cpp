@@ -27,14 +27,12 @@ bool ZSimServer::Listen(const QString& name, QString* error)
     const QString path = ZSimProtocol::SocketPath(name, error);
     if (path.isEmpty())
         return false;
-    {
-        QLocalSocket probe;
-        probe.connectToServer(path);
-        if (probe.waitForConnected(200)) {
-            if (error)
-                *error = QStringLiteral("another program listens on %1").arg(path);
-            return false;
-        }
+    const int probe = ZSimListener::ConnectTo(path, 200);
+    if (probe >= 0) {
+        ZSimListener::Discard(probe);
+        if (error)
+            *error = QStringLiteral("another program listens on %1").arg(path);
+        return false;
     }
     QFile::remove(path);   // a stale socket of an ended program
     m_listener = new ZSimListener(this);

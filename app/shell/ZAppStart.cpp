@@ -163,6 +163,9 @@ int ZAppStart::Run(int& argc, char** argv)
     ZCmd::InitCmdObj();
     auto window = std::make_unique<MainWindow>(nullptr);
     quit = window.get();
+    // The window starts the driver: an end the system asks for from now on
+    // waits until the driver is told to end.
+    Platform::Termination::Holding();
     window->InitDlg();
     window->show();
 
@@ -177,11 +180,15 @@ int ZAppStart::Run(int& argc, char** argv)
         else
             code = app->exec();
         ZFileNoticeDlg::Stop();
-        // Shutting down: a further request ends the program at once.
+        // Shutting down: a further request ends the program once the driver
+        // is told to end.
         Platform::Termination::ShuttingDown();
         g_Mail.StopRecv();
         ZVKeyboardMng::Release();
         DevInterface::ReleaseInstance();
+        // Its mail delivered, not only queued.
+        g_Mail.Flush();
+        Platform::Termination::Released();
     } catch (const std::exception& error) {
         g_Log.WriteLog(QStringLiteral("Exception:") + QString::fromUtf8(error.what()));
         QMessageBox::critical(window.get(), QStringLiteral("异常"), QString::fromUtf8(error.what()),

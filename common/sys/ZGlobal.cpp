@@ -212,6 +212,7 @@ bool ZGlobal::JsonObjectFromFile(QString path, Json::Value& value, int coding)
 }
 
 long ZGlobal::Time_GetTime() { return static_cast<long>(Platform::Clock::NowMs()); }   // tests may hold the clock
+qint64 ZGlobal::Time_GetMonotonic() { return Platform::Clock::MonotonicMs(); }
 
 QString ZGlobal::Time_LongToHMS(long seconds)
 {

@@ -49,7 +49,8 @@ public:
     static bool JsonObjectFromFile(QString path, Json::Value& value, int coding);
 
     // Texts.
-    static long Time_GetTime();                             // ms since the epoch
+    static long Time_GetTime();                             // ms since the epoch: dates
+    static qint64 Time_GetMonotonic();                      // ms of a clock never set back: intervals
     static QString Time_LongToHMS(long seconds);            // "%2d:%2d:%2d"
     static QString Time_LongToSting(long long msecs, int type);
     static QString LongToBKM(long bytes);                   // B, K or M

@@ -28,7 +28,7 @@ int g_lastY = 0;
 int g_clickLastX = 0;
 int g_clickLastY = 0;
 int g_clickCount = 0;
-qint64 g_clickTime = ZGlobal::Time_GetTime();
+qint64 g_clickTime = ZGlobal::Time_GetMonotonic();
 // ...and the keyboard's (its functions call one another).
 QRecursiveMutex g_lock;
 quint64 g_lastModifierFlags = 0;
@@ -245,14 +245,16 @@ void ITabletEvent::SendTabletPointerEx(double x, double y, unsigned pressure, qi
     if (type == EvLeftDown) {
         ++g_clickCount;
         g_Log.WriteLog(QStringLiteral("----clickNum:%1").arg(g_clickCount));
-        const qint64 now = ZGlobal::Time_GetTime();
+        // An interval: the monotonic clock, and a click timed before the
+        // last one (a clock moved back) is no double click.
+        const qint64 now = ZGlobal::Time_GetMonotonic();
         if (g_clickCount >= 2) {
             const qint64 ms = now - g_clickTime;
             const double dx = int(x) - g_clickLastX;
             const double dy = int(y) - g_clickLastY;
             const double distance = std::sqrt(dx * dx + dy * dy);
             g_Log.WriteLog(QStringLiteral("----distance:%1 mse:%2").arg(distance).arg(ms));
-            if (ms <= kDoubleClickMs && distance <= kDoubleClickDistance) {
+            if (ms >= 0 && ms <= kDoubleClickMs && distance <= kDoubleClickDistance) {
                 MouseEvent_LDBClick(0);
                 return;
             }
@@ -300,7 +302,7 @@ void ITabletEvent::Reset()
         g_lastX = g_lastY = 0;
         g_clickLastX = g_clickLastY = 0;
         g_clickCount = 0;
-        g_clickTime = ZGlobal::Time_GetTime();
+        g_clickTime = ZGlobal::Time_GetMonotonic();
     }
     QMutexLocker lock(&g_lock);
     g_lastModifierFlags = 0;

@@ -28,7 +28,8 @@ constexpr uint16_t kControl = 1, kShift = 2, kOption = 4, kCommand = 8;
 
 // Process-wide dial and strip state, shared by every tablet's read thread.
 QMutex g_dialLock;
-qint64 g_lastStepMs = -1;   // -1: no step yet
+bool g_stepped = false;
+qint64 g_lastStepMs = 0;   // the monotonic clock's, once stepped
 std::deque<int> g_strip;
 int g_brushFlow = 50;
 int g_brushOpacity = 50;
@@ -77,7 +78,7 @@ bool Is(const QString& text, const char* utf8) { return text == QString::fromUtf
 void ZTranslateTabletEvent::ResetDials()
 {
     QMutexLocker lock(&g_dialLock);
-    g_lastStepMs = -1;
+    g_stepped = false;
     g_strip.clear();
     g_brushFlow = 50;
     g_brushOpacity = 50;
@@ -85,11 +86,15 @@ void ZTranslateTabletEvent::ResetDials()
 
 void ZTranslateTabletEvent::OnRotate(ZTranslateContext& c, int dial, int raw)
 {
-    const qint64 now = ZGlobal::Time_GetTime();
+    // An interval, not a date: a wall clock set back would stop the dial
+    // for as long. A step timed before the last one (a clock moved back)
+    // is taken.
+    const qint64 now = ZGlobal::Time_GetMonotonic();
     {
         QMutexLocker lock(&g_dialLock);
-        if (g_lastStepMs >= 0 && now - g_lastStepMs < kDialPauseMs)
+        if (g_stepped && now >= g_lastStepMs && now - g_lastStepMs < kDialPauseMs)
             return;
+        g_stepped = true;
         g_lastStepMs = now;
     }
     const sDocSettings& doc = c.Doc();

@@ -163,7 +163,7 @@ bool ZTranslateTabletEvent::IsValidPoint(ZTranslateContext& c, const sPtFromTabl
     sPenTrackState& st = c.pen;
     bool valid = true;
     if (s.pressure == 0 && st.last.pressure == 0 && s.x == st.last.x && s.y == st.last.y) {
-        const qint64 now = ZGlobal::Time_GetTime();
+        const qint64 now = ZGlobal::Time_GetMonotonic();
         if (st.hoverStartMs == 0)
             st.hoverStartMs = now;
         else if (now - st.hoverStartMs > kIdleMs)
@@ -179,7 +179,7 @@ void ZTranslateTabletEvent::OutPut_TabletEvent(ZTranslateContext& c, sPtFromTabl
 {
     const int brush = c.brush.Of(app.path, app.bOwnSettings);
     const bool pen = brush != ZAppStatu::kEraser;
-    const qint64 now = ZGlobal::Time_GetTime();
+    const qint64 now = ZGlobal::Time_GetMonotonic();
     const qint64 last = g_lastPenEventMs.exchange(now);
     const bool leave = last >= 0 && now - last >= kProximityGapMs;
     const bool changed = g_lastBrush.load() != brush && g_lastBrush.exchange(brush) != brush;

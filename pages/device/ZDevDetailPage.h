@@ -56,8 +56,9 @@ public:
     // (`added`, else the first one not seen before).
     void ShowDevConenctedTip(const QString& added = QString());
     void OnCloseDevConnectedTip();
-    // Sets what the previous call saw: its time and device list (tests).
-    static void SetConnectTipMemory(long time, const std::vector<QString>& devices);
+    // Sets what the previous call saw: its time (ZGlobal::Time_GetMonotonic)
+    // and device list (tests).
+    static void SetConnectTipMemory(qint64 time, const std::vector<QString>& devices);
 
     void OnConnected(sCmdParam& param);
     void OnShowEKeysValue(const sCmdParam& param);

@@ -28,7 +28,7 @@ namespace {
 // What the previous tip call saw, for the life of the process.
 struct TipMemory {
     bool called = false;
-    long time = 0;
+    qint64 time = 0;   // the monotonic clock's
     std::vector<QString> devices;
 };
 TipMemory& Memory()
@@ -218,7 +218,7 @@ ZVBoxUI* ZDevDetailPage::CreateUI_DevConnectedTip()
     return tip;
 }
 
-void ZDevDetailPage::SetConnectTipMemory(long time, const std::vector<QString>& devices)
+void ZDevDetailPage::SetConnectTipMemory(qint64 time, const std::vector<QString>& devices)
 {
     Memory() = TipMemory{true, time, devices};
 }
@@ -227,7 +227,7 @@ void ZDevDetailPage::ShowDevConenctedTip(const QString& added)
 {
     std::vector<QString> ids;
     DevInterface::GetDevList(ids);
-    const long now = ZGlobal::Time_GetTime();
+    const qint64 now = ZGlobal::Time_GetMonotonic();
     TipMemory& memory = Memory();
     if (!memory.called) {
         memory.called = true;

@@ -68,23 +68,27 @@ void ZShowTouchStatusDlg::ShowModal(QWidget*, bool touchOn)
     const QRect g = PrimaryGeometry();
     setFixedSize(w, h);
     move(g.right() - w - 10, g.bottom());
-    m_shownAt = ZGlobal::Time_GetTime();
+    m_shownAt = ZGlobal::Time_GetMonotonic();
     m_Timer.start(kTickMs);
     show();
 }
 
 void ZShowTouchStatusDlg::OnTimeOut_Updata()
 {
-    // Placed by the time shown, not by the ticks seen: a busy program that
-    // misses ticks shows and hides it on time all the same.
-    const qint64 shown = ZGlobal::Time_GetTime() - m_shownAt;
+    // Placed by the time shown (the monotonic clock), not by the ticks seen:
+    // a busy program that misses ticks shows and hides it on time all the
+    // same. A time before the start (a clock moved back) starts it again.
+    const qint64 now = ZGlobal::Time_GetMonotonic();
+    if (now < m_shownAt)
+        m_shownAt = now;
+    const qint64 shown = now - m_shownAt;
     if (shown >= kRiseMs + kHoldMs) {
         m_Timer.stop();
         hide();
         return;
     }
     const QRect g = PrimaryGeometry();
-    const int risen = int(std::min<qint64>(kRisePx, std::max<qint64>(0, shown) / kTickMs * 2));
+    const int risen = int(std::min<qint64>(kRisePx, shown / kTickMs * 2));
     move(g.right() - 248, g.bottom() - risen);
 }
 

@@ -41,6 +41,6 @@ private:
     ZVBoxUI* m_pBox = nullptr;
     QImage* m_pImg = nullptr;
     QTimer m_Timer;
-    qint64 m_shownAt = 0;   // by the program's clock
+    qint64 m_shownAt = 0;   // by the program's monotonic clock
     static ZShowTouchStatusDlg* m_pInstance;
 };

@@ -313,7 +313,7 @@ void ZKeyViewWnd::OnSelectChanged(ZOptionUI* option)
 
 void ZKeyViewWnd::StartHideTimer()
 {
-    m_shownAt = ZGlobal::Time_GetTime();
+    m_shownAt = ZGlobal::Time_GetMonotonic();
     m_Timer.start(kHideMs);
 }
 
@@ -322,8 +322,12 @@ void ZKeyViewWnd::OnTimeOut()
     m_Timer.stop();
     if (m_bPinned)
         return;
-    // Hidden by the program's clock: a tick that comes early waits on.
-    const qint64 left = kHideMs - (qint64(ZGlobal::Time_GetTime()) - m_shownAt);
+    // Hidden by the program's monotonic clock: a tick that comes early waits
+    // on; one timed before the start (a clock moved back) starts again.
+    const qint64 now = ZGlobal::Time_GetMonotonic();
+    if (now < m_shownAt)
+        m_shownAt = now;
+    const qint64 left = kHideMs - (now - m_shownAt);
     if (left > 0) {
         m_Timer.start(int(left));
         return;

@@ -77,7 +77,7 @@ protected:
 private:
     ZKeyViewWnd();
     void Build();
-    // Starts kHideMs, by the program's clock, before the window hides.
+    // Starts kHideMs, by the program's monotonic clock, before the window hides.
     void StartHideTimer();
 
     ZVBoxUI* m_pMain = nullptr;
@@ -91,7 +91,7 @@ private:
     ZQX::POINT m_ptPress;
     QRect m_rcWnd{QPoint(0, 0), QPoint(-1, -1)};   // no position yet
     QTimer m_Timer;
-    qint64 m_shownAt = 0;   // by the program's clock, when the timer started
+    qint64 m_shownAt = 0;   // by the program's monotonic clock, when the timer started
     bool m_bPinned = false;
 
     static ZKeyViewWnd* m_pInstance;

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -15,26 +16,51 @@ namespace {
 int g_pipe[2] = {-1, -1};
 // Set by the first request (or once the main loop has ended): the next one
 // ends the program.
-volatile sig_atomic_t g_underWay = 0;
+std::atomic<int> g_underWay {0};
+// Between Holding() and Released(): an end waits for the release.
+std::atomic<int> g_holding {0};
+// The signal of a request whose end waits for the release; 0 when none.
+std::atomic<int> g_endSignal {0};
+
+static_assert(std::atomic<int>::is_always_lock_free, "used in signal handlers");
 
 constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
+// The default action of the signal, at once.
+void EndNow(int signal)
+{
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(signal, &action, nullptr);
+    ::raise(signal);
+}
+
 void OnSignal(int signal)
 {
-    if (g_underWay) {
-        // The default action of the signal, at once.
-        struct sigaction action {};
-        action.sa_handler = SIG_DFL;
-        sigemptyset(&action.sa_mask);
-        ::sigaction(signal, &action, nullptr);
-        ::raise(signal);
+    if (!g_underWay.exchange(1)) {
+        const int saved = errno;
+        const char byte = 1;
+        [[maybe_unused]] const ssize_t written = ::write(g_pipe[1], &byte, 1);
+        errno = saved;
         return;
     }
-    g_underWay = 1;
-    const int saved = errno;
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t written = ::write(g_pipe[1], &byte, 1);
-    errno = saved;
+    if (g_holding.load()) {
+        int none = 0;
+        if (g_endSignal.compare_exchange_strong(none, signal))
+            ::alarm((kGraceMs + 999) / 1000);
+        // Given back meanwhile: Released() may have looked before the store.
+        if (g_holding.load())
+            return;
+    }
+    EndNow(signal);
+}
+
+// The grace of an end that waits has passed.
+void OnGraceEnded(int)
+{
+    if (const int signal = g_endSignal.load())
+        EndNow(signal);
 }
 
 std::function<void()>& Handler()
@@ -64,11 +90,25 @@ void OnRequest(std::function<void()> handler)
     action.sa_flags = SA_RESTART;
     for (int signal : kSignals)
         ::sigaction(signal, &action, nullptr);
+    action.sa_handler = OnGraceEnded;
+    ::sigaction(SIGALRM, &action, nullptr);
 }
 
 void ShuttingDown()
 {
     g_underWay = 1;
+}
+
+void Holding()
+{
+    g_holding = 1;
+}
+
+void Released()
+{
+    g_holding = 0;
+    if (const int signal = g_endSignal.load())
+        EndNow(signal);
 }
 
 } // namespace Termination

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -15,6 +16,53 @@ namespace {
 
 // Connections taken per wake-up, so that one burst cannot hold the thread.
 const int kAcceptBurst = 32;
+
+// The socket address of a path. A path too long for an address is reached
+// through a descriptor of its folder, which stays open while the address is
+// in use: /proc/self/fd/<n>/<name> fits whatever the folder's path.
+class Address {
+public:
+    Address() = default;
+    Address(const Address&) = delete;
+    Address& operator=(const Address&) = delete;
+    ~Address()
+    {
+        if (m_dir >= 0)
+            ::close(m_dir);
+    }
+    bool Make(const QString& path, QString* error)
+    {
+        QByteArray p = QFile::encodeName(path);
+        if (size_t(p.size()) >= sizeof(m_addr.sun_path)) {
+            const int slash = p.lastIndexOf('/');
+            if (slash < 0)
+                return Fail(error, QStringLiteral("socket path too long: %1").arg(path));
+            const QByteArray dir = slash == 0 ? QByteArray("/") : p.left(slash);
+            m_dir = ::open(dir.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+            if (m_dir < 0)
+                return Fail(error, QStringLiteral("cannot open the folder of %1: %2")
+                                       .arg(path, QString::fromLocal8Bit(strerror(errno))));
+            p = "/proc/self/fd/" + QByteArray::number(m_dir) + p.mid(slash);
+            if (size_t(p.size()) >= sizeof(m_addr.sun_path))
+                return Fail(error, QStringLiteral("socket name too long: %1").arg(path));
+        }
+        m_addr.sun_family = AF_UNIX;
+        memcpy(m_addr.sun_path, p.constData(), size_t(p.size()));
+        return true;
+    }
+    const sockaddr* Get() const { return reinterpret_cast<const sockaddr*>(&m_addr); }
+    socklen_t Size() const { return socklen_t(sizeof(m_addr)); }
+
+private:
+    static bool Fail(QString* error, const QString& why)
+    {
+        if (error)
+            *error = why;
+        return false;
+    }
+    sockaddr_un m_addr = {};
+    int m_dir = -1;
+};
 
 // Only processes of the same user may connect.
 bool PeerIsUs(int fd)
@@ -33,7 +81,36 @@ bool PeerIsUs(int fd)
 
 } // namespace
 
-int ZSimListener::MaxPathBytes() { return int(sizeof(sockaddr_un::sun_path)) - 1; }
+int ZSimListener::ConnectTo(const QString& path, int timeoutMs, QString* error)
+{
+    Address addr;
+    if (!addr.Make(path, error))
+        return -1;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        if (error)
+            *error = QString::fromLocal8Bit(strerror(errno));
+        return -1;
+    }
+    // A full queue of the listener waits, at most that long.
+    timeval wait = {};
+    wait.tv_sec = timeoutMs / 1000;
+    wait.tv_usec = (timeoutMs % 1000) * 1000;
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
+    int result;
+    do {
+        result = ::connect(fd, addr.Get(), addr.Size());
+    } while (result != 0 && errno == EINTR);
+    if (result != 0) {
+        if (error)
+            *error = QStringLiteral("cannot connect to %1: %2").arg(path, QString::fromLocal8Bit(strerror(errno)));
+        ::close(fd);
+        return -1;
+    }
+    const timeval none = {};
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &none, sizeof none);
+    return fd;
+}
 
 void ZSimListener::Discard(int fd)
 {
@@ -61,15 +138,14 @@ bool ZSimListener::Listen(const QString& path, QString* error)
         return false;
     };
     const QByteArray p = QFile::encodeName(path);
-    sockaddr_un addr = {};
-    addr.sun_family = AF_UNIX;
-    if (size_t(p.size()) >= sizeof(addr.sun_path))
-        return fail(QStringLiteral("socket path too long: %1").arg(path));
-    memcpy(addr.sun_path, p.constData(), size_t(p.size()));
+    Address addr;
+    QString why;
+    if (!addr.Make(path, &why))
+        return fail(why);
     m_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (m_fd < 0)
         return fail(QString::fromLocal8Bit(strerror(errno)));
-    if (::bind(m_fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0)
+    if (::bind(m_fd, addr.Get(), addr.Size()) != 0)
         return fail(QStringLiteral("cannot bind %1: %2").arg(path, QString::fromLocal8Bit(strerror(errno))));
     m_path = path;
     // Nobody can connect before listen(): the mode is set in time.

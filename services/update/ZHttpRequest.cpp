@@ -89,7 +89,7 @@ void ZHttpRequest::Wait()
 {
     if (m_bEnded)
         return;
-    m_heardAt = ZGlobal::Time_GetTime();
+    m_heardAt = ZGlobal::Time_GetMonotonic();
     m_silence.start(m_timeoutMs);
     m_loop.exec();
     m_silence.stop();
@@ -118,7 +118,7 @@ void ZHttpRequest::UpdateDataReadProgress(qint64, qint64)
 
 void ZHttpRequest::Heard()
 {
-    m_heardAt = ZGlobal::Time_GetTime();
+    m_heardAt = ZGlobal::Time_GetMonotonic();
     if (m_silence.isActive())
         m_silence.start(m_timeoutMs);
 }
@@ -129,7 +129,7 @@ void ZHttpRequest::SilenceEnded()
         return;
     // The timer has seen the silence; the program's clock must see it too
     // (a clock set back starts it again).
-    const qint64 now = ZGlobal::Time_GetTime();
+    const qint64 now = ZGlobal::Time_GetMonotonic();
     if (now < m_heardAt)
         m_heardAt = now;
     const qint64 silent = now - m_heardAt;

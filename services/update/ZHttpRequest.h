@@ -65,5 +65,5 @@ private:
     QEventLoop m_loop;
     QTimer m_silence;
     int m_timeoutMs;
-    qint64 m_heardAt = 0;   // by the program's clock
+    qint64 m_heardAt = 0;   // by the program's monotonic clock
 };

@@ -7,6 +7,7 @@
 #include "platform/sim/ZEventRecorder.h"
 #include "simchannel/ZSimClient.h"
 #include "simchannel/ZSimCommandLine.h"
+#include "tests/support/IpcLeakCheck.h"
 #include "tests/support/SimCall.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestHelper.h"
@@ -17,8 +18,6 @@
 #include <QProcessEnvironment>
 #include <QTextStream>
 #include <algorithm>
-#include <sys/ipc.h>
-#include <sys/shm.h>
 #include <unistd.h>
 
 namespace DriverTest {
@@ -139,30 +138,6 @@ DriverHarness::DriverHarness(Json::Value cfg, bool withRes, bool withLog)
     m_valid = ok && m_client->IsValid();
 }
 
-namespace {
-
-// A killed driver cannot remove its segments: those nobody is attached to
-// any more go, with their key files (the test's own are still attached).
-void RemoveOrphanSegments()
-{
-    const QDir tmp(ZShmSegment::KeyFolder());
-    for (const QString& name : tmp.entryList({"qipc_sharedmemory_*"}, QDir::Files)) {
-        if (name.endsWith(".guard"))
-            continue;
-        const QByteArray path = tmp.filePath(name).toLocal8Bit();
-        const key_t key = ftok(path.constData(), 'Q');
-        const int id = key == -1 ? -1 : shmget(key, 0, 0);
-        shmid_ds info{};
-        if (id >= 0 && shmctl(id, IPC_STAT, &info) == 0 && info.shm_nattch == 0) {
-            shmctl(id, IPC_RMID, nullptr);
-            QFile::remove(tmp.filePath(name));
-            QFile::remove(tmp.filePath(name + ".guard"));
-        }
-    }
-}
-
-} // namespace
-
 DriverHarness::~DriverHarness()
 {
     bool killed = false;
@@ -172,9 +147,11 @@ DriverHarness::~DriverHarness()
             proc->waitForFinished(10000);
             killed = true;
         }
+        // Ended by a signal of a test: it had no time to remove them either.
+        killed = killed || proc->exitStatus() == QProcess::CrashExit;
     }
     if (killed)
-        RemoveOrphanSegments();
+        TestHelper::RemoveOrphanSegments();
 }
 
 QProcess* DriverHarness::Start()

@@ -5,8 +5,12 @@
 #include "tests/driver/DriverHarness.h"
 
 #include <gtest/gtest.h>
+#include <chrono>
 #include <csignal>
 #include <map>
+#include <memory>
+#include <set>
+#include <thread>
 
 using namespace DriverTest;
 
@@ -192,6 +196,75 @@ TEST(DriverDevices, EndedWithAKeyHeldItReleasesItClosesTheTabletAndEnds)
         EXPECT_EQ(End(h, how, 1), 0);
     }
 }
+
+// Two requests to end, the second 0 to 300 ms after the first (a user who
+// presses Ctrl+C again), as the driver starts, while its tablet holds Shift+D
+// and the pen down, and while it quits on command 21: it ends soon, and
+// only after it has let go what the tablet held.
+class DriverTwoEndRequests : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(DriverTwoEndRequests, EndsSoonWithNothingHeld)
+{
+    const std::string stage = GetParam();
+    for (const int gapMs : {0, 100, 300}) {
+        SCOPED_TRACE(gapMs);
+        DriverHarness h(Brand());
+        ASSERT_TRUE(h.IsValid());
+        std::unique_ptr<SimWatch> watch;
+        if (stage == "start") {
+            h.Start();
+        } else {
+            ASSERT_TRUE(h.StartAndWait());
+            ASSERT_TRUE(h.UseSettings(R"({"CUS31_V633": {"TabFuncOpts": 1, "ScreenNum": 0, "KeyCfgGroupNum": 0,
+                "KeyGroup": {"0": {"HKeys": {"key1": {"EKFunc": 1, "Keys": [56, 2]}}}}}})"));
+            const QString key =
+                QString::fromStdString(h.Sim({"plug-usb", "--model", "CUS31_V633"})["device"].asString());
+            ASSERT_FALSE(key.isEmpty());
+            watch = std::make_unique<SimWatch>(h.SimSocket());
+            ASSERT_TRUE(watch->IsWatching());
+            // Express key 1 and the pen go down and stay down (sent again
+            // until the tablet reads).
+            ASSERT_TRUE(WaitUntil([&] {
+                h.Sim({"report", key, "08e000000200000000000000"});
+                return watch->WaitFor([](const Json::Value& l) { return ShortEvent(l) == "10:k2"; }, 500);
+            }));
+            ASSERT_TRUE(WaitUntil([&] {
+                h.Sim({"reports", key, "0880a8611c3e000000000000", "0881a8611c3e840300000000"});
+                return watch->WaitFor([](const Json::Value& l) { return ShortEvent(l) == "1"; }, 500);
+            }));
+            if (stage == "quit") {
+                ASSERT_TRUE(h.Send(h.ParamMail(DrvMail::Exit)));
+            }
+        }
+        QProcess* driver = h.Process();
+        const pid_t pid = pid_t(driver->processId());
+        ASSERT_GT(pid, 0);
+        ::kill(pid, SIGTERM);
+        std::this_thread::sleep_for(std::chrono::milliseconds(gapMs));
+        ::kill(pid, SIGINT);
+        ASSERT_TRUE(driver->waitForFinished(TestHelper::kWaitMs)) << "still running";
+        if (!watch)
+            continue;
+        // Every key that went down went up, and the pen lifted after its
+        // last contact.
+        std::set<QString> held;
+        QString pen;
+        for (const Json::Value& l : watch->Finish()) {
+            const QString s = ShortEvent(l);
+            if (s.startsWith("10:k"))
+                held.insert(s.mid(3));
+            else if (s.startsWith("11:k"))
+                held.erase(s.mid(3));
+            else if (s == "1" || s == "6" || s == "2")
+                pen = s;
+        }
+        EXPECT_EQ(QStringList(held.begin(), held.end()).join(' ').toStdString(), "") << "keys left down";
+        EXPECT_EQ(pen.toStdString(), "2") << "the pen left down";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Stages, DriverTwoEndRequests, ::testing::Values("start", "hold", "quit"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 TEST(DriverDevices, APenPressingWhenItsTabletGoesLiftsAndLeavesOnce)
 {

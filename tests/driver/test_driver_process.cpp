@@ -13,6 +13,7 @@
 #include "tests/support/TestHelper.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -291,6 +292,35 @@ TEST(DriverProcess, ReachableOverTheSimulationChannel)
     EXPECT_EQ(h.Exit(0), 0);
 }
 
+// Test programs run with a long TMPDIR, below which each test's private
+// folder lies: the channel's socket there is deeper than a socket address
+// holds, and still the driver serves it to the tests and to tabletsim.
+TEST(DriverProcess, ServesItsChannelBelowALongTemporaryFolder)
+{
+    const QString deep = qEnvironmentVariable("PELLAN_IPC_DIR") + "/" + QString(120, 'd');
+    ASSERT_TRUE(QDir().mkpath(deep));
+    ASSERT_GT(QFile::encodeName(deep + "/sim/tabletsim.sock").size(), 108);
+    TestHelper::EnvScope env;
+    env.Set("TMPDIR", QFile::encodeName(deep));
+    env.Set("PELLAN_IPC_DIR", QFile::encodeName(deep));
+    Json::Value cfg(Json::objectValue);
+    cfg["CustomerCode"].append("CUS31");
+    DriverHarness h(cfg);
+    ASSERT_TRUE(h.IsValid());
+    ASSERT_TRUE(h.StartAndWait());
+    ASSERT_TRUE(h.UseSettings(R"({"CUS31_V633": {"TabFuncOpts": 1, "KeyCfgGroupNum": 0,
+        "KeyGroup": {"0": {"HKeys": {"key0": {"EKFunc": 1, "Keys": [2]}}}}}})"));
+    const QString dev = QString::fromStdString(h.Sim({"plug-usb", "--model", "CUS31_V633"})["device"].asString());
+    ASSERT_FALSE(dev.isEmpty());
+    SimWatch watch(h.SimSocket());
+    ASSERT_TRUE(watch.IsWatching());
+    EXPECT_TRUE(WaitUntil([&] {
+        h.Sim({"key", dev, "0"});
+        return watch.WaitFor([](const Json::Value& l) { return ShortEvent(l) == "10:k2"; }, 500);
+    }));
+    EXPECT_EQ(h.Exit(0), 0);
+}
+
 TEST(DriverProcess, EndsCleanlyWhileItsTabletsStream)
 {
     // Tablets that keep sending while the driver is told to end: their read
@@ -348,8 +378,9 @@ TEST(DriverProcess, EndsCleanlyWhileItsTabletsStream)
 
 // A second request to end, while the driver is still shutting down (here it
 // waits for a settings change it cannot write: the settings store stays
-// locked), ends it at once instead of being swallowed.
-TEST(DriverProcess, SecondTerminationDuringShutdownEndsItAtOnce)
+// locked), ends it soon instead of being swallowed, once its tablet has let
+// go what it held and got its close command.
+TEST(DriverProcess, SecondTerminationDuringShutdownEndsItOnceItsTabletsLetGo)
 {
     TestHelper::EnvScope env;
     env.Set("PELLAN_SIM_DISPLAYS", "0,0,800,600,A;800,0,800,600,B");
@@ -363,6 +394,8 @@ TEST(DriverProcess, SecondTerminationDuringShutdownEndsItAtOnce)
         "KeyGroup": {"0": {"HKeys": {"key0": {"EKFunc": 4, "ToolFun": 0}}}}}})"));
     const QString dev = QString::fromStdString(h.Sim({"plug-usb", "--model", "CUS31_V633"})["device"].asString());
     ASSERT_FALSE(dev.isEmpty());
+    SimWatch watch(h.SimSocket());
+    ASSERT_TRUE(watch.IsWatching());
     ZLockObj store;
     ASSERT_TRUE(store.CreateLock(QString::fromLatin1(IEKeySetting::kStoreLockName), true));
     const auto waitingToWrite = [&] { return HasLine(h.LogLines(), "waiting for the settings store's lock"); };
@@ -377,6 +410,11 @@ TEST(DriverProcess, SecondTerminationDuringShutdownEndsItAtOnce)
     driver->terminate();
     ASSERT_TRUE(driver->waitForFinished(TestHelper::kWaitMs));
     EXPECT_EQ(driver->exitStatus(), QProcess::CrashExit) << "ended by the second request, not after its writes";
+    bool closed = false;
+    for (const Json::Value& line : watch.Finish())
+        closed = closed || (line["request"]["device"].asString() == dev.toStdString()
+                            && line["request"]["index"].asInt() == 185);
+    EXPECT_TRUE(closed) << "ended before its tablet was closed";
     store.UnLock();
     // Ended on the spot, it left its shared objects: the next driver takes
     // them over and gives them up at its end.

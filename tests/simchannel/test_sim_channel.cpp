@@ -1,3 +1,4 @@
+#include "platform/ZSimListener.h"
 #include "simchannel/ZSimClient.h"
 #include "simchannel/ZSimCommands.h"
 #include "simchannel/ZSimProtocol.h"
@@ -13,7 +14,6 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <thread>
 #include <unistd.h>
 
@@ -57,16 +57,7 @@ bool WaitEvent(ZSimClient& c, const std::function<bool(const Json::Value&)>& mat
 // A plain socket connected to the channel, for a client that never reads.
 int RawConnect(const QString& name)
 {
-    const QByteArray path = QFile::encodeName(ZSimProtocol::SocketPath(name, nullptr));
-    sockaddr_un addr = {};
-    addr.sun_family = AF_UNIX;
-    memcpy(addr.sun_path, path.constData(), size_t(qMin<int>(path.size(), sizeof(addr.sun_path) - 1)));
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
+    return ZSimListener::ConnectTo(ZSimProtocol::SocketPath(name, nullptr), 3000);
 }
 
 bool IsNotification(const Json::Value& ev, const char* name)
@@ -253,7 +244,7 @@ TEST(SimChannel, OnlyOneListenerAndOnlyPrivateFolders)
     }
 
     // The channel's folder is the "sim" folder of the private folder, with
-    // the same rules; a socket path must fit the system's limit.
+    // the same rules; a folder deeper than a socket address holds serves too.
     EXPECT_EQ(QFileInfo(first.SocketPath()).path(), qEnvironmentVariable("PELLAN_IPC_DIR") + "/sim");
     QTemporaryDir other, elsewhere;
     ASSERT_TRUE(other.isValid() && elsewhere.isValid());
@@ -265,8 +256,15 @@ TEST(SimChannel, OnlyOneListenerAndOnlyPrivateFolders)
     const QString deep = elsewhere.path() + "/" + QString(100, 'd');
     ASSERT_TRUE(QDir().mkpath(deep));
     qputenv("PELLAN_IPC_DIR", QFile::encodeName(deep));
-    EXPECT_FALSE(second.Listen(name, &why));
-    EXPECT_TRUE(why.contains("too long")) << why.toStdString();
+    ZSimServer third;
+    EXPECT_TRUE(second.Listen(name, &why)) << why.toStdString();
+    EXPECT_GT(QFile::encodeName(second.SocketPath()).size(), 108);
+    EXPECT_FALSE(third.Listen(name, &why));
+    EXPECT_TRUE(why.contains("another program")) << why.toStdString();
+    ZSimClient client;
+    EXPECT_TRUE(client.Connect(name)) << client.LastError().toStdString();
+    second.Close();
+    EXPECT_FALSE(QFileInfo::exists(deep + "/sim/" + name + ".sock"));
     qputenv("PELLAN_IPC_DIR", saved);
 }
 

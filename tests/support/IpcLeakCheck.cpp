@@ -1,7 +1,10 @@
 #include "tests/support/IpcLeakCheck.h"
 
+#include "platform/ZShmSegment.h"
+
 #include <QByteArray>
 #include <QDir>
+#include <QFile>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -120,6 +123,24 @@ void UseFreshTempFolder(const std::string& name)
     if (mkdir(folder.c_str(), 0700) == 0) {
         qputenv("TMPDIR", QByteArray::fromStdString(folder));
         qputenv("PELLAN_IPC_DIR", QByteArray::fromStdString(folder));
+    }
+}
+
+void RemoveOrphanSegments()
+{
+    const QDir tmp(ZShmSegment::KeyFolder());
+    for (const QString& name : tmp.entryList({"qipc_sharedmemory_*"}, QDir::Files)) {
+        if (name.endsWith(".guard"))
+            continue;
+        const QByteArray path = tmp.filePath(name).toLocal8Bit();
+        const key_t key = ftok(path.constData(), 'Q');
+        const int id = key == -1 ? -1 : shmget(key, 0, 0);
+        shmid_ds info{};
+        if (id >= 0 && shmctl(id, IPC_STAT, &info) == 0 && info.shm_nattch == 0) {
+            shmctl(id, IPC_RMID, nullptr);
+            QFile::remove(tmp.filePath(name));
+            QFile::remove(tmp.filePath(name + ".guard"));
+        }
     }
 }
 

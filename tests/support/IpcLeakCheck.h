@@ -18,4 +18,9 @@ void CheckIpcLeaksAtExit();
 // cannot take them.
 void UseFreshTempFolder(const std::string& name);
 
+// A program a test ended by a signal cannot remove its segments: those of
+// this test's folder that nobody is attached to any more go, with their key
+// files (the test's own are still attached).
+void RemoveOrphanSegments();
+
 } // namespace TestHelper

@@ -2,7 +2,10 @@
 
 #include "simchannel/ZSimClient.h"
 #include "simchannel/ZSimCommandLine.h"
+#include "simchannel/ZSimProtocol.h"
 #include "tests/support/WaitUntil.h"
+
+#include <gtest/gtest.h>
 
 namespace TestHelper {
 
@@ -13,6 +16,11 @@ Json::Value SimCall(std::unique_ptr<ZSimClient>& client, const QString& socket, 
     Json::Value request;
     if (!ZSimCommandLine::Parse(args, wire, request, error) || wire == QLatin1String("watch"))
         return Json::Value();
+    // A channel that cannot be had is no reason to wait for the driver.
+    if (ZSimProtocol::SocketPath(socket, &error).isEmpty()) {
+        ADD_FAILURE() << "simulation channel " << socket.toStdString() << ": " << error.toStdString();
+        return Json::Value();
+    }
     if (!client)
         client = std::make_unique<ZSimClient>();
     const auto connected = [&] {

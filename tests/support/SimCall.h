@@ -15,6 +15,8 @@ namespace TestHelper {
 
 // The command's answer as tabletsim prints it; null when the words are no
 // command (or "watch"), the channel cannot be reached or the driver refuses.
+// A channel whose socket cannot be had (an invalid name, no private folder)
+// fails the test at once, saying why.
 // `client` is made and connected to `socket` when needed and kept for the
 // next call; while `alive` says the driver runs, a connection is waited for
 // (the driver opens its channel a little after its mailbox, and one

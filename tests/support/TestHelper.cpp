@@ -102,6 +102,11 @@ int Process::WaitExit(int timeoutMs)
     return m_proc->exitCode();
 }
 
+bool Process::Crashed() const
+{
+    return m_proc->state() == QProcess::NotRunning && m_proc->exitStatus() == QProcess::CrashExit;
+}
+
 bool CanChoosePid()
 {
     QFile last(QStringLiteral("/proc/sys/kernel/ns_last_pid"));

@@ -44,6 +44,7 @@ public:
     void Write(const QByteArray& data);
     void Kill();                           // SIGKILL, then wait
     int WaitExit(int timeoutMs = kWaitMs);   // exit code, -1 on timeout or crash
+    bool Crashed() const;                    // ended by a signal
     qint64 Pid() const;
 private:
     void ReadAvailable();

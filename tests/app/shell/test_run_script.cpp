@@ -20,6 +20,8 @@
 
 namespace {
 const QString kBuildDir = QStringLiteral(PELLAN_BINARY_DIR);
+// How long a later start may take to show its window.
+constexpr int kLaterStartMs = 30000;
 const QString kSourceDir = QStringLiteral(PELLAN_SOURCE_DIR);
 
 // Hard link, or a copy when the folders lie on different file systems.
@@ -144,8 +146,9 @@ protected:
         const pid_t pid = pid_t(m_script.processId());
         ASSERT_TRUE(TestHelper::WaitUntil([pid] { return ::getpgid(pid) == pid; })) << "no session of its own";
     }
-    // The text after `label` on a line of the script's output, once printed.
-    QString Printed(const QString& label)
+    // The text after `label` on a line of the script's output, once printed
+    // (within `timeoutMs`).
+    QString Printed(const QString& label, int timeoutMs = 90000)
     {
         QString found;
         auto seen = [&] {
@@ -157,7 +160,7 @@ protected:
                 }
             return m_script.state() == QProcess::NotRunning;
         };
-        TestHelper::WaitUntil(seen, 90000);
+        TestHelper::WaitUntil(seen, timeoutMs);
         EXPECT_FALSE(found.isEmpty()) << "no \"" << label.toStdString() << "\" in:\n" << m_output.toStdString();
         return found;
     }
@@ -341,8 +344,20 @@ TEST_F(RunScript, LaterRunBringsTheWindowBackFromTheTray)
     // In the light skin, chosen in the program settings as the README says.
     ASSERT_TRUE(Readme().contains(QStringLiteral("`\"Skin\"`")));
     ASSERT_TRUE(MarkFirstRunDone(0));
+    // An earlier run left the settings of the tablet it plugged: the
+    // connect of the later run writes nothing.
     Start();
-    const QString windowShot = Printed("of the main window only:");
+    const QString earlierEnd = Printed("end both programs:");
+    ASSERT_FALSE(earlierEnd.isEmpty());
+    EXPECT_EQ(Shell(earlierEnd).code, 0) << earlierEnd.toStdString();
+    ASSERT_EQ(WaitEnd(), 0) << m_output.toStdString();
+    ASSERT_TRUE(Known("CUS31_V633"));
+
+    // The later start shows its window in seconds: the limit is far above
+    // what it needs, and far below the minute it waited for a settings file
+    // that would not change.
+    Start();
+    const QString windowShot = Printed("of the main window only:", kLaterStartMs);
     const QString end = Printed("end both programs:");
     ASSERT_FALSE(windowShot.isEmpty() || end.isEmpty());
     EXPECT_EQ(Shell(windowShot).code, 0) << windowShot.toStdString();

@@ -9,16 +9,19 @@
 #include "platform/ZShmSegment.h"
 #include "tests/support/BundleFixture.h"
 #include "tests/support/DriverStandIn.h"
+#include "tests/support/IpcLeakCheck.h"
 #include "tests/support/WaitUntil.h"
 
 #include <QCoreApplication>
 #include <QDirIterator>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <chrono>
 #include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <thread>
 
 namespace {
 const QString kBuiltRes = QStringLiteral(PELLAN_BINARY_DIR "/PellanTablet.app/Contents/Resources");
@@ -215,6 +218,49 @@ TEST_F(TabletProcess, EndedAsItsDriverStartsTheDriverEndsToo)
             ::kill(pid_t(driver), SIGKILL);
     }
 }
+
+// Two requests to end, the second 0 to 300 ms after the first (a user who
+// presses Ctrl+C again), as the program has just started its driver, while
+// both run, and while it quits on the close mail: the program ends soon, and
+// only after it has told its driver to end: no driver is left.
+class TabletTwoEndRequests : public TabletProcess, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(TabletTwoEndRequests, EndsSoonAndLeavesNoDriver)
+{
+    InstallRes();
+    ASSERT_TRUE(m_bundle.InstallProgram(BundleFixture::Driver, kBuiltDriver));
+    const std::string stage = GetParam();
+    auto driverBox = [] { return ZLocalMail::IsExistMail(AppConfig::GetMail_Driver()); };
+    for (const int gapMs : {0, 100, 300}) {
+        SCOPED_TRACE(gapMs);
+        QProcess* proc = Start();
+        qint64 driver = 0;
+        ASSERT_TRUE(TestHelper::WaitUntil([&] { return (driver = DriverProcess()) > 0; }));
+        if (stage != "start") {
+            ASSERT_TRUE(TestHelper::WaitUntil([&] { return AppBoxExists() && driverBox(); }));
+        }
+        if (stage == "quit")
+            Close();
+        const pid_t pid = pid_t(proc->processId());
+        ASSERT_GT(pid, 0);
+        ::kill(pid, SIGTERM);
+        std::this_thread::sleep_for(std::chrono::milliseconds(gapMs));
+        ::kill(pid, SIGINT);
+        EXPECT_NE(WaitExit(proc), -1000) << "still running";
+        EXPECT_TRUE(TestHelper::WaitUntil([&] { return !Platform::ProcessStartTime(driver); }))
+            << "the driver runs on";
+        EXPECT_FALSE(driverBox());
+        if (Platform::ProcessStartTime(driver))
+            ::kill(pid_t(driver), SIGKILL);
+        // Ended by the second request, the program had no time to give up
+        // its shared objects.
+        if (proc->exitStatus() == QProcess::CrashExit)
+            TestHelper::RemoveOrphanSegments();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Stages, TabletTwoEndRequests, ::testing::Values("start", "hold", "quit"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 TEST_F(TabletProcess, SecondStartWakesTheFirstAndEndsWithZero)
 {

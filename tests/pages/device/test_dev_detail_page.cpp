@@ -388,8 +388,8 @@ TEST_F(Hub, ConnectTipNamesANewDeviceForFiveSeconds)
 {
     Plug({Describe("dev-1", "CUS_A")});
     // Times are taken right before each call: a slow machine must not age them.
-    const auto now = [] { return ZGlobal::Time_GetTime(); };
-    struct Case { const char* what; long since; std::vector<QString> before; bool shown; };
+    const auto now = [] { return ZGlobal::Time_GetMonotonic(); };
+    struct Case { const char* what; qint64 since; std::vector<QString> before; bool shown; };
     const Case cases[] = {
         {"new device", 1000, {"dev-1"}, true},
         {"within 500 ms", 100, {"dev-1"}, false},
@@ -445,7 +445,7 @@ TEST_F(Hub, ConnectTipNamesANewDeviceForFiveSeconds)
 TEST_F(Hub, ConnectTipNamesTheDevicePluggedLast)
 {
     Plug({Describe("dev-1", "CUS_A")});
-    ZDevDetailPage::SetConnectTipMemory(ZGlobal::Time_GetTime() - 1000, {"dev-1"});
+    ZDevDetailPage::SetConnectTipMemory(ZGlobal::Time_GetMonotonic() - 1000, {"dev-1"});
     Drive({List({{"dev-1", "CUS_A"}, {"dev-3", "CUS_B"}}), Describe("dev-3", "CUS_B")});
     Deliver();
     ASSERT_TRUE(Page().ConnectTip()->IsInnerVisible());
@@ -456,7 +456,7 @@ TEST_F(Hub, ConnectTipNamesTheDevicePluggedLast)
     EXPECT_TRUE(Page().ConnectTipText()->m_strText.endsWith("Pad dev-2")) << Page().ConnectTipText()->m_strText.toStdString();
     // A list that only loses a device names nobody.
     Page().OnTimeOut_ConnectTip();
-    ZDevDetailPage::SetConnectTipMemory(ZGlobal::Time_GetTime() - 1000, {"dev-1", "dev-2", "dev-3"});
+    ZDevDetailPage::SetConnectTipMemory(ZGlobal::Time_GetMonotonic() - 1000, {"dev-1", "dev-2", "dev-3"});
     Drive({List({{"dev-1", "CUS_A"}, {"dev-2", "CUS_B"}})});
     Deliver();
     EXPECT_FALSE(Page().ConnectTip()->IsInnerVisible());

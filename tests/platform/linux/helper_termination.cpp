@@ -1,0 +1,42 @@
+// Second-process side of the termination tests.
+#include "platform/PlatformTermination.h"
+#include "tests/support/TestHelper.h"
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+#include <unistd.h>
+
+// termination [hold]: ends on the system's requests as the programs do. Says
+// "asked" when a request reaches the handler; with "hold" it holds what it
+// must give back until a line "release" comes on its input; answers "ping"
+// with "pong".
+PELLAN_HELPER_COMMAND(termination)
+{
+    Platform::Termination::OnRequest([] { TestHelper::Say("asked"); });
+    if (args.value(0) == QLatin1String("hold"))
+        Platform::Termination::Holding();
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QByteArray pending;
+    QObject::connect(&input, &QSocketNotifier::activated, [&] {
+        char bytes[256];
+        const ssize_t n = ::read(STDIN_FILENO, bytes, sizeof bytes);
+        if (n <= 0) {
+            input.setEnabled(false);
+            QCoreApplication::exit(0);
+            return;
+        }
+        pending.append(bytes, int(n));
+        for (int end = pending.indexOf('\n'); end >= 0; end = pending.indexOf('\n')) {
+            const QByteArray line = pending.left(end);
+            pending.remove(0, end + 1);
+            if (line == "release") {
+                Platform::Termination::Released();
+                TestHelper::Say("released");
+            } else if (line == "ping") {
+                TestHelper::Say("pong");
+            }
+        }
+    });
+    TestHelper::Say("READY");
+    return QCoreApplication::exec();
+}
