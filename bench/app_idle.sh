@@ -29,74 +29,20 @@ MAILTOOL="$BUILD_DIR/tools/mailtool/mailtool"
 . bench/idle_lib.sh
 idle_require "PellanTablet, PellanDriver, tabletsim, mailtool and pellan_resources" "$APP" "$DRIVER" "$SIM" "$MAILTOOL" "$BUILD_DIR/PellanTablet.app/Contents/Resources/Res.rs"
 
-BOX_DRIVER=$(idle_brand_text Mail_Driver)
-BOX_APP=$(idle_brand_text Mail_CfgApp)
-
-idle_private_world
-export PELLAN_SIM_SOCKET=tabletsim QT_QPA_PLATFORM=offscreen
-
-PID=""
-wait_gone() {   # until neither program's box is left, for a while
-  local tries=100
-  while { "$MAILTOOL" exists "$BOX_APP" || "$MAILTOOL" exists "$BOX_DRIVER"; } >/dev/null 2>&1 && [ "$tries" -gt 0 ]; do
-    sleep 0.2
-    tries=$((tries - 1))
-  done
-}
-stop_app() {
-  if [ -n "$PID" ] && kill -0 "$PID" 2>/dev/null; then
-    "$MAILTOOL" send "$BOX_APP" '{"cmd": 760001}' >/dev/null 2>&1 || kill "$PID" 2>/dev/null || true
-    wait "$PID" 2>/dev/null || true
-  fi
-  PID=""
-  wait_gone
-}
-finish() {
-  stop_app
-  rm -rf "$WORLD"
-}
-trap finish EXIT
-
-wait_for() {
-  local tries=$1
-  shift
-  while [ "$tries" -gt 0 ] && kill -0 "$PID" 2>/dev/null; do
-    if "$@" >/dev/null 2>&1; then return 0; fi
-    sleep 0.2
-    tries=$((tries - 1))
-  done
-  return 1
-}
-start_app() {
-  "$APP" >>"$WORLD/out.log" 2>&1 &
-  PID=$!
-  if ! wait_for 300 "$MAILTOOL" exists "$BOX_APP" || ! wait_for 300 "$MAILTOOL" exists "$BOX_DRIVER"; then
-    echo "The application or its driver did not open its mailbox; see its output:"
-    tail -n 20 "$WORLD/out.log"
-    exit 1
-  fi
-}
+idle_app_world
 
 # The first start of this version (it shows the window), then the one that
 # stays in the tray.
-start_app
-stop_app
-start_app
-if ! wait_for 300 "$SIM" plug-usb --model CUS31_V633; then
+idle_app_start
+idle_app_stop
+idle_app_start
+if ! idle_wait_for 300 "$SIM" plug-usb --model CUS31_V633; then
   echo "Could not plug a simulated tablet."
   exit 1
 fi
 # The tablet is taken and the start-up work is over.
 sleep "$SETTLE"
-# The driver this application started: the one running our build's program
-# in this private world.
-DRIVER_PID=""
-for p in $(pgrep -x PellanDriver || true); do
-  if [ "$(readlink "/proc/$p/exe" 2>/dev/null)" = "$DRIVER" ] \
-    && tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qx "TMPDIR=$TMPDIR"; then
-    DRIVER_PID=$p
-  fi
-done
+DRIVER_PID=$(idle_app_driver "$DRIVER")
 
 [ -z "${IDLE_HOLD:-}" ] || { echo "app $PID driver $DRIVER_PID"; sleep "$IDLE_HOLD"; }
 if [ -n "$DRIVER_PID" ]; then

@@ -18,6 +18,11 @@
 // first connect of the case ("first_*"), which makes what the factory
 // settings of the model lack. Between samples the application's event loop
 // sleeps until something comes, as it does in the real program.
+//
+// `bench_app_bar --write-settings ENTRIES EXE` only writes the settings a
+// case starts with into the data folder of the bundle of EXE (a real
+// PellanTablet, for bench/app_connect.sh) and prints the settings file's
+// path.
 #include "app/MainWindow.h"
 #include "bench/BenchEntries.h"
 #include "app/shell/ZAppStart.h"
@@ -44,6 +49,7 @@
 #include <QTimer>
 #include <benchmark/benchmark.h>
 #include <algorithm>
+#include <cstdio>
 #include <ctime>
 #include <memory>
 
@@ -126,6 +132,37 @@ struct sCost {
     double ms = 0, appCpuMs = 0, driverCpuMs = 0, samplingCpuMs = 0;
     int writes = 0, reloads = 0;
 };
+
+// The settings of the bundle whose program is `exe`, past the first start, in
+// the tray's look, with `entries` application entries of the model: the
+// data folder of this bundle, not one an earlier world cached.
+bool WriteSettings(const QString& exe, int entries, QString& error)
+{
+    ZGlobal::SetAppFilePath(exe);
+    if (!ZResLoader::SetResZip(ZGlobal::GetResPath() + "/Res.rs")) {
+        error = QStringLiteral("no resources");
+        return false;
+    }
+    AppConfig::Reset();
+    AppConfig::Init(ZResLoader::GetJson(QStringLiteral("cfg/AppCfg.json")));
+    QFile setting(AppConfig::GetDataPath() + "/Setting.json");
+    QDir().mkpath(AppConfig::GetDataPath());
+    bool ok = setting.open(QIODevice::WriteOnly) && setting.write(R"({"Skin": 1, "FirstInstall": false})") > 0;
+    setting.close();
+    ZSystemSetting::SetFilePath(QString());
+    ZAppStart::PrepareServices();
+    {
+        IEKeySetting::TreeGuard guard(IEKeySetting::TreeMutex());
+        Json::Value& apps = IEKeySetting::Root()[kModel]["Apps"];
+        apps = Json::Value(Json::arrayValue);
+        for (int a = 0; a < entries; ++a)
+            apps.append(Entry(a));
+    }
+    ok = ok && IEKeySetting::Save();
+    if (!ok)
+        error = QStringLiteral("the settings file was not written");
+    return ok;
+}
 
 // The application and its driver in a bundle of their own.
 class World {
@@ -218,33 +255,8 @@ private:
             m_error = QStringLiteral("no bundle: build PellanDriver and pellan_resources");
             return false;
         }
-        ZGlobal::SetAppFilePath(m_bundle + "/MacOS/PellanTablet");
-        if (!ZResLoader::SetResZip(res + "/Res.rs")) {
-            m_error = QStringLiteral("no resources");
+        if (!WriteSettings(m_bundle + "/MacOS/PellanTablet", entries, m_error))
             return false;
-        }
-        // The data folder of this bundle, not one an earlier world cached.
-        AppConfig::Reset();
-        AppConfig::Init(ZResLoader::GetJson(QStringLiteral("cfg/AppCfg.json")));
-        // Past the first start, in the tray's look; the settings with the entries.
-        QFile setting(AppConfig::GetDataPath() + "/Setting.json");
-        QDir().mkpath(AppConfig::GetDataPath());
-        ok = setting.open(QIODevice::WriteOnly) && setting.write(R"({"Skin": 1, "FirstInstall": false})") > 0;
-        setting.close();
-        ZSystemSetting::SetFilePath(QString());
-        ZAppStart::PrepareServices();
-        {
-            IEKeySetting::TreeGuard guard(IEKeySetting::TreeMutex());
-            Json::Value& apps = IEKeySetting::Root()[kModel]["Apps"];
-            apps = Json::Value(Json::arrayValue);
-            for (int a = 0; a < entries; ++a)
-                apps.append(Entry(a));
-        }
-        ok = ok && IEKeySetting::Save();
-        if (!ok) {
-            m_error = QStringLiteral("the settings file was not written");
-            return false;
-        }
 
         ZCmd::InitCmdObj();
         m_window = std::make_unique<MainWindow>(nullptr);
@@ -425,6 +437,20 @@ int main(int argc, char** argv)
     qputenv("PELLAN_SIM_SOCKET", QStringLiteral("bench%1").arg(QCoreApplication::applicationPid()).toUtf8());
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The settings a case starts with, for the bundle of a real
+    // PellanTablet (bench/app_connect.sh): prints the settings file's path.
+    if (argc == 4 && QByteArray(argv[1]) == "--write-settings") {
+        bool number = false;
+        const int entries = QByteArray(argv[2]).toInt(&number);
+        QString error = number && entries >= 0 ? QString() : QStringLiteral("ENTRIES is not a count");
+        if (error.isEmpty() && WriteSettings(QFile::decodeName(argv[3]), entries, error)) {
+            std::printf("%s\n", qPrintable(IEKeySetting::SettingsFilePath()));
+            return 0;
+        }
+        std::fprintf(stderr, "usage: %s --write-settings ENTRIES PELLANTABLET_EXECUTABLE: %s\n", argv[0],
+                     qPrintable(error));
+        return 1;
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

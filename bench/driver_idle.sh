@@ -45,21 +45,11 @@ trap finish EXIT
 "$DRIVER" >"$WORLD/out.log" 2>&1 &
 PID=$!
 
-wait_for() {
-  local tries=$1
-  shift
-  while [ "$tries" -gt 0 ] && kill -0 "$PID" 2>/dev/null; do
-    if "$@" >/dev/null 2>&1; then return 0; fi
-    sleep 0.2
-    tries=$((tries - 1))
-  done
-  return 1
-}
-if ! wait_for 300 "$MAILTOOL" exists "$BOX_DRIVER"; then
+if ! idle_wait_for 300 "$MAILTOOL" exists "$BOX_DRIVER"; then
   echo "The driver did not open its mailbox."
   exit 1
 fi
-if ! wait_for 300 "$SIM" plug-usb --model CUS31_V633; then
+if ! idle_wait_for 300 "$SIM" plug-usb --model CUS31_V633; then
   echo "Could not plug a simulated tablet."
   exit 1
 fi

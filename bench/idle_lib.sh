@@ -10,6 +10,14 @@
 #                                     # the same window, opened and closed by
 #                                     # the caller (idle_look now and then
 #                                     # while it is open)
+#   idle_until_quiet [OPTIONS] FILE PID... [-- COMMAND...]
+#                                     # runs the command, then waits until
+#                                     # the processes are idle (below)
+#   idle_wait_for TRIES COMMAND...     # until the command succeeds, while
+#                                     # PID runs (TRIES times 0.2 s)
+#   idle_app_world / idle_app_start / idle_app_stop / idle_app_driver DRIVER
+#                                     # PellanTablet (APP) in a private
+#                                     # world, the process id of its driver
 #
 # For each process: its CPU in % of one core over the window (the exact run
 # time of all its threads from the scheduler, threads that ended in the
@@ -136,4 +144,156 @@ idle_private_world() {
   chmod 700 "$WORLD/run"
   export HOME="$WORLD/home" XDG_CONFIG_HOME="$WORLD/home/.config" XDG_DATA_HOME="$WORLD/home/.local/share"
   export XDG_CACHE_HOME="$WORLD/home/.cache" XDG_RUNTIME_DIR="$WORLD/run" TMPDIR="$WORLD/tmp"
+}
+
+# From now (the command run, if any, its output printed) until none of the
+# processes was busy a tenth of a core over 100 ms for 1.5 s, as the connect
+# benchmarks count it; the last line: "quiet MS WRITES CPU_MS..." with the
+# time to the end of the last busy sample, the writes of FILE that landed
+# (renamed onto it or closed after writing, from inotify) and each process's
+# run time until that sample. The wait for idle begins once the command has
+# returned and, with --done LOGS REGEX, once the files LOGS (a glob) hold
+# one more match of REGEX than before the command (looked at every 10 ms,
+# for at most a minute); with --after MS, not before MS from now.
+idle_until_quiet() {
+  perl -MTime::HiRes=clock_gettime,usleep,CLOCK_MONOTONIC -e '
+    use strict;
+    require "syscall.ph";
+    my ($busy, $quiet, $period, $giveUp) = (10, 1500, 100, 180000);
+    my ($after, $logs, $done) = (0, "", "");
+    while (@ARGV && $ARGV[0] =~ /^--(after|done)$/) {
+      shift;
+      if ($1 eq "after") { $after = shift } else { ($logs, $done) = (shift, shift) }
+    }
+    my $matches = sub {
+      my $n = 0;
+      for my $log (glob $logs) {
+        open(my $in, "<", $log) or next;
+        local $/;
+        my $text = <$in>;
+        $n++ while $text =~ /$done/g;
+      }
+      $n;
+    };
+    my $before = $done eq "" ? 0 : $matches->();
+    my $file = shift;
+    my @pids;
+    push @pids, shift while @ARGV && $ARGV[0] ne "--";
+    shift;
+    my ($dir, $name) = $file =~ m{^(.*)/([^/]+)$} or die "$file: not a path\n";
+    my $fd = syscall(&SYS_inotify_init1, 04000);   # not blocking
+    die "no inotify: $!\n" if $fd < 0;
+    open(my $events, "<&=", $fd) or die "$!\n";
+    syscall(&SYS_inotify_add_watch, $fd, $dir, 0x80 | 0x08) >= 0 or die "cannot watch $dir: $!\n";
+    my $writes = 0;
+    my $count = sub {   # IN_MOVED_TO or IN_CLOSE_WRITE of the file
+      while (my $n = sysread($events, my $buf, 65536)) {
+        for (my $o = 0; $o + 16 <= $n;) {
+          my $len = unpack("x12 I", substr($buf, $o, 16));
+          $writes++ if unpack("Z*", substr($buf, $o + 16, $len)) eq $name;
+          $o += 16 + $len;
+        }
+      }
+    };
+    my $cpu = sub {
+      map { my $t = clock_gettime(-8 * $_ - 6); die "process $_ ended\n" if $t < 0; $t * 1e3 } @pids;
+    };
+    my @start = $cpu->();
+    my $t0 = clock_gettime(CLOCK_MONOTONIC);
+    my $now = sub { (clock_gettime(CLOCK_MONOTONIC) - $t0) * 1e3 };
+    if (@ARGV) {
+      $| = 1;
+      open(my $out, "-|", @ARGV) or die "$ARGV[0]: $!\n";
+      print while <$out>;
+      close($out) or die "$ARGV[0] failed\n";
+    }
+    if ($done ne "") {
+      while ($matches->() <= $before) {
+        die "no match of $done in $logs within a minute\n" if $now->() > 60000;
+        usleep(10000);
+      }
+    }
+    usleep(($after - $now->()) * 1000) if $now->() < $after;
+    my $busyUntil = $now->();
+    my $sampled = $busyUntil;
+    my @last = $cpu->();
+    my @atBusy = @last;
+    while ($now->() - $busyUntil < $quiet && $now->() < $giveUp) {
+      my $wait = $period - ($now->() - $sampled);
+      usleep($wait * 1000) if $wait > 0;
+      $sampled = $now->();
+      my @c = $cpu->();
+      if (grep { $c[$_] - $last[$_] >= $busy } 0 .. $#c) {
+        $busyUntil = $sampled;
+        @atBusy = @c;
+      }
+      @last = @c;
+      $count->();
+    }
+    $count->();
+    printf "quiet %.0f %d%s\n", $busyUntil, $writes, join("", map { sprintf " %.1f", $atBusy[$_] - $start[$_] } 0 .. $#pids);
+  ' -- "$@"
+}
+
+# Until COMMAND succeeds, while the process PID runs, at most TRIES times
+# 0.2 s.
+PID=""
+idle_wait_for() {
+  local tries=$1
+  shift
+  while [ "$tries" -gt 0 ] && kill -0 "$PID" 2>/dev/null; do
+    if "$@" >/dev/null 2>&1; then return 0; fi
+    sleep 0.2
+    tries=$((tries - 1))
+  done
+  return 1
+}
+
+# PellanTablet (APP) in a private world (WORLD, its output in out.log, left
+# in place when KEEP is set), which starts its driver: PID, once both have
+# opened their mailboxes (BOX_APP, BOX_DRIVER, through MAILTOOL). At the
+# script's end the application is told to quit.
+idle_app_world() {
+  BOX_DRIVER=$(idle_brand_text Mail_Driver)
+  BOX_APP=$(idle_brand_text Mail_CfgApp)
+  idle_private_world
+  export PELLAN_SIM_SOCKET=tabletsim QT_QPA_PLATFORM=offscreen
+  trap idle_app_finish EXIT
+}
+idle_app_finish() {
+  idle_app_stop
+  if [ -n "${KEEP:-}" ]; then echo "kept $WORLD"; else rm -rf "$WORLD"; fi
+}
+idle_app_start() {
+  "$APP" >>"$WORLD/out.log" 2>&1 &
+  PID=$!
+  if ! idle_wait_for 300 "$MAILTOOL" exists "$BOX_APP" || ! idle_wait_for 300 "$MAILTOOL" exists "$BOX_DRIVER"; then
+    echo "The application or its driver did not open its mailbox; see its output:"
+    tail -n 20 "$WORLD/out.log"
+    exit 1
+  fi
+}
+idle_app_stop() {   # the tray's quit; until neither box is left, for a while
+  if [ -n "$PID" ] && kill -0 "$PID" 2>/dev/null; then
+    "$MAILTOOL" send "$BOX_APP" '{"cmd": 760001}' >/dev/null 2>&1 || kill "$PID" 2>/dev/null || true
+    wait "$PID" 2>/dev/null || true
+  fi
+  PID=""
+  local tries=100
+  while { "$MAILTOOL" exists "$BOX_APP" || "$MAILTOOL" exists "$BOX_DRIVER"; } >/dev/null 2>&1 && [ "$tries" -gt 0 ]; do
+    sleep 0.2
+    tries=$((tries - 1))
+  done
+}
+# The driver the application started: the one running the program DRIVER in
+# this private world; nothing when there is none.
+idle_app_driver() {
+  local p found=""
+  for p in $(pgrep -x PellanDriver || true); do
+    if [ "$(readlink "/proc/$p/exe" 2>/dev/null)" = "$1" ] \
+      && tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qx "TMPDIR=$TMPDIR"; then
+      found=$p
+    fi
+  done
+  echo "$found"
 }

@@ -1,10 +1,13 @@
 // bench/idle_lib.sh: the run time it gives a process over a window is what
 // the process's threads ran in it, a thread that ended inside the window
-// included, also for a process that ran for seconds before the window.
+// included, also for a process that ran for seconds before the window; the
+// writes of a file its wait until idle counts are those that landed on it.
 #include "tests/support/TestHelper.h"
 
+#include <QCoreApplication>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <ostream>
 
@@ -73,5 +76,30 @@ INSTANTIATE_TEST_SUITE_P(Threads, IdleLib,
                                          sIdleCase {"RanSecondsBefore", 2300, 300, false},
                                          sIdleCase {"RanSecondsBeforeAndAThreadEndsInside", 2300, 300, true}),
                          [](const testing::TestParamInfo<sIdleCase>& info) { return std::string(info.param.name); });
+
+// A settings file written atomically (renamed onto), then in place, beside
+// a file of another name and a temporary file of the same stem: two writes.
+TEST(IdleLibUntilQuiet, CountsTheWritesThatLandOnTheFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("EKeySetting.dt"));
+    QProcess sh;
+    sh.setWorkingDirectory(QStringLiteral(PELLAN_SOURCE_DIR));
+    sh.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    sh.start(QStringLiteral("bash"),
+             {QStringLiteral("-c"),
+              QStringLiteral(". bench/idle_lib.sh && idle_until_quiet \"$1\" \"$2\" -- sh -c "
+                             "'echo device-1; echo a >\"$1.tmp1\"; mv \"$1.tmp1\" \"$1\"; echo b >\"$1\"; "
+                             "echo c >\"$1x\"' sh \"$1\""),
+              QStringLiteral("bash"), file, QString::number(QCoreApplication::applicationPid())});
+    ASSERT_TRUE(sh.waitForFinished(TestHelper::kWaitMs));
+    const QString out = QString::fromUtf8(sh.readAllStandardOutput());
+    EXPECT_EQ(sh.exitCode(), 0) << out.toStdString();
+    static const QRegularExpression line(QStringLiteral("^device-1\nquiet [0-9]+ ([0-9]+) [0-9.]+\n$"));
+    const QRegularExpressionMatch m = line.match(out);
+    ASSERT_TRUE(m.hasMatch()) << out.toStdString();
+    EXPECT_EQ(m.captured(1), QStringLiteral("2")) << out.toStdString();
+}
 
 } // namespace
