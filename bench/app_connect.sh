@@ -42,6 +42,8 @@ idle_app_world
 # The driver's log, where its reloads are counted.
 driver_logs() { echo "$BUNDLE/Resources/Pellan/Log/PellanDriver*.txt"; }
 
+driver_opened() { cat $(driver_logs) 2>/dev/null | grep -q '"cmd" : 1,'; }
+
 # The reloads the driver handled so far (mails 4).
 reloads() {
   perl -0777 -ne 'while (/Driver recv JSReq:\{[^}]*?"cmd" : (\d+)/g) { $n++ if $1 == 4 } END { print $n + 0, "\n" }' \
@@ -99,7 +101,13 @@ for entries in $ENTRIES; do
     tail -n 20 "$WORLD/out.log"
     exit 1
   fi
-  measure start   # its start-up over
+  # Its start-up over: the first heartbeat's mail 1 (up to 2 s after the
+  # box opens) has had the settings read, the first answers given.
+  if ! idle_wait_for 300 driver_opened; then
+    echo "The driver was not told to open; see its log: $(driver_logs)"
+    exit 1
+  fi
+  measure start
 
   later=""
   for ((i = 0; i <= LATER; i++)); do

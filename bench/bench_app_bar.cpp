@@ -182,7 +182,7 @@ public:
     {
         sCost cost;
         const int writes = IEKeySetting::SettingsFileWrites();
-        const int reloads = Reloads();
+        const int reloads = Mails(4);
         double sampling = 0;
         const sSample start = Sample(m_driverPid, sampling);
         QElapsedTimer t;
@@ -215,7 +215,7 @@ public:
         cost.driverCpuMs = atBusy.driver - start.driver;
         cost.samplingCpuMs = sampling;
         cost.writes = IEKeySetting::SettingsFileWrites() - writes;
-        cost.reloads = Reloads() - reloads;
+        cost.reloads = Mails(4) - reloads;
         return cost;
     }
 
@@ -267,7 +267,12 @@ private:
             return false;
         }
         m_driverPid = ZVirtualDevice::DriverPid();
-        // Its start-up over: the settings read, the first answers given.
+        // Its start-up over: the first heartbeat's mail 1 (up to 2 s after
+        // the box opens) has had the settings read, the first answers given.
+        if (!WaitFor([this] { return Mails(1) > 0; })) {
+            m_error = QStringLiteral("the driver was not told to open");
+            return false;
+        }
         Measure([] { return true; }, [] { return true; });
         return true;
     }
@@ -320,8 +325,8 @@ private:
         return !m_device.isEmpty();
     }
 
-    // The reloads the driver handled so far.
-    int Reloads() const
+    // The mails `cmd` the driver handled so far (4: reloads).
+    int Mails(int cmd) const
     {
         static const QRegularExpression mail(QStringLiteral("Driver recv JSReq:\\{[^}]*?\"cmd\" : (\\d+)"));
         int n = 0;
@@ -331,7 +336,7 @@ private:
             if (!f.open(QIODevice::ReadOnly))
                 continue;
             for (auto it = mail.globalMatch(QString::fromLatin1(f.readAll())); it.hasNext();)
-                n += it.next().captured(1) == QLatin1String("4");
+                n += it.next().captured(1).toInt() == cmd;
         }
         return n;
     }

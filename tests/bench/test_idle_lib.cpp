@@ -99,7 +99,7 @@ TEST(IdleLibUntilQuiet, CountsTheWritesThatLandOnTheFile)
     static const QRegularExpression line(QStringLiteral("^device-1\nquiet [0-9]+ ([0-9]+) [0-9.]+\n$"));
     const QRegularExpressionMatch m = line.match(out);
     ASSERT_TRUE(m.hasMatch()) << out.toStdString();
-    EXPECT_EQ(m.captured(1), QStringLiteral("2")) << out.toStdString();
+    EXPECT_EQ(m.captured(1).toInt(), 2) << out.toStdString();
 }
 
 } // namespace
