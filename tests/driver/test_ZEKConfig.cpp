@@ -594,6 +594,45 @@ TEST_F(DriverSettings, TheApplicationsSaveKeepsWhatTheDriverWrote)
     IEKeySetting::Root() = Json::Value();
 }
 
+// A dial of a key group not made yet is the flat map's, in both programs:
+// the driver steps it there, and the application's save keeps the step.
+TEST_F(DriverSettings, ADialOfAGroupNotMadeStepsInTheFlatMap)
+{
+    ASSERT_TRUE(Write(R"({"DEV": {"KeyCfgGroupNum": 1, "Left": 0.0, "MKeys": {"MKey0": {"CurGroupIndex": 0}},
+        "KeyGroup": {"0": {"MKeys": {"MKey0": {"CurGroupIndex": 2}}}},
+        "Apps": [{"AppPath": "/A/Krita.app", "MKeys": {"MKey0": {"CurGroupIndex": 1}}}]}})"));
+    ASSERT_TRUE(ZEKConfig::LoadConfig(m_path));
+    IEKeySetting::Init(TestHelper::UniqueName(QStringLiteral("store")));
+    IEKeySetting::SetDataFolder(m_dir.path());
+    ASSERT_TRUE(IEKeySetting::LoadConfig(m_path));
+
+    int group = -1;
+    ASSERT_TRUE(ZEKConfig::SwitchMultipleFunctions("DEV", "", 0, group, true));
+    EXPECT_EQ(group, 1);
+    ASSERT_TRUE(ZEKConfig::SwitchMultipleFunctions("DEV", "/A/Krita.app/Contents/MacOS/Krita", 0, group, true));
+    EXPECT_EQ(group, 2);
+    EXPECT_EQ(ZEKConfig::GetMKeyGroupNum("DEV", "", 0), 1);
+    ASSERT_TRUE(ZEKConfig::WaitForWrites(10000));
+    {
+        // The user changes another member before the store reads the file.
+        IEKeySetting::TreeGuard guard(IEKeySetting::TreeMutex());
+        IEKeySetting::Root()["DEV"]["Left"] = 0.5;
+    }
+    ASSERT_TRUE(IEKeySetting::Save());
+    const Json::Value dev = FileJson()["DEV"];
+    EXPECT_EQ(dev["MKeys"]["MKey0"]["CurGroupIndex"].asInt(), 1);
+    EXPECT_EQ(dev["Apps"][0]["MKeys"]["MKey0"]["CurGroupIndex"].asInt(), 2);
+    EXPECT_EQ(dev["KeyGroup"]["0"]["MKeys"]["MKey0"]["CurGroupIndex"].asInt(), 2) << "group 0 is another";
+    EXPECT_FALSE(dev["KeyGroup"].isMember("1")) << "stepping makes no group";
+    EXPECT_DOUBLE_EQ(dev["Left"].asDouble(), 0.5);
+    // The application shows the group the device stepped to.
+    EXPECT_EQ(IEKeySetting::GetAppCfg("DEV", QString())["MKeys"]["MKey0"]["CurGroupIndex"].asInt(), 1);
+
+    IEKeySetting::SetDataFolder(QString());
+    IEKeySetting::TreeGuard guard(IEKeySetting::TreeMutex());
+    IEKeySetting::Root() = Json::Value();
+}
+
 // The configuration application saves another key group, or an entry for
 // the application in front, and the driver has not read the file yet when
 // a dial's group is stepped: the step goes to the dial it was counted from,

@@ -71,16 +71,14 @@ TEST_F(StoreApps, CreateAppConfig)
         const char* dev;
         const char* entry; // the new entry, AppPath left out
     } cases[] = {
-        // The factory node, with its keys also in the selected group, where
-        // the driver reads them.
-        { "DEV_A", R"({"TabFuncOpts": 87, "HKeys": {"key0": {"EKFunc": 1}},
-                       "KeyGroup": {"0": {"HKeys": {"key0": {"EKFunc": 1}}, "SKeys": null, "MKeys": null}}})" },
-        // No factory node: the current keys of the selected group, flat, as
-        // group "0" and as the selected group.
+        // The factory node as it is: both programs read a group not made
+        // as its flat maps, so no group is copied into each new entry.
+        { "DEV_A", R"({"TabFuncOpts": 87, "HKeys": {"key0": {"EKFunc": 1}}})" },
+        // No factory node: the current keys of the selected group, flat and
+        // as group "0".
         { "DEV_B", R"({"HKeys": {"key1": {"EKFunc": 8}}, "SKeys": null, "MKeys": {"MKey0": {}},
                        "PenKeys": {"key0": {"EKFunc": 2}},
-                       "KeyGroup": {"0": {"HKeys": {"key1": {"EKFunc": 8}}, "SKeys": null, "MKeys": {"MKey0": {}}},
-                                    "1": {"HKeys": {"key1": {"EKFunc": 8}}, "SKeys": null, "MKeys": {"MKey0": {}}}}})" },
+                       "KeyGroup": {"0": {"HKeys": {"key1": {"EKFunc": 8}}, "SKeys": null, "MKeys": {"MKey0": {}}}}})" },
         // Neither: the device node is created with null maps.
         { "DEV_N", R"({"HKeys": null, "SKeys": null, "MKeys": null,
                        "KeyGroup": {"0": {"HKeys": null, "SKeys": null, "MKeys": null}}})" },
