@@ -222,11 +222,20 @@ TEST_F(DriverSettings, DialRecordReaders)
     EXPECT_EQ(mouse.ModifyKeyForMouse, 4);
     EXPECT_FALSE(mouse.InitWithJson(parse(R"({"MuxFuncClass": "3"})")));
 
+    // A group of an earlier version's file, without its quick functions (or
+    // with a list of another type): the sets a new group has, as the
+    // application reads it.
     Drv::sMuxFunc_Pellan group;
-    const char* noList = R"({"CurMuxFuncClass": 2, "AppName": "A", "Default": {}, "Custom": {},
-                             "Mouse": {}, "Multimedia": {}})";
-    EXPECT_FALSE(group.InitWithJson(parse(noList)));
-    EXPECT_EQ(group.CurMuxFuncClass, 2);   // read before the list was missed
+    for (const char* list : {"", R"(, "vectsAppFuncClass": {})"}) {
+        const std::string noList = std::string(R"({"CurMuxFuncClass": 2, "AppName": "A", "Default": {},
+                             "Custom": {}, "Mouse": {}, "Multimedia": {})") + list + "}";
+        ASSERT_TRUE(group.InitWithJson(parse(noList.c_str()))) << list;
+        EXPECT_EQ(group.CurMuxFuncClass, 2);
+        ASSERT_EQ(group.vectsAppFuncClass.size(), ::sMuxFunc_Pellan().vectsAppFuncClass.size()) << list;
+        const Drv::sMuxFuncClass_AppQuickFuncs* quick = group.FindAppQuickFuncs("Photoshop");
+        ASSERT_NE(quick, nullptr);
+        EXPECT_EQ(quick->QuickFuncs, ::sMuxFuncClass_AppQuickFuncs::QuickFuncsOf("Photoshop"));
+    }
     EXPECT_FALSE(group.InitWithJson(parse(R"({"CurMuxFuncClass": 2})")));
     EXPECT_FALSE(group.InitWithJson(parse("[1]")));
 }
