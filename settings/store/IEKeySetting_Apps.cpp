@@ -96,7 +96,7 @@ void IEKeySetting::DigitalPen_RemoveAppConfig(QString dev, QString app)
     bool shared = false;
     for (const QString& other : GetAllAppPath(dev))
         shared = shared || (EKApps::Key(other) != EKApps::Key(path) && EKApps::OldPenMember(other) == old);
-    if (!shared)
+    if (!shared && !old.empty())
         keys.push_back(old);
     for (Json::Value& pen : pens)
         if (pen.isObject())

@@ -159,6 +159,40 @@ TEST_F(StoreApps, RemoveAppConfig)
     EXPECT_EQ(IEKeySetting::Root(), Parse(R"({"DEV_A": {}})"));
 }
 
+TEST_F(StoreApps, RemovingAnEntryLeavesTheDevicesOwnPenSettings)
+{
+    // Entries whose file name is empty (a "/" at the end) or is the device's
+    // own name; an earlier version's member named by a file name.
+    const std::string cafe = "/C/Cafe\xCC\x81.app";   // the decomposed form
+    const std::string tree = R"({"DEV_A": {"Apps": [{"AppPath": "/A/Krita.app/"},
+        {"AppPath": "/B/DefaultSetting.app"}, {"AppPath": ")" + cafe + R"("}],
+        "DPens": {"PenID_1": {"DefaultSetting": 1, "/A/Krita.app/": 2, "/B/DefaultSetting.app": 3,
+                              ")" + cafe + R"(": 4, "Krita": 6},
+                  "PenID_3": {"DefaultSetting": 5}}}})";
+    const struct {
+        const char* app;      // as the user's program names it
+        const char* removed;  // the entry's path
+        const char* pens;
+    } cases[] = {
+        { "/A/Krita.app/Contents/MacOS/krita", "/A/Krita.app/",
+          R"({"PenID_1": {"DefaultSetting": 1, "/B/DefaultSetting.app": 3, ")" "/C/Cafe\xCC\x81.app"
+          R"(": 4}, "PenID_3": {"DefaultSetting": 5}})" },
+        { "/B/DefaultSetting.app", "/B/DefaultSetting.app",
+          R"({"PenID_1": {"DefaultSetting": 1, "/A/Krita.app/": 2, ")" "/C/Cafe\xCC\x81.app"
+          R"(": 4, "Krita": 6}, "PenID_3": {"DefaultSetting": 5}})" },
+        { "/C/Caf\xC3\xA9.app", "/C/Cafe\xCC\x81.app",   // the composed form
+          R"({"PenID_1": {"DefaultSetting": 1, "/A/Krita.app/": 2, "/B/DefaultSetting.app": 3, "Krita": 6},
+              "PenID_3": {"DefaultSetting": 5}})" },
+    };
+    for (const auto& c : cases) {
+        Load(tree);
+        EXPECT_EQ(IEKeySetting::RemoveAppConfig(kDev, QString::fromUtf8(c.app)), QString::fromUtf8(c.removed))
+            << c.app;
+        EXPECT_EQ(IEKeySetting::GetAllAppPath(kDev).size(), 2) << c.app;
+        EXPECT_EQ(IEKeySetting::Root()["DEV_A"]["DPens"], Parse(c.pens)) << c.app;
+    }
+}
+
 TEST_F(StoreApps, DigitalPenRemoveUsesTheEntrysPenSettings)
 {
     const char* tree = R"({"DEV_A": {"Apps": [{"AppPath": "/Applications/Paint.app"}],
