@@ -158,29 +158,6 @@ bool DevInterface::IsShowableDev(QString name)
     return IEKeySetting::DevNode(name) || GetDevDefaultEKeyCfg(name, factory);
 }
 
-namespace {
-
-// A pen curve of the device's maximum pressure where the current pen has
-// none (the factory settings hold none), stored for that pen too; true
-// when made. Does not save.
-bool MakePenCurve(const sTabletInfo& info)
-{
-    const QString dev = info.sDevType;
-    sUIPenConfig pen;
-    if (!IEKeySetting::GetDigitalPenCfg(dev, info.nCurPenID, QString(), pen)
-        || !((pen.Ctr1X == 0 && pen.Ctr1Y == 0) || (pen.Ctr2X == 0 && pen.Ctr2Y == 0)))
-        return false;
-    const double x = info.maxP < 1 ? 8191 : info.maxP;
-    pen.Ctr0X = pen.Ctr0Y = int(0.02 * x);
-    pen.Ctr1X = pen.Ctr1Y = int(0.4 * x);
-    pen.Ctr2X = pen.Ctr2Y = int(0.7 * x);
-    IEKeySetting::SetPenConfig_WorkMode(dev, QString(), pen);
-    IEKeySetting::SetDigitalPenKeysInfoEx(dev, info.nCurPenID, QString(), pen);
-    return true;
-}
-
-} // namespace
-
 bool DevInterface::CompleteDevSettings(const sTabletInfo& info)
 {
     const QString dev = info.sDevType;
@@ -200,7 +177,18 @@ bool DevInterface::CompleteDevSettings(const sTabletInfo& info)
         return false;
     // A key group not made yet needs nothing: both programs read it as the
     // node's flat maps (EKGroups).
-    made = MakePenCurve(info) || made;
+
+    sUIPenConfig pen;
+    if (IEKeySetting::GetDigitalPenCfg(dev, info.nCurPenID, QString(), pen)
+        && ((pen.Ctr1X == 0 && pen.Ctr1Y == 0) || (pen.Ctr2X == 0 && pen.Ctr2Y == 0))) {
+        const double x = info.maxP < 1 ? 8191 : info.maxP;
+        pen.Ctr0X = pen.Ctr0Y = int(0.02 * x);
+        pen.Ctr1X = pen.Ctr1Y = int(0.4 * x);
+        pen.Ctr2X = pen.Ctr2Y = int(0.7 * x);
+        IEKeySetting::SetPenConfig_WorkMode(dev, QString(), pen);
+        IEKeySetting::SetDigitalPenKeysInfoEx(dev, info.nCurPenID, QString(), pen);
+        made = true;
+    }
     if (made)
         IEKeySetting::Save();
     return made;
@@ -493,20 +481,9 @@ bool DevInterface::ResetDevEKeyCfg(const QString& dev)
     Json::Value node;
     if (dev.isEmpty() || !GetDevDefaultEKeyCfg(dev, node))
         return false;
-    {
-        IEKeySetting::TreeGuard guard(IEKeySetting::TreeMutex());
-        if (!IEKeySetting::ResetDevEKeyCfg(dev, node))
-            return false;
-        // The device in use is left as a fresh plug leaves it: a pen curve
-        // of its pressure and the entry of the pen it draws with, which the
-        // driver reads its buttons from.
-        const sTabletInfo current = GetCurTabletInfo();
-        if (current.sDevType == dev) {
-            MakePenCurve(current);
-            IEKeySetting::MakeDigitalPenCfg(dev, current.nCurPenID);
-        }
-        IEKeySetting::Save();
-    }
+    if (!IEKeySetting::ResetDevEKeyCfg(dev, node))
+        return false;
+    IEKeySetting::Save();
     if (dev == m_TabletInfo.sDevType)
         SetCurCfg(QString());
     Announce();
