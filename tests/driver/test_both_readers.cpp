@@ -204,18 +204,29 @@ TEST_F(BothReaders, KeyGroupsAndApplicationsReadAlike)
     }
 }
 
-// Removing an entry whose path ends in "/" or whose file is named as the
-// device's own settings leaves the device's pen buttons to both programs.
+// Removing an entry whose path ends in "/", whose letters are in the other
+// form or whose file is named as the device's own settings leaves the
+// device's pen buttons to both programs.
 TEST_F(BothReaders, RemovingAnEntryLeavesTheDevicesPenButtons)
 {
-    for (const char* app : {"/Apps/Krita.app", "/Apps/DefaultSetting.app/Contents/MacOS/DefaultSetting",
-                            "/Apps/Caf\xC3\xA9.app"}) {
-        SCOPED_TRACE(app);
-        Load(Tree(0));
-        ASSERT_FALSE(IEKeySetting::RemoveAppConfig(kDev, QString::fromUtf8(app)).isEmpty());
+    const struct {
+        std::string stored;
+        const char* app;   // as the user's program names it
+    } cases[] = {
+        {"/Apps/Krita.app/", "/Apps/Krita.app"},
+        {"/Apps/DefaultSetting.app", "/Apps/DefaultSetting.app/Contents/MacOS/DefaultSetting"},
+        {kCafeNfd, "/Apps/Caf\xC3\xA9.app"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.app);
+        Load(R"({"DEV": {"HKeys": )" + Key(0, 1) + R"(, "DPens": {"PenID_1": {"DefaultSetting": {"Keys": )" + Key(1, 30)
+             + R"(}, ")" + c.stored + R"(": {"Keys": )" + Key(1, 31) + R"(}}},
+             "Apps": [{"AppPath": ")" + c.stored + R"(", "HKeys": )" + Key(0, 10) + "}]}}");
+        EXPECT_EQ(Driver(QString::fromUtf8(c.app)).penButton1, 31) << "the entry's own";
+        EXPECT_EQ(IEKeySetting::RemoveAppConfig(kDev, QString::fromUtf8(c.app)), QString::fromStdString(c.stored));
         Saved();
         EXPECT_EQ(Application(QString()).penButton1, 30) << "the application";
         EXPECT_EQ(Driver(QString()).penButton1, 30) << "the driver";
-        EXPECT_EQ(Driver(QString::fromUtf8(app)).key0, 3) << "the entry is gone";
+        EXPECT_EQ(Driver(QString::fromUtf8(c.app)).key0, 1) << "the entry is gone";
     }
 }

@@ -239,8 +239,10 @@ TEST_F(DriverModels, EveryFactoryDialGroupDoesItsFunction)
                     const int count = int(dials[name]["mapMuxFunc"].size());
                     for (int g = 0; g < count && g < 4; ++g) {
                         dials[name]["CurGroupIndex"] = g;
-                        if (!m_h->UseSettings(Json::FastWriter().write(settings)))
+                        if (!m_h->UseSettings(Json::FastWriter().write(settings))) {
+                            ADD_FAILURE() << "the driver did not take the settings";
                             return false;
+                        }
                         for (int raw : {1, 2}) {
                             const QStringList& want = groups[g][raw - 1];
                             const QStringList got = Turn(dev, dial, raw, want.last());

@@ -161,35 +161,28 @@ TEST_F(StoreApps, RemoveAppConfig)
 
 TEST_F(StoreApps, RemovingAnEntryLeavesTheDevicesOwnPenSettings)
 {
-    // Entries whose file name is empty (a "/" at the end) or is the device's
-    // own name; an earlier version's member named by a file name.
-    const std::string cafe = "/C/Cafe\xCC\x81.app";   // the decomposed form
-    const std::string tree = R"({"DEV_A": {"Apps": [{"AppPath": "/A/Krita.app/"},
-        {"AppPath": "/B/DefaultSetting.app"}, {"AppPath": ")" + cafe + R"("}],
-        "DPens": {"PenID_1": {"DefaultSetting": 1, "/A/Krita.app/": 2, "/B/DefaultSetting.app": 3,
-                              ")" + cafe + R"(": 4, "Krita": 6},
-                  "PenID_3": {"DefaultSetting": 5}}}})";
+    // An entry whose file name is empty (a "/" at the end) or is the device's
+    // own name, or in the other Unicode form; beside it another entry, and
+    // an earlier version's member named by a file name.
     const struct {
-        const char* app;      // as the user's program names it
-        const char* removed;  // the entry's path
-        const char* pens;
+        const char* stored;
+        const char* app;   // as the user's program names it
+        const char* left;  // the first pen's members afterwards
     } cases[] = {
-        { "/A/Krita.app/Contents/MacOS/krita", "/A/Krita.app/",
-          R"({"PenID_1": {"DefaultSetting": 1, "/B/DefaultSetting.app": 3, ")" "/C/Cafe\xCC\x81.app"
-          R"(": 4}, "PenID_3": {"DefaultSetting": 5}})" },
-        { "/B/DefaultSetting.app", "/B/DefaultSetting.app",
-          R"({"PenID_1": {"DefaultSetting": 1, "/A/Krita.app/": 2, ")" "/C/Cafe\xCC\x81.app"
-          R"(": 4, "Krita": 6}, "PenID_3": {"DefaultSetting": 5}})" },
-        { "/C/Caf\xC3\xA9.app", "/C/Cafe\xCC\x81.app",   // the composed form
-          R"({"PenID_1": {"DefaultSetting": 1, "/A/Krita.app/": 2, "/B/DefaultSetting.app": 3, "Krita": 6},
-              "PenID_3": {"DefaultSetting": 5}})" },
+        { "/A/Krita.app/", "/A/Krita.app/Contents/MacOS/krita", R"({"DefaultSetting": 1, "/B/Photo.app": 3})" },
+        { "/A/DefaultSetting.app", "/A/DefaultSetting.app",
+          R"({"DefaultSetting": 1, "/B/Photo.app": 3, "Krita": 6})" },
+        { "/A/Cafe\xCC\x81.app", "/A/Caf\xC3\xA9.app", R"({"DefaultSetting": 1, "/B/Photo.app": 3, "Krita": 6})" },
     };
     for (const auto& c : cases) {
-        Load(tree);
-        EXPECT_EQ(IEKeySetting::RemoveAppConfig(kDev, QString::fromUtf8(c.app)), QString::fromUtf8(c.removed))
-            << c.app;
-        EXPECT_EQ(IEKeySetting::GetAllAppPath(kDev).size(), 2) << c.app;
-        EXPECT_EQ(IEKeySetting::Root()["DEV_A"]["DPens"], Parse(c.pens)) << c.app;
+        const std::string stored = c.stored;
+        Load(R"({"DEV_A": {"Apps": [{"AppPath": ")" + stored + R"("}, {"AppPath": "/B/Photo.app"}],
+            "DPens": {"PenID_1": {"DefaultSetting": 1, ")" + stored + R"(": 2, "/B/Photo.app": 3, "Krita": 6},
+                      "PenID_3": {"DefaultSetting": 5}}}})");
+        EXPECT_EQ(IEKeySetting::RemoveAppConfig(kDev, QString::fromUtf8(c.app)), QString::fromUtf8(c.stored)) << c.app;
+        EXPECT_EQ(IEKeySetting::GetAllAppPath(kDev), QStringList({ "/B/Photo.app" })) << c.app;
+        EXPECT_EQ(IEKeySetting::Root()["DEV_A"]["DPens"]["PenID_1"], Parse(c.left)) << c.app;
+        EXPECT_EQ(IEKeySetting::Root()["DEV_A"]["DPens"]["PenID_3"], Parse(R"({"DefaultSetting": 5})")) << c.app;
     }
 }
 
