@@ -14,6 +14,7 @@
 #include "model/DevInterface.h"
 #include "model/ZPageParts.h"
 #include "pages/device/ZAppListDlg.h"
+#include "settings/store/EKApps.h"
 #include "skin/ZBoxUI.h"
 #include "skin/ZButton.h"
 #include "skin/ZMsgDlg.h"
@@ -68,7 +69,8 @@ ZHBoxUI* MainWindow::BuildAppCombo()
 
 ZOptionUI* MainWindow::CreateUI_AppCell(QString appPath, QString group)
 {
-    QString name = ZDirObj::GetFileName(appPath);
+    // The application's name, also of a path stored with a "/" at its end.
+    QString name = ZDirObj::GetFileName(EKApps::Identity(appPath));
     name.remove(QStringLiteral(".app")).remove(QStringLiteral(".APP"));
     ZOptionUI* cell = ZOptionUI::Create(kCellName, name, QColor(0, 0, 0, 0), 4, 32, 42, group);
     cell->m_strUserData = appPath;

@@ -175,7 +175,8 @@ bool DevInterface::CompleteDevSettings(const sTabletInfo& info)
     }
     if (!node)
         return false;
-    made = IEKeySetting::FillKeyGroup(*node, IEKeySetting::GetKeyCfgGroupNum_Str(dev)) || made;
+    // A key group not made yet needs nothing: both programs read it as the
+    // node's flat maps (EKGroups).
 
     sUIPenConfig pen;
     if (IEKeySetting::GetDigitalPenCfg(dev, info.nCurPenID, QString(), pen)

@@ -53,8 +53,7 @@ public:
     // The same, reading only: settings in the store or in the factory file.
     static bool IsShowableDev(QString name);
     // Makes what a described device's settings lack: its node from the
-    // factory file, its selected key group, a pen curve of its maximum
-    // pressure. One write when anything was made (the caller announces it);
+    // factory file, a pen curve of its maximum pressure. One write when anything was made (the caller announces it);
     // false, and no write, when nothing was missing.
     static bool CompleteDevSettings(const sTabletInfo& info);
     // The factory settings of a device from "data.rs".

@@ -17,6 +17,7 @@
 #include "settings/records/MapNumbers.h"
 #include "settings/store/DriverMembers.h"
 #include "settings/store/EKApps.h"
+#include "settings/store/EKGroups.h"
 #include "settings/store/IEKeySetting.h"
 
 #include <QElapsedTimer>
@@ -115,9 +116,11 @@ const Json::Value& Get(const Json::Value& node, const std::string& key)
 
 std::string KeyName(int n) { return "key" + std::to_string(n); }
 
+// The maps of the selected key group of a node: the group, or the flat
+// maps while it is not made (as the application reads it).
 const Json::Value& SelectedGroup(const ZEKDocument& doc, const QString& dev, const Json::Value& node)
 {
-    return Get(ZJson::Member(node, "KeyGroup"), doc.GroupOf(dev));
+    return EKGroups::Maps(node, doc.GroupOf(dev));
 }
 
 bool ReadKey(const Json::Value& v, sEKInfo& info)

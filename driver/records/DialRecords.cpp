@@ -1,6 +1,7 @@
 #include "driver/records/DialRecords.h"
 
 #include "common/base/ZJsonRead.h"
+#include "settings/records/sMuxFunc_Pellan.h"
 
 namespace Drv {
 
@@ -55,10 +56,8 @@ bool sMuxFunc_Pellan::InitWithJson(const Json::Value& json)
     Custom.InitWithJson(json["Custom"]);
     Mouse.InitWithJson(json["Mouse"]);
     Multimedia.InitWithJson(json["Multimedia"]);
-    const Json::Value& apps = ZJson::Member(json, "vectsAppFuncClass");
-    if (!apps.isArray())
-        return false;
-    for (const Json::Value& item : apps) {
+    // Missing in groups of earlier files: the sets a new group has.
+    for (const Json::Value& item : ::sMuxFunc_Pellan::AppFuncList(json)) {
         sMuxFuncClass_AppQuickFuncs quick;
         if (quick.InitWithJson(item))
             vectsAppFuncClass.push_back(quick);

@@ -1,8 +1,7 @@
 // The driver's readers of a dial's setting and its function groups. They
-// differ from the library's (a group needs its application list, the quick
-// functions come from the file, the mouse class may lack its mask), so they
-// live in the driver's namespace; the default, custom and media classes are
-// the library's.
+// differ from the library's (the quick functions come from the file, the
+// mouse class may lack its mask), so they live in the driver's namespace;
+// the default, custom and media classes are the library's.
 #pragma once
 
 #include "driver/records/sEKInfo.h"
@@ -42,7 +41,8 @@ struct sMuxFunc_Pellan {
     ::sMuxFuncClass_Multimedia Multimedia;
     std::vector<sMuxFuncClass_AppQuickFuncs> vectsAppFuncClass;
 
-    // Needs the six members and a "vectsAppFuncClass" array.
+    // Needs the six members; the quick-function sets are those of
+    // ::sMuxFunc_Pellan::AppFuncList.
     bool InitWithJson(const Json::Value& json);
     // First entry whose trimmed name equals the trimmed `appName`, any case.
     const sMuxFuncClass_AppQuickFuncs* FindAppQuickFuncs(const QString& appName) const;

@@ -28,6 +28,20 @@ sMuxFunc_Pellan::sMuxFunc_Pellan()
         vectsAppFuncClass.emplace_back(QString::fromUtf8(app));
 }
 
+const Json::Value& sMuxFunc_Pellan::AppFuncList(const Json::Value& group)
+{
+    const Json::Value& list = ZJson::Member(group, "vectsAppFuncClass");
+    if (list.isArray())
+        return list;
+    static const Json::Value kNewGroup = [] {
+        Json::Value sets(Json::arrayValue);
+        for (const sMuxFuncClass_AppQuickFuncs& set : sMuxFunc_Pellan().vectsAppFuncClass)
+            sets.append(set.ToJson());
+        return sets;
+    }();
+    return kNewGroup;
+}
+
 Json::Value sMuxFunc_Pellan::ToJson() const
 {
     Json::Value json(Json::objectValue);
@@ -62,14 +76,11 @@ bool sMuxFunc_Pellan::InitWithJson(const Json::Value& json)
         return false;
     ReadClasses(json);
     AppName = ZJson::String(json, "AppName");
-    const Json::Value& list = json["vectsAppFuncClass"];
-    if (list.isArray()) {
-        vectsAppFuncClass.clear();
-        for (const Json::Value& item : list) {
-            sMuxFuncClass_AppQuickFuncs set;
-            if (set.InitWithJson(item))
-                vectsAppFuncClass.push_back(set);
-        }
+    vectsAppFuncClass.clear();
+    for (const Json::Value& item : AppFuncList(json)) {
+        sMuxFuncClass_AppQuickFuncs set;
+        if (set.InitWithJson(item))
+            vectsAppFuncClass.push_back(set);
     }
     return true;
 }

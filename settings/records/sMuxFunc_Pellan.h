@@ -27,6 +27,10 @@ struct sMuxFunc_Pellan {
 
     // Applications that get a quick-function set in a new group, in order.
     static const char* const kQuickFuncApps[5];
+    // The quick-function sets of a group's object as both programs read
+    // them: its "vectsAppFuncClass", or, where it is missing or no list (a
+    // group of an earlier version's file), the sets a new group has.
+    static const Json::Value& AppFuncList(const Json::Value& group);
 
     Json::Value ToJson() const;
     // False, nothing changed, when a required member is missing.

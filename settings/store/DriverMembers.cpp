@@ -1,6 +1,7 @@
 #include "settings/store/DriverMembers.h"
 
 #include "common/base/ZJsonRead.h"
+#include "settings/store/EKGroups.h"
 
 namespace DriverMembers {
 
@@ -15,8 +16,7 @@ void SetDisplay(Json::Value& device, int n)
 
 const Json::Value* Dial(const Json::Value& owner, const std::string& group, int mkey)
 {
-    const Json::Value& groups = ZJson::Member(owner, "KeyGroup");
-    const Json::Value& mkeys = ZJson::Member(ZJson::Member(groups, group.c_str()), "MKeys");
+    const Json::Value& mkeys = ZJson::Member(EKGroups::Maps(owner, group), "MKeys");
     const Json::Value& dial = ZJson::Member(mkeys, ("MKey" + std::to_string(mkey)).c_str());
     return dial.isObject() ? &dial : nullptr;
 }

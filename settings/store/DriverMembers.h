@@ -1,10 +1,11 @@
 // The members of the settings file the driver writes itself, each in the
 // file as it is: a device's display ("ScreenNum" and the part of it mapped,
 // which a switch sets to the whole display) and a dial's function group
-// ("CurGroupIndex" of a dial of any key group, of the device or of one of
-// its application entries). Both programs take them from here: the
-// driver's writers change only these, and the configuration application's
-// save carries over what the driver wrote since it last met the file.
+// ("CurGroupIndex" of a dial of any key group, or of the flat map that a
+// group not made yet reads, of the device or of one of its application
+// entries). Both programs take them from here: the driver's writers change
+// only these, and the configuration application's save carries over what
+// the driver wrote since it last met the file.
 #pragma once
 
 #include <json/json.h>
@@ -23,8 +24,9 @@ constexpr const char* kDialGroup = "CurGroupIndex";
 // the whole of it mapped.
 void SetDisplay(Json::Value& device, int n);
 
-// Dial `mkey` of key group `group` of a device node or application entry;
-// null when a part is missing or is no object. Nothing is added.
+// Dial `mkey` of key group `group` of a device node or application entry,
+// where both programs read it (EKGroups::Maps); null when a part is missing
+// or is no object. Nothing is added.
 const Json::Value* Dial(const Json::Value& owner, const std::string& group, int mkey);
 Json::Value* Dial(Json::Value& owner, const std::string& group, int mkey);
 
@@ -38,20 +40,24 @@ void ForEach(Json::Value& root, const Visit& visit)
     if (!root.isObject())
         return;
     const std::string sep(1, '\x1f');
+    // The dials of a map: of a key group, or the flat one ("\x1e") that a
+    // group not made yet reads.
+    auto inMaps = [&](Json::Value& maps, const std::string& at) {
+        if (!maps.isObject() || !maps.isMember("MKeys") || !maps["MKeys"].isObject())
+            return;
+        Json::Value& mkeys = maps["MKeys"];
+        for (const std::string& m : mkeys.getMemberNames()) {
+            if (mkeys[m].isObject())
+                visit(at + sep + m + sep + kDialGroup, mkeys[m], kDialGroup);
+        }
+    };
     auto dials = [&](Json::Value& node, const std::string& at) {
+        inMaps(node, at + sep + '\x1e');
         if (!node.isMember("KeyGroup") || !node["KeyGroup"].isObject())
             return;
         Json::Value& groups = node["KeyGroup"];
-        for (const std::string& g : groups.getMemberNames()) {
-            Json::Value& group = groups[g];
-            if (!group.isObject() || !group.isMember("MKeys") || !group["MKeys"].isObject())
-                continue;
-            Json::Value& mkeys = group["MKeys"];
-            for (const std::string& m : mkeys.getMemberNames()) {
-                if (mkeys[m].isObject())
-                    visit(at + sep + g + sep + m + sep + kDialGroup, mkeys[m], kDialGroup);
-            }
-        }
+        for (const std::string& g : groups.getMemberNames())
+            inMaps(groups[g], at + sep + g);
     };
     for (const std::string& dev : root.getMemberNames()) {
         Json::Value& node = root[dev];

@@ -34,10 +34,18 @@ QString Identity(const QString& path)
     const int cut = id.indexOf(QLatin1String(".app/Contents/"), 0, Qt::CaseInsensitive);
     if (cut >= 0)
         id.truncate(cut + 4);
+    while (id.size() > 1 && id.endsWith(QLatin1Char('/')))
+        id.chop(1);
     return id;
 }
 
-QString Key(const QString& path) { return Identity(path).toCaseFolded(); }
+QString Key(const QString& path)
+{
+    // One form of each accented letter (names typed and names the file
+    // system gives differ in it), then one case.
+    return Identity(path).normalized(QString::NormalizationForm_C).toCaseFolded().normalized(
+        QString::NormalizationForm_C);
+}
 
 const Json::Value* Find(const Json::Value* devNode, const QString& app)
 {
@@ -63,6 +71,8 @@ Json::Value* Find(Json::Value* devNode, const QString& app)
 const Json::Value* PenSettings(const Json::Value& penNode, const QString& entryPath)
 {
     for (const std::string& name : {PenMember(entryPath), OldPenMember(entryPath)}) {
+        if (name.empty())
+            continue;
         const Json::Value& member = ZJson::Member(penNode, name.c_str());
         if (member.isObject())
             return &member;
@@ -77,8 +87,13 @@ std::string PenMember(const QString& entryPath)
 
 std::string OldPenMember(const QString& entryPath)
 {
-    const QString name = ZDirObj::GetFileNameWithoutExtension(entryPath);
-    return name.isEmpty() ? std::string("DefaultSetting") : name.toUtf8().toStdString();
+    if (entryPath.isEmpty())
+        return PenMember(entryPath);
+    // An entry's settings never go by the device's own name, whatever its
+    // path ("/A/Krita.app/", "/A/DefaultSetting.app").
+    const QString name = ZDirObj::GetFileNameWithoutExtension(Identity(entryPath));
+    const std::string member = name.toUtf8().toStdString();
+    return member == PenMember(QString()) ? std::string() : member;
 }
 
 } // namespace EKApps

@@ -18,11 +18,12 @@ QString PathOf(const Json::Value& entry);
 QStringList AllPaths(const Json::Value* devNode);
 
 // The application a path names: its bundle, the path cut after ".app" where
-// it goes on into the bundle's "Contents" (an executable inside it), trimmed
-// and '/'-separated; another path stands for itself.
+// it goes on into the bundle's "Contents" (an executable inside it), trimmed,
+// '/'-separated and without a "/" at its end; another path stands for
+// itself.
 QString Identity(const QString& path);
 // What identities are compared by (two texts of one application give the
-// same key, whatever their case).
+// same key, whatever their case and the Unicode form of their letters).
 QString Key(const QString& path);
 // The first entry whose path names the same application as `app`; null for
 // an empty text, without entries or when none does.
@@ -37,7 +38,8 @@ const Json::Value* PenSettings(const Json::Value& penNode, const QString& entryP
 // The member name the settings of the application with that entry path (an
 // empty one: the device's own) are written under.
 std::string PenMember(const QString& entryPath);
-// The member name earlier versions gave them.
+// The member name earlier versions gave them (the file name without
+// extension); for an entry, empty where that is the device's own name.
 std::string OldPenMember(const QString& entryPath);
 
 } // namespace EKApps

@@ -13,6 +13,7 @@
 #include "common/sys/ZGlobal.h"
 #include "settings/store/DriverMembers.h"
 #include "settings/store/EKApps.h"
+#include "settings/store/EKGroups.h"
 #include "settings/store/EKTree.h"
 
 #include <QDateTime>
@@ -429,48 +430,21 @@ Json::Value IEKeySetting::GetAppCfg(QString dev, QString app, int group)
     Json::Value* node = GetAppCfgEx(dev, app);
     if (!node)
         return result;
-    // Read without adding members; a group not made yet reads as
-    // FillKeyGroup would make it: the flat maps.
+    // Read without adding members; a group not made yet reads as the flat
+    // maps, as the driver reads it.
     const Json::Value& n = *node;
-    const Json::Value& groups = ZJson::Member(n, "KeyGroup");
-    const std::string g = GetKeyCfgGroupNum_Str(dev, group);
-    const bool made = groups.isObject() && groups.isMember(g) && (groups[g].isObject() || groups[g].isNull());
-    const Json::Value& maps = made ? groups[g] : n;
+    const Json::Value& maps = EKGroups::Maps(n, GetKeyCfgGroupNum_Str(dev, group));
     for (const char* map : {"HKeys", "MKeys", "SKeys"})
         result[map] = ZJson::Member(maps, map);
     result["PenKeys"] = ZJson::Member(n, "PenKeys");
     return result;
 }
 
-bool IEKeySetting::FillKeyGroup(Json::Value& node, const std::string& g)
-{
-    if (EKTree::Has(&node, "KeyGroup") && EKTree::Has(&node["KeyGroup"], g)) {
-        const Json::Value& group = node["KeyGroup"][g];
-        if (group.isObject() || group.isNull())
-            return false;
-    }
-    // The flat maps, read without adding them to the node.
-    const Json::Value hkeys = ZJson::Member(node, "HKeys");
-    const Json::Value skeys = ZJson::Member(node, "SKeys");
-    const Json::Value mkeys = ZJson::Member(node, "MKeys");
-
-    Json::Value& groups = node["KeyGroup"]; // node is an object or null here
-    if (!groups.isObject() && !groups.isNull())
-        groups = Json::Value(Json::objectValue); // unreadable: start over
-    Json::Value& group = groups[g];
-    if (!group.isObject())
-        group = Json::Value(Json::objectValue);
-    group["HKeys"] = hkeys;
-    group["SKeys"] = skeys;
-    group["MKeys"] = mkeys;
-    return true;
-}
-
 void IEKeySetting::CreateCfgArea_KeyGroup(QString dev, QString app, int group)
 {
     TreeGuard guard(TreeMutex());
     Json::Value* node = GetAppCfgEx(dev, app);
-    if (!node || !FillKeyGroup(*node, GetKeyCfgGroupNum_Str(dev, group)))
+    if (!node || !EKGroups::Make(*node, GetKeyCfgGroupNum_Str(dev, group)))
         return;
     Save();
     ZCmd::PostCmd(ZMsg::UIConfigChanged, sCmdParam(0, 0, Json::Value()), true);

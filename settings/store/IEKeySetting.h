@@ -81,7 +81,8 @@ public:
     static constexpr int kSelectedGroup = -1;
 
     // Copy of "HKeys", "SKeys", "MKeys" of the key group of the device's or
-    // application's node and the node's "PenKeys"; null for an absent device.
+    // application's node (its flat maps while the group is not made,
+    // EKGroups) and the node's "PenKeys"; null for an absent device.
     static Json::Value GetAppCfg(QString dev, QString app, int group = kSelectedGroup);
     // The node that changes of the device and application go to: the
     // application's entry or the device node; null for an absent device.
@@ -91,11 +92,9 @@ public:
     // `group` in decimal, or for kSelectedGroup the selected one's.
     static std::string GetKeyCfgGroupNum_Str(QString dev, int group);
     // Creates the key group of the node from its flat key maps when it is
-    // missing, then saves and posts "UIConfigChanged".
+    // missing, then saves and posts "UIConfigChanged". Changes call it;
+    // reads need not: a group not made reads as those maps (EKGroups).
     static void CreateCfgArea_KeyGroup(QString dev, QString app, int group = kSelectedGroup);
-    // Group `g` of `node` made from the node's flat key maps when missing;
-    // true when it was made. Neither saves nor posts.
-    static bool FillKeyGroup(Json::Value& node, const std::string& g);
 
     // ---- application entries and key groups ----
 

@@ -4,28 +4,12 @@
 #include "common/base/ZJsonRead.h"
 #include "settings/ZDevContext.h"
 #include "settings/store/EKApps.h"
+#include "settings/store/EKGroups.h"
 #include "settings/store/EKTree.h"
 
 namespace {
 
 const char* const kKeyMaps[] = { "HKeys", "SKeys", "MKeys" };
-
-// Makes group `g` of `node` hold the node's flat key maps when it has no
-// group object yet; a group object that exists is kept as it is.
-void EnsureKeyGroup(Json::Value& node, const std::string& g)
-{
-    Json::Value* groups = EKTree::At(&node, "KeyGroup");
-    if (!groups)
-        return;
-    if (!groups->isObject() && !groups->isNull())
-        *groups = Json::Value(Json::objectValue); // unreadable: start over
-    if (ZJson::Member(*groups, g.c_str()).isObject())
-        return;
-    Json::Value group(Json::objectValue);
-    for (const char* map : kKeyMaps)
-        group[map] = ZJson::Member(node, map);
-    (*groups)[g] = group;
-}
 
 } // namespace
 
@@ -64,9 +48,6 @@ QString IEKeySetting::CreateAppConfig(QString dev, QString app)
             node["KeyGroup"]["0"][map] = node[map];
     }
     node["AppPath"] = EKTree::Utf8(app);
-    // The driver reads keys from the selected group only: without it the
-    // new application's keys would do nothing until a page read them.
-    FillKeyGroup(node, GetKeyCfgGroupNum_Str(dev));
 
     Json::Value* apps = EKTree::Path(&Root(), { EKTree::Utf8(dev), "Apps" });
     if (!apps || !(apps->isArray() || apps->isNull()))
@@ -115,7 +96,7 @@ void IEKeySetting::DigitalPen_RemoveAppConfig(QString dev, QString app)
     bool shared = false;
     for (const QString& other : GetAllAppPath(dev))
         shared = shared || (EKApps::Key(other) != EKApps::Key(path) && EKApps::OldPenMember(other) == old);
-    if (!shared)
+    if (!shared && !old.empty())
         keys.push_back(old);
     for (Json::Value& pen : pens)
         if (pen.isObject())
@@ -147,8 +128,8 @@ void IEKeySetting::SetKeyGroupName(QString dev, QString app, int index, QString 
     if (!node)
         return;
     const std::string g = std::to_string(index);
-    // A group named before it exists is filled first, as key access fills it.
-    EnsureKeyGroup(*node, g);
+    // A group named before it exists is made first, as a key change makes it.
+    EKGroups::Make(*node, g);
     if (Json::Value* slot = EKTree::Path(node, { "KeyGroup", g, "Name" })) {
         *slot = EKTree::Utf8(name);
         Save();

@@ -2,6 +2,7 @@
 // a device or application; device nodes; the dial group in force.
 #include "settings/store/IEKeySetting.h"
 
+#include "settings/store/EKGroups.h"
 #include "settings/store/EKTree.h"
 
 namespace {
@@ -95,13 +96,9 @@ void IEKeySetting::SetMKeyMuxFuncIndex(QString dev, QString app, int dial, int g
         return;
     Json::Value* entry = FindAppEntry(node, app);
     Json::Value* owner = entry ? entry : node;
-    // Dial records are read from the selected key group (here and in the
-    // driver): write there when the group exists, else into the flat map
-    // from which the group will be created.
-    Json::Value* maps = owner;
-    const std::string g = GetKeyCfgGroupNum_Str(dev);
-    if (EKTree::Has(owner, "KeyGroup") && EKTree::Has(&(*owner)["KeyGroup"], g))
-        maps = &(*owner)["KeyGroup"][g];
+    // Where both programs read the selected group's dials: the group, or
+    // the flat map while the group is not made.
+    Json::Value* maps = &EKGroups::Maps(*owner, GetKeyCfgGroupNum_Str(dev));
     const std::string name = "MKey" + std::to_string(dial);
     if (Json::Value* slot = EKTree::At(EKTree::Path(maps, { "MKeys", name }), "CurGroupIndex"))
         *slot = group;

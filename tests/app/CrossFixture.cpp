@@ -52,6 +52,8 @@ QString Displays()
 const QRect CrossFixture::kDisplayA(0, 0, 800, 600);
 const QRect CrossFixture::kDisplayB(800, 0, 800, 600);
 
+int CrossFixture::MarkerKey(Dev d) { return kModels[d].markerKey; }
+
 int CrossFixture::Failures(bool fatalOnly)
 {
     const ::testing::TestResult* r = ::testing::UnitTest::GetInstance()->current_test_info()->result();

@@ -37,6 +37,8 @@ public:
     bool RowFailed() const { return Failures(true) > m_rowFatal; }
 
     QString Uuid(Dev d) const { return m_uuids[d]; }
+    // The hard key whose press ends a round on the device.
+    static int MarkerKey(Dev d);
     // The simulator's name of the device.
     QString Device(Dev d) const { return SimKey(m_uuids[d]); }
 

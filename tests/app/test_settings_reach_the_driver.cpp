@@ -11,6 +11,9 @@
 #include "tests/app/CrossFixture.h"
 
 #include "common/base/ZJsonRead.h"
+#include "common/res/ZUnZip.h"
+#include "common/sys/AppConfig.h"
+#include "common/sys/ZGlobal.h"
 #include "common/text/KBTable.h"
 #include "model/DevInterface.h"
 #include "model/ZShell.h"
@@ -41,6 +44,8 @@
 #include <QTest>
 #include <X11/keysym.h>
 #include <cmath>
+#include <memory>
+#include <set>
 
 namespace {
 
@@ -53,6 +58,9 @@ struct Row {
     Dev dev;
     Step set;     // in the application
     Step check;   // on the tablet, and what the driver does
+    // Files as the user left them, before the programs start afresh (the
+    // rows from a fresh start only).
+    std::function<void(CrossFixture&)> files = {};
 };
 void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
 
@@ -685,6 +693,27 @@ QString Typed(const char* name)
     return QStringLiteral("10:k%1 11:k%1").arg(code);
 }
 
+// A button of the device settings page pressed, and its question and the
+// word that it was done both answered with OK.
+void DevSettingWithOk(CrossFixture& c, const char* name)
+{
+    AppTest::DialogAnswers answers;
+    QStringList said;
+    answers.Answer([&said](ZMsgDlg* dlg) {
+        said << dlg->m_pText->m_strText;
+        AppTest::DialogAnswers::ClickOk(dlg);
+    });
+    ZButton* button = nullptr;
+    ASSERT_TRUE(TestHelper::WaitUntil([&] { return (button = c.Visible<ZButton>(QStringLiteral("ZButtonUI_DevSetting"))) != nullptr; }));
+    c.Click(button);
+    const QString wanted = QStringLiteral("ZDevSettingPage_ZButtonUI_") + QString::fromLatin1(name);
+    ASSERT_TRUE(TestHelper::WaitUntil([&] { return (button = c.Reveal<ZButton>(wanted)) != nullptr; }));
+    c.Click(button);
+    ASSERT_TRUE(TestHelper::WaitUntil([&] { return said.size() == 2; })) << said.join(" | ").toStdString();
+    answers.Stop();
+    c.ClickOutside();
+}
+
 // The device's settings as `change` leaves its node, imported on the
 // device settings page as the user does (a backup file of them chosen).
 void Import(CrossFixture& c, const std::function<void(Json::Value& node)>& change)
@@ -704,21 +733,8 @@ void Import(CrossFixture& c, const std::function<void(Json::Value& node)>& chang
     ASSERT_TRUE(TestHelper::WriteFile(file, QByteArray::fromStdString(Json::FastWriter().write(backup))));
     AppTest::FileChooser chooser;
     chooser.choose = [file](bool) { return file; };
-    AppTest::DialogAnswers answers;
-    QStringList said;
-    answers.Answer([&said](ZMsgDlg* dlg) {
-        said << dlg->m_pText->m_strText;
-        AppTest::DialogAnswers::ClickOk(dlg);
-    });
-    ZButton* button = nullptr;
-    ASSERT_TRUE(TestHelper::WaitUntil([&] { return (button = c.Visible<ZButton>(QStringLiteral("ZButtonUI_DevSetting"))) != nullptr; }));
-    c.Click(button);
-    ASSERT_TRUE(TestHelper::WaitUntil(
-        [&] { return (button = c.Reveal<ZButton>(QStringLiteral("ZDevSettingPage_ZButtonUI_LoadBackups"))) != nullptr; }));
-    c.Click(button);
-    ASSERT_TRUE(TestHelper::WaitUntil([&] { return said.size() == 2; })) << said.join(" | ").toStdString();
-    answers.Stop();
-    c.ClickOutside();
+    DevSettingWithOk(c, "LoadBackups");
+    ASSERT_FALSE(c.RowFailed());
     // Compared as text: a number read back may be of another type.
     const auto text = [](const Json::Value& v) { return Json::FastWriter().write(v); };
     Json::Value now = stored();
@@ -1040,9 +1056,279 @@ std::vector<Row> FreshRows()
     };
 }
 
+// ---- key groups, restored defaults and earlier files, as the pages show them ----
+
+// Puts the application (its executable, made when missing) in front.
+void Front(CrossFixture& c, const char* name)
+{
+    ASSERT_TRUE(c.Sim({"front-app", Application(c, name)}).isObject());
+}
+
+// The pen of the tablet reported to both programs (the application makes
+// its entry once, the driver reads it again).
+void PenReported(CrossFixture& c, Dev d)
+{
+    c.Round(d, [&] { StrokeAt(0.5, 0.5)(c, d); });
+    c.Reloaded();
+}
+
+// Every hard key of the shown device pressed (but the round's marker and
+// those in `skip`), every dial turned one step each way (the clock held),
+// and on the tablet its pen's first two buttons: what each posted.
+QStringList Inputs(CrossFixture& c, Dev d, std::set<int> skip = {})
+{
+    sDevLayout layout;
+    EXPECT_TRUE(DevInterface::GetDevMarkInfo(layout));
+    skip.insert(CrossFixture::MarkerKey(d));
+    QStringList posted;
+    for (int key = 0; key < int(layout.HKeys.size()); ++key)
+        if (!skip.count(key))
+            posted << QStringLiteral("key %1: ").arg(key) + c.RoundShorts(d, [&] { Press(key)(c, d); });
+    for (int dial = 0; dial < int(layout.MKeys.size()); ++dial)
+        for (int raw : {1, 2})
+            posted << QStringLiteral("dial %1 way %2: ").arg(dial).arg(raw)
+                    + c.RoundShorts(d, [&] { PacedTurn(dial, raw)(c, d); });
+    // Each time elsewhere: a pen that comes back to where it hovered goes
+    // quiet once the held clock has moved on.
+    static int calls = 0;
+    const double x = 0.3 + 0.02 * (calls++ % 20);
+    if (d == CrossFixture::Tablet)
+        for (int button : {0x82, 0x84})
+            posted << QStringLiteral("pen button %1: ").arg(button, 0, 16)
+                    + c.RoundShorts(d, [&] { PenButton(button, x, 0.5)(c, d); });
+    return posted;
+}
+
+// The inputs of a fresh start: each posts something.
+QStringList FactoryInputs(CrossFixture& c, Dev d, std::set<int> skip = {})
+{
+    const QStringList posted = Inputs(c, d, skip);
+    for (const QString& p : posted)
+        EXPECT_FALSE(p.endsWith(QLatin1String(": "))) << p.toStdString() << " posts nothing from a fresh start";
+    return posted;
+}
+
+// Key 0 as the page shows it in the selected group: Command+Z, the factory
+// function, and the driver posts it.
+void KeyZeroAsThePageShows(CrossFixture& c, Dev d)
+{
+    sUITabletConfig config;
+    ASSERT_TRUE(DevInterface::GetTabletConfig(config));
+    sUIShortkeyInfo key;
+    ASSERT_TRUE(config.GetShortkeyInfo(EKeyType_HKey, 0, key));
+    EXPECT_EQ(key.EKFunc, uint32_t(sUIShortkeyInfo::Func_KeyComb));
+    EXPECT_EQ(key.Keys, std::vector<int>{MAC::Key_Z});
+    Posts(Press(0), Combination(MAC::Key_Command, "+cmd", MAC::Key_Z))(c, d);
+}
+
+// A click on one of the key pad page's group buttons, which selects the
+// group; the driver has read it.
+void GroupButton(CrossFixture& c, const char* name, int group)
+{
+    c.Click(c.Visible<ZButton>(QString::fromLatin1(name)));
+    ASSERT_TRUE(TestHelper::WaitUntil([group] { return DevInterface::GetCurKeyGroup() == group; }))
+        << name << " selects group " << group << ", group " << DevInterface::GetCurKeyGroup();
+    c.Reloaded();
+}
+
+// Restore defaults with a profile made before it: then every key, dial and
+// pen button does its factory function, in an application without a profile
+// and in the one whose profile was made before.
+Row RestoreRow(const char* name, Dev dev)
+{
+    auto factory = std::make_shared<QStringList>();
+    return {name, dev,
+            [factory](CrossFixture& c, Dev d) {
+                HoldClock(c);
+                Front(c, "Notes");
+                if (d == CrossFixture::Tablet)
+                    PenReported(c, d);
+                *factory = FactoryInputs(c, d);
+                AddApplication(c, "Paint");
+                ASSERT_FALSE(c.RowFailed());
+                KeyFunction(0, Keys({XK_Control_L, XK_p}))(c, d);
+                c.Show(d);
+                DevSettingWithOk(c, "RestoreDefault");
+            },
+            [factory](CrossFixture& c, Dev d) {
+                for (const char* app : {"Notes", "Paint"}) {
+                    SCOPED_TRACE(app);
+                    Front(c, app);
+                    KeyZeroAsThePageShows(c, d);
+                    EXPECT_EQ(Inputs(c, d).join('\n').toStdString(), factory->join('\n').toStdString());
+                }
+            }};
+}
+
+// An earlier version's settings file: the factory settings of every model,
+// their dial groups without quick functions, and the tablet's own key
+// group 0 (named, key 1 typing F5).
+void EarlierVersionsFile(CrossFixture& c)
+{
+    Json::Value root;
+    ASSERT_TRUE(ZGlobal::JsonObjectFromMemory(ZUnZip(c.m_bundle.TabletRes() + "/data.rs").GetZipItemData("EKeySetting.dt"),
+                                              root, 1));
+    std::function<void(Json::Value&)> drop = [&drop](Json::Value& v) {
+        if (v.isObject())
+            v.removeMember("vectsAppFuncClass");
+        if (v.isObject() || v.isArray())
+            for (Json::Value& e : v)
+                drop(e);
+    };
+    drop(root);
+    Json::Value& tablet = root["CUS31_V633"];
+    SetGroupKeys(tablet, 0, {{1, TypingKey("F5")}});
+    tablet["KeyGroup"]["0"]["Name"] = "Mine";
+    ASSERT_TRUE(TestHelper::WriteFile(AppConfig::GetDataPath() + "/EKeySetting.dt",
+                                      QByteArray::fromStdString(Json::FastWriter().write(root))));
+}
+
+std::vector<Row> GroupRows()
+{
+    using D = CrossFixture;
+    // What the inputs posted from the fresh start, per row.
+    auto factory = std::make_shared<QStringList>(), padFactory = std::make_shared<QStringList>();
+    const QString zoomIn = Combination(MAC::Key_Command, "+cmd", MAC::KBTable::GetKeyByName("=").m_Key);
+    const QString zoomOut = Combination(MAC::Key_Command, "+cmd", MAC::KBTable::GetKeyByName("-").m_Key);
+    return {
+        RestoreRow("RestoreDefaultsOnTheTablet", D::Tablet),
+        RestoreRow("RestoreDefaultsOnTheR79", D::PadR79),
+        // The tablet's key-group key selects group 1, never edited.
+        {"KeyGroupKeySelectsAnUneditedGroup", D::Tablet,
+         [factory](CrossFixture& c, Dev d) {
+             HoldClock(c);
+             PenReported(c, d);
+             Import(c, [](Json::Value& node) { SetGroupKeys(node, 0, {{7, KeyGroupKey(1)}}); });
+             ASSERT_FALSE(c.RowFailed());
+             c.Show(d);
+             *factory = FactoryInputs(c, d, {7});
+         },
+         [factory](CrossFixture& c, Dev d) {
+             GroupKey(7, 1)(c, d);
+             KeyZeroAsThePageShows(c, d);
+             EXPECT_EQ(Inputs(c, d, {7}).join('\n').toStdString(), factory->join('\n').toStdString());
+         }},
+        // The R79's group steps and its page's group buttons select groups
+        // never edited: the last (5, one step down from 0) and 1.
+        {"GroupStepsAndPageButtonsSelectUneditedGroups", D::PadR79,
+         [padFactory](CrossFixture& c, Dev d) {
+             HoldClock(c);
+             Import(c, [](Json::Value& node) {
+                 SetGroupKeys(node, 0, {{7, StepKey(sUIShortkeyInfo::Func_PrevKeyGroup)},
+                                        {5, StepKey(sUIShortkeyInfo::Func_NextKeyGroup)}});
+             });
+             ASSERT_FALSE(c.RowFailed());
+             c.Show(d);
+             *padFactory = FactoryInputs(c, d, {5, 7});
+         },
+         [padFactory](CrossFixture& c, Dev d) {
+             const auto same = [&](const char* how) {
+                 SCOPED_TRACE(how);
+                 KeyZeroAsThePageShows(c, d);
+                 EXPECT_EQ(Inputs(c, d, {5, 7}).join('\n').toStdString(), padFactory->join('\n').toStdString());
+             };
+             GroupKey(5, 5)(c, d);
+             same("the group step to the last group");
+             GroupButton(c, "ZButtonUI_GroupUp", 0);
+             GroupKey(7, 1)(c, d);
+             same("the group step to group 1");
+             GroupButton(c, "ZButtonUI_GroupDown", 0);
+             GroupButton(c, "ZButtonUI_GroupUp", 1);
+             same("the page's button to group 1");
+             GroupButton(c, "ZButtonUI_GroupDown", 0);
+             GroupButton(c, "ZButtonUI_GroupDown", 5);
+             same("the page's button to the last group");
+         }},
+        // An earlier version's file: every dial does its factory function,
+        // and the user's own group stays.
+        {"AnEarlierVersionsFile", D::Tablet, [](CrossFixture&, Dev) {},
+         [=](CrossFixture& c, Dev d) {
+             HoldClock(c);
+             for (const auto& dial : {std::make_pair(D::Tablet, 0), std::make_pair(D::PadR73, 0),
+                                      std::make_pair(D::PadR79, 0), std::make_pair(D::PadR79, 1)}) {
+                 SCOPED_TRACE(c.Product(c.Uuid(dial.first)).toStdString() + " dial " + std::to_string(dial.second));
+                 Posts(PacedTurn(dial.second, 1), zoomIn)(c, dial.first);
+                 Posts(PacedTurn(dial.second, 2), zoomOut)(c, dial.first);
+             }
+             Posts(Press(1), Typed("F5"))(c, d);
+             const Json::Value group = AppTest::SettingsFile()["CUS31_V633"]["KeyGroup"]["0"];
+             EXPECT_EQ(group["Name"].asString(), "Mine");
+             // Compared as text: a number read back may be of another type.
+             EXPECT_EQ(Json::FastWriter().write(group["HKeys"]["key1"]), Json::FastWriter().write(TypingKey("F5")));
+         },
+         EarlierVersionsFile},
+        // One program however its entry's path is spelled: with a "/" at its
+        // end, its letters in the other Unicode form, named as the device's
+        // own settings. Each acts and shows; removing them leaves the
+        // device's own pen buttons.
+        {"OneProgramHoweverItsPathIsSpelled", D::Tablet,
+         [](CrossFixture& c, Dev d) {
+             PenReported(c, d);
+             const std::string pen = "PenID_" + std::to_string(DevInterface::GetCurPenID());
+             const std::string home = c.m_home.path().toStdString() + "/Apps/";
+             Import(c, [&](Json::Value& node) {
+                 node["DPens"][pen]["DefaultSetting"]["Keys"]["key1"] = TypingKey("F8");
+                 const struct {
+                     std::string path;
+                     const char* key;
+                 } entries[] = {{home + "Krita.app/", "F5"}, {home + "Cafe\xCC\x81.app", "F6"},
+                                {home + "DefaultSetting.app", "F7"}};
+                 for (const auto& e : entries) {
+                     // The factory keys (the round's marker among them), key 1 its own.
+                     Json::Value entry(Json::objectValue);
+                     entry["AppPath"] = e.path;
+                     entry["HKeys"] = node["HKeys"];
+                     entry["HKeys"]["key1"] = TypingKey(e.key);
+                     node["Apps"].append(entry);
+                     node["DPens"][pen][e.path]["Keys"]["key1"] = TypingKey("F9");
+                 }
+             });
+         },
+         [](CrossFixture& c, Dev d) {
+             const QString home = c.m_home.path() + "/Apps/";
+             const struct {
+                 const char* name;   // the program in front
+                 QString stored;
+                 const char* key;
+             } programs[] = {{"Krita", home + "Krita.app/", "F5"},
+                             {"Caf\xC3\xA9", home + QString::fromUtf8("Cafe\xCC\x81.app"), "F6"},
+                             {"DefaultSetting", home + "DefaultSetting.app", "F7"}};
+             const QString dev = DevInterface::GetCurTabletInfo().sDevType;
+             // The pen hovers elsewhere each time: at the same place it
+             // would go quiet after a second.
+             double x = 0.3;
+             for (const auto& p : programs) {
+                 SCOPED_TRACE(p.name);
+                 Front(c, p.name);
+                 Posts(Press(1), Typed(p.key))(c, d);
+                 Posts(PenButton(0x82, x += 0.1, 0.5), "24:in 5 " + Typed("F9") + " 5 24:out")(c, d);
+                 EXPECT_EQ(IEKeySetting::GetAppCfgName(dev, Application(c, p.name)), p.stored);
+                 ZOptionUI* cell = AppTest::AppCell(*c.m_window, p.stored);
+                 ASSERT_TRUE(cell);
+                 EXPECT_EQ(cell->toolTip().normalized(QString::NormalizationForm_C), QString::fromUtf8(p.name))
+                     << "the application bar names it";
+             }
+             for (const QString& stored : {home + "Krita.app/", home + "DefaultSetting.app"}) {
+                 AppTest::DialogAnswers answers;
+                 answers.Answer(AppTest::DialogAnswers::ClickOk);
+                 c.Click(AppTest::DeleteButtonOf(AppTest::AppCell(*c.m_window, stored)));
+                 ASSERT_TRUE(TestHelper::WaitUntil([&] { return !AppTest::AppCell(*c.m_window, stored); }));
+             }
+             c.Reloaded();
+             Front(c, "Notes");
+             Posts(PenButton(0x82, x += 0.1, 0.5), "24:in 5 " + Typed("F8") + " 5 24:out")(c, d);
+         }},
+    };
+}
+
 class FromAFreshStart : public ::testing::TestWithParam<Row>, protected CrossFixture {
 protected:
-    void SetUp() override { Begin(); }
+    void SetUp() override
+    {
+        if (GetParam().files)
+            m_beforeLoading = [this] { GetParam().files(*this); };
+        Begin();
+    }
     void TearDown() override { Stop(); }
 };
 
@@ -1060,7 +1346,15 @@ TEST_P(FromAFreshStart, AsTheUserSetsIt)
     EXPECT_EQ(RoundShorts(row.dev, {}).toStdString(), "") << "posted after the row";
 }
 
-INSTANTIATE_TEST_SUITE_P(SettingsReachTheDriver, FromAFreshStart, ::testing::ValuesIn(FreshRows()),
+std::vector<Row> AllFreshRows()
+{
+    std::vector<Row> rows = FreshRows();
+    for (Row& row : GroupRows())
+        rows.push_back(row);
+    return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(SettingsReachTheDriver, FromAFreshStart, ::testing::ValuesIn(AllFreshRows()),
                          [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
 
 } // namespace

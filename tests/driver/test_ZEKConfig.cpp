@@ -266,11 +266,20 @@ TEST_F(DriverSettings, DialRecordReaders)
     EXPECT_EQ(mouse.ModifyKeyForMouse, 4);
     EXPECT_FALSE(mouse.InitWithJson(parse(R"({"MuxFuncClass": "3"})")));
 
+    // A group of an earlier version's file, without its quick functions (or
+    // with a list of another type): the sets a new group has, as the
+    // application reads it.
     Drv::sMuxFunc_Pellan group;
-    const char* noList = R"({"CurMuxFuncClass": 2, "AppName": "A", "Default": {}, "Custom": {},
-                             "Mouse": {}, "Multimedia": {}})";
-    EXPECT_FALSE(group.InitWithJson(parse(noList)));
-    EXPECT_EQ(group.CurMuxFuncClass, 2);   // read before the list was missed
+    for (const char* list : {"", R"(, "vectsAppFuncClass": {})"}) {
+        const std::string noList = std::string(R"({"CurMuxFuncClass": 2, "AppName": "A", "Default": {},
+                             "Custom": {}, "Mouse": {}, "Multimedia": {})") + list + "}";
+        ASSERT_TRUE(group.InitWithJson(parse(noList.c_str()))) << list;
+        EXPECT_EQ(group.CurMuxFuncClass, 2);
+        ASSERT_EQ(group.vectsAppFuncClass.size(), ::sMuxFunc_Pellan().vectsAppFuncClass.size()) << list;
+        const Drv::sMuxFuncClass_AppQuickFuncs* quick = group.FindAppQuickFuncs("Photoshop");
+        ASSERT_NE(quick, nullptr);
+        EXPECT_EQ(quick->QuickFuncs, ::sMuxFuncClass_AppQuickFuncs::QuickFuncsOf("Photoshop"));
+    }
     EXPECT_FALSE(group.InitWithJson(parse(R"({"CurMuxFuncClass": 2})")));
     EXPECT_FALSE(group.InitWithJson(parse("[1]")));
 }
@@ -633,6 +642,45 @@ TEST_F(DriverSettings, TheApplicationsSaveKeepsWhatTheDriverWrote)
         IEKeySetting::TreeGuard guard(IEKeySetting::TreeMutex());
         EXPECT_EQ(IEKeySetting::Root()["DEV"]["ScreenNum"].asInt(), c.display);
     }
+    IEKeySetting::SetDataFolder(QString());
+    IEKeySetting::TreeGuard guard(IEKeySetting::TreeMutex());
+    IEKeySetting::Root() = Json::Value();
+}
+
+// A dial of a key group not made yet is the flat map's, in both programs:
+// the driver steps it there, and the application's save keeps the step.
+TEST_F(DriverSettings, ADialOfAGroupNotMadeStepsInTheFlatMap)
+{
+    ASSERT_TRUE(Write(R"({"DEV": {"KeyCfgGroupNum": 1, "Left": 0.0, "MKeys": {"MKey0": {"CurGroupIndex": 0}},
+        "KeyGroup": {"0": {"MKeys": {"MKey0": {"CurGroupIndex": 2}}}},
+        "Apps": [{"AppPath": "/A/Krita.app", "MKeys": {"MKey0": {"CurGroupIndex": 1}}}]}})"));
+    ASSERT_TRUE(ZEKConfig::LoadConfig(m_path));
+    IEKeySetting::Init(TestHelper::UniqueName(QStringLiteral("store")));
+    IEKeySetting::SetDataFolder(m_dir.path());
+    ASSERT_TRUE(IEKeySetting::LoadConfig(m_path));
+
+    int group = -1;
+    ASSERT_TRUE(ZEKConfig::SwitchMultipleFunctions("DEV", "", 0, group, true));
+    EXPECT_EQ(group, 1);
+    ASSERT_TRUE(ZEKConfig::SwitchMultipleFunctions("DEV", "/A/Krita.app/Contents/MacOS/Krita", 0, group, true));
+    EXPECT_EQ(group, 2);
+    EXPECT_EQ(ZEKConfig::GetMKeyGroupNum("DEV", "", 0), 1);
+    ASSERT_TRUE(ZEKConfig::WaitForWrites(10000));
+    {
+        // The user changes another member before the store reads the file.
+        IEKeySetting::TreeGuard guard(IEKeySetting::TreeMutex());
+        IEKeySetting::Root()["DEV"]["Left"] = 0.5;
+    }
+    ASSERT_TRUE(IEKeySetting::Save());
+    const Json::Value dev = FileJson()["DEV"];
+    EXPECT_EQ(dev["MKeys"]["MKey0"]["CurGroupIndex"].asInt(), 1);
+    EXPECT_EQ(dev["Apps"][0]["MKeys"]["MKey0"]["CurGroupIndex"].asInt(), 2);
+    EXPECT_EQ(dev["KeyGroup"]["0"]["MKeys"]["MKey0"]["CurGroupIndex"].asInt(), 2) << "group 0 is another";
+    EXPECT_FALSE(dev["KeyGroup"].isMember("1")) << "stepping makes no group";
+    EXPECT_DOUBLE_EQ(dev["Left"].asDouble(), 0.5);
+    // The application shows the group the device stepped to.
+    EXPECT_EQ(IEKeySetting::GetAppCfg("DEV", QString())["MKeys"]["MKey0"]["CurGroupIndex"].asInt(), 1);
+
     IEKeySetting::SetDataFolder(QString());
     IEKeySetting::TreeGuard guard(IEKeySetting::TreeMutex());
     IEKeySetting::Root() = Json::Value();

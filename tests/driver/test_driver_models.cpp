@@ -178,6 +178,24 @@ TEST_F(DriverModels, EveryModelDrawsAcrossItsWorkAreaAndKeepsItsSoftKeysToAThinB
     }
 }
 
+// The factory settings in each form a user's file may hold them: with the
+// selected key group made (as installed), as the factory file gives them
+// (flat maps: restored defaults, a group not made yet), and as an earlier
+// version wrote them, whose dial groups lack their quick functions.
+enum class Form { Installed, Factory, EarlierVersion };
+
+void DropQuickFunctionLists(Json::Value& v)
+{
+    if (v.isObject()) {
+        v.removeMember("vectsAppFuncClass");
+        for (const std::string& name : v.getMemberNames())
+            DropQuickFunctionLists(v[name]);
+    } else if (v.isArray()) {
+        for (Json::Value& e : v)
+            DropQuickFunctionLists(e);
+    }
+}
+
 // The factory groups of every dial, turned one step each way: zoom (command
 // and "=" or "-"), the two keys "]" and "[", the volume (media data in
 // hexadecimal), zoom again.
@@ -190,43 +208,57 @@ TEST_F(DriverModels, EveryFactoryDialGroupDoesItsFunction)
         {{"14:da00", "14:db00"}, {"14:d10a00", "14:d10b00"}},
         {zoom[0], zoom[1]},
     };
-    for (const std::string& utf8 : s_caps->getMemberNames()) {
-        const QString model = QString::fromStdString(utf8);
-        SCOPED_TRACE(utf8);
-        Json::Value settings = InstalledSettings();
-        // The driver names a device in capitals.
-        Json::Value& dials = settings[model.toUpper().toStdString()]["KeyGroup"]["0"]["MKeys"];
-        if (!dials.isObject() || dials.empty())
-            continue;
-        const int before = Connections();
-        const QString dev = QString::fromStdString(m_h->Sim({"plug-usb", "--model", model})["device"].asString());
-        ASSERT_FALSE(dev.isEmpty());
-        // Once connected, the tablet's reports reach its read thread in order.
-        ASSERT_TRUE(WaitUntil([&] { return Connections() > before; }));
-        // Every group in force in turn, on each dial; the first fault ends the model.
-        const auto turns = [&] {
-            for (const std::string& name : dials.getMemberNames()) {
-                const int dial = QString::fromStdString(name).remove("MKey").toInt();
-                const int count = int(dials[name]["mapMuxFunc"].size());
-                for (int g = 0; g < count && g < 4; ++g) {
-                    dials[name]["CurGroupIndex"] = g;
-                    if (!m_h->UseSettings(Json::FastWriter().write(settings)))
-                        return false;
-                    for (int raw : {1, 2}) {
-                        const QStringList& want = groups[g][raw - 1];
-                        const QStringList got = Turn(dev, dial, raw, want.last());
-                        EXPECT_EQ(got.join(' ').toStdString(), want.join(' ').toStdString())
-                            << name << " group " << g << " direction " << raw;
-                        if (got != want)
+    const std::pair<Form, const char*> forms[] = {
+        {Form::Installed, "as installed"},
+        {Form::Factory, "the factory file's form"},
+        {Form::EarlierVersion, "an earlier version's file"},
+    };
+    for (const auto& f : forms) {
+        const Form form = f.first;
+        SCOPED_TRACE(f.second);
+        for (const std::string& utf8 : s_caps->getMemberNames()) {
+            const QString model = QString::fromStdString(utf8);
+            SCOPED_TRACE(utf8);
+            Json::Value settings = form == Form::Factory ? *s_factory : InstalledSettings();
+            if (form == Form::EarlierVersion)
+                DropQuickFunctionLists(settings);
+            // The driver names a device in capitals.
+            Json::Value& node = settings[model.toUpper().toStdString()];
+            Json::Value& dials = form == Form::Factory ? node["MKeys"] : node["KeyGroup"]["0"]["MKeys"];
+            if (!dials.isObject() || dials.empty())
+                continue;
+            const int before = Connections();
+            const QString dev = QString::fromStdString(m_h->Sim({"plug-usb", "--model", model})["device"].asString());
+            ASSERT_FALSE(dev.isEmpty());
+            // Once connected, the tablet's reports reach its read thread in order.
+            ASSERT_TRUE(WaitUntil([&] { return Connections() > before; }));
+            // Every group in force in turn, on each dial; the first fault ends the model.
+            const auto turns = [&] {
+                for (const std::string& name : dials.getMemberNames()) {
+                    const int dial = QString::fromStdString(name).remove("MKey").toInt();
+                    const int count = int(dials[name]["mapMuxFunc"].size());
+                    for (int g = 0; g < count && g < 4; ++g) {
+                        dials[name]["CurGroupIndex"] = g;
+                        if (!m_h->UseSettings(Json::FastWriter().write(settings))) {
+                            ADD_FAILURE() << "the driver did not take the settings";
                             return false;
+                        }
+                        for (int raw : {1, 2}) {
+                            const QStringList& want = groups[g][raw - 1];
+                            const QStringList got = Turn(dev, dial, raw, want.last());
+                            EXPECT_EQ(got.join(' ').toStdString(), want.join(' ').toStdString())
+                                << name << " group " << g << " direction " << raw;
+                            if (got != want)
+                                return false;
+                        }
                     }
+                    EXPECT_LE(count, 4) << name;
+                    dials[name]["CurGroupIndex"] = 0;
                 }
-                EXPECT_LE(count, 4) << name;
-                dials[name]["CurGroupIndex"] = 0;
-            }
-            return true;
-        };
-        turns();
-        m_h->Sim({"unplug", dev});
+                return true;
+            };
+            turns();
+            m_h->Sim({"unplug", dev});
+        }
     }
 }

@@ -380,7 +380,8 @@ TEST_F(ProxyFixture, FirstShowableDeviceCopiesItsFactorySettingsWhenDescribed)
 
 TEST_F(ProxyFixture, AConnectWritesWhatTheDeviceLacksOnceAndOnlyThenAsksTheDriverToReload)
 {
-    // The factory settings of CUS_A lack a key group and a pressure curve.
+    // The factory settings of CUS_A lack a pressure curve (and a key group,
+    // which needs none).
     const char* const kOwnNode = R"({"KeyCfgGroupNum": 1, "TabFuncOpts": 5,
         "HKeys": {"key0": {"EKFunc": 1, "Keys": [6]}}, "Ctr1X": 0, "Ctr2X": 0})";
     const struct {
@@ -415,14 +416,12 @@ TEST_F(ProxyFixture, AConnectWritesWhatTheDeviceLacksOnceAndOnlyThenAsksTheDrive
         EXPECT_EQ(IEKeySetting::SettingsFileWrites() - writes, r.writes);
         EXPECT_EQ(bus.Count(ZMsg::UIConfigChanged), r.writes);
 
-        // What the file holds: the selected group and a curve of the
-        // device's maximum pressure (8191).
+        // What the file holds: a curve of the device's maximum pressure
+        // (8191); no key group, which both programs read as the flat maps.
         Json::Value file;
         ASSERT_TRUE(ZGlobal::JsonObjectFromMemory(TestHelper::ReadFile(IEKeySetting::SettingsFilePath()), file, 1));
         const Json::Value& node = file["CUS_A"];
-        const std::string group = std::to_string(node["KeyCfgGroupNum"].asInt());
-        EXPECT_TRUE(node["KeyGroup"][group].isObject());
-        EXPECT_EQ(node["KeyGroup"][group]["HKeys"], node["HKeys"]);
+        EXPECT_FALSE(node.isMember("KeyGroup"));
         EXPECT_EQ((std::vector<int>{node["Ctr0X"].asInt(), node["Ctr1X"].asInt(), node["Ctr2Y"].asInt()}),
                   (std::vector<int>{163, 3276, 5733}));
         if (r.node && QLatin1String(r.node) != QLatin1String("same")) {

@@ -97,6 +97,12 @@ TEST(DialGroup, ReadingEdgeCases)
     sMuxFunc_Pellan e;
     ASSERT_TRUE(e.InitWithJson(AppGroup(R"("vectsAppFuncClass": "none")")));
     EXPECT_EQ(e.vectsAppFuncClass.size(), 5u);
+    // A group of an earlier version's file, without the list, read into a
+    // record that held another: the sets a new group has, as the driver
+    // reads it (sMuxFunc_Pellan::AppFuncList).
+    ASSERT_TRUE(d.InitWithJson(AppGroup("")));
+    ASSERT_EQ(d.vectsAppFuncClass.size(), 5u);
+    EXPECT_EQ(d.vectsAppFuncClass[0].AppName, "Photoshop");
 }
 
 TEST(DialGroup, WrongTypedValuesDoNotThrow)

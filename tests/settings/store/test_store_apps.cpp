@@ -71,16 +71,14 @@ TEST_F(StoreApps, CreateAppConfig)
         const char* dev;
         const char* entry; // the new entry, AppPath left out
     } cases[] = {
-        // The factory node, with its keys also in the selected group, where
-        // the driver reads them.
-        { "DEV_A", R"({"TabFuncOpts": 87, "HKeys": {"key0": {"EKFunc": 1}},
-                       "KeyGroup": {"0": {"HKeys": {"key0": {"EKFunc": 1}}, "SKeys": null, "MKeys": null}}})" },
-        // No factory node: the current keys of the selected group, flat, as
-        // group "0" and as the selected group.
+        // The factory node as it is: both programs read a group not made
+        // as its flat maps, so no group is copied into each new entry.
+        { "DEV_A", R"({"TabFuncOpts": 87, "HKeys": {"key0": {"EKFunc": 1}}})" },
+        // No factory node: the current keys of the selected group, flat and
+        // as group "0".
         { "DEV_B", R"({"HKeys": {"key1": {"EKFunc": 8}}, "SKeys": null, "MKeys": {"MKey0": {}},
                        "PenKeys": {"key0": {"EKFunc": 2}},
-                       "KeyGroup": {"0": {"HKeys": {"key1": {"EKFunc": 8}}, "SKeys": null, "MKeys": {"MKey0": {}}},
-                                    "1": {"HKeys": {"key1": {"EKFunc": 8}}, "SKeys": null, "MKeys": {"MKey0": {}}}}})" },
+                       "KeyGroup": {"0": {"HKeys": {"key1": {"EKFunc": 8}}, "SKeys": null, "MKeys": {"MKey0": {}}}}})" },
         // Neither: the device node is created with null maps.
         { "DEV_N", R"({"HKeys": null, "SKeys": null, "MKeys": null,
                        "KeyGroup": {"0": {"HKeys": null, "SKeys": null, "MKeys": null}}})" },
@@ -159,6 +157,33 @@ TEST_F(StoreApps, RemoveAppConfig)
     EXPECT_TRUE(IEKeySetting::RemoveAppConfig(QStringLiteral("DEV_X"), QStringLiteral("/A/Paint.app")).isNull());
     EXPECT_TRUE(IEKeySetting::RemoveAppConfig(kDev, QStringLiteral("/A/Paint.app")).isNull());
     EXPECT_EQ(IEKeySetting::Root(), Parse(R"({"DEV_A": {}})"));
+}
+
+TEST_F(StoreApps, RemovingAnEntryLeavesTheDevicesOwnPenSettings)
+{
+    // An entry whose file name is empty (a "/" at the end) or is the device's
+    // own name, or in the other Unicode form; beside it another entry, and
+    // an earlier version's member named by a file name.
+    const struct {
+        const char* stored;
+        const char* app;   // as the user's program names it
+        const char* left;  // the first pen's members afterwards
+    } cases[] = {
+        { "/A/Krita.app/", "/A/Krita.app/Contents/MacOS/krita", R"({"DefaultSetting": 1, "/B/Photo.app": 3})" },
+        { "/A/DefaultSetting.app", "/A/DefaultSetting.app",
+          R"({"DefaultSetting": 1, "/B/Photo.app": 3, "Krita": 6})" },
+        { "/A/Cafe\xCC\x81.app", "/A/Caf\xC3\xA9.app", R"({"DefaultSetting": 1, "/B/Photo.app": 3, "Krita": 6})" },
+    };
+    for (const auto& c : cases) {
+        const std::string stored = c.stored;
+        Load(R"({"DEV_A": {"Apps": [{"AppPath": ")" + stored + R"("}, {"AppPath": "/B/Photo.app"}],
+            "DPens": {"PenID_1": {"DefaultSetting": 1, ")" + stored + R"(": 2, "/B/Photo.app": 3, "Krita": 6},
+                      "PenID_3": {"DefaultSetting": 5}}}})");
+        EXPECT_EQ(IEKeySetting::RemoveAppConfig(kDev, QString::fromUtf8(c.app)), QString::fromUtf8(c.stored)) << c.app;
+        EXPECT_EQ(IEKeySetting::GetAllAppPath(kDev), QStringList({ "/B/Photo.app" })) << c.app;
+        EXPECT_EQ(IEKeySetting::Root()["DEV_A"]["DPens"]["PenID_1"], Parse(c.left)) << c.app;
+        EXPECT_EQ(IEKeySetting::Root()["DEV_A"]["DPens"]["PenID_3"], Parse(R"({"DefaultSetting": 5})")) << c.app;
+    }
 }
 
 TEST_F(StoreApps, DigitalPenRemoveUsesTheEntrysPenSettings)

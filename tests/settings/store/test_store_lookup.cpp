@@ -158,7 +158,7 @@ TEST_F(StoreLookup, KeyGroupOverWrongTypedMembers)
     } cases[] = {
         { R"({"KeyGroup": "x", "HKeys": 1})", R"({"HKeys": 1, "SKeys": null, "MKeys": null})" },
         { R"({"KeyGroup": {"0": 5}, "HKeys": 1})", R"({"HKeys": 1, "SKeys": null, "MKeys": null})" },
-        { R"({"KeyGroup": {"0": null}, "HKeys": 1})", "null" },
+        { R"({"KeyGroup": {"0": null}, "HKeys": 1})", R"({"HKeys": 1, "SKeys": null, "MKeys": null})" },
         { R"(null)", R"({"HKeys": null, "SKeys": null, "MKeys": null})" },
     };
     for (const auto& c : cases) {
@@ -168,4 +168,34 @@ TEST_F(StoreLookup, KeyGroupOverWrongTypedMembers)
         EXPECT_NO_THROW(IEKeySetting::GetAppCfg(QStringLiteral("DEV"), QStringLiteral("a")));
     }
     Deliver();
+}
+
+// A group that is not in the file (absent, null, of another type, or under
+// a "KeyGroup" of another type) reads as the node's flat maps, as the driver
+// reads it; reading adds nothing and writes nothing.
+TEST_F(StoreLookup, AGroupNotMadeReadsAsTheFlatMaps)
+{
+    const struct {
+        const char* groups;
+        const char* hkeys;   // what group 1 reads
+    } cases[] = {
+        { R"({"0": {"HKeys": 7}})", "3" },
+        { R"({"1": null})", "3" },
+        { R"({"1": [5]})", "3" },
+        { R"("x")", "3" },
+        { R"({"1": {"HKeys": 8}})", "8" },
+        { R"({"1": {"Name": "Draw"}})", "null" },   // made with a name only: no keys
+    };
+    for (const auto& c : cases) {
+        Load(std::string(R"({"DEV": {"KeyCfgGroupNum": 1, "HKeys": 3, "KeyGroup": )") + c.groups
+             + R"(, "Apps": [{"AppPath": "/A/Paint.app", "HKeys": 4}]}})");
+        QFile::remove(FilePath());
+        const Json::Value before = IEKeySetting::Root();
+        EXPECT_EQ(IEKeySetting::GetAppCfg(QStringLiteral("DEV"), QString())["HKeys"], Parse(c.hkeys)) << c.groups;
+        EXPECT_EQ(IEKeySetting::GetAppCfg(QStringLiteral("DEV"), QStringLiteral("/A/Paint.app"))["HKeys"], 4)
+            << "the entry's flat map";
+        IEKeySetting::GetKeyCfgGroupNum_Str(QStringLiteral("DEV"));
+        EXPECT_EQ(IEKeySetting::Root(), before) << c.groups;
+        EXPECT_FALSE(QFile::exists(FilePath()));
+    }
 }

@@ -1,0 +1,24 @@
+// The key groups of a device node or application entry ("KeyGroup"/<n>),
+// read the same way by both programs. A group that is not in the file yet
+// (no object under its number) reads as the node's flat key maps ("HKeys",
+// "SKeys", "MKeys"), which is what it is made of at its first change: the
+// factory settings, restored defaults and a group only selected act as
+// the pages show them, and reading one writes nothing.
+#pragma once
+
+#include <json/json.h>
+#include <string>
+
+namespace EKGroups {
+
+// Group `g` of the node when it is in the file; null otherwise.
+const Json::Value* Stored(const Json::Value& node, const std::string& g);
+// What the key maps of group `g` are read from: the group when it is in
+// the file, else the node itself (its flat maps). Nothing is added.
+const Json::Value& Maps(const Json::Value& node, const std::string& g);
+Json::Value& Maps(Json::Value& node, const std::string& g);
+// Makes group `g` from the node's flat maps when it is not in the file
+// (a "KeyGroup" or group of another type is replaced); true when made.
+bool Make(Json::Value& node, const std::string& g);
+
+} // namespace EKGroups
