@@ -1,6 +1,7 @@
 #include "driver/records/DialRecords.h"
 
 #include "common/base/ZJsonRead.h"
+#include "settings/store/DriverMembers.h"
 
 namespace Drv {
 
@@ -81,7 +82,7 @@ bool sUIMKeyInfo::InitWithJson(const Json::Value& json)
     if (!HasAll(json, {"Number", "CurGroupIndex", "MKeyType", "Reverse", "Sensibility"}))
         return false;
     Number = ZJson::Int(json, "Number");
-    CurGroupIndex = ZJson::Int(json, "CurGroupIndex");
+    CurGroupIndex = DriverMembers::DialGroupOf(json);
     MKeyType = ZJson::Int(json, "MKeyType");
     Reverse = ZJson::Bool(json, "Reverse");
     Sensibility = ZJson::Int(json, "Sensibility");

@@ -378,6 +378,47 @@ int NextDisplay(int n) { return n == -1 ? 0 : (n + 1 >= 2 ? -1 : n + 1); }
 
 } // namespace
 
+// The driver's own members at and beyond the range of int, through the
+// display-switch key and dial steps on the device: a display that is none
+// counts as display 0 and a function group that is none as the first, so
+// neither overflows nor keeps its key on one place; the file stays readable.
+TEST_F(DriverReports, NumbersBeyondIntRangeThroughTheKeysNeitherOverflowNorStick)
+{
+    const QString dev = Plug("CUS31_V633");
+    const QString path = m_h->SettingsPath();
+    Json::Value mail;
+    ASSERT_TRUE(m_h->Send(m_h->ParamMail(DrvMail::GetTabletNum)));
+    ASSERT_TRUE(m_h->Client().WaitFor(DrvMail::TabletNum, mail));
+    EXPECT_EQ(Run(dev, {Keys(0xE0, 8), Keys(0xE0, 0)}), "");   // the dial indicator: steps change the group
+    ASSERT_TRUE(m_h->Client().WaitFor(DrvMail::ShowSwitchMekMuxFunc, mail));
+    Json::Value settings;
+    ASSERT_TRUE(Json::Reader().parse(Settings(), settings));
+    const struct {
+        Json::Int64 display;
+        Json::Int64 group;
+    } rows[] = {
+        {2147483647, -2147483648LL},
+        {-2147483648LL, 2147483647},
+        {2147483648LL, 2147483648LL},
+        {-2, 9},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::to_string(row.display) + " " + std::to_string(row.group));
+        Json::Value& node = settings["CUS31_V633"];
+        node["ScreenNum"] = row.display;
+        node["KeyGroup"]["0"]["MKeys"]["MKey0"]["CurGroupIndex"] = row.group;
+        ASSERT_TRUE(m_h->UseSettings(Json::FastWriter().write(settings)));
+        Advance(300);
+        EXPECT_EQ(Run(dev, {Dial(1, 1)}), "");
+        ASSERT_TRUE(m_h->Client().WaitFor(DrvMail::ShowSwitchMekMuxFunc, mail));
+        EXPECT_EQ(Run(dev, {Keys(0xE0, 16), Keys(0xE0, 0)}), "");
+        ASSERT_TRUE(m_h->Client().WaitFor(DrvMail::MonitorSwitched, mail));
+        const Json::Value written = FileSettings(path)["CUS31_V633"];
+        EXPECT_EQ(written["ScreenNum"], 1);
+        EXPECT_EQ(written["KeyGroup"]["0"]["MKeys"]["MKey0"]["CurGroupIndex"], 1);
+    }
+}
+
 // The configuration application's own store on the driver's settings file:
 // the user's changes in the application and the driver's dial steps and
 // display switches, in either order, and the driver's members changed by the
@@ -621,6 +662,8 @@ TEST_F(DriverReports, ADialStepJustAfterAKeyGroupChangeLandsInItsGroup)
 
 // The driver's own lock of the file stays taken (another driver, a stuck
 // reader): the dial step is given up after a while, and never announced.
+// Once the driver has given it up, the indicator key's mail, which goes the
+// same way as an announcement would, comes first.
 TEST_F(DriverReports, AWriteGivenUpIsNeverAnnounced)
 {
     const QString dev = Plug("CUS31_V633");
@@ -636,11 +679,19 @@ TEST_F(DriverReports, AWriteGivenUpIsNeverAnnounced)
     ASSERT_TRUE(own.Lock(0));
     Advance(300);
     EXPECT_EQ(Run(dev, {Dial(1, 1)}), "");
-    EXPECT_TRUE(WaitUntil([&] { return !m_h->LogLines().filter("the settings file is locked").isEmpty(); }));
+    EXPECT_TRUE(WaitUntil([&] { return !m_h->LogLines().filter("given up, not in the file: dial 0").isEmpty(); }));
+    EXPECT_FALSE(m_h->LogLines().filter("the settings file is locked").isEmpty());
     own.UnLock();
     EXPECT_EQ(Json::FastWriter().write(FileSettings(m_h->SettingsPath())), before);
+    // The indicator closed: its mail is the first since.
+    EXPECT_EQ(Run(dev, {Keys(0xE0, 8), Keys(0xE0, 0)}), "");
+    ASSERT_TRUE(m_h->Client().WaitFor(DrvMail::ShowSwitchMekMuxFunc, mail));
+    EXPECT_EQ(mail["param"]["show"].asInt(), 0) << "the step given up was told";
 
-    // The next step lands and is the only one told.
+    // Shown again, the next step lands and is the only one told.
+    EXPECT_EQ(Run(dev, {Keys(0xE0, 8), Keys(0xE0, 0)}), "");
+    ASSERT_TRUE(m_h->Client().WaitFor(DrvMail::ShowSwitchMekMuxFunc, mail));
+    EXPECT_EQ(mail["param"]["show"].asInt(), 1);
     Advance(300);
     EXPECT_EQ(Run(dev, {Dial(1, 1)}), "");
     ASSERT_TRUE(m_h->Client().WaitFor(DrvMail::ShowSwitchMekMuxFunc, mail));
