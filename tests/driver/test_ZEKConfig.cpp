@@ -471,7 +471,7 @@ TEST_F(DriverSettings, EveryTextReadsWithItsMeaningAndTheWriteChangesOnlyItsMemb
             + QByteArray("\n}}\0", 4);
         ASSERT_TRUE(Write(text));
         const Json::Value meaning = TestHelper::MeaningOf(row);
-        ASSERT_EQ(meaning.isNull(), !row.whole);
+        EXPECT_EQ(meaning.isNull(), !row.whole);
         EXPECT_EQ(ZEKConfig::LoadConfig(m_path), row.whole);
         if (!row.whole) {
             EXPECT_EQ(ReadAll(m_path + ".bad"), text);

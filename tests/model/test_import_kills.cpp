@@ -13,7 +13,6 @@
 #include <iostream>
 #include <map>
 #include <memory>
-#include <random>
 
 namespace {
 
@@ -125,50 +124,44 @@ TEST(ImportKills, AKillAtAnyStepOfTheLandingLeavesOneImportWhole)
     }
 }
 
-// Kills at random points of 200 imports (four folders at once): every start
-// after a kill finds one import's settings and keyboards, and what the
-// killed saves left goes with the next saves.
+// Kills at random points of 200 imports (four folders at once, the
+// application started anew each time): every start after a kill finds one
+// import's settings and keyboards, and what the killed saves left goes with
+// the next saves.
 TEST(ImportKills, KillsAtRandomPointsOf200ImportsLeaveNoneThatDisagree)
 {
     constexpr int kLanes = 4;
     constexpr int kKills = 200;
     std::vector<std::unique_ptr<Lane>> lanes;
-    for (int i = 0; i < kLanes; ++i)
+    std::vector<std::unique_ptr<TestHelper::Process>> helpers;
+    for (int i = 0; i < kLanes; ++i) {
         lanes.push_back(std::make_unique<Lane>());
-    std::mt19937 rng(20251216);
-    int disagree = 0;
+        helpers.push_back(std::make_unique<TestHelper::Process>(
+            "import_kills", QStringList{lanes[i]->data, lanes[i]->lock, kDev, QString::number(kKills / kLanes),
+                                        QString::number(20251216 + i)} + lanes[i]->backups));
+    }
     std::map<std::string, int> found;
-    for (int round = 0; round < kKills / kLanes; ++round) {
-        std::vector<std::unique_ptr<TestHelper::Process>> helpers;
-        for (const auto& lane : lanes)
-            helpers.push_back(std::make_unique<TestHelper::Process>("import_loop", lane->Args()));
-        for (size_t i = 0; i < lanes.size(); ++i) {
-            // The kill falls somewhere in the import after the last one told.
-            const int imported = int(rng() % 3) - 1;
-            ASSERT_TRUE(helpers[i]->WaitForLine(imported < 0 ? QStringLiteral("READY")
-                                                             : QStringLiteral("IMPORTED %1").arg(imported)));
-            helpers[i]->Kill();
-        }
-        for (const auto& lane : lanes) {
-            const std::string start = lane->Start();
-            ++found[start];
-            if (!Agrees(start)) {
-                ++disagree;
-                ADD_FAILURE() << "round " << round << ": " << start;
+    int disagree = 0;
+    for (size_t i = 0; i < helpers.size(); ++i) {
+        EXPECT_EQ(helpers[i]->WaitExit(), 0);
+        for (const QString& line : helpers[i]->Lines()) {
+            if (line.startsWith("FOUND ")) {
+                const std::string start = line.mid(6).toStdString();
+                ++found[start];
+                disagree += Agrees(start) ? 0 : 1;
+            } else {
+                // A save of both files after the last kill leaves them alone in the folder.
+                EXPECT_EQ(line.toStdString(), "FILES EKeySetting.dt vk.js");
             }
         }
     }
-    EXPECT_EQ(disagree, 0);
     std::string seen;
-    for (const auto& f : found)
+    int kills = 0;
+    for (const auto& f : found) {
         seen += f.first + " (" + std::to_string(f.second) + ") ";
-    std::cout << "found after the kills: " << seen << "\n";
-    // A save of both files after the last kill leaves them alone in the folder.
-    for (const auto& lane : lanes) {
-        lane->Start();
-        ASSERT_TRUE(IEKeySetting::Save([](ZUserFile::Staged& staged) { return ZVKeyboardMng::Stage(staged); }));
-        EXPECT_EQ(QDir(lane->data).entryList(QDir::Files | QDir::Hidden).join(' ').toStdString(),
-                  "EKeySetting.dt vk.js");
+        kills += f.second;
     }
-    Lane::Leave();
+    EXPECT_EQ(kills, kKills);
+    EXPECT_EQ(disagree, 0) << seen;
+    std::cout << "found after the kills: " << seen << "\n";
 }

@@ -50,15 +50,15 @@ TEST_F(StoreTexts, EveryTextComesBackWithTheSameMeaningOrIsKeptAside)
         SCOPED_TRACE(row.what);
         const QByteArray text = QByteArray(R"({"DEV_A": {"Probe": )") + row.value.c_str() + "\n, \"Brightness\": 1}}";
         const Json::Value meaning = TestHelper::MeaningOf(row);
-        ASSERT_EQ(meaning.isNull(), !row.whole);
+        EXPECT_EQ(meaning.isNull(), !row.whole);
         StartWith(text);
         TestHelper::NoticeCapture notices;
         ASSERT_TRUE(IEKeySetting::LoadConfig());
         if (!row.whole) {
             // The factory settings in its place, its text aside, the user told.
             EXPECT_EQ(ReadAll(FilePath() + ".bad"), text);
-            ASSERT_EQ(notices.told.size(), 1u);
-            EXPECT_EQ(notices.told[0].kind, sFileNotice::Damaged);
+            EXPECT_EQ(notices.told.size(), 1u);
+            EXPECT_TRUE(!notices.told.empty() && notices.told[0].kind == sFileNotice::Damaged);
             EXPECT_EQ(IEKeySetting::Root(), Parse(kFactory));
             continue;
         }
