@@ -201,10 +201,11 @@ int TreeBase(const QByteArray& text) { return text.startsWith("\xEF\xBB\xBF") ? 
 
 // The thread that writes the changes to the settings file, in their order,
 // so that a tablet's read thread never waits for the file or for another
-// program. Each batch is written under the configuration application's lock
-// of the store and the driver's own lock of the file: the file is read again,
-// only the changed members change, and it goes back atomically; a file that
-// cannot be read whole is kept aside and not written.
+// program. For each batch the file is read again and only the changed
+// members change in its text; it goes back atomically under the
+// configuration application's lock of the store and the driver's own lock
+// of the file, when it is still the text read; a file that cannot be read
+// whole is kept aside and not written.
 class FileWriter {
 public:
     static FileWriter& Instance()

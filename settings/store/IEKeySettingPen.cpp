@@ -12,6 +12,7 @@
 #include "settings/store/DriverMembers.h"
 #include "settings/store/EKApps.h"
 
+#include <limits>
 #include <string>
 
 namespace {
@@ -245,10 +246,11 @@ bool IEKeySetting::GetAreaConfig(QString dev, sUIAreaConfig& area)
     area.ScreenMapAreaTop = fraction("ScreenMapAreaTop", 0.0);
     area.ScreenMapAreaRight = fraction("ScreenMapAreaRight", 1.0);
     area.ScreenMapAreaBottom = fraction("ScreenMapAreaBottom", 1.0);
-    // Fractions of the tablet, held within it as the driver holds them.
+    // Fractions of the tablet as stored, held within the floats.
+    const float most = std::numeric_limits<float>::max();
     auto real = [&](const char* key, float absent) {
         const Json::Value& v = ZJson::Member(*d, key);
-        return v.isDouble() ? MapNumbers::Held(v.asDouble(), 0.0f, 1.0f) : absent;
+        return v.isDouble() ? MapNumbers::Held(v.asDouble(), -most, most) : absent;
     };
     area.Left = real("Left", 0.0f);
     area.Top = real("Top", 0.0f);

@@ -107,11 +107,13 @@ TEST_F(StoreTexts, ASaveAlwaysWritesATextThatReadsWhole)
 
 // Numbers at and beyond the range of float and int through the store's
 // readers, a save and a read again: each is held within what its member
-// allows (the mouse speed and the tablet's fractions within 0 to 1, a
-// display within those there may be, a dial group within its four), so no
-// page computes with an infinity or overflows, and the file stays readable.
+// allows (the mouse speed within its slider's share, 0 to 1, the tablet's
+// fractions within the floats, a display within those there may be, a dial
+// group within its four), so no page computes with an infinity or
+// overflows, and the file stays readable.
 TEST_F(StoreTexts, NumbersAreHeldWithinTheRangeOfTheirMember)
 {
+    const float kMost = std::numeric_limits<float>::max();
     const struct {
         const char* what;
         const char* speed;
@@ -123,11 +125,11 @@ TEST_F(StoreTexts, NumbersAreHeldWithinTheRangeOfTheirMember)
         int heldScreen;
         int heldGroup;
     } rows[] = {
-        {"beyond a float", "1e39", "1e39", "2147483647", "2147483647", 1.0f, 1.0f, 0, 0},
-        {"below a float", "-1e39", "-1e39", "-2147483648", "-2147483648", 0.0f, 0.0f, 0, 0},
-        {"the largest float", "3.4028234663852886e38", "3.4028234663852886e38", "2147483648", "4", 1.0f, 1.0f,
+        {"beyond a float", "1e39", "1e39", "2147483647", "2147483647", 1.0f, kMost, 0, 0},
+        {"below a float", "-1e39", "-1e39", "-2147483648", "-2147483648", 0.0f, -kMost, 0, 0},
+        {"the largest float", "3.4028234663852886e38", "3.4028234663852886e38", "2147483648", "4", 1.0f, kMost,
          0, 0},
-        {"within", "0.25", "0.5", "-1", "3", 0.25f, 0.5f, -1, 3},
+        {"within", "0.25", "-0.1", "-1", "3", 0.25f, -0.1f, -1, 3},
         {"tiny", "1e-300", "1e-300", "63", "0", 0.0f, 0.0f, 63, 0},
     };
     for (const auto& row : rows) {
@@ -151,7 +153,7 @@ TEST_F(StoreTexts, NumbersAreHeldWithinTheRangeOfTheirMember)
         IEKeySetting::ModifyConfig("DEV_A", area);
         const Json::Value saved = FileNow()["DEV_A"];
         EXPECT_EQ(saved["MouseSpeed"].asDouble(), double(row.heldSpeed));
-        EXPECT_EQ(saved["Left"].asDouble(), double(row.heldLeft));
+        EXPECT_EQ(float(saved["Left"].asDouble()), row.heldLeft);
         EXPECT_EQ(saved["ScreenNum"], row.heldScreen);
     }
 }
