@@ -3,10 +3,9 @@
 // more often than not with the words a reader may take otherwise than the
 // writer gives them back.
 #include "fuzz/FuzzUserFiles.h"
+#include "tests/support/FuzzSeeds.h"
 #include "tests/support/NoticeCapture.h"
 
-#include <QDir>
-#include <QFile>
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cstring>
@@ -15,18 +14,6 @@
 namespace {
 
 constexpr int kMutatedRuns = 200;
-
-std::vector<QByteArray> Seeds()
-{
-    std::vector<QByteArray> seeds;
-    const QDir dir(QStringLiteral(PELLAN_SOURCE_DIR "/fuzz/corpus/user_files"));
-    for (const QString& name : dir.entryList(QDir::Files, QDir::Name)) {
-        QFile f(dir.filePath(name));
-        if (f.open(QIODevice::ReadOnly))
-            seeds.push_back(f.readAll());
-    }
-    return seeds;
-}
 
 QByteArray Mutate(QByteArray in, std::mt19937& rng)
 {
@@ -57,7 +44,7 @@ QByteArray Mutate(QByteArray in, std::mt19937& rng)
 
 TEST(UserFilesFuzz, SeedCorpusAndBoundedMutations)
 {
-    const std::vector<QByteArray> seeds = Seeds();
+    const std::vector<QByteArray> seeds = TestHelper::FuzzSeeds("user_files");
     ASSERT_FALSE(seeds.empty());
     TestHelper::NoticeCapture notices;
     std::string why;
