@@ -126,6 +126,20 @@ protected:
         EXPECT_TRUE(ready) << model;
         return dev;
     }
+    // Plugs a CUS31_V633 and shows its dial indicator (express key 3, the
+    // heartbeat naming the mailbox first): a dial step then changes the
+    // dial's function group, which the driver writes to the file.
+    QString PlugWithDialIndicator()
+    {
+        const QString dev = Plug("CUS31_V633");
+        Json::Value mail;
+        EXPECT_TRUE(m_h->Send(m_h->ParamMail(DrvMail::GetTabletNum)));
+        EXPECT_TRUE(m_h->Client().WaitFor(DrvMail::TabletNum, mail));
+        EXPECT_EQ(Run(dev, {Keys(0xE0, 8), Keys(0xE0, 0)}), "");
+        EXPECT_TRUE(m_h->Client().WaitFor(DrvMail::ShowSwitchMekMuxFunc, mail));
+        EXPECT_EQ(mail["param"]["show"].asInt(), 1);
+        return dev;
+    }
     // The tablets the driver has connected so far (it logs each connection).
     int Connections() const { return m_h->QtLogLines().filter(QStringLiteral("Connect HID OK")).size(); }
     // The events since the last run, in short.
@@ -227,14 +241,9 @@ TEST_F(DriverReports, StripsOfBothDirectionsAndKeyPads)
 
 TEST_F(DriverReports, DialGroupSteppedOnTheDeviceIsStoredAndAnnounced)
 {
-    const QString dev = Plug("CUS31_V633");
+    const QString dev = PlugWithDialIndicator();
+    ASSERT_FALSE(HasFailure());
     Json::Value mail;
-    // Express key 3 shows the dial indicator (the heartbeat names the mailbox).
-    ASSERT_TRUE(m_h->Send(m_h->ParamMail(DrvMail::GetTabletNum)));
-    ASSERT_TRUE(m_h->Client().WaitFor(DrvMail::TabletNum, mail));
-    EXPECT_EQ(Run(dev, {Keys(0xE0, 8), Keys(0xE0, 0)}), "");
-    ASSERT_TRUE(m_h->Client().WaitFor(DrvMail::ShowSwitchMekMuxFunc, mail));
-    EXPECT_EQ(mail["param"]["show"].asInt(), 1);
     // A step now changes the group instead of scrolling.
     Advance(300);
     EXPECT_EQ(Run(dev, {Dial(1, 1)}), "");
@@ -384,13 +393,10 @@ int NextDisplay(int n) { return n == -1 ? 0 : (n + 1 >= 2 ? -1 : n + 1); }
 // neither overflows nor keeps its key on one place; the file stays readable.
 TEST_F(DriverReports, NumbersBeyondIntRangeThroughTheKeysNeitherOverflowNorStick)
 {
-    const QString dev = Plug("CUS31_V633");
+    const QString dev = PlugWithDialIndicator();
+    ASSERT_FALSE(HasFailure());
     const QString path = m_h->SettingsPath();
     Json::Value mail;
-    ASSERT_TRUE(m_h->Send(m_h->ParamMail(DrvMail::GetTabletNum)));
-    ASSERT_TRUE(m_h->Client().WaitFor(DrvMail::TabletNum, mail));
-    EXPECT_EQ(Run(dev, {Keys(0xE0, 8), Keys(0xE0, 0)}), "");   // the dial indicator: steps change the group
-    ASSERT_TRUE(m_h->Client().WaitFor(DrvMail::ShowSwitchMekMuxFunc, mail));
     Json::Value settings;
     ASSERT_TRUE(Json::Reader().parse(Settings(), settings));
     const struct {
@@ -426,13 +432,10 @@ TEST_F(DriverReports, NumbersBeyondIntRangeThroughTheKeysNeitherOverflowNorStick
 // when the driver tells it of a change: nothing either program wrote is lost.
 TEST_F(DriverReports, BothProgramsWritingTheFileKeepEachOthersChanges)
 {
-    const QString dev = Plug("CUS31_V633");
+    const QString dev = PlugWithDialIndicator();
+    ASSERT_FALSE(HasFailure());
     const QString path = m_h->SettingsPath();
     Json::Value mail;
-    ASSERT_TRUE(m_h->Send(m_h->ParamMail(DrvMail::GetTabletNum)));
-    ASSERT_TRUE(m_h->Client().WaitFor(DrvMail::TabletNum, mail));
-    EXPECT_EQ(Run(dev, {Keys(0xE0, 8), Keys(0xE0, 0)}), "");   // the dial indicator: steps change the group
-    ASSERT_TRUE(m_h->Client().WaitFor(DrvMail::ShowSwitchMekMuxFunc, mail));
 
     const QString kRd = QStringLiteral("CUS31_V633");
     IEKeySetting::Init();   // the store's lock the driver takes too
@@ -492,13 +495,10 @@ TEST_F(DriverReports, BothProgramsWritingTheFileKeepEachOthersChanges)
 // being posted, the driver tells it waits, and writes once the lock is free.
 TEST_F(DriverReports, AStoreLockedByAnotherProgramNeverStopsThePen)
 {
-    const QString dev = Plug("CUS31_V633");
+    const QString dev = PlugWithDialIndicator();
+    ASSERT_FALSE(HasFailure());
     const QString path = m_h->SettingsPath();
     Json::Value mail;
-    ASSERT_TRUE(m_h->Send(m_h->ParamMail(DrvMail::GetTabletNum)));
-    ASSERT_TRUE(m_h->Client().WaitFor(DrvMail::TabletNum, mail));
-    EXPECT_EQ(Run(dev, {Keys(0xE0, 8), Keys(0xE0, 0)}), "");
-    ASSERT_TRUE(m_h->Client().WaitFor(DrvMail::ShowSwitchMekMuxFunc, mail));
     const std::string before = Json::FastWriter().write(FileSettings(path));
 
     ZLockObj store;
@@ -623,13 +623,10 @@ TEST_F(DriverReports, ADialStepJustAfterAKeyGroupChangeLandsInItsGroup)
     groups["1"] = groups["0"];
     groups["1"]["MKeys"]["MKey0"]["CurGroupIndex"] = 2;
     ASSERT_TRUE(m_h->UseSettings(Json::FastWriter().write(settings)));
-    const QString dev = Plug("CUS31_V633");
+    const QString dev = PlugWithDialIndicator();
+    ASSERT_FALSE(HasFailure());
     const QString path = m_h->SettingsPath();
     Json::Value mail;
-    ASSERT_TRUE(m_h->Send(m_h->ParamMail(DrvMail::GetTabletNum)));
-    ASSERT_TRUE(m_h->Client().WaitFor(DrvMail::TabletNum, mail));
-    EXPECT_EQ(Run(dev, {Keys(0xE0, 8), Keys(0xE0, 0)}), "");   // the dial indicator: steps change the group
-    ASSERT_TRUE(m_h->Client().WaitFor(DrvMail::ShowSwitchMekMuxFunc, mail));
 
     IEKeySetting::Init();   // the store's lock the driver takes too
     IEKeySetting::SetDataFolder(QFileInfo(path).path());
@@ -666,12 +663,9 @@ TEST_F(DriverReports, ADialStepJustAfterAKeyGroupChangeLandsInItsGroup)
 // same way as an announcement would, comes first.
 TEST_F(DriverReports, AWriteGivenUpIsNeverAnnounced)
 {
-    const QString dev = Plug("CUS31_V633");
+    const QString dev = PlugWithDialIndicator();
+    ASSERT_FALSE(HasFailure());
     Json::Value mail;
-    ASSERT_TRUE(m_h->Send(m_h->ParamMail(DrvMail::GetTabletNum)));
-    ASSERT_TRUE(m_h->Client().WaitFor(DrvMail::TabletNum, mail));
-    EXPECT_EQ(Run(dev, {Keys(0xE0, 8), Keys(0xE0, 0)}), "");
-    ASSERT_TRUE(m_h->Client().WaitFor(DrvMail::ShowSwitchMekMuxFunc, mail));
     const std::string before = Json::FastWriter().write(FileSettings(m_h->SettingsPath()));
 
     ZLockObj own;
