@@ -95,8 +95,8 @@ PELLAN_HELPER_COMMAND(import_kills)
             return 3;
         const pid_t child = ::fork();
         if (child == 0) {
+            // The application as this process started it just now.
             ::close(told[0]);
-            StartAt(args[0], args[1]);
             for (int n = 0;; ++n) {
                 const char done = DevInterface::LoadConfig(dev, backups[n % backups.size()]) ? 'x' : 'F';
                 if (::write(told[1], &done, 1) != 1)

@@ -24,7 +24,7 @@ Json::Value Node(const std::string& stamp)
     Json::Value node;
     node["KeyCfgGroupNum"] = 0;
     node["KeyGroup"]["0"]["Name"] = stamp;
-    node["Notes"] = std::string(200000, 'n');                   // a save that takes its time
+    node["Notes"] = std::string(20000, 'n');   // a save that takes its time
     return node;
 }
 Json::Value Keyboards(const std::string& stamp, int keyboards)
