@@ -15,6 +15,7 @@
 // settings of the model lack.
 #include "app/MainWindow.h"
 #include "bench/BenchEntries.h"
+#include "bench/BenchProcess.h"
 #include "app/shell/ZAppStart.h"
 #include "common/bus/ZCmd.h"
 #include "common/bus/ZMsgNames.h"
@@ -70,19 +71,6 @@ bool WaitFor(const std::function<bool()>& done, int ms = 60000)
     return true;
 }
 
-// Time on a processor of every thread of a process, from the scheduler (ms).
-double RunMs(qint64 pid)
-{
-    const QString tasks = pid > 0 ? QStringLiteral("/proc/%1/task").arg(pid) : QStringLiteral("/proc/self/task");
-    double ns = 0;
-    for (const QString& t : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile f(tasks + "/" + t + "/schedstat");
-        if (f.open(QIODevice::ReadOnly))
-            ns += f.readAll().split(' ').value(0).toDouble();
-    }
-    return ns / 1e6;
-}
-
 // Entry `a` of the settings file.
 Json::Value Entry(int a)
 {
@@ -113,7 +101,7 @@ public:
         sCost cost;
         const int writes = IEKeySetting::SettingsFileWrites();
         const int reloads = Reloads();
-        const double app0 = RunMs(0), driver0 = RunMs(m_driverPid);
+        const double app0 = BenchRunMs(0), driver0 = BenchRunMs(m_driverPid);
         QElapsedTimer t;
         t.start();
         if (!act()) {
@@ -125,7 +113,7 @@ public:
                           .arg(DevInterface::GetCurTabletInfo().UUID);
             return cost;
         }
-        double appLast = RunMs(0), driverLast = RunMs(m_driverPid);
+        double appLast = BenchRunMs(0), driverLast = BenchRunMs(m_driverPid);
         qint64 busyUntil = t.elapsed(), sampled = t.elapsed();
         double appAtBusy = appLast, driverAtBusy = driverLast;
         while (t.elapsed() - busyUntil < kQuietMs && t.elapsed() < kGiveUpMs) {
@@ -134,7 +122,7 @@ public:
                 QThread::msleep(5);
             }
             sampled = t.elapsed();
-            const double app = RunMs(0), driver = RunMs(m_driverPid);
+            const double app = BenchRunMs(0), driver = BenchRunMs(m_driverPid);
             if (app - appLast >= kBusyMs || driver - driverLast >= kBusyMs) {
                 busyUntil = sampled;
                 appAtBusy = app;
@@ -165,24 +153,10 @@ public:
 private:
     bool Start(int entries)
     {
-        m_bundle = m_root.path() + "/Applications/PellanTablet.app/Contents";
-        const QString res = m_bundle + "/Resources";
-        const QString driver = res + "/PellanDriver.app/Contents";
-        bool ok = QDir().mkpath(m_bundle + "/MacOS") && QDir().mkpath(driver + "/MacOS")
-            && QDir().mkpath(driver + "/Resources");
-        QFile exe(m_bundle + "/MacOS/PellanTablet");
-        ok = ok && exe.open(QIODevice::WriteOnly);
-        exe.close();
-        for (const char* archive : {"Res.rs", "data.rs"})
-            ok = ok && QFile::copy(kBuiltRes + "/" + archive, res + "/" + archive);
-        // A copy: a link would give the driver the build's folders.
-        const QString built = kBuiltRes + "/PellanDriver.app/Contents/MacOS/PellanDriver";
-        ok = ok && QFile::copy(built, driver + "/MacOS/PellanDriver")
-            && QFile::setPermissions(driver + "/MacOS/PellanDriver", QFile::permissions(built));
         // The driver keeps its log, where the bench counts its reloads.
-        QFile log(driver + "/Resources/LogConfig.txt");
-        ok = ok && log.open(QIODevice::WriteOnly) && log.write("on") == 2;
-        log.close();
+        m_bundle = BenchBundle(m_root.path(), kBuiltRes);
+        const QString res = m_bundle + "/Resources";
+        bool ok = !m_bundle.isEmpty();
         if (!ok) {
             m_error = QStringLiteral("no bundle: build PellanDriver and pellan_resources");
             return false;
@@ -378,15 +352,8 @@ BENCHMARK(BM_RebuildAppBar)->Arg(20)->Arg(1000)->Arg(20000)->Iterations(3)->UseM
 
 int main(int argc, char** argv)
 {
-    // A home of its own; the programs' boxes and the simulation channel in
-    // a private folder; the programs as users run them otherwise.
-    QTemporaryDir home(QDir::tempPath() + "/pellan-bench-XXXXXX");
-    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
-        qputenv(name, home.path().toUtf8());
-    QDir().mkpath(home.path() + "/ipc");
-    QFile::setPermissions(home.path() + "/ipc", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    qputenv("PELLAN_IPC_DIR", (home.path() + "/ipc").toUtf8());
-    qputenv("PELLAN_SIM_SOCKET", QStringLiteral("bench%1").arg(QCoreApplication::applicationPid()).toUtf8());
+    // A home of its own; the programs as users run them otherwise.
+    BenchHome home;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
