@@ -25,6 +25,7 @@
 // path.
 #include "app/MainWindow.h"
 #include "bench/BenchEntries.h"
+#include "bench/BenchProcess.h"
 #include "app/shell/ZAppStart.h"
 #include "common/bus/ZCmd.h"
 #include "common/bus/ZMsgNames.h"
@@ -88,17 +89,6 @@ double Ms(const timespec& ts)
     return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
 }
 
-// Time on a processor of every thread of a process, ended ones included,
-// from the scheduler (ms); pid 0: this process. One system call.
-double RunMs(qint64 pid)
-{
-    clockid_t clock = CLOCK_PROCESS_CPUTIME_ID;
-    timespec ts {};
-    if ((pid > 0 && clock_getcpuclockid(pid_t(pid), &clock) != 0) || clock_gettime(clock, &ts) != 0)
-        return 0;
-    return Ms(ts);
-}
-
 double ThreadMs()
 {
     timespec ts {};
@@ -115,8 +105,8 @@ sSample Sample(qint64 driverPid, double& sampling)
 {
     const double before = ThreadMs();
     sSample s;
-    s.app = RunMs(0);
-    s.driver = RunMs(driverPid);
+    s.app = BenchRunMs(0);
+    s.driver = BenchRunMs(driverPid);
     sampling += ThreadMs() - before;
     s.app -= sampling;
     return s;
@@ -233,24 +223,8 @@ public:
 private:
     bool Start(int entries)
     {
-        m_bundle = m_root.path() + "/Applications/PellanTablet.app/Contents";
-        const QString res = m_bundle + "/Resources";
-        const QString driver = res + "/PellanDriver.app/Contents";
-        bool ok = QDir().mkpath(m_bundle + "/MacOS") && QDir().mkpath(driver + "/MacOS")
-            && QDir().mkpath(driver + "/Resources");
-        QFile exe(m_bundle + "/MacOS/PellanTablet");
-        ok = ok && exe.open(QIODevice::WriteOnly);
-        exe.close();
-        for (const char* archive : {"Res.rs", "data.rs"})
-            ok = ok && QFile::copy(kBuiltRes + "/" + archive, res + "/" + archive);
-        // A copy: a link would give the driver the build's folders.
-        const QString built = kBuiltRes + "/PellanDriver.app/Contents/MacOS/PellanDriver";
-        ok = ok && QFile::copy(built, driver + "/MacOS/PellanDriver")
-            && QFile::setPermissions(driver + "/MacOS/PellanDriver", QFile::permissions(built));
-        // The driver keeps its log, where the bench counts its reloads.
-        QFile log(driver + "/Resources/LogConfig.txt");
-        ok = ok && log.open(QIODevice::WriteOnly) && log.write("on") == 2;
-        log.close();
+        m_bundle = BenchBundle(m_root.path(), kBuiltRes);
+        const bool ok = !m_bundle.isEmpty();
         if (!ok) {
             m_error = QStringLiteral("no bundle: build PellanDriver and pellan_resources");
             return false;
@@ -431,15 +405,8 @@ BENCHMARK(BM_RebuildAppBar)->Arg(20)->Arg(1000)->Arg(20000)->Iterations(3)->UseM
 
 int main(int argc, char** argv)
 {
-    // A home of its own; the programs' boxes and the simulation channel in
-    // a private folder; the programs as users run them otherwise.
-    QTemporaryDir home(QDir::tempPath() + "/pellan-bench-XXXXXX");
-    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
-        qputenv(name, home.path().toUtf8());
-    QDir().mkpath(home.path() + "/ipc");
-    QFile::setPermissions(home.path() + "/ipc", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    qputenv("PELLAN_IPC_DIR", (home.path() + "/ipc").toUtf8());
-    qputenv("PELLAN_SIM_SOCKET", QStringLiteral("bench%1").arg(QCoreApplication::applicationPid()).toUtf8());
+    // A home of its own; the programs as users run them otherwise.
+    BenchHome home;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     // The settings a case starts with, for the bundle of a real

@@ -434,7 +434,8 @@ bool DevInterface::LoadConfig(const QString& dev, QString path)
         return false;
     // The imported keys name keyboards by their place in "vk.js": the
     // keyboards land with them, or neither does.
-    if (!IEKeySetting::Save([] { return ZVKeyboardMng::Save(); })) {
+    const auto withKeyboards = [](ZUserFile::Staged& staged) { return ZVKeyboardMng::Stage(staged); };
+    if (!IEKeySetting::Save(withKeyboards)) {
         {
             IEKeySetting::TreeGuard guard(IEKeySetting::TreeMutex());
             if (hadNode)
@@ -443,9 +444,13 @@ bool DevInterface::LoadConfig(const QString& dev, QString path)
                 IEKeySetting::Root().removeMember(key);
         }
         ZVKeyboardMng::ResetDevVKeyboard(dev, keyboards);
-        // "vk.js" took the import when only the settings file's last step
-        // failed: it gets the keyboards back.
-        ZVKeyboardMng::Save();
+        // A landing cut short after its first file is finished now: both
+        // files then get back what they held.
+        if (ZUserFile::FinishLandings(IEKeySetting::SettingsFilePath()) && !IEKeySetting::Save(withKeyboards)) {
+            g_Log.WriteLog(QStringLiteral("The import of %1 could not be undone in the files").arg(path));
+            ZUserFile::TellNotWritten(IEKeySetting::SettingsFilePath(),
+                                      QStringLiteral("the settings before the import could not be written back"));
+        }
         return false;
     }
     if (dev == m_TabletInfo.sDevType)

@@ -1,5 +1,6 @@
 #include "model/ZJsonObjectFile.h"
 
+#include "common/base/ZJsonWrite.h"
 #include "common/files/ZUserFile.h"
 
 namespace ZJsonObjectFile {
@@ -27,7 +28,7 @@ bool Load(const QString& path, Json::Value& value)
 
 bool Save(const QString& path, const Json::Value& value)
 {
-    const std::string text = value.toStyledString();
+    const std::string text = ZJson::IndentedText(value);
     if (!ZUserFile::MayReplace(path))
         return false;
     if (ZUserFile::Write(path, QByteArray::fromRawData(text.data(), int(text.size()))))

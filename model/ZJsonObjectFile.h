@@ -1,6 +1,7 @@
 // Files of the configuration application that hold one JSON object
-// ("Setting.json", "pen.json"): read whole, written whole with the styled
-// writer through a temporary file, by the rule of ZUserFile.
+// ("Setting.json", "pen.json"): read whole, written whole in the indented
+// form of the one writer (ZJson::IndentedText) through a temporary file, by
+// the rule of ZUserFile.
 #pragma once
 
 #include <QString>
@@ -13,7 +14,7 @@ namespace ZJsonObjectFile {
 // and the user told; `value` becomes null and the answer is false.
 bool Load(const QString& path, Json::Value& value);
 
-// Writes `value` as styled text (no terminating zero) atomically; folders
+// Writes `value` as indented text (no terminating zero) atomically; folders
 // are created. A damaged file is written over only once it is kept aside,
 // an unreadable one never. False, and the user told, when the file was not
 // written.

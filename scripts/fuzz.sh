@@ -2,14 +2,15 @@
 # Builds the libFuzzer targets with clang (AddressSanitizer and
 # UndefinedBehaviorSanitizer; the libraries they reach carry the fuzzer's
 # counters too) in a build of their own and runs each target on a copy of
-# its seed corpus: the driver's report path, its mail path and its settings
-# file. RUNS (default 100000) bounds each run; TARGETS (default all three)
+# its seed corpus: the driver's report path, its mail path, its settings
+# file and the texts of the files both programs rewrite. RUNS (default
+# 100000) bounds each run; TARGETS (default all four)
 # picks targets; extra arguments go to libFuzzer (for example
 # -max_total_time=600).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build/fuzz}
-TARGETS=${TARGETS:-"driver_reports driver_mail driver_settings"}
+TARGETS=${TARGETS:-"driver_reports driver_mail driver_settings user_files"}
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/pellan-ccache}
 export CCACHE_BASEDIR=$PWD
 export CCACHE_NOHASHDIR=1
@@ -27,6 +28,7 @@ for t in $TARGETS; do
   max_len=512
   [ "$t" = driver_mail ] && max_len=10240
   [ "$t" = driver_settings ] && max_len=16384
+  [ "$t" = user_files ] && max_len=16384
   echo "== fuzz_$t"
   QT_QPA_PLATFORM=offscreen "$BUILD_DIR/fuzz/fuzz_$t" -runs="${RUNS:-100000}" -seed=1 \
     -max_len="$max_len" "$@" "$corpus"

@@ -65,7 +65,49 @@ bool KeepsAt(const Json::Value& written, const Json::Value& read, std::string& a
     return written == read;
 }
 
+bool SameAt(const Json::Value& a, const Json::Value& b, std::string& at)
+{
+    if (IsNumber(a) || IsNumber(b))
+        return IsNumber(a) && IsNumber(b) && (a.type() == Json::realValue) == (b.type() == Json::realValue)
+            && SameNumber(a, b);
+    if (a.type() != b.type())
+        return false;
+    if (a.isObject()) {
+        if (a.size() != b.size())
+            return false;
+        for (auto it = a.begin(); it != a.end(); ++it) {
+            const std::string name = it.name();
+            if (!b.isMember(name) || !SameAt(*it, b[name], at)) {
+                at = "/" + name + at;
+                return false;
+            }
+        }
+        return true;
+    }
+    if (a.isArray()) {
+        if (a.size() != b.size())
+            return false;
+        for (Json::ArrayIndex i = 0; i < a.size(); ++i) {
+            if (!SameAt(a[i], b[i], at)) {
+                at = "[" + std::to_string(i) + "]" + at;
+                return false;
+            }
+        }
+        return true;
+    }
+    return a == b;
+}
+
 } // namespace
+
+bool SameMeaning(const Json::Value& a, const Json::Value& b, std::string* where)
+{
+    std::string at;
+    const bool same = SameAt(a, b, at);
+    if (!same && where)
+        *where = at.empty() ? std::string("/") : at;
+    return same;
+}
 
 bool Keeps(const Json::Value& written, const Json::Value& read, std::string* where)
 {

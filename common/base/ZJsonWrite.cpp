@@ -1,5 +1,8 @@
 #include "common/base/ZJsonWrite.h"
 
+#include "common/base/ZUtf8.h"
+
+#include <cmath>
 #include <cstring>
 
 namespace ZJson {
@@ -23,6 +26,16 @@ void AppendQuoted(const char* text, size_t length, std::string& out)
         case '\r': escape = "\\r"; break;
         case '\t': escape = "\\t"; break;
         default:
+            if (byte >= 0x80) {
+                const int n = ZUtf8::SequenceAt(reinterpret_cast<const unsigned char*>(c),
+                                                reinterpret_cast<const unsigned char*>(end));
+                if (n > 0) {
+                    c += n - 1;
+                    continue;
+                }
+                escape = "\xEF\xBF\xBD";   // U+FFFD in place of a byte that is no UTF-8
+                break;
+            }
             if (byte >= 0x20)
                 continue;
             break;
@@ -40,14 +53,9 @@ void AppendQuoted(const char* text, size_t length, std::string& out)
     out += '"';
 }
 
-} // namespace
-
-void AppendCompact(const Json::Value& value, std::string& out)
+void AppendScalar(const Json::Value& value, std::string& out)
 {
     switch (value.type()) {
-    case Json::nullValue:
-        out += "null";
-        break;
     case Json::intValue:
         out += Json::valueToString(value.asLargestInt());
         break;
@@ -55,7 +63,10 @@ void AppendCompact(const Json::Value& value, std::string& out)
         out += Json::valueToString(value.asLargestUInt());
         break;
     case Json::realValue:
-        out += Json::valueToString(value.asDouble());
+        if (std::isfinite(value.asDouble()))
+            out += Json::valueToString(value.asDouble());
+        else
+            out += "null";
         break;
     case Json::booleanValue:
         out += value.asBool() ? "true" : "false";
@@ -68,41 +79,75 @@ void AppendCompact(const Json::Value& value, std::string& out)
             AppendQuoted(begin, size_t(end - begin), out);
         break;
     }
-    case Json::arrayValue: {
-        out += '[';
-        bool first = true;
-        for (const Json::Value& item : value) {
-            if (!first)
-                out += ',';
-            first = false;
-            AppendCompact(item, out);
-        }
-        out += ']';
+    default:
+        out += "null";
         break;
-    }
-    case Json::objectValue: {
-        out += '{';
-        bool first = true;
-        for (auto it = value.begin(); it != value.end(); ++it) {
-            if (!first)
-                out += ',';
-            first = false;
-            const char* end = nullptr;
-            const char* name = it.memberName(&end);
-            AppendQuoted(name, size_t(end - name), out);
-            out += ':';
-            AppendCompact(*it, out);
-        }
-        out += '}';
-        break;
-    }
     }
 }
+
+void AppendName(Json::ValueConstIterator it, std::string& out)
+{
+    const char* end = nullptr;
+    const char* name = it.memberName(&end);
+    AppendQuoted(name, size_t(end - name), out);
+}
+
+// `depth` < 0: compact; else the level of indentation.
+void Append(const Json::Value& value, std::string& out, int depth)
+{
+    const bool object = value.type() == Json::objectValue;
+    if (!object && value.type() != Json::arrayValue) {
+        AppendScalar(value, out);
+        return;
+    }
+    out += object ? '{' : '[';
+    if (value.empty()) {
+        out += object ? '}' : ']';
+        return;
+    }
+    const auto newLine = [&out](int level) {
+        out += '\n';
+        out.append(size_t(level) * 3, ' ');
+    };
+    bool first = true;
+    for (auto it = value.begin(); it != value.end(); ++it) {
+        if (!first)
+            out += ',';
+        first = false;
+        if (depth >= 0)
+            newLine(depth + 1);
+        if (object) {
+            AppendName(it, out);
+            out += depth >= 0 ? " : " : ":";
+        }
+        Append(*it, out, depth >= 0 ? depth + 1 : depth);
+    }
+    if (depth >= 0)
+        newLine(depth);
+    out += object ? '}' : ']';
+}
+
+} // namespace
+
+void AppendCompact(const Json::Value& value, std::string& out) { Append(value, out, -1); }
 
 std::string CompactText(const Json::Value& value)
 {
     std::string out;
     AppendCompact(value, out);
+    return out;
+}
+
+void AppendIndented(const Json::Value& value, std::string& out)
+{
+    Append(value, out, 0);
+    out += '\n';
+}
+
+std::string IndentedText(const Json::Value& value)
+{
+    std::string out;
+    AppendIndented(value, out);
     return out;
 }
 

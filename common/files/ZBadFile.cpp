@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <limits>
 #include <map>
+#include <vector>
 
 namespace ZBadFile {
 
@@ -19,6 +20,8 @@ namespace {
 // Names taken before a copy is given up: other programs may be making
 // copies of the same file at the same time.
 constexpr int kTries = 50;
+// The highest number a copy's name may carry (nine digits).
+constexpr int kLastNumber = 999999999;
 
 // Every name of a copy of `path` in its folder by number, whatever it is
 // (a file, a folder, a link).
@@ -52,11 +55,49 @@ Platform::NewName WriteNew(const QString& path, const QByteArray& bytes, const Q
     const bool written =
         temp.write(bytes) == bytes.size() && temp.flush() && Platform::SyncFileData(int(temp.handle()));
     temp.close();
-    const Platform::NewName named = written && temp.error() == QFileDevice::NoError
+    Platform::NewName named = written && temp.error() == QFileDevice::NoError
         ? Platform::GiveNewName(tempName, target) : Platform::NewName::Failed;
+    // Kept only once its name is on the disk too.
+    if (named == Platform::NewName::Given && !Platform::SyncFolder(QFileInfo(target).absolutePath())) {
+        QFile::remove(target);
+        named = Platform::NewName::Failed;
+    }
     if (named != Platform::NewName::Given)
         QFile::remove(tempName);
     return named;
+}
+
+// The numbers ran out: every copy takes the lowest number free, in their
+// order, so that the next copy has a number again.
+void Renumber(const QString& path)
+{
+    std::map<int, QFileInfo> taken = Taken(path);
+    std::vector<std::pair<int, QFileInfo>> copies;
+    for (const auto& entry : taken)
+        if (IsCopy(entry.second))
+            copies.push_back(entry);
+    int free = 1;
+    for (const auto& copy : copies) {
+        while (taken.count(free))
+            ++free;
+        if (free >= copy.first)
+            continue;
+        if (Platform::GiveNewName(copy.second.absoluteFilePath(), PathOf(path, free)) == Platform::NewName::Given) {
+            taken[free] = QFileInfo(PathOf(path, free));
+            taken.erase(copy.first);
+        }
+    }
+    Platform::SyncFolder(QFileInfo(path).absolutePath());
+}
+
+// The number after the newest copy of `path`.
+int NextNumber(const std::map<int, QFileInfo>& taken)
+{
+    int newest = 0;
+    for (const auto& entry : taken)
+        if (IsCopy(entry.second))
+            newest = entry.first;
+    return newest + 1;
 }
 
 // The oldest copies past kKept go.
@@ -116,8 +157,12 @@ bool KeepAside(const QString& path, const QByteArray& bytes, const QString& why,
             *copy = kept;
         return true;
     }
-    int n = taken.empty() ? 1 : taken.rbegin()->first + 1;
-    for (int tried = 0; tried < kTries; ++tried, ++n) {
+    int n = NextNumber(taken);
+    if (n > kLastNumber - kTries) {
+        Renumber(path);
+        n = NextNumber(Taken(path));
+    }
+    for (int tried = 0; tried < kTries && n <= kLastNumber; ++tried, ++n) {
         const QString target = PathOf(path, n);
         const Platform::NewName named = WriteNew(path, bytes, target);
         if (named == Platform::NewName::Taken)

@@ -5,20 +5,23 @@
 //
 // A file holds nothing (missing, empty, blanks and zero bytes, or "null", what
 // an empty store writes), or one whole object read strictly
-// (ZGlobal::JsonObjectFromMemory: no comments, no name given twice), or it is
-// damaged: text the next save would lose. A damaged file is never written
-// over before a copy of it is kept aside (ZBadFile), and a file that cannot
-// be read at all is never written over.
+// (ZGlobal::JsonObjectFromMemory: no name given twice, every string and
+// number one the writer gives back the same), or it is damaged: text the
+// next save would lose or change. A damaged file is never written over
+// before a copy of it is kept aside (ZBadFile), and a file that cannot be
+// read at all is never written over. Comments are read; a save drops them,
+// so a whole text that holds some is kept aside too before it is written
+// over, without a word to the user.
 #pragma once
 
 #include "common/files/ZFileNotice.h"
 
 #include <QByteArray>
-#include <QSaveFile>
 #include <QString>
 #include <functional>
 #include <json/json.h>
 #include <memory>
+#include <vector>
 
 namespace ZUserFile {
 
@@ -34,6 +37,7 @@ struct sRead {
     Json::Value value;   // the object, when whole (null when the text was known)
     QString why;         // what is wrong, when damaged or unreadable
     bool known = false;  // whole because it is the text the caller knew
+    bool comments = false;   // whole, with comments a save drops
 };
 
 // The rule, for a text and for a file. A text equal to `known`, one the
@@ -42,11 +46,13 @@ sRead Judge(const QByteArray& text, const Fits& fits = {}, const QByteArray& kno
 sRead Read(const QString& path, const Fits& fits = {}, const QByteArray& known = QByteArray());
 
 // Whether `path` may be written over now. What it holds is read again
-// (into `read`, when given): nothing or a whole text may be replaced; a
-// damaged text only once a copy of it is kept aside (made now when there is
-// none of that text); an unreadable file never. The user is told of a copy
-// made now (the settings in use are then written over the file) and of a
-// file that may not be written over.
+// (into `read`, when given): nothing or a whole text may be replaced (one
+// with comments once a copy of it is kept, unless `known`: the caller read
+// it and kept it then); a damaged text only once a copy of it is kept aside
+// (made now when there is none of that text); an unreadable file never. The
+// user is told of a copy of a damaged text made now (the settings in use
+// are then written over the file) and of a file that may not be written
+// over.
 bool MayReplace(const QString& path, const Fits& fits = {}, sRead* read = nullptr,
                 const QByteArray& known = QByteArray());
 
@@ -59,28 +65,51 @@ void TellUnreadable(const QString& path, const QString& why, sFileNotice::Then t
 void TellNotWritten(const QString& path, const QString& why);
 
 // A write that lands whole or not at all: the bytes go to a new file beside
-// `path` (folders are made), flushed, and only Land() puts it in the place
-// of `path`. Several files that change together are all staged first.
+// `path` (folders are made), made durable, and only Land() puts it in the
+// place of `path`, the folder made durable too, before the caller tells
+// anyone. Several files staged on one Staged land together: a record of the
+// landing (beside the first file, durable before the first of them lands)
+// lets the next reader or writer of a file of that folder (Read, Stage)
+// finish what a writer killed midway began, so that after a crash at any
+// point they all hold the old texts or all the new ones. The files of one
+// landing lie in one folder. Temporary files that killed writes of a file
+// left are removed when it is staged again.
 class Staged {
 public:
-    Staged() = default;
+    Staged();
     ~Staged();
     Staged(const Staged&) = delete;
     Staged& operator=(const Staged&) = delete;
 
-    // False when the bytes could not all be written (a full disk): nothing
-    // of `path` changed.
+    // Adds `path` with its new bytes. False when the bytes could not all be
+    // written (a full disk): nothing of `path` changed, and it is not staged.
     bool Stage(const QString& path, const QByteArray& bytes);
-    // True when the write landed: `path` holds exactly the staged bytes.
-    // False, the file as it was, otherwise (also when nothing was staged).
+    // True when the write landed: every staged file holds exactly its
+    // staged bytes. False otherwise (also when nothing was staged): when the
+    // first file could not land, every file is as it was; a landing cut
+    // short later is finished by the next reader or writer of the folder,
+    // or given up by it when it cannot be finished (logged).
     bool Land();
     // Drops what was staged.
     void Cancel();
 
 private:
-    std::unique_ptr<QSaveFile> m_file;
-    QString m_path;
+    struct sFile;
+    std::vector<std::unique_ptr<sFile>> m_files;
 };
+
+// Tests: runs before the landing renames file `step` (0 the first; the
+// number of files: after the last, before the record of the landing goes).
+// When it gives false, Land() stops there as a killed writer would.
+void SetLandingHook(std::function<bool(int step)> hook);
+
+// Finishes what killed writers began in the folder of `path`: landings cut
+// short are finished (or given up when they cannot be: true when there was
+// one of either), and, those finished first, the temporary files of `path`
+// that nobody writes any more are removed. Read and Stage do the first
+// themselves, Stage the second too.
+bool FinishLandings(const QString& path);
+void RemoveLeftTemps(const QString& path);
 
 // Stage and Land in one: true only when the write landed.
 bool Write(const QString& path, const QByteArray& bytes);

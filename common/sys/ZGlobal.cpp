@@ -186,7 +186,8 @@ bool ZGlobal::JsonFromFile(QString path, Json::Value& value, int coding)
     return ParseFile(path, value, coding, &ZStrCoding::ParseJson);
 }
 
-bool ZGlobal::JsonObjectFromMemory(const QByteArray& text, Json::Value& value, int coding, QString* why)
+bool ZGlobal::JsonObjectFromMemory(const QByteArray& text, Json::Value& value, int coding, QString* why,
+                                   bool* comments)
 {
     QString reason;
     QByteArray utf8;
@@ -195,7 +196,7 @@ bool ZGlobal::JsonObjectFromMemory(const QByteArray& text, Json::Value& value, i
         reason = QStringLiteral("empty");
     else if (!JsonUtf8(text, coding, utf8))
         reason = QStringLiteral("text after a zero byte");
-    else if (!ZStrCoding::ParseJsonFile(utf8.constData(), utf8.constData() + utf8.size(), value, &parsed))
+    else if (!ZStrCoding::ParseJsonFile(utf8.constData(), utf8.constData() + utf8.size(), value, &parsed, comments))
         reason = QString::fromStdString(parsed);
     else
         return true;

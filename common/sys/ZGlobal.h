@@ -44,8 +44,10 @@ public:
     static bool JsonFromFile(QString path, Json::Value& value, int coding);
     // The same for files that hold one object, read strictly
     // (ZStrCoding::ParseJsonFile): any other text fails, `value` untouched,
-    // and `why` (when given) says what is wrong with it.
-    static bool JsonObjectFromMemory(const QByteArray& text, Json::Value& value, int coding, QString* why = nullptr);
+    // and `why` (when given) says what is wrong with it; `comments` (when
+    // given) tells whether a text read held comments.
+    static bool JsonObjectFromMemory(const QByteArray& text, Json::Value& value, int coding, QString* why = nullptr,
+                                     bool* comments = nullptr);
     static bool JsonObjectFromFile(QString path, Json::Value& value, int coding);
 
     // Texts.

@@ -1,5 +1,8 @@
 #include "common/text/ZStrCoding.h"
 
+#include "common/base/ZUtf8.h"
+#include "common/text/ZJsonFileRule.h"
+
 #include <QCoreApplication>
 #include <QTextCodec>
 #include <array>
@@ -205,39 +208,18 @@ long InvalidUtf8At(const char* begin, const char* end)
     const auto* e = reinterpret_cast<const unsigned char*>(end);
     const auto* start = p;
     while (p < e) {
-        const unsigned char b = *p;
-        int more = 0;
-        unsigned cp = 0;
-        unsigned least = 0;
-        if (b < 0x80) {
-            ++p;
-            continue;
-        } else if (b >= 0xC2 && b <= 0xDF) {
-            more = 1, cp = b & 0x1F, least = 0x80;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            more = 2, cp = b & 0x0F, least = 0x800;
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            more = 3, cp = b & 0x07, least = 0x10000;
-        } else {
+        const int n = ZUtf8::SequenceAt(p, e);
+        if (n == 0)
             return long(p - start);
-        }
-        if (e - p <= more)
-            return long(p - start);
-        for (int i = 1; i <= more; ++i) {
-            if ((p[i] & 0xC0) != 0x80)
-                return long(p - start);
-            cp = (cp << 6) | (p[i] & 0x3F);
-        }
-        if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-            return long(p - start);
-        p += more + 1;
+        p += n;
     }
     return -1;
 }
 
 } // namespace
 
-bool ZStrCoding::ParseJsonFile(const char* begin, const char* end, Json::Value& value, std::string* why)
+bool ZStrCoding::ParseJsonFile(const char* begin, const char* end, Json::Value& value, std::string* why,
+                               bool* comments)
 {
     const long bad = InvalidUtf8At(begin, end);
     if (bad >= 0) {
@@ -245,8 +227,13 @@ bool ZStrCoding::ParseJsonFile(const char* begin, const char* end, Json::Value& 
             *why = "not UTF-8 at byte " + std::to_string(bad);
         return false;
     }
+    bool commented = false;
+    if (!ZJsonFileRule::Check(begin, end, &commented, why))
+        return false;
     Json::CharReaderBuilder builder;
     Json::CharReaderBuilder::strictMode(&builder.settings_);
+    builder["allowComments"] = true;
+    builder["collectComments"] = false;
     std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value parsed;
     std::string errors;
@@ -273,6 +260,8 @@ bool ZStrCoding::ParseJsonFile(const char* begin, const char* end, Json::Value& 
         return false;
     }
     value.swap(parsed);
+    if (comments)
+        *comments = commented;
     return true;
 }
 

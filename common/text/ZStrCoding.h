@@ -45,10 +45,14 @@ public:
     // text fails and leaves `value` untouched.
     static bool ParseJsonObject(const char* begin, const char* end, Json::Value& value);
     // For files the programs rewrite, read strictly: the text must be valid
-    // UTF-8 and exactly one object, without comments, trailing commas or a
-    // member name given twice (a save would keep one of them). Any other
-    // text fails, `value` untouched, and `why` (when given) says what is wrong.
-    static bool ParseJsonFile(const char* begin, const char* end, Json::Value& value, std::string* why = nullptr);
+    // UTF-8 and exactly one object, without trailing commas or a member name
+    // given twice (a save would keep one of them), every string and number
+    // one the writer gives back the same (ZJsonFileRule). Comments are taken
+    // (`comments`, when given, tells whether there were any: a save drops
+    // them). Any other text fails, `value` untouched, and `why` (when given)
+    // says what is wrong.
+    static bool ParseJsonFile(const char* begin, const char* end, Json::Value& value, std::string* why = nullptr,
+                              bool* comments = nullptr);
     // "Json=" + text with every '"' written as "\@" + "JsonEnd". Texts holding
     // "\@" or "JsonEnd" would not come back unchanged: they give an empty result.
     static QString JsonToCmdLineJson(QString json);

@@ -1,5 +1,6 @@
 #include "driver/cfg/ZEKConfig.h"
 
+#include "common/base/ZJsonEdit.h"
 #include "common/base/ZJsonRead.h"
 #include "common/base/ZMemery.h"
 #include "common/files/ZBadFile.h"
@@ -53,6 +54,9 @@ QMutex g_loadLock;    // one load at a time
 
 // How long the driver waits for its own lock of the file (a load, a write).
 constexpr int kOwnLockWaitMs = 5000;
+// Times a batch is read and made before the last one, which holds the
+// store's lock throughout, while another program keeps writing the file.
+constexpr int kWriteAttempts = 3;
 // The store's lock is tried this often while another program holds it, and
 // a wait longer than kStoreLockTellMs is logged.
 constexpr int kStoreLockRetryMs = 20;
@@ -172,40 +176,39 @@ void ThreePoints(const Json::Value& node, int top, std::vector<ZQX::POINT>& pts)
     pts = {{at("Ctr0X"), at("Ctr0Y")}, {at("Ctr1X"), at("Ctr1Y")}, {at("Ctr2X"), at("Ctr2Y")}};
 }
 
-float Clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
-
-// Writes the document as the settings file's text, atomically; true when
-// the write landed. The file as it is was judged by the caller (`judged`),
-// else it is here: a damaged file is written over only once it is kept aside.
-bool SaveRoot(const Json::Value& root, const QString& path, bool judged)
-{
-    const std::string text = Json::FastWriter().write(root);
-    bool ok = false;
-    if (!path.isEmpty()) {
-        ZAutomLock lock(&OwnLock(), kOwnLockWaitMs);
-        ok = lock.Held() && (judged || ZUserFile::MayReplace(path))
-            && ZUserFile::Write(path, QByteArray::fromRawData(text.data(), int(text.size())));
-    }
-    if (!ok)
-        g_Log.WriteLog(QStringLiteral("ZEKConfig::Save fail!  Path=%1").arg(path));
-    return ok;
-}
-
 // A change of one of the driver's own members: made to the document in
 // force at once, and to the settings file later by the writer's thread.
 struct sChange {
     QString what;                                   // for the log
     QString path;                                   // the settings file then
-    std::function<bool(Json::Value& root)> apply;   // false when its place is missing
+    // The object whose members change, in a tree of the file; null when it
+    // is missing there.
+    std::function<const Json::Value*(const Json::Value& root)> owner;
+    std::vector<std::pair<std::string, Json::Value>> members;   // their new values
     std::function<void()> landed;                   // once the change is in the file; never else
 };
 
+// The change made to a tree of the file; false when its place is missing.
+bool Apply(const sChange& change, Json::Value& root)
+{
+    auto* owner = const_cast<Json::Value*>(change.owner(root));
+    if (!owner)
+        return false;
+    for (const auto& m : change.members)
+        (*owner)[m.first] = m.second;
+    return true;
+}
+
+// Where a whole text's tree begins in the file's bytes: after a byte-order mark.
+int TreeBase(const QByteArray& text) { return text.startsWith("\xEF\xBB\xBF") ? 3 : 0; }
+
 // The thread that writes the changes to the settings file, in their order,
 // so that a tablet's read thread never waits for the file or for another
-// program. Each batch is written under the configuration application's lock
-// of the store and the driver's own lock of the file: the file is read again,
-// only the changed members change, and it goes back atomically; a file that
-// cannot be read whole is kept aside and not written.
+// program. For each batch the file is read again and only the changed
+// members change in its text; it goes back atomically under the
+// configuration application's lock of the store and the driver's own lock
+// of the file, when it is still the text read; a file that cannot be read
+// whole is kept aside and not written.
 class FileWriter {
 public:
     static FileWriter& Instance()
@@ -280,10 +283,16 @@ private:
                 }
             }
             const std::vector<bool> landed = Write(batch);
+            QStringList given;
             for (size_t i = 0; i < batch.size(); ++i) {
                 if (landed[i] && batch[i].landed)
                     batch[i].landed();
+                else if (!landed[i])
+                    given << batch[i].what;
             }
+            // Once nothing of the batch is told any more.
+            if (!given.isEmpty())
+                g_Log.WriteLog(QStringLiteral("ZEKConfig: given up, not in the file: %1").arg(given.join(", ")));
             std::lock_guard<std::mutex> lock(m_mutex);
             m_pending.erase(m_pending.begin(), m_pending.begin() + std::ptrdiff_t(batch.size()));
             m_cv.notify_all();
@@ -328,48 +337,103 @@ private:
         return true;
     }
 
-    // Writes a batch; for each change, whether it landed in the file.
+    // Writes a batch; for each change, whether it landed in the file. The
+    // file is read and its changes made in its text without the store's
+    // lock, which is held only to see that the file is still that text and
+    // to write it; when another program wrote it meanwhile, it is read
+    // again (the last time under the lock throughout).
     std::vector<bool> Write(const std::vector<sChange>& batch)
     {
         std::vector<bool> landed(batch.size(), false);
         const QString path = batch.front().path;
-        if (!TakeStoreLock(batch))
+        if (path.isEmpty())
             return landed;
-        {
-            ZAutomLock ownLock(&OwnLock(), kOwnLockWaitMs);
-            const ZUserFile::sRead read =
-                ownLock.Held() && !path.isEmpty() ? ZUserFile::Read(path) : ZUserFile::sRead();
-            if (!ownLock.Held()) {
-                g_Log.WriteLog(QStringLiteral("ZEKConfig: not written, the settings file is locked: %1")
-                                   .arg(Whats(batch)));
-            } else if (read.state == ZUserFile::State::Damaged) {
-                // Never written over: what cannot be read whole would be lost.
-                ZUserFile::KeepAsideAndTell(path, read, sFileNotice::SettingsKept);
-                g_Log.WriteLog(QStringLiteral("ZEKConfig: %1 kept in memory, the settings file is unreadable: %2")
-                                   .arg(Whats(batch), path));
-            } else if (read.state != ZUserFile::State::Whole) {
-                g_Log.WriteLog(QStringLiteral("ZEKConfig: %1 kept in memory, the settings file cannot be read: %2")
-                                   .arg(Whats(batch), path));
-            } else {
-                Json::Value root = read.value;
-                std::vector<bool> applied(batch.size(), false);
-                for (size_t i = 0; i < batch.size(); ++i) {
-                    applied[i] = batch[i].apply(root);
-                    if (!applied[i])
-                        g_Log.WriteLog(QStringLiteral("ZEKConfig: %1 kept in memory, not in the settings file: %2")
-                                           .arg(batch[i].what, path));
-                }
-                if (std::find(applied.begin(), applied.end(), true) != applied.end() && SaveRoot(root, path, true))
-                    landed = applied;
+        for (int attempt = 1;; ++attempt) {
+            const bool lockedThroughout = attempt >= kWriteAttempts;
+            if (lockedThroughout && !TakeStoreLock(batch))
+                return landed;
+            QByteArray text;
+            std::vector<bool> applied;
+            const bool ready = Changed(batch, path, text, applied);
+            if (!ready || (!lockedThroughout && !TakeStoreLock(batch))) {
+                if (lockedThroughout)
+                    StoreLock().UnLock();
+                return landed;
             }
+            bool same = false;
+            bool written = false;
+            bool ownHeld = false;
+            {
+                // A load reads under the driver's own lock: it sees the
+                // file before or after this write, and the changes not
+                // written yet.
+                ZAutomLock ownLock(&OwnLock(), kOwnLockWaitMs);
+                ownHeld = ownLock.Held();
+                if (!ownHeld) {
+                    g_Log.WriteLog(QStringLiteral("ZEKConfig: not written, the settings file is locked: %1")
+                                       .arg(Whats(batch)));
+                } else {
+                    QFile file(path);
+                    same = file.open(QIODevice::ReadOnly) && file.readAll() == m_read;
+                    written = same && ZUserFile::Write(path, text);
+                    if (same && !written)
+                        g_Log.WriteLog(QStringLiteral("ZEKConfig::Save fail!  Path=%1").arg(path));
+                }
+            }
+            StoreLock().UnLock();
+            if (written)
+                landed = applied;
+            if (same || !ownHeld || lockedThroughout)
+                return landed;
+            g_Log.WriteLog(QStringLiteral("ZEKConfig: the settings file changed while %1 was made, read again")
+                               .arg(Whats(batch)));
         }
-        StoreLock().UnLock();
-        return landed;
+    }
+
+    // Reads the file (into m_read) and makes the changes in its text
+    // (`text`); false when none can be written (logged).
+    bool Changed(const std::vector<sChange>& batch, const QString& path, QByteArray& text, std::vector<bool>& applied)
+    {
+        ZUserFile::sRead read = ZUserFile::Read(path);
+        m_read.clear();
+        if (read.state == ZUserFile::State::Damaged) {
+            // Never written over: what cannot be read whole would be lost.
+            ZUserFile::KeepAsideAndTell(path, read, sFileNotice::SettingsKept);
+            g_Log.WriteLog(QStringLiteral("ZEKConfig: %1 kept in memory, the settings file is unreadable: %2")
+                               .arg(Whats(batch), path));
+            return false;
+        }
+        if (read.state != ZUserFile::State::Whole) {
+            g_Log.WriteLog(QStringLiteral("ZEKConfig: %1 kept in memory, the settings file cannot be read: %2")
+                               .arg(Whats(batch), path));
+            return false;
+        }
+        ZJson::TextEdits edits;
+        applied.assign(batch.size(), false);
+        for (size_t i = 0; i < batch.size(); ++i) {
+            const Json::Value* owner = batch[i].owner(read.value);
+            applied[i] = owner != nullptr;
+            for (const auto& m : batch[i].members)
+                applied[i] = applied[i] && edits.Set(*owner, m.first, m.second);
+            if (!applied[i])
+                g_Log.WriteLog(QStringLiteral("ZEKConfig: %1 kept in memory, not in the settings file: %2")
+                                   .arg(batch[i].what, path));
+        }
+        if (edits.Empty())
+            return false;
+        if (!edits.Apply(read.text, TreeBase(read.text), text)) {
+            g_Log.WriteLog(QStringLiteral("ZEKConfig: %1 not written, its place in %2 was not found")
+                               .arg(Whats(batch), path));
+            return false;
+        }
+        m_read.swap(read.text);
+        return true;
     }
 
     std::mutex m_mutex;
     std::condition_variable m_cv;
     std::deque<sChange> m_pending;   // the front ones may be being written
+    QByteArray m_read;               // the file as the batch being written read it
     bool m_stopped = false;
     std::thread m_thread;
 };
@@ -380,7 +444,7 @@ void ApplyUnwritten(Json::Value& root, const QString& path)
 {
     for (const sChange& c : FileWriter::Instance().Unwritten()) {
         if (c.path == path)
-            c.apply(root);
+            Apply(c, root);
     }
 }
 
@@ -637,7 +701,9 @@ float ZEKConfig::GetMouseSpeed(const QString& dev)
 {
     const DocPtr doc = Current();
     const Json::Value* node = doc->DevNode(dev);
-    return node ? float(ZJson::Double(*node, "MouseSpeed")) : 10.0f;
+    // Held within the floats: the tablet holds it within its own range.
+    const float most = std::numeric_limits<float>::max();
+    return node ? MapNumbers::Held(ZJson::Double(*node, "MouseSpeed"), -most, most) : 10.0f;
 }
 
 bool ZEKConfig::GetCalibrateParam(const QString& dev, std::vector<int64_t>& values)
@@ -665,7 +731,7 @@ bool ZEKConfig::GetWorkArea(const QString& dev, sRectF& r)
         return false;
     auto real = [&](const char* key, float absent) {
         const Json::Value& v = ZJson::Member(*node, key);
-        return Clamp01(v.type() == Json::realValue ? float(v.asDouble()) : absent);
+        return v.type() == Json::realValue ? MapNumbers::Held(v.asDouble(), 0.0f, 1.0f) : absent;
     };
     r.left = real("Left", 0.0f);
     r.top = real("Top", 0.0f);
@@ -836,9 +902,9 @@ namespace {
 
 // The node a change was started for in `root`: the device's, or its first
 // entry of exactly the path the change names.
-Json::Value* OwnerIn(Json::Value& root, const QString& dev, bool entry, const QString& path)
+const Json::Value* OwnerIn(const Json::Value& root, const QString& dev, bool entry, const QString& path)
 {
-    Json::Value* node = const_cast<Json::Value*>(&ZJson::Member(root, Key(dev).c_str()));
+    const Json::Value* node = &ZJson::Member(root, Key(dev).c_str());
     if (!node->isObject())
         return nullptr;
     if (!entry)
@@ -848,7 +914,7 @@ Json::Value* OwnerIn(Json::Value& root, const QString& dev, bool entry, const QS
         return nullptr;
     for (const Json::Value& e : apps) {
         if (e.isObject() && EKApps::PathOf(e) == path)
-            return const_cast<Json::Value*>(&e);
+            return &e;
     }
     return nullptr;
 }
@@ -864,11 +930,9 @@ bool ZEKConfig::SwitchMultipleFunctions(const QString& dev, const QString& app, 
     const Json::Value* dial = owner ? now->Dial(dev, *owner, mkey) : nullptr;
     if (!dial)
         return false;
-    int g = now->DialGroup(*dial) + (next ? 1 : -1);
-    if (g < 0)
-        g = 3;
-    else if (g > 3)
-        g = 0;
+    // Held within the groups, so a step wraps around them.
+    const int groups = DriverMembers::kDialGroups;
+    const int g = (now->DialGroup(*dial) + (next ? 1 : groups - 1)) % groups;
     // The same tree: only the dial's group differs.
     auto doc = std::make_shared<ZEKDocument>(*now);
     doc->SetDialGroup(*dial, g);
@@ -882,13 +946,11 @@ bool ZEKConfig::SwitchMultipleFunctions(const QString& dev, const QString& app, 
     sChange change;
     change.what = QStringLiteral("dial %1 group %2 of %3").arg(mkey).arg(g).arg(dev);
     change.path = AppConfig::GetEKeyCfgFilePath();
-    change.apply = [dev, entry, path, group, mkey, g](Json::Value& root) {
-        Json::Value* node = OwnerIn(root, dev, entry, path);
-        Json::Value* d = node ? DriverMembers::Dial(*node, group, mkey) : nullptr;
-        if (d)
-            (*d)[DriverMembers::kDialGroup] = g;
-        return d != nullptr;
+    change.owner = [dev, entry, path, group, mkey](const Json::Value& root) {
+        const Json::Value* node = OwnerIn(root, dev, entry, path);
+        return node ? DriverMembers::Dial(*node, group, mkey) : nullptr;
     };
+    change.members = {{DriverMembers::kDialGroup, g}};
     change.landed = std::move(landed);
     FileWriter::Instance().Post(std::move(change));
     return true;
@@ -905,8 +967,10 @@ bool ZEKConfig::SwitchDisplay(const QString& dev, int displayCount, std::functio
     const DocPtr now = InForce();
     if (!now->DevNode(dev) || displayCount < 2)
         return false;
+    // A number of no display counts as display 0, where the mapping puts it.
     const int n = now->ScreenNum(dev);
-    int next = n == -1 ? 0 : n + 1;
+    const int current = n >= -1 && n < displayCount ? n : 0;
+    int next = current + 1;
     if (next >= displayCount)
         next = dev.contains(QLatin1String("_M")) ? 0 : -1;
     auto doc = std::make_shared<ZEKDocument>(*now);
@@ -915,12 +979,8 @@ bool ZEKConfig::SwitchDisplay(const QString& dev, int displayCount, std::functio
     sChange change;
     change.what = QStringLiteral("display %1 of %2").arg(next).arg(dev);
     change.path = AppConfig::GetEKeyCfgFilePath();
-    change.apply = [dev, next](Json::Value& root) {
-        Json::Value* node = OwnerIn(root, dev, false, QString());
-        if (node)
-            DriverMembers::SetDisplay(*node, next);
-        return node != nullptr;
-    };
+    change.owner = [dev](const Json::Value& root) { return OwnerIn(root, dev, false, QString()); };
+    change.members = DriverMembers::DisplayMembers(next);
     change.landed = std::move(landed);
     FileWriter::Instance().Post(std::move(change));
     return true;

@@ -123,10 +123,12 @@ public:
     // the driver's file writer (another thread, so that a tablet's read
     // thread neither touches the file nor waits for another program). A
     // change names the node and key group it was made in, and goes to that
-    // one in the file. The writer writes the changes in their order under
-    // the configuration application's lock of the store, each into the file
-    // as it is then, so what the application saved stays. A damaged file is
-    // kept aside and not written; a change not written is logged. `landed`
+    // one in the file. The writer writes the changes in their order into
+    // the text of the file as it is then, at their places, so what the
+    // application saved stays; it holds the configuration application's
+    // lock of the store only to see that the file is still that text and to
+    // write it (else it reads it again). A damaged file is kept aside and not
+    // written; a change not written is logged. `landed`
     // runs on the writer's thread once the change is in the file, and never
     // when it is not (the application reads the file on that word); a load
     // takes changes not yet written into what it read.

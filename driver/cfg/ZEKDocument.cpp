@@ -153,7 +153,7 @@ const Json::Value* ZEKDocument::Dial(const QString& dev, const Json::Value& owne
 int ZEKDocument::DialGroup(const Json::Value& dial) const
 {
     auto it = m_dialGroups.find(&dial);
-    return it != m_dialGroups.end() ? it->second : ZJson::Int(dial, DriverMembers::kDialGroup);
+    return it != m_dialGroups.end() ? it->second : DriverMembers::DialGroupOf(dial);
 }
 
 int ZEKDocument::ScreenNum(const QString& dev) const
@@ -162,7 +162,7 @@ int ZEKDocument::ScreenNum(const QString& dev) const
     if (it != m_displays.end())
         return it->second;
     const Json::Value* node = DevNode(dev);
-    return node ? ZJson::Int(*node, DriverMembers::kDisplay[0]) : -1;
+    return node ? DriverMembers::DisplayOf(*node) : -1;
 }
 
 bool ZEKDocument::DisplaySwitched(const QString& dev) const { return m_displays.count(dev) != 0; }

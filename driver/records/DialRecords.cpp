@@ -2,6 +2,7 @@
 
 #include "common/base/ZJsonRead.h"
 #include "settings/records/sMuxFunc_Pellan.h"
+#include "settings/store/DriverMembers.h"
 
 namespace Drv {
 
@@ -80,7 +81,7 @@ bool sUIMKeyInfo::InitWithJson(const Json::Value& json)
     if (!HasAll(json, {"Number", "CurGroupIndex", "MKeyType", "Reverse", "Sensibility"}))
         return false;
     Number = ZJson::Int(json, "Number");
-    CurGroupIndex = ZJson::Int(json, "CurGroupIndex");
+    CurGroupIndex = DriverMembers::DialGroupOf(json);
     MKeyType = ZJson::Int(json, "MKeyType");
     Reverse = ZJson::Bool(json, "Reverse");
     Sensibility = ZJson::Int(json, "Sensibility");

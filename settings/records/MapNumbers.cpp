@@ -9,6 +9,13 @@ bool IsFraction(double v)
     return std::isfinite(v) && v >= 0.0 && v <= 1.0;
 }
 
+float Held(double v, float low, float high)
+{
+    if (!(v >= double(low)))
+        return low;
+    return v > double(high) ? high : float(v);
+}
+
 bool ReadCalibration(const Json::Value& list, std::vector<int64_t>& values)
 {
     values.clear();

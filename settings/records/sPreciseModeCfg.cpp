@@ -3,19 +3,18 @@
 #include "common/base/ZJsonRead.h"
 #include "settings/records/MapNumbers.h"
 
+#include <cmath>
 #include <limits>
 
 namespace {
 
-// A double beyond the float range reads as an infinity, never as a narrowing
-// it cannot survive.
+// A double beyond the float range reads as the largest float of its sign:
+// never a narrowing it cannot survive, nor an infinity no reader takes back
+// (such an area is not valid, and refused).
 float ToFloat(double d)
 {
-    if (d > double(std::numeric_limits<float>::max()))
-        return std::numeric_limits<float>::infinity();
-    if (d < -double(std::numeric_limits<float>::max()))
-        return -std::numeric_limits<float>::infinity();
-    return float(d);
+    const float most = std::numeric_limits<float>::max();
+    return std::isnan(d) ? most : MapNumbers::Held(d, -most, most);
 }
 
 const char* const kKeys[] = { "fScreenMapAreaLeft", "fScreenMapAreaRight", "fScreenMapAreaTop",

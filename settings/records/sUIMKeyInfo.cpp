@@ -2,6 +2,7 @@
 
 #include "common/base/ZJsonRead.h"
 #include "common/text/ZTextConvert.h"
+#include "settings/store/DriverMembers.h"
 
 #include <climits>
 
@@ -58,7 +59,7 @@ bool sUIMKeyInfo::InitWithJson(const Json::Value& json)
         if (!json.isMember(key))
             return false;
     Number = ZJson::Int(json, "Number");
-    CurGroupIndex = ZJson::Int(json, "CurGroupIndex");
+    CurGroupIndex = DriverMembers::DialGroupOf(json);
     MKeyType = static_cast<uint32_t>(ZJson::Int64(json, "MKeyType"));
     Reverse = ZJson::Bool(json, "Reverse");
     Sensibility = ZJson::Int(json, "Sensibility");

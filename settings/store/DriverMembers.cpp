@@ -5,13 +5,27 @@
 
 namespace DriverMembers {
 
+std::vector<std::pair<std::string, Json::Value>> DisplayMembers(int n)
+{
+    return {{kDisplay[0], n}, {kDisplay[1], 0}, {kDisplay[2], 0}, {kDisplay[3], 1}, {kDisplay[4], 1}};
+}
+
 void SetDisplay(Json::Value& device, int n)
 {
-    device[kDisplay[0]] = n;
-    device[kDisplay[1]] = 0;
-    device[kDisplay[2]] = 0;
-    device[kDisplay[3]] = 1;
-    device[kDisplay[4]] = 1;
+    for (const auto& m : DisplayMembers(n))
+        device[m.first] = m.second;
+}
+
+int DisplayOf(const Json::Value& device)
+{
+    const int n = ZJson::Int(device, kDisplay[0]);
+    return n >= -1 && n < kDisplays ? n : 0;
+}
+
+int DialGroupOf(const Json::Value& dial)
+{
+    const int group = ZJson::Int(dial, kDialGroup);
+    return group >= 0 && group < kDialGroups ? group : 0;
 }
 
 const Json::Value* Dial(const Json::Value& owner, const std::string& group, int mkey)

@@ -11,6 +11,8 @@
 #include <json/json.h>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace DriverMembers {
 
@@ -20,9 +22,21 @@ constexpr const char* kDisplay[] = {"ScreenNum", "ScreenMapAreaLeft", "ScreenMap
 // A dial's function group.
 constexpr const char* kDialGroup = "CurGroupIndex";
 
-// Sets a device node's display members: display `n` (-1: all displays),
-// the whole of it mapped.
+// A device node's display members for display `n` (-1: all displays), the
+// whole of it mapped, and a node given them.
+std::vector<std::pair<std::string, Json::Value>> DisplayMembers(int n);
 void SetDisplay(Json::Value& device, int n);
+
+// The display a device node maps to: "ScreenNum" when it names all
+// displays (-1) or one of the first kDisplays, else display 0, where the
+// mapping puts any other number (so that counting on from it cannot overflow).
+constexpr int kDisplays = 64;
+int DisplayOf(const Json::Value& device);
+
+// The number of a dial's function groups, and the group a dial is on:
+// "CurGroupIndex" when it names one, else the first.
+constexpr int kDialGroups = 4;
+int DialGroupOf(const Json::Value& dial);
 
 // Dial `mkey` of key group `group` of a device node or application entry,
 // where both programs read it (EKGroups::Maps); null when a part is missing

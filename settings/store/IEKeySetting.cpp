@@ -16,11 +16,6 @@
 #include "settings/store/EKGroups.h"
 #include "settings/store/EKTree.h"
 
-#include <QDateTime>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QRegularExpression>
 #include <atomic>
 #include <map>
 #include <memory>
@@ -179,12 +174,14 @@ QByteArray IEKeySetting::FactoryDefault()
 
 namespace {
 
-// Takes a whole text of the settings file into the tree.
-void TakeSettingsFile(IEKeySetting::TreeGuard&, Json::Value& value, const QByteArray& text)
+// Takes a whole text of the settings file into the tree. A text with
+// comments is not one the next save may write over unread: it is kept
+// aside first.
+void TakeSettingsFile(IEKeySetting::TreeGuard&, ZUserFile::sRead& read)
 {
     State& s = S();
-    s.root.swap(value);
-    s.metText = text;
+    s.root.swap(read.value);
+    s.metText = read.comments ? QByteArray() : read.text;
     s.metMembers = DriverMembersOf(s.root);
 }
 
@@ -197,7 +194,7 @@ bool IEKeySetting::LoadConfig()
     ZUserFile::sRead read = ZUserFile::Read(path);
     if (read.state == ZUserFile::State::Whole) {
         TreeGuard guard(TreeMutex());
-        TakeSettingsFile(guard, read.value, read.text);
+        TakeSettingsFile(guard, read);
         SetSaveFullPath(path);
         return true;
     }
@@ -235,7 +232,7 @@ bool IEKeySetting::ReloadConfig()
     switch (read.state) {
     case ZUserFile::State::Whole: {
         TreeGuard guard(TreeMutex());
-        TakeSettingsFile(guard, read.value, read.text);
+        TakeSettingsFile(guard, read);
         SetSaveFullPath(path);
         return true;
     }
@@ -261,7 +258,7 @@ bool IEKeySetting::LoadConfig(QString path)
     TreeGuard guard(TreeMutex());
     // Another file's text is no meeting with the settings file.
     if (path == SettingsFilePath()) {
-        TakeSettingsFile(guard, read.value, read.text);
+        TakeSettingsFile(guard, read);
     } else {
         S().root.swap(read.value);
         S().metText.clear();
@@ -313,10 +310,10 @@ bool IEKeySetting::WriteSettingsFile(const Json::Value& value, const QString& pa
 
 bool IEKeySetting::Save()
 {
-    return Save(std::function<bool()>());
+    return Save(std::function<bool(ZUserFile::Staged&)>());
 }
 
-bool IEKeySetting::Save(const std::function<bool()>& alongside)
+bool IEKeySetting::Save(const std::function<bool(ZUserFile::Staged&)>& alongside)
 {
     TreeGuard guard(TreeMutex());
     State& s = S();
@@ -343,7 +340,7 @@ bool IEKeySetting::Save(const std::function<bool()>& alongside)
         written.push_back('\0');
         ZUserFile::Staged staged;
         const bool ready = staged.Stage(path, QByteArray::fromRawData(written.data(), int(written.size())));
-        other = !ready || !alongside || alongside();
+        other = !ready || !alongside || alongside(staged);
         if (ready && other && staged.Land()) {
             ++g_settingsFileWrites;
             s.metText = QByteArray(written.data(), int(written.size()));
@@ -363,22 +360,7 @@ bool IEKeySetting::Save(const std::function<bool()>& alongside)
 
 void IEKeySetting::RemoveStaleSaveTemps(const QString& path)
 {
-    const QFileInfo target(path);
-    // QSaveFile's temporary name: the file name, a point and six random
-    // letters. One in lower case only may be a name someone chose ("backup").
-    const QRegularExpression temp(QRegularExpression::anchoredPattern(
-        QRegularExpression::escape(target.fileName())
-        + QStringLiteral("\\.(?=[a-z]*[A-Z0-9])[A-Za-z0-9]{6}")));
-    const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-60);
-    ZAutomLock lock(&StoreLock(), kStoreLockWaitMs);
-    if (!lock.Held())
-        return;   // a save of another program may be running
-    const QFileInfoList found = target.dir().entryInfoList(
-        { target.fileName() + QStringLiteral(".*") }, QDir::Files | QDir::Hidden | QDir::System);
-    for (const QFileInfo& file : found) {
-        if (temp.match(file.fileName()).hasMatch() && file.lastModified().toUTC() < before)
-            QFile::remove(file.absoluteFilePath());
-    }
+    ZUserFile::RemoveLeftTemps(path);
 }
 
 // ---- lookups ---------------------------------------------------------------

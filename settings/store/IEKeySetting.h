@@ -24,6 +24,9 @@
 #include <vector>
 
 class ZLockObj;
+namespace ZUserFile {
+class Staged;
+}
 struct sUIMKeyInfo;
 struct sUITabletConfig;
 
@@ -66,10 +69,11 @@ public:
     // file is written over only once its text is kept aside, an unreadable
     // one never.
     static bool Save();
-    // The same, with `alongside` run once the text is written beside the
-    // file and before it takes the file's place: when it gives false the
-    // file stays as it was (the other file of a change of both).
-    static bool Save(const std::function<bool()>& alongside);
+    // The same, with `alongside` run once the text is staged: it stages the
+    // other files of a change of both on the same ZUserFile::Staged, and
+    // they all land together (also after a crash midway) or, when it gives
+    // false or one cannot be staged, none does.
+    static bool Save(const std::function<bool(ZUserFile::Staged&)>& alongside);
 
     // Full path of the settings file: empty until the first load or save.
     // Written under the tree lock, and only when it changes; from another
@@ -202,9 +206,9 @@ public:
     static bool WriteSettingsFile(const Json::Value& value, const QString& path);
     static bool WriteBytesAtomic(const QByteArray& bytes, const QString& path);
     // Removes the temporary files "<name>.XXXXXX" beside `path` that an
-    // atomic save killed midway left behind (older than a minute, so that a
-    // save running in another process keeps its own; names of lower-case
-    // letters only are kept, they may be someone's own).
+    // atomic save killed midway left behind, those nobody writes any more
+    // (ZUserFile::RemoveLeftTemps; names of lower-case letters only are
+    // kept, they may be someone's own).
     static void RemoveStaleSaveTemps(const QString& path);
     // The store's lock, opened on first use when Init was not called.
     static ZLockObj& StoreLock();

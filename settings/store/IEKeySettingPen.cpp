@@ -9,8 +9,10 @@
 #include "common/text/ZStrCoding.h"
 #include "settings/catalog/IDevLayout.h"
 #include "settings/records/MapNumbers.h"
+#include "settings/store/DriverMembers.h"
 #include "settings/store/EKApps.h"
 
+#include <limits>
 #include <string>
 
 namespace {
@@ -63,8 +65,8 @@ bool IEKeySetting::GetPenConfig_WorkMode(QString dev, QString app, sUIPenConfig&
         cfg.PenFuncOpt = opt + 0x3;
     }
     if (Has(*d, "MouseSpeed")) {
-        const float speed = static_cast<float>(ZJson::Double(*d, "MouseSpeed"));
-        cfg.MouseSpeed = speed < 0 ? 0.0f : speed;
+        // The share of the pages' speed range (a negative value reads as 0).
+        cfg.MouseSpeed = MapNumbers::Held(ZJson::Double(*d, "MouseSpeed"), 0.0f, 1.0f);
     } else {
         cfg.MouseSpeed = 0.5f;
     }
@@ -233,7 +235,7 @@ bool IEKeySetting::GetAreaConfig(QString dev, sUIAreaConfig& area)
     Json::Value* d = DevNode(dev);
     if (!d)
         return false;
-    area.ScreenNum = ZJson::Int(*d, "ScreenNum");
+    area.ScreenNum = DriverMembers::DisplayOf(*d);
     area.RotateAngle = ZJson::Int(*d, "RotateAngle");
     // A screen fraction outside 0 to 1 is refused: the default takes its place.
     auto fraction = [&](const char* key, double absent) {
@@ -244,9 +246,11 @@ bool IEKeySetting::GetAreaConfig(QString dev, sUIAreaConfig& area)
     area.ScreenMapAreaTop = fraction("ScreenMapAreaTop", 0.0);
     area.ScreenMapAreaRight = fraction("ScreenMapAreaRight", 1.0);
     area.ScreenMapAreaBottom = fraction("ScreenMapAreaBottom", 1.0);
+    // Fractions of the tablet as stored, held within the floats.
+    const float most = std::numeric_limits<float>::max();
     auto real = [&](const char* key, float absent) {
         const Json::Value& v = ZJson::Member(*d, key);
-        return v.isDouble() ? static_cast<float>(v.asDouble()) : absent;
+        return v.isDouble() ? MapNumbers::Held(v.asDouble(), -most, most) : absent;
     };
     area.Left = real("Left", 0.0f);
     area.Top = real("Top", 0.0f);

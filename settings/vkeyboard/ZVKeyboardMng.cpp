@@ -1,5 +1,6 @@
 #include "settings/vkeyboard/ZVKeyboardMng.h"
 
+#include "common/base/ZJsonWrite.h"
 #include "common/files/ZDirObj.h"
 #include "common/files/ZUserFile.h"
 #include "common/res/ZLogFile.h"
@@ -148,18 +149,27 @@ bool ZVKeyboardMng::LoadDefaults(bool write)
 bool ZVKeyboardMng::Save()
 {
     Guard guard(StoreLock());
+    ZUserFile::Staged staged;
+    if (!Stage(staged))
+        return false;
+    if (staged.Land())
+        return true;
+    ZUserFile::TellNotWritten(FilePath(), QStringLiteral("cannot be written"));
+    return false;
+}
+
+bool ZVKeyboardMng::Stage(ZUserFile::Staged& staged)
+{
+    Guard guard(StoreLock());
     Json::Value root;
     for (const auto& entry : m_mapVKList)
         root[entry.first.toUtf8().toStdString()] = entry.second->ToJson();
-    Json::StreamWriterBuilder builder;
-    builder["indentation"] = "   ";
-    builder["emitUTF8"] = true;
-    const std::string text = Json::writeString(builder, root);
+    const std::string text = ZJson::IndentedText(root);
     const QString path = FilePath();
     // What the file holds that this save would not write stays aside first.
     if (!ZUserFile::MayReplace(path, &ListsFit))
         return false;
-    if (ZUserFile::Write(path, QByteArray::fromRawData(text.data(), int(text.size()))))
+    if (staged.Stage(path, QByteArray::fromRawData(text.data(), int(text.size()))))
         return true;
     ZUserFile::TellNotWritten(path, QStringLiteral("cannot be written"));
     return false;

@@ -14,6 +14,10 @@
 #include <map>
 #include <vector>
 
+namespace ZUserFile {
+class Staged;
+}
+
 class ZVKeyboardMng {
 public:
     // Reads "vk.js" (true when it was whole). A file that holds no lists
@@ -31,6 +35,10 @@ public:
     // once it is kept aside, an unreadable one never; the user is told when
     // the store is not saved.
     static bool Save();
+    // The same text staged on `staged`, to land with other files (the
+    // settings file of an import): false, with the user told, when it may not
+    // or cannot be written.
+    static bool Stage(ZUserFile::Staged& staged);
     static void Release();
 
     // The device's list; an unknown device gets an empty list registered.

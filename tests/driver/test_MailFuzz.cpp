@@ -1,27 +1,14 @@
 // A short, bounded run of the mail fuzz target: its seed corpus, then
 // inputs mutated from it with a fixed seed.
 #include "fuzz/FuzzDriverMail.h"
+#include "tests/support/FuzzSeeds.h"
 
-#include <QDir>
-#include <QFile>
 #include <gtest/gtest.h>
 #include <random>
 
 namespace {
 
 constexpr int kMutatedRuns = 600;
-
-std::vector<QByteArray> Seeds()
-{
-    std::vector<QByteArray> seeds;
-    const QDir dir(QStringLiteral(PELLAN_SOURCE_DIR "/fuzz/corpus/driver_mail"));
-    for (const QString& name : dir.entryList(QDir::Files, QDir::Name)) {
-        QFile f(dir.filePath(name));
-        if (f.open(QIODevice::ReadOnly))
-            seeds.push_back(f.readAll());
-    }
-    return seeds;
-}
 
 // A few random changes of the kinds a fuzzer makes, header bytes included.
 QByteArray Mutate(QByteArray in, std::mt19937& rng)
@@ -44,7 +31,7 @@ QByteArray Mutate(QByteArray in, std::mt19937& rng)
 
 TEST(MailFuzz, SeedCorpusAndBoundedMutations)
 {
-    const std::vector<QByteArray> seeds = Seeds();
+    const std::vector<QByteArray> seeds = TestHelper::FuzzSeeds("driver_mail");
     ASSERT_GE(seeds.size(), 20u);
     MailFuzz::World world;
     std::string why;

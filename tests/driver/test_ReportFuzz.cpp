@@ -3,27 +3,14 @@
 #include "fuzz/FuzzDriverReports.h"
 
 #include "common/ipc/ZLockObj.h"
+#include "tests/support/FuzzSeeds.h"
 
-#include <QDir>
-#include <QFile>
 #include <gtest/gtest.h>
 #include <random>
 
 namespace {
 
 constexpr int kMutatedRuns = 1500;
-
-std::vector<QByteArray> Seeds()
-{
-    std::vector<QByteArray> seeds;
-    const QDir dir(QStringLiteral(PELLAN_SOURCE_DIR "/fuzz/corpus/driver_reports"));
-    for (const QString& name : dir.entryList(QDir::Files, QDir::Name)) {
-        QFile f(dir.filePath(name));
-        if (f.open(QIODevice::ReadOnly))
-            seeds.push_back(f.readAll());
-    }
-    return seeds;
-}
 
 // A few random changes of the kinds a fuzzer makes.
 QByteArray Mutate(QByteArray in, const std::vector<QByteArray>& seeds, std::mt19937& rng)
@@ -49,7 +36,7 @@ QByteArray Mutate(QByteArray in, const std::vector<QByteArray>& seeds, std::mt19
 TEST(ReportFuzz, SeedCorpusAndBoundedMutations)
 {
     ReportFuzz::TheWorld().Apply();
-    const std::vector<QByteArray> seeds = Seeds();
+    const std::vector<QByteArray> seeds = TestHelper::FuzzSeeds("driver_reports");
     ASSERT_GE(seeds.size(), 10u);
     std::string why;
     for (const QByteArray& s : seeds)

@@ -1,27 +1,14 @@
 // A short, bounded run of the settings fuzz target: its seed corpus, then
 // inputs mutated from it with a fixed seed.
 #include "fuzz/FuzzDriverSettings.h"
+#include "tests/support/FuzzSeeds.h"
 
-#include <QDir>
-#include <QFile>
 #include <gtest/gtest.h>
 #include <random>
 
 namespace {
 
 constexpr int kMutatedRuns = 150;
-
-std::vector<QByteArray> Seeds()
-{
-    std::vector<QByteArray> seeds;
-    const QDir dir(QStringLiteral(PELLAN_SOURCE_DIR "/fuzz/corpus/driver_settings"));
-    for (const QString& name : dir.entryList(QDir::Files, QDir::Name)) {
-        QFile f(dir.filePath(name));
-        if (f.open(QIODevice::ReadOnly))
-            seeds.push_back(f.readAll());
-    }
-    return seeds;
-}
 
 // A few random changes of the kinds a fuzzer makes, numbers made large,
 // negative or of another type more often than not.
@@ -70,7 +57,7 @@ QByteArray Mutate(QByteArray in, std::mt19937& rng)
 TEST(SettingsFuzz, SeedCorpusAndBoundedMutations)
 {
     ReportFuzz::TheWorld().Apply();
-    const std::vector<QByteArray> seeds = Seeds();
+    const std::vector<QByteArray> seeds = TestHelper::FuzzSeeds("driver_settings");
     ASSERT_FALSE(seeds.empty());
     std::string why;
     for (const QByteArray& s : seeds)

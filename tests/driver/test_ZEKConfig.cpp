@@ -6,9 +6,11 @@
 #include "settings/records/sMuxFunc_Pellan.h"
 #include "settings/store/IEKeySetting.h"
 
+#include "common/base/ZJsonKeeps.h"
 #include "common/files/ZBadFile.h"
 #include "common/sys/ZPublicFuncs.h"
 #include "tests/support/DamagedText.h"
+#include "tests/support/FileTexts.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestFiles.h"
@@ -17,6 +19,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <gtest/gtest.h>
 
@@ -460,6 +463,91 @@ TEST_F(DriverSettings, DisplaySwitchSequences)
     EXPECT_FALSE(ZEKConfig::SwitchDisplay("BARE_DEV", 1));
     EXPECT_EQ(ZEKConfig::GetScreenNum("BARE_DEV"), before);
     EXPECT_FALSE(ZEKConfig::SwitchDisplay("NO_DEV", 2));
+}
+
+// Numbers at and beyond the range of their member: a display that is none
+// counts as display 0 and a dial group that is none as the first, so a
+// switch or a step neither overflows nor stays where it was; reals beyond a
+// float are held within one.
+TEST_F(DriverSettings, NumbersBeyondTheirRangeNeitherOverflowNorStick)
+{
+    const struct {
+        const char* display;
+        const char* group;
+        int heldDisplay;
+        int nextDisplay;
+        int nextGroup;
+    } rows[] = {
+        {"2147483647", "-2147483648", 0, 1, 1},
+        {"-2147483648", "2147483647", 0, 1, 1},
+        {"2147483648", "2147483648", 0, 1, 1},
+        {"7", "9", 7, 1, 1},
+        {"-2", "-1", 0, 1, 1},
+        {"-1", "3", -1, 0, 0},
+        {"1", "2", 1, -1, 3},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.display) + " " + row.group);
+        ASSERT_TRUE(Write(QByteArray(R"({"DEV": {"ScreenNum": )") + row.display
+                          + R"(, "MouseSpeed": 1e39, "Left": 1e39, "Top": -1e39, "KeyCfgGroupNum": 0,
+                                 "KeyGroup": {"0": {"MKeys": {"MKey0": {"CurGroupIndex": )" + row.group + "}}}}}}"));
+        ASSERT_TRUE(ZEKConfig::LoadConfig(m_path));
+        EXPECT_EQ(ZEKConfig::GetScreenNum("DEV"), row.heldDisplay);
+        ASSERT_TRUE(ZEKConfig::SwitchDisplay("DEV", 2));
+        EXPECT_EQ(ZEKConfig::GetScreenNum("DEV"), row.nextDisplay);
+        int group = -1;
+        ASSERT_TRUE(ZEKConfig::SwitchMultipleFunctions("DEV", "", 0, group, true));
+        EXPECT_EQ(group, row.nextGroup);
+        const Json::Value node = FileJson()["DEV"];
+        EXPECT_EQ(node["ScreenNum"], row.nextDisplay);
+        EXPECT_EQ(node["KeyGroup"]["0"]["MKeys"]["MKey0"]["CurGroupIndex"], row.nextGroup);
+        EXPECT_EQ(ZEKConfig::GetMouseSpeed("DEV"), std::numeric_limits<float>::max());
+        sRectF r;
+        ASSERT_TRUE(ZEKConfig::GetWorkArea("DEV", r));
+        EXPECT_EQ(r.left, 1.0f);
+        EXPECT_EQ(r.top, 0.0f);
+    }
+}
+
+// Every text of a file the programs rewrite through the driver's load and
+// its write: a whole one is read with the meaning the reader gives, and the
+// write changes its members in the text, everything else byte for byte (the
+// form the text had, comments too); a damaged one is kept aside and never
+// written over.
+TEST_F(DriverSettings, EveryTextReadsWithItsMeaningAndTheWriteChangesOnlyItsMembers)
+{
+    for (const auto& row : TestHelper::FileTexts()) {
+        SCOPED_TRACE(row.what);
+        for (const QString& copy : ZBadFile::CopiesOf(m_path))
+            QFile::remove(copy);
+        const QByteArray text = QByteArray(R"({"DEV": {"ScreenNum": 0, "Probe": )") + row.value.c_str()
+            + QByteArray("\n}}\0", 4);
+        ASSERT_TRUE(Write(text));
+        const Json::Value meaning = TestHelper::MeaningOf(row);
+        EXPECT_EQ(meaning.isNull(), !row.whole);
+        EXPECT_EQ(ZEKConfig::LoadConfig(m_path), row.whole);
+        if (!row.whole) {
+            EXPECT_EQ(ReadAll(m_path + ".bad"), text);
+            ZEKConfig::SwitchDisplay("DEV", 2);
+            ASSERT_TRUE(ZEKConfig::WaitForWrites(10000));
+            EXPECT_EQ(ReadAll(m_path), text);
+            continue;
+        }
+        ASSERT_TRUE(ZEKConfig::SwitchDisplay("DEV", 2));
+        ASSERT_TRUE(ZEKConfig::WaitForWrites(10000));
+        QByteArray expected = text;
+        expected.replace("\"ScreenNum\": 0", "\"ScreenNum\": 1");
+        expected.replace("\n}}", "\n,\"ScreenMapAreaLeft\":0,\"ScreenMapAreaTop\":0,\"ScreenMapAreaRight\":1,"
+                                  "\"ScreenMapAreaBottom\":1}}");
+        const QByteArray written = ReadAll(m_path);
+        EXPECT_EQ(written, expected);
+        Json::Value back;
+        std::string why;
+        ASSERT_TRUE(ZStrCoding::ParseJsonFile(written.constData(), written.constData() + written.size() - 1, back,
+                                              &why)) << why;
+        std::string where;
+        EXPECT_TRUE(ZJson::SameMeaning(back["DEV"]["Probe"], meaning, &where)) << where;
+    }
 }
 
 TEST_F(DriverSettings, MappingNumbersNoArithmeticCanUseAreRefused)

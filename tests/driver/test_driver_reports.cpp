@@ -126,6 +126,20 @@ protected:
         EXPECT_TRUE(ready) << model;
         return dev;
     }
+    // Plugs a CUS31_V633 and shows its dial indicator (express key 3, the
+    // heartbeat naming the mailbox first): a dial step then changes the
+    // dial's function group, which the driver writes to the file.
+    QString PlugWithDialIndicator()
+    {
+        const QString dev = Plug("CUS31_V633");
+        Json::Value mail;
+        EXPECT_TRUE(m_h->Send(m_h->ParamMail(DrvMail::GetTabletNum)));
+        EXPECT_TRUE(m_h->Client().WaitFor(DrvMail::TabletNum, mail));
+        EXPECT_EQ(Run(dev, {Keys(0xE0, 8), Keys(0xE0, 0)}), "");
+        EXPECT_TRUE(m_h->Client().WaitFor(DrvMail::ShowSwitchMekMuxFunc, mail));
+        EXPECT_EQ(mail["param"]["show"].asInt(), 1);
+        return dev;
+    }
     // The tablets the driver has connected so far (it logs each connection).
     int Connections() const { return m_h->QtLogLines().filter(QStringLiteral("Connect HID OK")).size(); }
     // The events since the last run, in short.
@@ -227,14 +241,9 @@ TEST_F(DriverReports, StripsOfBothDirectionsAndKeyPads)
 
 TEST_F(DriverReports, DialGroupSteppedOnTheDeviceIsStoredAndAnnounced)
 {
-    const QString dev = Plug("CUS31_V633");
+    const QString dev = PlugWithDialIndicator();
+    ASSERT_FALSE(HasFailure());
     Json::Value mail;
-    // Express key 3 shows the dial indicator (the heartbeat names the mailbox).
-    ASSERT_TRUE(m_h->Send(m_h->ParamMail(DrvMail::GetTabletNum)));
-    ASSERT_TRUE(m_h->Client().WaitFor(DrvMail::TabletNum, mail));
-    EXPECT_EQ(Run(dev, {Keys(0xE0, 8), Keys(0xE0, 0)}), "");
-    ASSERT_TRUE(m_h->Client().WaitFor(DrvMail::ShowSwitchMekMuxFunc, mail));
-    EXPECT_EQ(mail["param"]["show"].asInt(), 1);
     // A step now changes the group instead of scrolling.
     Advance(300);
     EXPECT_EQ(Run(dev, {Dial(1, 1)}), "");
@@ -378,6 +387,44 @@ int NextDisplay(int n) { return n == -1 ? 0 : (n + 1 >= 2 ? -1 : n + 1); }
 
 } // namespace
 
+// The driver's own members at and beyond the range of int, through the
+// display-switch key and dial steps on the device: a display that is none
+// counts as display 0 and a function group that is none as the first, so
+// neither overflows nor keeps its key on one place; the file stays readable.
+TEST_F(DriverReports, NumbersBeyondIntRangeThroughTheKeysNeitherOverflowNorStick)
+{
+    const QString dev = PlugWithDialIndicator();
+    ASSERT_FALSE(HasFailure());
+    const QString path = m_h->SettingsPath();
+    Json::Value mail;
+    Json::Value settings;
+    ASSERT_TRUE(Json::Reader().parse(Settings(), settings));
+    const struct {
+        Json::Int64 display;
+        Json::Int64 group;
+    } rows[] = {
+        {2147483647, -2147483648LL},
+        {-2147483648LL, 2147483647},
+        {2147483648LL, 2147483648LL},
+        {-2, 9},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::to_string(row.display) + " " + std::to_string(row.group));
+        Json::Value& node = settings["CUS31_V633"];
+        node["ScreenNum"] = row.display;
+        node["KeyGroup"]["0"]["MKeys"]["MKey0"]["CurGroupIndex"] = row.group;
+        ASSERT_TRUE(m_h->UseSettings(Json::FastWriter().write(settings)));
+        Advance(300);
+        EXPECT_EQ(Run(dev, {Dial(1, 1)}), "");
+        ASSERT_TRUE(m_h->Client().WaitFor(DrvMail::ShowSwitchMekMuxFunc, mail));
+        EXPECT_EQ(Run(dev, {Keys(0xE0, 16), Keys(0xE0, 0)}), "");
+        ASSERT_TRUE(m_h->Client().WaitFor(DrvMail::MonitorSwitched, mail));
+        const Json::Value written = FileSettings(path)["CUS31_V633"];
+        EXPECT_EQ(written["ScreenNum"], 1);
+        EXPECT_EQ(written["KeyGroup"]["0"]["MKeys"]["MKey0"]["CurGroupIndex"], 1);
+    }
+}
+
 // The configuration application's own store on the driver's settings file:
 // the user's changes in the application and the driver's dial steps and
 // display switches, in either order, and the driver's members changed by the
@@ -385,13 +432,10 @@ int NextDisplay(int n) { return n == -1 ? 0 : (n + 1 >= 2 ? -1 : n + 1); }
 // when the driver tells it of a change: nothing either program wrote is lost.
 TEST_F(DriverReports, BothProgramsWritingTheFileKeepEachOthersChanges)
 {
-    const QString dev = Plug("CUS31_V633");
+    const QString dev = PlugWithDialIndicator();
+    ASSERT_FALSE(HasFailure());
     const QString path = m_h->SettingsPath();
     Json::Value mail;
-    ASSERT_TRUE(m_h->Send(m_h->ParamMail(DrvMail::GetTabletNum)));
-    ASSERT_TRUE(m_h->Client().WaitFor(DrvMail::TabletNum, mail));
-    EXPECT_EQ(Run(dev, {Keys(0xE0, 8), Keys(0xE0, 0)}), "");   // the dial indicator: steps change the group
-    ASSERT_TRUE(m_h->Client().WaitFor(DrvMail::ShowSwitchMekMuxFunc, mail));
 
     const QString kRd = QStringLiteral("CUS31_V633");
     IEKeySetting::Init();   // the store's lock the driver takes too
@@ -451,13 +495,10 @@ TEST_F(DriverReports, BothProgramsWritingTheFileKeepEachOthersChanges)
 // being posted, the driver tells it waits, and writes once the lock is free.
 TEST_F(DriverReports, AStoreLockedByAnotherProgramNeverStopsThePen)
 {
-    const QString dev = Plug("CUS31_V633");
+    const QString dev = PlugWithDialIndicator();
+    ASSERT_FALSE(HasFailure());
     const QString path = m_h->SettingsPath();
     Json::Value mail;
-    ASSERT_TRUE(m_h->Send(m_h->ParamMail(DrvMail::GetTabletNum)));
-    ASSERT_TRUE(m_h->Client().WaitFor(DrvMail::TabletNum, mail));
-    EXPECT_EQ(Run(dev, {Keys(0xE0, 8), Keys(0xE0, 0)}), "");
-    ASSERT_TRUE(m_h->Client().WaitFor(DrvMail::ShowSwitchMekMuxFunc, mail));
     const std::string before = Json::FastWriter().write(FileSettings(path));
 
     ZLockObj store;
@@ -582,13 +623,10 @@ TEST_F(DriverReports, ADialStepJustAfterAKeyGroupChangeLandsInItsGroup)
     groups["1"] = groups["0"];
     groups["1"]["MKeys"]["MKey0"]["CurGroupIndex"] = 2;
     ASSERT_TRUE(m_h->UseSettings(Json::FastWriter().write(settings)));
-    const QString dev = Plug("CUS31_V633");
+    const QString dev = PlugWithDialIndicator();
+    ASSERT_FALSE(HasFailure());
     const QString path = m_h->SettingsPath();
     Json::Value mail;
-    ASSERT_TRUE(m_h->Send(m_h->ParamMail(DrvMail::GetTabletNum)));
-    ASSERT_TRUE(m_h->Client().WaitFor(DrvMail::TabletNum, mail));
-    EXPECT_EQ(Run(dev, {Keys(0xE0, 8), Keys(0xE0, 0)}), "");   // the dial indicator: steps change the group
-    ASSERT_TRUE(m_h->Client().WaitFor(DrvMail::ShowSwitchMekMuxFunc, mail));
 
     IEKeySetting::Init();   // the store's lock the driver takes too
     IEKeySetting::SetDataFolder(QFileInfo(path).path());
@@ -621,14 +659,13 @@ TEST_F(DriverReports, ADialStepJustAfterAKeyGroupChangeLandsInItsGroup)
 
 // The driver's own lock of the file stays taken (another driver, a stuck
 // reader): the dial step is given up after a while, and never announced.
+// Once the driver has given it up, the indicator key's mail, which goes the
+// same way as an announcement would, comes first.
 TEST_F(DriverReports, AWriteGivenUpIsNeverAnnounced)
 {
-    const QString dev = Plug("CUS31_V633");
+    const QString dev = PlugWithDialIndicator();
+    ASSERT_FALSE(HasFailure());
     Json::Value mail;
-    ASSERT_TRUE(m_h->Send(m_h->ParamMail(DrvMail::GetTabletNum)));
-    ASSERT_TRUE(m_h->Client().WaitFor(DrvMail::TabletNum, mail));
-    EXPECT_EQ(Run(dev, {Keys(0xE0, 8), Keys(0xE0, 0)}), "");
-    ASSERT_TRUE(m_h->Client().WaitFor(DrvMail::ShowSwitchMekMuxFunc, mail));
     const std::string before = Json::FastWriter().write(FileSettings(m_h->SettingsPath()));
 
     ZLockObj own;
@@ -636,11 +673,19 @@ TEST_F(DriverReports, AWriteGivenUpIsNeverAnnounced)
     ASSERT_TRUE(own.Lock(0));
     Advance(300);
     EXPECT_EQ(Run(dev, {Dial(1, 1)}), "");
-    EXPECT_TRUE(WaitUntil([&] { return !m_h->LogLines().filter("the settings file is locked").isEmpty(); }));
+    EXPECT_TRUE(WaitUntil([&] { return !m_h->LogLines().filter("given up, not in the file: dial 0").isEmpty(); }));
+    EXPECT_FALSE(m_h->LogLines().filter("the settings file is locked").isEmpty());
     own.UnLock();
     EXPECT_EQ(Json::FastWriter().write(FileSettings(m_h->SettingsPath())), before);
+    // The indicator closed: its mail is the first since.
+    EXPECT_EQ(Run(dev, {Keys(0xE0, 8), Keys(0xE0, 0)}), "");
+    ASSERT_TRUE(m_h->Client().WaitFor(DrvMail::ShowSwitchMekMuxFunc, mail));
+    EXPECT_EQ(mail["param"]["show"].asInt(), 0) << "the step given up was told";
 
-    // The next step lands and is the only one told.
+    // Shown again, the next step lands and is the only one told.
+    EXPECT_EQ(Run(dev, {Keys(0xE0, 8), Keys(0xE0, 0)}), "");
+    ASSERT_TRUE(m_h->Client().WaitFor(DrvMail::ShowSwitchMekMuxFunc, mail));
+    EXPECT_EQ(mail["param"]["show"].asInt(), 1);
     Advance(300);
     EXPECT_EQ(Run(dev, {Dial(1, 1)}), "");
     ASSERT_TRUE(m_h->Client().WaitFor(DrvMail::ShowSwitchMekMuxFunc, mail));

@@ -1,5 +1,6 @@
 #include "tests/app/ProxyFixture.h"
 
+#include "common/files/ZUserFile.h"
 #include "common/sys/ZGlobal.h"
 #include "model/ScreenCalibrat.h"
 #include "model/ZShell.h"
@@ -8,6 +9,8 @@
 #include "settings/ZDevContext.h"
 #include "settings/catalog/sDevLayout.h"
 #include "settings/vkeyboard/ZVKeyboardMng.h"
+#include "tests/support/NoticeCapture.h"
+#include "tests/support/TestFiles.h"
 
 #include <QFile>
 #include <cmath>
@@ -411,3 +414,65 @@ TEST_F(ResetTest, CurrentDeviceBackToItsFactoryNode)
 }
 
 } // namespace
+
+// An import whose landing is cut short after the settings file: the import
+// fails, and both files get back what they held, in memory too; when that
+// cannot be written either, the user is told, and the next start finds the
+// two files of one state.
+TEST_F(FacadeTest, AnImportCutShortIsUndoneInBothFiles)
+{
+    const QString data = IEKeySetting::DataFolder();
+    ZVKeyboardMng::SetDataFolder(data);
+    const auto keyboard = [](const char* name) {
+        Json::Value list(Json::arrayValue);
+        Json::Value kb;
+        kb["LayoutType"] = 0;
+        kb["GUID"] = std::string("{") + name + "}";
+        kb["CustomName"] = name;
+        kb["Keys"] = Json::Value(Json::arrayValue);
+        list.append(kb);
+        return list;
+    };
+    ZVKeyboardMng::ResetDevVKeyboard("CUS_A", keyboard("old"));
+    ASSERT_TRUE(ZVKeyboardMng::Save());
+    IEKeySetting::SetKeyGroupName("CUS_A", QString(), 0, "old");
+    Json::Value backup;
+    backup["RDCode"] = "CUS_A";
+    backup["EKeyCfg"] = IEKeySetting::Root()["CUS_A"];
+    backup["EKeyCfg"]["KeyGroup"]["0"]["Name"] = "imported";
+    backup["VKList"] = keyboard("imported");
+    const QString file = data + "/backup.ek";
+    ASSERT_TRUE(TestHelper::WriteFile(file, QByteArray::fromStdString(Json::FastWriter().write(backup))));
+    const auto state = [] {
+        return IEKeySetting::GetKeyGroupName("CUS_A", QString(), 0).toStdString() + " "
+            + ZVKeyboardMng::GetDevVKListJson("CUS_A")[0]["CustomName"].asString();
+    };
+
+    const struct {
+        const char* what;
+        int cuts;     // landings cut short after their first file
+        bool told;
+    } rows[] = {
+        {"the import cut short", 1, false},
+        {"the import and its undoing cut short", 2, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        int cuts = row.cuts;
+        ZUserFile::SetLandingHook([&cuts](int step) { return step != 1 || cuts-- <= 0; });
+        TestHelper::NoticeCapture notices;
+        EXPECT_FALSE(DevInterface::LoadConfig("CUS_A", file));
+        ZUserFile::SetLandingHook(nullptr);
+        EXPECT_EQ(state(), "old old");
+        EXPECT_EQ(!notices.told.empty() && notices.told.back().why.contains("before the import"), row.told);
+        // The next start.
+        IEKeySetting::Root() = Json::Value();
+        ASSERT_TRUE(IEKeySetting::LoadConfig());
+        ZVKeyboardMng::Release();
+        ASSERT_TRUE(ZVKeyboardMng::Load());
+        EXPECT_EQ(state(), "old old");
+    }
+    EXPECT_TRUE(DevInterface::LoadConfig("CUS_A", file));
+    EXPECT_EQ(state(), "imported imported");
+    ZVKeyboardMng::SetDataFolder(QString());
+}

@@ -1,6 +1,12 @@
-// The settings file's text: the compact writer gives jsoncpp's stream writer
-// form (no indentation, no comments, UTF-8 kept) byte for byte.
+// The one writer of the files the programs rewrite: the compact form is
+// jsoncpp's stream writer form (no indentation, no comments, UTF-8 kept)
+// byte for byte for every tree the reader gives; bytes that are no UTF-8
+// and numbers that are not finite, which jsoncpp writes as no reader takes
+// back, are written so that the text stays readable. Both forms read back
+// with the same meaning.
+#include "common/base/ZJsonKeeps.h"
 #include "common/base/ZJsonWrite.h"
+#include "common/text/ZStrCoding.h"
 
 #include <gtest/gtest.h>
 #include <cmath>
@@ -37,10 +43,16 @@ TEST(JsonWrite, GivesTheStreamWritersTextForEveryKindOfValue)
     list.append(Json::Value(Json::objectValue));
     list.append("x");
 
+    // Every byte, those that are no UTF-8 as U+FFFD.
+    std::string everyByteWritten;
+    for (int c = 1; c < 256; ++c)
+        everyByteWritten += c < 0x80 ? std::string(1, char(c)) : std::string("\xEF\xBF\xBD");
+
     struct Case {
         const char* what;
         Json::Value value;
         const char* text;   // null: only as jsoncpp writes it
+        Json::Value asJsoncppWrites = Json::Value();   // not null: jsoncpp's text of this value
     };
     const Case cases[] = {
         {"null", Json::Value(), "null"},
@@ -51,18 +63,24 @@ TEST(JsonWrite, GivesTheStreamWritersTextForEveryKindOfValue)
         {"unsigned", Json::Value(Json::Value::maxLargestUInt), "18446744073709551615"},
         {"doubles", Object({{"half", 0.5}, {"one", 1.0}, {"third", 1.0 / 3}, {"big", 1e300}, {"tiny", -2.5e-300}}),
          nullptr},
-        {"not finite", Object({{"nan", std::nan("")}, {"inf", std::numeric_limits<double>::infinity()}}), nullptr},
+        {"not finite, which no reader takes", Object({{"nan", std::nan("")},
+                                                       {"inf", std::numeric_limits<double>::infinity()},
+                                                       {"-inf", -std::numeric_limits<double>::infinity()}}),
+         "{\"-inf\":null,\"inf\":null,\"nan\":null}", Object({{"-inf", {}}, {"inf", {}}, {"nan", {}}})},
         {"bools", Object({{"t", true}, {"f", false}}), "{\"f\":false,\"t\":true}"},
         {"escapes", Json::Value("q\" b\\ \b\f\n\r\t / \x01\x1f\x7f"), nullptr},
-        {"every byte in a name and a value", Object({{everyByte, everyByte}}), nullptr},
-        {"UTF-8 kept", Json::Value("设备设置 é"), "\"设备设置 é\""},
+        {"every byte in a name and a value", Object({{everyByte, everyByte}}), nullptr,
+         Object({{everyByteWritten, everyByteWritten}})},
+        {"UTF-8 kept", Json::Value("设备设置 é 😀"), "\"设备设置 é 😀\""},
+        {"UTF-8 cut, a surrogate, an overlong form", Json::Value("é\xC3中\xED\xA0\x80\xC0\xAFx\xF0\x9F"), nullptr,
+         Json::Value("é\uFFFD中\uFFFD\uFFFD\uFFFD\uFFFD\uFFFDx\uFFFD\uFFFD")},
         {"zero inside a string", Json::Value(std::string("a\0b", 3)), "\"a\\u0000b\""},
         {"nesting and member order", Object({{"b", list}, {"a", Object({{"z", 1}, {"y", list}})}}),
          "{\"a\":{\"y\":[1,[],{},\"x\"],\"z\":1},\"b\":[1,[],{},\"x\"]}"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(ZJson::CompactText(c.value), JsoncppText(c.value));
+        EXPECT_EQ(ZJson::CompactText(c.value), JsoncppText(c.asJsoncppWrites.isNull() ? c.value : c.asJsoncppWrites));
         if (c.text) {
             EXPECT_EQ(ZJson::CompactText(c.value), c.text);
         }
@@ -72,10 +90,16 @@ TEST(JsonWrite, GivesTheStreamWritersTextForEveryKindOfValue)
 // Trees of every kind of value, nested, with names and strings of any bytes.
 Json::Value RandomValue(std::mt19937& rng, int depth)
 {
+    // UTF-8, as every text the reader gives.
     auto text = [&rng] {
-        std::string s(rng() % 12, ' ');
-        for (char& c : s)
-            c = char(rng() % 256);
+        static const char* const kWide[] = {"é", "中", "😀", "\xEF\xBF\xBF"};
+        std::string s;
+        for (int n = int(rng() % 12); n > 0; --n) {
+            if (rng() % 4 == 0)
+                s += kWide[rng() % 4];
+            else
+                s += char(rng() % 128);
+        }
         return s;
     };
     switch (depth > 4 ? rng() % 6 : rng() % 9) {
@@ -107,6 +131,38 @@ TEST(JsonWrite, GivesTheStreamWritersTextForRandomTrees)
     for (int i = 0; i < 500; ++i) {
         const Json::Value value = RandomValue(rng, 0);
         ASSERT_EQ(ZJson::CompactText(value), JsoncppText(value)) << "tree " << i;
+    }
+}
+
+// What the writer writes, in either form, the reader of the files reads back
+// whole with the same meaning: the same types, strings and numbers.
+TEST(JsonWrite, BothFormsReadBackWithTheSameMeaning)
+{
+    Json::Value list(Json::arrayValue);
+    list.append(1);
+    list.append("é");
+    EXPECT_EQ(ZJson::IndentedText(Object({{"b", Object({{"x", Json::Value(Json::arrayValue)}})}, {"a", list}})),
+              "{\n   \"a\" : [\n      1,\n      \"é\"\n   ],\n   \"b\" : {\n      \"x\" : []\n   }\n}\n");
+    std::mt19937 rng(20251216);
+    for (int i = 0; i < 500; ++i) {
+        Json::Value value(Json::objectValue);
+        value["tree"] = RandomValue(rng, 0);
+        value["ends"] = Json::Value(Json::arrayValue);
+        for (const Json::Value& end : {Json::Value(Json::Value::maxLargestUInt), Json::Value(Json::Value::minLargestInt),
+                                       Json::Value(std::numeric_limits<double>::max()),
+                                       Json::Value(std::numeric_limits<double>::denorm_min()), Json::Value(-0.0),
+                                       Json::Value(1.0), Json::Value(0.1)})
+            value["ends"].append(end);
+        for (const std::string& text : {ZJson::CompactText(value), ZJson::IndentedText(value)}) {
+            Json::Value back;
+            std::string why;
+            ASSERT_TRUE(ZStrCoding::ParseJsonFile(text.data(), text.data() + text.size(), back, &why)) << why;
+            std::string where;
+            ASSERT_TRUE(ZJson::SameMeaning(back, value, &where)) << where << " in " << text;
+            ASSERT_EQ(back["ends"][4].asDouble(), 0.0);
+            ASSERT_TRUE(std::signbit(back["ends"][4].asDouble())) << "-0 stays";
+            ASSERT_EQ(back["ends"][5].type(), Json::realValue) << "a whole real stays real";
+        }
     }
 }
 

@@ -106,6 +106,31 @@ TEST(ZBadFile, TheNewestCopiesAreKept)
     EXPECT_TRUE(QFileInfo(path + ".bad").isDir());
 }
 
+// Copies numbered up to the last number a copy's name may carry: the
+// copies are numbered again from the first, in their order, so that a new
+// copy is seen, is not made twice, and counts against the limit.
+TEST(ZBadFile, TheNumberingNeverRunsPastTheNamesOfCopies)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("EKeySetting.dt");
+    ASSERT_TRUE(TestHelper::WriteFile(path + ".bad.999999990", "older"));
+    ASSERT_TRUE(TestHelper::WriteFile(path + ".bad.999999999", "old"));
+    QString copy;
+    ASSERT_TRUE(ZBadFile::KeepAside(path, QByteArray("new"), QStringLiteral("damaged"), &copy));
+    EXPECT_EQ(Lines(ZBadFile::CopiesOf(path)), Lines({path + ".bad", path + ".bad.2", path + ".bad.3"}));
+    EXPECT_EQ(copy.toStdString(), (path + ".bad.3").toStdString());
+    EXPECT_EQ(TestHelper::ReadFile(path + ".bad"), QByteArray("older"));
+    EXPECT_EQ(TestHelper::ReadFile(path + ".bad.2"), QByteArray("old"));
+    EXPECT_EQ(TestHelper::ReadFile(copy), QByteArray("new"));
+    ASSERT_TRUE(ZBadFile::KeepAside(path, QByteArray("new"), QStringLiteral("again"), &copy));
+    EXPECT_EQ(copy.toStdString(), (path + ".bad.3").toStdString());
+    for (int n = 1; n <= ZBadFile::kKept; ++n)
+        ASSERT_TRUE(ZBadFile::KeepAside(path, QByteArray::number(n), QStringLiteral("damaged")));
+    EXPECT_EQ(ZBadFile::CopiesOf(path).size(), ZBadFile::kKept);
+    EXPECT_EQ(Names(dir.path()).find("999999999"), std::string::npos);
+}
+
 TEST(ZBadFile, FalseAndNothingLeftWhenNoCopyCanBeWritten)
 {
     QTemporaryDir dir;

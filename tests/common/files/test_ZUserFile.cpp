@@ -2,8 +2,10 @@
 // damaged, when it may be written over, when a write landed.
 #include "common/files/ZBadFile.h"
 #include "common/files/ZUserFile.h"
-#include "tests/support/NoticeCapture.h"
+#include "platform/FileWrite.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/NoticeCapture.h"
 #include "tests/support/TestFiles.h"
 
 #include <QDir>
@@ -44,7 +46,9 @@ TEST(ZUserFile, WhatATextHolds)
         {"a byte-order mark first", "\xEF\xBB\xBF{\"A\":1}", State::Whole},
         {"text after a zero byte", QByteArray("{\"A\":1}\0{", 9), State::Damaged},
         {"a name given twice", "{\"A\":1,\"A\":2}", State::Damaged},
-        {"a comment", "{\"A\":1} // mine", State::Damaged},
+        {"a comment, which a save drops", "{\"A\":1} // mine", State::Whole},
+        {"a lone surrogate", "{\"A\":\"\\udc00\"}", State::Damaged},
+        {"a bare minus", "{\"A\":-}", State::Damaged},
         {"cut short", "{\"A\":", State::Damaged},
         {"an array", "[1]", State::Damaged},
         {"a number", "7", State::Damaged},
@@ -57,6 +61,7 @@ TEST(ZUserFile, WhatATextHolds)
         EXPECT_EQ(read.text, c.text);
         EXPECT_EQ(read.value.isObject(), c.state == State::Whole);
         EXPECT_EQ(read.why.isEmpty(), c.state != State::Damaged) << read.why.toStdString();
+        EXPECT_EQ(read.comments, c.text.contains("//"));
     }
     // An owner's own rule on top; a text the owner knows is whole as it is.
     const ZUserFile::Fits noB = [](const Json::Value& v, QString* why) {
@@ -125,6 +130,158 @@ TEST(ZUserFile, AFileIsWrittenOverOnlyWhenNothingOfTheUsersIsLost)
         EXPECT_EQ(notices.told.back().file.toStdString(), p.toStdString());
     }
     EXPECT_FALSE(QFile::exists(dir.filePath("nowhere")));
+}
+
+// A file with comments reads whole; the save that drops them writes over it
+// once its text is kept aside, without a word to the user, and only once.
+TEST(ZUserFile, ACommentedTextIsKeptAsideOnceBeforeASaveWritesOverIt)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("Setting.json");
+    const QByteArray commented("// the skin I like\n{\"Skin\": 0}\n");
+    ASSERT_TRUE(TestHelper::WriteFile(path, commented));
+    Notices notices;
+    ZUserFile::sRead read;
+    EXPECT_TRUE(ZUserFile::MayReplace(path, {}, &read));
+    EXPECT_EQ(read.state, State::Whole);
+    EXPECT_TRUE(read.comments);
+    EXPECT_EQ(TestHelper::ReadFile(path + ".bad"), commented);
+    ASSERT_TRUE(ZUserFile::Write(path, "{\"Skin\": 1}"));
+    ASSERT_TRUE(TestHelper::WriteFile(path, commented));
+    EXPECT_TRUE(ZUserFile::MayReplace(path));
+    EXPECT_EQ(Names(dir.path()), "Setting.json\nSetting.json.bad");
+    EXPECT_TRUE(notices.told.empty());
+    // Known to the caller, who kept it then: not read again.
+    EXPECT_TRUE(ZUserFile::MayReplace(path, {}, &read, commented));
+    EXPECT_TRUE(read.known);
+}
+
+namespace {
+
+// Two files of one folder with their old texts, and a landing of new ones.
+struct Pair {
+    Pair()
+    {
+        EXPECT_TRUE(dir.isValid());
+        a = dir.filePath("data/EKeySetting.dt");
+        b = dir.filePath("data/vk.js");
+        EXPECT_TRUE(ZUserFile::Write(a, "old a"));
+        EXPECT_TRUE(ZUserFile::Write(b, "old b"));
+    }
+    ~Pair() { ZUserFile::SetLandingHook(nullptr); }
+    bool Stage(ZUserFile::Staged& staged) { return staged.Stage(a, "new a") && staged.Stage(b, "new b"); }
+    std::string Texts() { return (TestHelper::ReadFile(a) + " | " + TestHelper::ReadFile(b)).toStdString(); }
+    std::string Names() { return ::Names(dir.filePath("data")); }
+    QTemporaryDir dir;
+    QString a;
+    QString b;
+};
+
+} // namespace
+
+// Files staged together land together: cut short at any step (as a killed
+// writer leaves them), the next reader or writer of the folder finds them
+// all old or all new, and nothing of the landing is left.
+TEST(ZUserFile, FilesStagedTogetherLandTogetherAfterACrashAtAnyStep)
+{
+    LogCapture log;
+    for (int step = 0; step <= 2; ++step) {
+        SCOPED_TRACE(step);
+        Pair pair;
+        ZUserFile::SetLandingHook([step](int at) { return at != step; });
+        {
+            ZUserFile::Staged staged;
+            ASSERT_TRUE(pair.Stage(staged));
+            EXPECT_FALSE(staged.Land());
+        }
+        EXPECT_NE(pair.Names(), "EKeySetting.dt\nvk.js") << "the record of the landing stays";
+        ZUserFile::SetLandingHook(nullptr);
+        EXPECT_EQ(ZUserFile::Read(pair.b).text, QByteArray("new b"));
+        EXPECT_EQ(pair.Texts(), "new a | new b");
+        EXPECT_EQ(pair.Names(), "EKeySetting.dt\nvk.js");
+    }
+    EXPECT_EQ(log.Lines().filter("Finished a landing cut short").size(), 3);
+
+    // Killed before the record of the landing was whole, or before it was
+    // written: every file is as it was, and what was left goes.
+    Pair pair;
+    const QString folder = pair.dir.filePath("data");
+    for (const QString& f : {pair.a, pair.b}) {
+        Platform::WorkFile left;
+        ASSERT_TRUE(left.Create(f + "."));
+        ASSERT_TRUE(left.Write("new"));
+    }
+    Platform::WorkFile record;
+    ASSERT_TRUE(record.Create(pair.a + ".landing-"));
+    ASSERT_TRUE(record.Write(QFile::encodeName("landing\n" + pair.a + ".Xy1234\t" + pair.a + "\n")));
+    record.Close();
+    EXPECT_EQ(ZUserFile::Read(pair.a).text, QByteArray("old a"));
+    EXPECT_TRUE(ZUserFile::Write(pair.b, "newer b"));
+    EXPECT_TRUE(ZUserFile::Write(pair.a, "newer a"));
+    EXPECT_EQ(pair.Texts(), "newer a | newer b");
+    EXPECT_EQ(pair.Names(), "EKeySetting.dt\nvk.js");
+}
+
+// While a writer lands its files, their record is its own: a reader then
+// neither finishes the landing nor waits for it.
+TEST(ZUserFile, ALandingUnderWayIsLeftToItsWriter)
+{
+    Pair pair;
+    std::string seen;
+    ZUserFile::SetLandingHook([&](int step) {
+        if (step == 1)
+            seen = ZUserFile::Read(pair.b).text.toStdString() + " | " + pair.Texts();
+        return true;
+    });
+    ZUserFile::Staged staged;
+    ASSERT_TRUE(pair.Stage(staged));
+    EXPECT_TRUE(staged.Land());
+    EXPECT_EQ(seen, "old b | new a | old b");
+    EXPECT_EQ(pair.Texts(), "new a | new b");
+    EXPECT_EQ(pair.Names(), "EKeySetting.dt\nvk.js");
+}
+
+// A file of the landing that cannot take its place (a folder has its name):
+// the landing fails, and the next reader gives up what is left of it.
+TEST(ZUserFile, ALandingThatCannotBeFinishedIsGivenUp)
+{
+    Pair pair;
+    LogCapture log;
+    ZUserFile::Staged staged;
+    ASSERT_TRUE(pair.Stage(staged));
+    ASSERT_TRUE(QFile::remove(pair.b));
+    ASSERT_TRUE(QDir().mkpath(pair.b + "/in-the-way"));
+    EXPECT_FALSE(staged.Land());
+    EXPECT_TRUE(ZUserFile::FinishLandings(pair.a));
+    EXPECT_FALSE(ZUserFile::FinishLandings(pair.a));
+    EXPECT_EQ(TestHelper::ReadFile(pair.a), QByteArray("new a"));
+    EXPECT_EQ(pair.Names(), "EKeySetting.dt\nvk.js");
+    EXPECT_EQ(log.Lines().filter("Gave up a landing cut short, not written: " + pair.b).size(), 1);
+}
+
+// What killed writes of a file left beside it goes with its next save;
+// a write under way keeps its file, and names that are not those of
+// temporary files stay.
+TEST(ZUserFile, TemporaryFilesOfKilledWritesGoWithTheNextSave)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("vk.js");
+    for (const char* name : {"vk.js.qWxyzA", "vk.js.ZZZZZZ", "vk.js.a1b2c3", "vk.js.backup", "vk.js.bad",
+                             "vk.js.abc", "vk.js.a1-2c3", "pen.json.a1B2c3"})
+        ASSERT_TRUE(TestHelper::WriteFile(dir.filePath(name), "{\"half\": "));
+    Platform::WorkFile running;
+    ASSERT_TRUE(running.Create(path + "."));
+    const QString runningName = QFileInfo(running.Path()).fileName();
+    ASSERT_TRUE(ZUserFile::Write(path, "{}"));
+    QStringList expected = {"pen.json.a1B2c3", "vk.js", "vk.js.a1-2c3", "vk.js.abc", "vk.js.backup", "vk.js.bad",
+                            runningName};
+    expected.sort();
+    EXPECT_EQ(Names(dir.path()), expected.join('\n').toStdString());
+    running.Close();
+    ASSERT_TRUE(ZUserFile::Write(path, "{}"));
+    EXPECT_FALSE(QFile::exists(dir.filePath(runningName)));
 }
 
 // A write lands whole or not at all; several staged files land together.

@@ -176,41 +176,71 @@ TEST(StrCoding, JsonObjectMustBeTheWholeText)
 }
 
 // A file the programs rewrite is read strictly: what a save would drop or
-// change makes it damaged, with the reason.
+// change makes it damaged, with the reason. Comments are read (a save drops
+// them, the caller is told there were some).
 TEST(StrCoding, FilesAreReadStrictly)
 {
     const struct {
         const char* name;
         std::string text;
         const char* why;   // part of the reason; null: read
+        bool comments;
     } cases[] = {
-        {"object", R"({"A":{"k":1},"B":[1.5,"中"]})", nullptr},
-        {"blanks around it", " \n{\"A\":1}\n ", nullptr},
-        {"a name given twice", R"({"V612":{"k":1},"V618":{"k":2},"V612":{"k":3}})", "Duplicate key"},
-        {"a name given twice inside", R"({"A":{"k":1,"k":1}})", "Duplicate key"},
-        {"comment after it", "{\"A\":1} // note", "Line 1"},
-        {"comment inside", "{\"A\": /* one */ 1}", "Line 1"},
-        {"comma before the brace", R"({"A":1,})", "Line 1"},
-        {"cut short", R"({"A":{"k":)", "Line 1"},
-        {"second value after it", R"({"A":1} {"B":2})", "Line 1"},
-        {"array", R"([{"A":1}])", "not one object"},
-        {"string", R"("text")", "Line 1"},
-        {"bytes that are no UTF-8", "{\"A\":\"\xE4\xB8\"}", "not UTF-8 at byte 6"},
-        {"a lone continuation byte", "{\"A\":\"\x80\"}", "not UTF-8 at byte 6"},
-        {"a surrogate in UTF-8", "{\"A\":\"\xED\xA0\x80\"}", "not UTF-8"},
-        {"nested too deep", "{\"A\":" + std::string(5000, '[') + std::string(5000, ']') + "}", "stackLimit"},
+        {"object", R"({"A":{"k":1},"B":[1.5,"中"]})", nullptr, false},
+        {"blanks around it", " \n{\"A\":1}\n ", nullptr, false},
+        {"comment after it", "{\"A\":1} // note", nullptr, true},
+        {"comment inside", "{\"A\": /* one */ 1}", nullptr, true},
+        {"comment before it", "// mine\n{\"A\":\"// no comment\"}", nullptr, true},
+        {"slashes in a string only", R"({"A":"http://x/*y*/"})", nullptr, false},
+        {"a comment not closed", "{\"A\":1} /* note", "Line 1, Column 9: a comment that is not closed", false},
+        {"a lone slash", "{\"A\":1} / ", "Line 1, Column 9", false},
+        {"a name given twice", R"({"V612":{"k":1},"V618":{"k":2},"V612":{"k":3}})", "Duplicate key", false},
+        {"a name given twice inside", R"({"A":{"k":1,"k":1}})", "Duplicate key", false},
+        {"comma before the brace", R"({"A":1,})", "Line 1", false},
+        {"cut short", R"({"A":{"k":)", "Line 1", false},
+        {"second value after it", R"({"A":1} {"B":2})", "Line 1", false},
+        {"array", R"([{"A":1}])", "not one object", false},
+        {"string", R"("text")", "Line 1", false},
+        {"bytes that are no UTF-8", "{\"A\":\"\xE4\xB8\"}", "not UTF-8 at byte 6", false},
+        {"a lone continuation byte", "{\"A\":\"\x80\"}", "not UTF-8 at byte 6", false},
+        {"a surrogate in UTF-8", "{\"A\":\"\xED\xA0\x80\"}", "not UTF-8", false},
+        {"nested too deep", "{\"A\":" + std::string(5000, '[') + std::string(5000, ']') + "}", "stackLimit", false},
+        // Words jsoncpp takes that would not come back the same.
+        {"a surrogate pair", R"({"A":"\ud83d\ude00"})", nullptr, false},
+        {"a lone low surrogate", R"({"DEV":{"Name":"a\udc00b"}})", "Line 1, Column 18: a lone surrogate", false},
+        {"a lone high surrogate", R"({"A":"\ud800"})", "a lone surrogate", false},
+        {"a high surrogate before no low one", R"({"A":"\ud800\u0041"})", "a lone surrogate", false},
+        {"two high surrogates", R"({"A":"\ud800\ud800"})", "a lone surrogate", false},
+        {"an escape cut short", R"({"A":"\u00"})", "four hex digits", false},
+        {"an unknown escape", R"({"A":"\x41"})", "an unknown escape", false},
+        {"a bare minus", "{\"KeyCfgGroupNum\":-}", "Line 1, Column 19: not a number", false},
+        {"a plus", "{\"A\":+5}", "Line 1, Column 6", false},
+        {"a leading zero", "{\"A\":05}", "a leading zero", false},
+        {"a point without digits", "{\"A\":5.}", "without digits after its point", false},
+        {"a point first", "{\"A\":.5}", "Line 1, Column 6", false},
+        {"an exponent without digits", "{\"A\":1e+}", "without digits in its exponent", false},
+        {"the largest integers", R"({"A":18446744073709551615,"B":-9223372036854775808,"C":-0})", nullptr, false},
+        {"an integer beyond 64 bits", R"({"A":18446744073709551616})", "an integer beyond 64 bits", false},
+        {"a negative integer beyond 64 bits", R"({"A":-9223372036854775809})", "an integer beyond 64 bits", false},
+        {"reals at the ends of a double", R"({"A":1.7976931348623157e308,"B":-4.9e-324,"C":1e-400})", nullptr,
+         false},
+        {"a real beyond a double", R"({"A":1.8e308})", "beyond the range of a double", false},
+        {"a long real beyond a double", R"({"A":1000e306})", "beyond the range of a double", false},
+        {"a misspelt word", R"({"A":nul})", "Line 1, Column 6", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Json::Value value("untouched");
         std::string why;
+        bool comments = !c.comments;
         const char* begin = c.text.data();
-        EXPECT_EQ(ZStrCoding::ParseJsonFile(begin, begin + c.text.size(), value, &why), c.why == nullptr);
+        EXPECT_EQ(ZStrCoding::ParseJsonFile(begin, begin + c.text.size(), value, &why, &comments), c.why == nullptr);
         if (c.why) {
             EXPECT_EQ(value, Json::Value("untouched"));
             EXPECT_NE(why.find(c.why), std::string::npos) << why;
         } else {
             EXPECT_TRUE(value.isObject());
+            EXPECT_EQ(comments, c.comments);
         }
     }
     // Mails keep the lenient form.

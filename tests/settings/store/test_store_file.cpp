@@ -3,9 +3,11 @@
 #include "tests/settings/store/StoreFixture.h"
 #include "tests/support/EnvScope.h"
 #include "tests/support/FileSizeLimit.h"
+#include "platform/FileWrite.h"
 #include "tests/support/LogCapture.h"
 
-#include <QDateTime>
+#include <memory>
+#include <vector>
 
 using StoreFile = StoreFixture;
 
@@ -84,33 +86,35 @@ TEST_F(StoreFile, ProgramsLoadAndSaveInTheirDataFolder)
     EXPECT_EQ(onDisk["DEV_A"]["TabFuncOpts"], 87);  // the rest of the factory default
 }
 
+// What saves killed midway left beside the file goes at the start; the file
+// of a save running now (held by its writer) stays, and so do names that
+// are not those of a save's temporary files.
 TEST_F(StoreFile, LoadRemovesTemporaryFilesOfSavesKilledMidway)
 {
     WriteFactory();
-    const QDateTime old = QDateTime::currentDateTime().addSecs(-3600);
     const struct {
         const char* name;
-        bool stale;   // older than any running save
+        bool running;   // held by a save under way
         bool removed;
     } files[] = {
-        {"EKeySetting.dt.qWxyzA", true, true},
-        {"EKeySetting.dt.ZZZZZZ", true, true},
-        {"EKeySetting.dt.a1b2c3", true, true},
-        {"EKeySetting.dt.xYzabc", false, false},   // a save running now
-        {"EKeySetting.dt.bad", true, false},
-        {"EKeySetting.dt.backup", true, false},    // a name someone chose
-        {"EKeySetting.dt.abc", true, false},
-        {"EKeySetting.dt.a1-2c3", true, false},
-        {"Other.dt.a1B2c3", true, false},
-        {"vk.js", true, false},
+        {"EKeySetting.dt.qWxyzA", false, true},
+        {"EKeySetting.dt.ZZZZZZ", false, true},
+        {"EKeySetting.dt.a1b2c3", false, true},
+        {"EKeySetting.dt.xYzabc", true, false},
+        {"EKeySetting.dt.bad", false, false},
+        {"EKeySetting.dt.backup", false, false},   // a name someone chose
+        {"EKeySetting.dt.abc", false, false},
+        {"EKeySetting.dt.a1-2c3", false, false},
+        {"Other.dt.a1B2c3", false, false},
+        {"vk.js", false, false},
     };
+    std::vector<std::unique_ptr<Platform::WorkFile>> running;
     for (const auto& f : files) {
         const QString path = DataFolder() + QLatin1Char('/') + QLatin1String(f.name);
         ASSERT_TRUE(WriteAll(path, "{\"half\": "));
-        if (f.stale) {
-            QFile file(path);
-            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-            ASSERT_TRUE(file.setFileTime(old, QFileDevice::FileModificationTime));
+        if (f.running) {
+            running.push_back(std::make_unique<Platform::WorkFile>());
+            ASSERT_TRUE(running.back()->TakeOver(path));
         }
     }
     ASSERT_TRUE(IEKeySetting::LoadConfig());
@@ -193,7 +197,7 @@ TEST_F(StoreFile, FileThatIsNotExactlyOneObjectCountsAsUnparsable)
         {"comma after the first device turned into a brace", commaToBrace, true},
         {"first brace turned into a digit", braceToDigit, true},
         {"a device named twice", nameTwice, true},
-        {"a comment after it", whole + " // mine", true},
+        {"a lone surrogate escape", R"({"A":{"k":"\udc00"},"B":{"k":2},"C":{"k":3}})", true},
         {"number", "7", true},
         {"string", R"("A")", true},
         {"boolean", "true", true},

@@ -1,0 +1,377 @@
+// Both programs writing the settings file of a tablet whose node holds
+// 20 or 20 000 application entries as the application writes them: the
+// build's PellanDriver runs with a CUS31_V633 plugged through the simulation
+// channel, and this process is the application's settings store (its own
+// load and save, its mailbox, as PellanTablet runs them).
+//
+// BM_DriverWrite: a dial step on the device (its indicator shown) until the
+// driver announces that its member landed in the file (mail 263). Counters:
+// the driver's processor time ("driver_cpu_ms"), the file's size ("file_mb").
+//
+// BM_AppSaveWhileTheDriverWrites: the same step, and 100 ms later, while the
+// driver works on its write, a change saved by the application's store.
+// Time: the application's save, which waits for the store's lock while the
+// driver holds it; "landed" the share of saves that landed (a save gives up
+// after a wait of 5 s), "driver_ms" from the step to the driver's
+// announcement, "driver_rereads" the driver's writes that read the file
+// again because the application wrote it meanwhile.
+#include "bench/BenchEntries.h"
+#include "bench/BenchProcess.h"
+#include "common/base/ZMemery.h"
+#include "common/ipc/ILocalMail.h"
+#include "common/ipc/ZLocalMail.h"
+#include "common/ipc/ZLocalMail_QT.h"
+#include "common/res/ZResLoader.h"
+#include "common/sys/AppConfig.h"
+#include "common/sys/ZGlobal.h"
+#include "driver/mail/DrvMailCmd.h"
+#include "settings/store/IEKeySetting.h"
+#include "simchannel/ZSimClient.h"
+#include "simchannel/ZSimCommandLine.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QWaitCondition>
+#include <benchmark/benchmark.h>
+#include <map>
+#include <memory>
+
+namespace {
+
+const char* const kModel = "CUS31_V633";
+const QString kBuiltRes = QStringLiteral(PELLAN_BENCH_RES_DIR);
+constexpr int kWaitMs = 180000;
+// The application's save follows a dial step by this much: the driver is
+// at its write then.
+constexpr int kSaveAfterStepMs = 100;
+
+QString Hex(std::initializer_list<int> bytes)
+{
+    QString s;
+    for (int b : bytes)
+        s += QString::asprintf("%02x", b & 0xFF);
+    return s;
+}
+QString Keys(uint32_t bits)
+{
+    return Hex({8, 0xE0, 0, 0, int(bits & 0xFF), int(bits >> 8 & 0xFF), int(bits >> 16 & 0xFF), int(bits >> 24),
+                0, 0, 0, 0});
+}
+QString DialStep() { return Hex({8, 0xF1, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0}); }
+
+// The device's node: express key 3 shows the dial indicator, dial 0 has
+// two function groups; and the application entries.
+Json::Value DeviceNode(int entries)
+{
+    Json::Value node;
+    node["KeyCfgGroupNum"] = 0;
+    node["TabFuncOpts"] = 37;
+    node["ScreenNum"] = 0;
+    Json::Value& group = node["KeyGroup"]["0"];
+    group["HKeys"]["key3"]["EKFunc"] = Json::UInt(2147483648u);
+    group["HKeys"]["key3"]["mekIndex"] = 0;
+    Json::Value& dial = group["MKeys"]["MKey0"];
+    dial["Number"] = 0;
+    dial["CurGroupIndex"] = 0;
+    dial["MKeyType"] = 4;
+    dial["Reverse"] = false;
+    dial["Sensibility"] = 1;
+    for (const char* g : {"FuncGroup_0", "FuncGroup_1"}) {
+        Json::Value& f = dial["mapMuxFunc"][g];
+        f["CurMuxFuncClass"] = 1;
+        f["AppName"] = "";
+        f["Default"]["MuxFuncClass"] = 1;
+        f["Default"]["CurFuncIndex"] = 3;
+        f["Custom"] = Json::Value(Json::objectValue);
+        f["Mouse"] = Json::Value(Json::objectValue);
+        f["Multimedia"] = Json::Value(Json::objectValue);
+        f["vectsAppFuncClass"] = Json::Value(Json::arrayValue);
+    }
+    Json::Value& apps = node["Apps"];
+    apps = Json::Value(Json::arrayValue);
+    for (int a = 0; a < entries; ++a)
+        apps.append(BenchAppEntry("/Applications/Tool " + std::to_string(a) + ".app", a));
+    return node;
+}
+
+// The application's mailbox: how many of each of the driver's mails came
+// and were not waited for yet, and the last of each.
+class Box : public ILocalMail {
+public:
+    bool Open(const QString& name)
+    {
+        return m_box.CreateMail(name, this) == QLatin1String("Success")
+            && m_box.StartRecv() == QLatin1String("Success");
+    }
+    ~Box() { m_box.StopRecv(); }
+    void HandleMail(int type, ZMemery& data) override
+    {
+        Json::Value mail;
+        if (!ZLocalMail::MailToJson(type, data, mail))
+            return;
+        QMutexLocker lock(&m_mutex);
+        ++m_came[mail["cmd"].asInt()];
+        m_last[mail["cmd"].asInt()] = mail;
+        m_arrived.wakeAll();
+    }
+    // One more mail `cmd` (within the limit).
+    bool WaitFor(int cmd, Json::Value* mail = nullptr)
+    {
+        QDeadlineTimer limit(kWaitMs);
+        QMutexLocker lock(&m_mutex);
+        while (m_came[cmd] == 0) {
+            if (!m_arrived.wait(&m_mutex, limit))
+                return false;
+        }
+        --m_came[cmd];
+        if (mail)
+            *mail = m_last[cmd];
+        return true;
+    }
+
+private:
+    ZLocalMail m_box;
+    QMutex m_mutex;
+    QWaitCondition m_arrived;
+    std::map<int, int> m_came;
+    std::map<int, Json::Value> m_last;
+};
+
+// The driver of the build in a bundle of its own, the settings file of the
+// application's store beside it, the tablet plugged.
+class World {
+public:
+    explicit World(int entries) { m_ok = Start(entries); }
+    ~World()
+    {
+        if (m_driver.state() != QProcess::NotRunning) {
+            Mail(DrvMail::Exit);
+            if (!m_driver.waitForFinished(30000))
+                m_driver.kill();
+        }
+        IEKeySetting::SetDataFolder(QString());
+        IEKeySetting::Root() = Json::Value();
+        ZGlobal::SetAppFilePath(QString());
+    }
+    bool Ok() const { return m_ok; }
+    const QString& Error() const { return m_error; }
+    qint64 DriverPid() const { return m_driver.processId(); }
+    double FileMb() const { return double(QFileInfo(IEKeySetting::SettingsFilePath()).size()) / 1e6; }
+
+    // A dial step: the driver counts it and writes it.
+    bool Step()
+    {
+        return Sim({"clock", "advance", "300"}) && Sim({"reports", m_device, DialStep(), Keys(0), Keys(0)});
+    }
+    bool Landed() { return m_box.WaitFor(DrvMail::ShowSwitchMekMuxFunc); }
+    // The driver's writes that read the file again, from its log.
+    int Rereads() const
+    {
+        int n = 0;
+        const QDir folder(m_res + "/Pellan/Log");
+        for (const QString& name : folder.entryList({QStringLiteral("PellanDriver*.txt")}, QDir::Files)) {
+            QFile f(folder.filePath(name));
+            if (f.open(QIODevice::ReadOnly))
+                n += f.readAll().count("was made, read again");
+        }
+        return n;
+    }
+
+private:
+    bool Fail(const QString& why)
+    {
+        m_error = why;
+        return false;
+    }
+
+    bool Start(int entries)
+    {
+        if (!m_root.isValid())
+            return Fail(QStringLiteral("no folder"));
+        const QString bundle = BenchBundle(m_root.path(), kBuiltRes);
+        if (bundle.isEmpty())
+            return Fail(QStringLiteral("no bundle: build PellanDriver and pellan_resources"));
+        m_res = bundle + "/Resources";
+        const QString driver = m_res + "/PellanDriver.app/Contents";
+        ZGlobal::SetAppFilePath(bundle + "/MacOS/PellanTablet");
+        if (!ZResLoader::SetResZip(m_res + "/Res.rs"))
+            return Fail(QStringLiteral("no resources"));
+        AppConfig::Init(ZResLoader::GetJson(QStringLiteral("cfg/AppCfg.json")));
+        IEKeySetting::Init();
+        IEKeySetting::SetDataFolder(QString());
+        {
+            IEKeySetting::TreeGuard guard(IEKeySetting::TreeMutex());
+            IEKeySetting::Root() = Json::Value(Json::objectValue);
+            IEKeySetting::Root()[kModel] = DeviceNode(entries);
+        }
+        if (!QDir().mkpath(IEKeySetting::DataFolder()) || !IEKeySetting::Save())
+            return Fail(QStringLiteral("the settings file was not written"));
+        if (!m_box.Open(AppConfig::GetMail_CfgApp()))
+            return Fail(QStringLiteral("no mailbox"));
+
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("PELLAN_SIM_DISPLAYS", "0,0,1920,1080,A;1920,0,1920,1080,B");
+        m_driver.setProcessEnvironment(env);
+        m_driver.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_driver.start(driver + "/MacOS/PellanDriver", QStringList());
+        QElapsedTimer t;
+        t.start();
+        while (!ZLocalMail::IsExistMail(AppConfig::GetMail_Driver())) {
+            if (m_driver.state() == QProcess::NotRunning || t.elapsed() > kWaitMs)
+                return Fail(QStringLiteral("the driver did not start"));
+            QThread::msleep(10);
+        }
+        // The settings file, then the heartbeat that names this box: answered
+        // once the file is read.
+        Json::Value param(Json::objectValue);
+        param["EKeyCfgFilePath"] = IEKeySetting::SettingsFilePath().toStdString();
+        if (!Mail(DrvMail::SetAppCfg, param) || !Mail(DrvMail::GetTabletNum) || !m_box.WaitFor(DrvMail::TabletNum))
+            return Fail(QStringLiteral("the driver did not read the settings"));
+        if (!Sim({"clock", "fixed", "1000000"}))
+            return Fail(QStringLiteral("no simulation channel"));
+        QString wire, error;
+        Json::Value request;
+        ZSimCommandLine::Parse({"plug-usb", "--model", kModel}, wire, request, error);
+        const Json::Value plugged = m_sim.Call(wire, request, 20000);
+        m_device = QString::fromStdString(plugged.get("device", "").asString());
+        if (m_device.isEmpty())
+            return Fail(QStringLiteral("no tablet"));
+        // The tablet connected (the heartbeat's answer lists it), then its
+        // dial indicator shown.
+        for (Json::Value list; !list["param"]["devs"].size(); QThread::msleep(100)) {
+            if (t.elapsed() > kWaitMs || !Mail(DrvMail::GetTabletNum) || !m_box.WaitFor(DrvMail::TabletNum, &list))
+                return Fail(QStringLiteral("the tablet did not connect"));
+        }
+        if (!Sim({"reports", m_device, Keys(8), Keys(0)}) || !m_box.WaitFor(DrvMail::ShowSwitchMekMuxFunc))
+            return Fail(QStringLiteral("the dial indicator was not shown"));
+        return true;
+    }
+
+    bool Mail(int cmd, Json::Value param = Json::Value(Json::objectValue))
+    {
+        Json::Value mail(Json::objectValue);
+        mail["cmd"] = cmd;
+        mail["SenderMailName"] = AppConfig::GetMail_CfgApp().toStdString();
+        param["Brand"] = AppConfig::GetBrandName().toStdString();
+        mail["param"] = param;
+        const std::string text = mail.toStyledString();
+        ZMemery data;
+        data.SetData(reinterpret_cast<const unsigned char*>(text.data()), unsigned(text.size()));
+        QElapsedTimer t;
+        t.start();
+        QString answer;
+        while ((answer = ZLocalMail_QT::PostMail(AppConfig::GetMail_Driver(), ZLocalMail::kJsonMailType, data))
+               == QLatin1String(MailText::Full)) {
+            if (t.elapsed() > kWaitMs)
+                return false;
+            QThread::msleep(10);
+        }
+        return answer == QLatin1String(MailText::Success);
+    }
+
+    bool Sim(const QStringList& args)
+    {
+        if (!m_sim.IsConnected() && !m_sim.Connect(QString(), 30000))
+            return false;
+        QString wire, error;
+        Json::Value request;
+        return ZSimCommandLine::Parse(args, wire, request, error) && ZSimClient::IsOk(m_sim.Call(wire, request, 20000));
+    }
+
+    QTemporaryDir m_root;
+    QString m_res;
+    QProcess m_driver;
+    ZSimClient m_sim;
+    Box m_box;
+    QString m_device;
+    bool m_ok = false;
+    QString m_error;
+};
+
+void BM_DriverWrite(benchmark::State& state)
+{
+    World world(int(state.range(0)));
+    if (!world.Ok()) {
+        state.SkipWithError(world.Error().toStdString().c_str());
+        return;
+    }
+    double cpu = 0;
+    for (auto _ : state) {
+        const double cpu0 = BenchRunMs(world.DriverPid());
+        QElapsedTimer t;
+        t.start();
+        if (!world.Step() || !world.Landed()) {
+            state.SkipWithError("the step did not land");
+            return;
+        }
+        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+        cpu += BenchRunMs(world.DriverPid()) - cpu0;
+    }
+    state.counters["driver_cpu_ms"] = cpu / double(state.iterations());
+    state.counters["file_mb"] = world.FileMb();
+}
+BENCHMARK(BM_DriverWrite)->Arg(20)->Arg(20000)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_AppSaveWhileTheDriverWrites(benchmark::State& state)
+{
+    World world(int(state.range(0)));
+    if (!world.Ok()) {
+        state.SkipWithError(world.Error().toStdString().c_str());
+        return;
+    }
+    int landed = 0;
+    int round = 0;
+    double driverMs = 0;
+    const int rereads = world.Rereads();
+    for (auto _ : state) {
+        QElapsedTimer driver;
+        driver.start();
+        if (!world.Step()) {
+            state.SkipWithError("no step");
+            return;
+        }
+        // The user's change, saved while the driver works on its own write.
+        QThread::msleep(kSaveAfterStepMs);
+        {
+            IEKeySetting::TreeGuard guard(IEKeySetting::TreeMutex());
+            IEKeySetting::Root()[kModel]["KeyGroup"]["0"]["Name"] = "round " + std::to_string(++round);
+        }
+        QElapsedTimer t;
+        t.start();
+        landed += IEKeySetting::Save() ? 1 : 0;
+        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+        if (!world.Landed()) {
+            state.SkipWithError("the driver's step did not land");
+            return;
+        }
+        driverMs += double(driver.elapsed());
+    }
+    const double n = double(state.iterations());
+    state.counters["driver_ms"] = driverMs / n;
+    state.counters["driver_rereads"] = double(world.Rereads() - rereads) / n;
+    state.counters["file_mb"] = world.FileMb();
+    state.counters["landed"] = double(landed) / n;
+}
+BENCHMARK(BM_AppSaveWhileTheDriverWrites)->Arg(20)->Arg(20000)->Iterations(5)->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    BenchHome home;
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,70 @@
+#include "common/base/ZJsonEdit.h"
+
+#include "common/base/ZJsonWrite.h"
+
+#include <algorithm>
+
+namespace ZJson {
+
+bool TextEdits::Set(const Json::Value& owner, const std::string& name, const Json::Value& value)
+{
+    if (!owner.isObject())
+        return false;
+    const std::string text = CompactText(value);
+    if (const Json::Value* member = owner.find(name.data(), name.data() + name.size())) {
+        m_replaced[member->getOffsetStart()] = {member->getOffsetLimit(), text};
+        return true;
+    }
+    // Added before the owner's closing brace.
+    sAdded& added = m_added[owner.getOffsetLimit() - 1];
+    added.empty = owner.empty();
+    auto same = std::find_if(added.members.begin(), added.members.end(),
+                             [&](const std::pair<std::string, std::string>& m) { return m.first == name; });
+    if (same != added.members.end())
+        same->second = text;
+    else
+        added.members.emplace_back(name, text);
+    return true;
+}
+
+bool TextEdits::Apply(const QByteArray& text, int base, QByteArray& out) const
+{
+    // Every place, checked first, then filled from the end of the text.
+    struct sPlace {
+        ptrdiff_t at;
+        ptrdiff_t end;
+        std::string text;
+    };
+    std::vector<sPlace> places;
+    for (const auto& r : m_replaced) {
+        const ptrdiff_t at = base + r.first;
+        const ptrdiff_t end = base + r.second.first;
+        if (r.first < 0 || at >= end || end > text.size())
+            return false;
+        places.push_back({at, end, r.second.second});
+    }
+    for (const auto& a : m_added) {
+        const ptrdiff_t at = base + a.first;
+        if (a.first < 0 || at >= text.size() || text[int(at)] != '}')
+            return false;
+        std::string members;
+        for (const auto& m : a.second.members) {
+            if (!members.empty() || !a.second.empty)
+                members += ',';
+            members += CompactText(Json::Value(m.first)) + ':' + m.second;
+        }
+        places.push_back({at, at, members});
+    }
+    std::sort(places.begin(), places.end(), [](const sPlace& a, const sPlace& b) { return a.at > b.at; });
+    for (size_t i = 1; i < places.size(); ++i) {
+        if (places[i].end > places[i - 1].at)
+            return false;   // places that overlap: not one tree's
+    }
+    QByteArray result = text;
+    for (const sPlace& p : places)
+        result.replace(int(p.at), int(p.end - p.at), p.text.data(), int(p.text.size()));
+    out.swap(result);
+    return true;
+}
+
+} // namespace ZJson

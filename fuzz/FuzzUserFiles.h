@@ -1,0 +1,164 @@
+// One fuzz input taken as the text of a file the programs rewrite
+// ("EKeySetting.dt", "vk.js", "Setting.json", "pen.json"). When the reader
+// of such files takes it whole, every save of it must read back whole with
+// the same meaning: both forms of the one writer, the settings store's load
+// and save, the keyboards' load and save (which keeps everything of lists
+// it reads whole), and the driver's write of its members into the text.
+// When the reader refuses it, the store neither takes it nor writes over
+// it. Used by the libFuzzer target and by the short, bounded run among the
+// settings tests.
+//
+// Input: the file's bytes, whole.
+#pragma once
+
+#include "common/base/ZJsonEdit.h"
+#include "common/base/ZJsonKeeps.h"
+#include "common/base/ZJsonWrite.h"
+#include "common/files/ZBadFile.h"
+#include "common/files/ZUserFile.h"
+#include "settings/store/DriverMembers.h"
+#include "settings/store/IEKeySetting.h"
+#include "settings/vkeyboard/ZVKeyboardMng.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <string>
+
+namespace UserFilesFuzz {
+
+// A data folder of the run's own, the store and the keyboards kept there.
+inline const QString& Folder()
+{
+    static QTemporaryDir dir;
+    static const QString folder = [] {
+        const QString f = dir.path() + QStringLiteral("/data");
+        QDir().mkpath(f);
+        IEKeySetting::Init(QStringLiteral("fuzz-ekcfg-%1").arg(QCoreApplication::applicationPid()));
+        return f;
+    }();
+    IEKeySetting::SetDataFolder(folder);
+    ZVKeyboardMng::SetDataFolder(folder);
+    return folder;
+}
+
+// Starts `path` anew with `text`: no copies aside, nothing else of it.
+inline bool Put(const QString& path, const QByteArray& text)
+{
+    for (const QString& copy : ZBadFile::CopiesOf(path))
+        QFile::remove(copy);
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(text) == text.size();
+}
+
+inline QByteArray Got(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Whether `text` reads whole with the meaning `meaning`; `why` says what else.
+inline bool ReadsAs(const QByteArray& text, const Json::Value& meaning, const char* what, std::string& why)
+{
+    const ZUserFile::sRead back = ZUserFile::Judge(text);
+    std::string where;
+    if (back.state != ZUserFile::State::Whole) {
+        why = std::string(what) + " does not read whole: " + back.why.toStdString();
+        return false;
+    }
+    if (!ZJson::SameMeaning(back.value, meaning, &where)) {
+        why = std::string(what) + " reads with another meaning at " + where;
+        return false;
+    }
+    return true;
+}
+
+// The driver's members changed in the text: a display on the first device
+// node, a dial group on the first object in it.
+inline bool DriverWrite(const QByteArray& text, const Json::Value& meaning, std::string& why)
+{
+    Json::Value expected = meaning;
+    ZJson::TextEdits edits;
+    for (auto it = meaning.begin(); it != meaning.end(); ++it) {
+        if (!it->isObject())
+            continue;
+        Json::Value& node = expected[it.name()];
+        const auto display = DriverMembers::DisplayMembers(1);
+        for (const auto& m : display) {
+            edits.Set(*it, m.first, m.second);
+            node[m.first] = m.second;
+        }
+        for (auto inner = it->begin(); inner != it->end(); ++inner) {
+            const bool replaced = std::any_of(display.begin(), display.end(),
+                                              [&](const auto& m) { return m.first == inner.name(); });
+            if (inner->isObject() && !replaced) {
+                edits.Set(*inner, DriverMembers::kDialGroup, 2);
+                node[inner.name()][DriverMembers::kDialGroup] = 2;
+                break;
+            }
+        }
+        break;
+    }
+    QByteArray written;
+    if (!edits.Apply(text, text.startsWith("\xEF\xBB\xBF") ? 3 : 0, written)) {
+        why = "the driver's members found no place in the text";
+        return false;
+    }
+    return ReadsAs(written, expected, "the driver's write", why);
+}
+
+inline bool RunOne(const uint8_t* data, size_t size, std::string& why)
+{
+    const QByteArray text(reinterpret_cast<const char*>(data), int(size));
+    const QString settings = Folder() + QStringLiteral("/EKeySetting.dt");
+    const QString keyboards = Folder() + QStringLiteral("/vk.js");
+    const ZUserFile::sRead read = ZUserFile::Judge(text);
+    IEKeySetting::Root() = Json::Value();
+    if (!Put(settings, text))
+        return true;   // no room: nothing to check
+    if (read.state != ZUserFile::State::Whole) {
+        // Not taken, and never written over by the next save.
+        if (IEKeySetting::LoadConfig(settings) || !IEKeySetting::Root().isNull()) {
+            why = "the store took a text the reader refuses";
+            return false;
+        }
+        IEKeySetting::Save();
+        if (read.state == ZUserFile::State::Damaged
+            && (Got(ZBadFile::PathOf(settings)) != text && Got(settings) != text)) {
+            why = "a refused text was written over before it was kept aside";
+            return false;
+        }
+        return true;
+    }
+    const Json::Value& meaning = read.value;
+    if (!ReadsAs(QByteArray::fromStdString(ZJson::CompactText(meaning)), meaning, "the compact form", why)
+        || !ReadsAs(QByteArray::fromStdString(ZJson::IndentedText(meaning)), meaning, "the indented form", why)
+        || !DriverWrite(text, meaning, why))
+        return false;
+
+    // The store: loaded, saved, the file read back.
+    if (!IEKeySetting::LoadConfig(settings)) {
+        why = "the store refused a whole text";
+        return false;
+    }
+    if (IEKeySetting::Save() && !ReadsAs(Got(settings), meaning, "the store's save", why))
+        return false;
+
+    // The keyboards: a file they read whole is written back keeping all of it.
+    ZVKeyboardMng::Release();
+    Put(keyboards, text);
+    if (ZVKeyboardMng::Load() && ZVKeyboardMng::Save()) {
+        const ZUserFile::sRead saved = ZUserFile::Judge(Got(keyboards));
+        std::string where;
+        if (saved.state != ZUserFile::State::Whole || !ZJson::Keeps(saved.value, meaning, &where)) {
+            why = "the keyboards' save lost " + where + " " + saved.why.toStdString();
+            return false;
+        }
+    }
+    ZVKeyboardMng::Release();
+    return true;
+}
+
+} // namespace UserFilesFuzz
