@@ -160,6 +160,7 @@ public:
         IEKeySetting::SetDataFolder(QString());
         IEKeySetting::Root() = Json::Value();
         ZGlobal::SetAppFilePath(QString());
+        AppConfig::Reset();
     }
     bool Ok() const { return m_ok; }
     const QString& Error() const { return m_error; }
@@ -204,6 +205,10 @@ private:
         ZGlobal::SetAppFilePath(bundle + "/MacOS/PellanTablet");
         if (!ZResLoader::SetResZip(m_res + "/Res.rs"))
             return Fail(QStringLiteral("no resources"));
+        // The data folder is kept from its first use: without a reset the
+        // store would write into an earlier world's folder, whose path this
+        // driver refuses.
+        AppConfig::Reset();
         AppConfig::Init(ZResLoader::GetJson(QStringLiteral("cfg/AppCfg.json")));
         IEKeySetting::Init();
         IEKeySetting::SetDataFolder(QString());
