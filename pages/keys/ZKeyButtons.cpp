@@ -248,24 +248,6 @@ QPoint PlaceTip(const QRect& key, QSize tipSize, const QRect& bounds, const std:
 
 namespace {
 
-// Whether `w`, outside the page, is painted over it: in a branch of their
-// nearest common parent stacked above the page's (an editor left open).
-bool PaintedOverPage(QWidget* w, QWidget* page)
-{
-    QWidget* common = w->parentWidget();
-    while (common && !common->isAncestorOf(page))
-        common = common->parentWidget();
-    if (!common)
-        return false;
-    const auto branch = [common](QWidget* x) {
-        while (x->parentWidget() != common)
-            x = x->parentWidget();
-        return x;
-    };
-    const QObjectList& order = common->children();
-    return order.indexOf(branch(w)) > order.indexOf(branch(page));
-}
-
 // What a tip must leave in view: the shown controls that paint something (a
 // ground, a picture, a text), the page's own and those of its window over
 // it, other than the key, what holds it or lies behind it, and the tip
@@ -276,7 +258,7 @@ std::vector<QRect> ControlsBeside(QWidget* page, QWidget* key, QWidget* tip)
     const QRect keyRect(key->mapTo(page, QPoint()), key->size());
     for (QWidget* w : page->window()->findChildren<QWidget*>()) {
         if (w == key || w == tip || !w->isVisible() || w->isWindow() || tip->isAncestorOf(w) || w->isAncestorOf(key)
-            || key->isAncestorOf(w) || !(page->isAncestorOf(w) || PaintedOverPage(w, page)))
+            || key->isAncestorOf(w) || !(page->isAncestorOf(w) || ZUI::IsPaintedOver(w, page)))
             continue;
         const auto* skin = dynamic_cast<const sProperty_UI*>(w);
         if (!skin)

@@ -34,6 +34,7 @@
 #include "skin/ZEditUI.h"
 #include "skin/ZProgressBar.h"
 #include "skin/ZScrollBarUI.h"
+#include "skin/ZUI.h"
 #include "skin/ZSliderUI.h"
 #include "tests/support/DriverStandIn.h"
 #include "tests/support/LocalHttpServer.h"
@@ -54,24 +55,6 @@
 
 namespace {
 
-// Whether `w` is painted over `page`: it lies in a branch of their
-// nearest common parent stacked above the page's.
-bool PaintedOver(QWidget* w, QWidget* page)
-{
-    QWidget* common = w->parentWidget();
-    while (common && !common->isAncestorOf(page))
-        common = common->parentWidget();
-    if (!common)
-        return false;
-    const auto branch = [common](QWidget* x) {
-        while (x->parentWidget() != common)
-            x = x->parentWidget();
-        return x;
-    };
-    const QObjectList& order = common->children();
-    return order.indexOf(branch(w)) > order.indexOf(branch(page));
-}
-
 // Each key's tip on a page, as the pointer over the key shows it: it lies
 // within the page, over no other key nor another control that shows
 // something (a text, a picture, a switch, a button, a slider), the page's
@@ -86,7 +69,7 @@ void CheckKeyTips(QWidget* page, const std::vector<ZOptionUI*>& keys, QWidget* t
     std::vector<std::pair<QRect, std::string>> controls;
     for (ZControlUI* c : page->window()->findChildren<ZControlUI*>()) {
         if (!c->isVisible() || c == tipBox || tipBox->isAncestorOf(c) || c->isAncestorOf(page)
-            || !(page->isAncestorOf(c) || PaintedOver(c, page))
+            || !(page->isAncestorOf(c) || ZUI::IsPaintedOver(c, page))
             || std::any_of(keys.begin(), keys.end(), [&](ZOptionUI* k) { return c == k || c->isAncestorOf(k); }))
             continue;
         const bool shows = !c->m_strText.isEmpty() || c->m_NormalImg.m_pImg || qobject_cast<ZOptionUI*>(c)

@@ -62,6 +62,20 @@ std::vector<DrawnText> Probe(QWidget& window)
 const QColor kPage(Qt::white);
 const QColor kInk(0x1e, 0x1e, 0x22);
 
+// A window of one colour with what `build` puts in it, shown and probed.
+struct Probed {
+    QWidget window;
+    std::vector<DrawnText> runs;
+    Probed(const std::function<void(QWidget&)>& build, const QColor& ground)
+    {
+        window.resize(300, 200);
+        Fill(&window, ground);
+        build(window);
+        window.show();
+        runs = Probe(window);
+    }
+};
+
 TEST(TextProbe, MeasuresWhatShowsAroundEachTextAndIcon)
 {
     struct Case {
@@ -116,14 +130,9 @@ TEST(TextProbe, MeasuresWhatShowsAroundEachTextAndIcon)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        QWidget window;
-        window.resize(300, 200);
-        Fill(&window, kPage);
-        c.build(window);
-        window.show();
-        const std::vector<DrawnText> runs = Probe(window);
+        const Probed probed(c.build, kPage);
         const DrawnText* run = nullptr;
-        for (const DrawnText& t : runs)
+        for (const DrawnText& t : probed.runs)
             if (t.icon == c.icon && (c.icon || t.text == "Item"))
                 run = &t;
         ASSERT_TRUE(run);
@@ -179,14 +188,9 @@ TEST(TextProbe, MeasuresThePartsOfControls)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        QWidget window;
-        window.resize(300, 200);
-        Fill(&window, card);
-        c.build(window);
-        window.show();
-        const std::vector<DrawnText> runs = Probe(window);
+        const Probed probed(c.build, card);
         const DrawnText* run = nullptr;
-        for (const DrawnText& t : runs)
+        for (const DrawnText& t : probed.runs)
             if (t.icon && t.text.startsWith(QLatin1String(c.part)))
                 run = &t;
         ASSERT_TRUE(run) << c.part;
@@ -234,13 +238,8 @@ TEST(TextProbe, FindsEveryLabelThatDoesNotShowItsWholeText)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        QWidget window;
-        window.resize(300, 200);
-        Fill(&window, kPage);
-        c.build(window);
-        window.show();
-        const std::vector<DrawnText> runs = Probe(window);
-        const std::vector<LabelText> labels = TextProbe::Labels(runs);
+        const Probed probed(c.build, kPage);
+        const std::vector<LabelText> labels = TextProbe::Labels(probed.runs);
         ASSERT_EQ(labels.size(), 1u);
         EXPECT_EQ(labels[0].Cut(), c.cut) << "shows \"" << labels[0].shown.toStdString() << "\" of \""
                                           << labels[0].whole.toStdString() << "\"";
