@@ -8,6 +8,10 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QLayout>
+#include <QTextLayout>
+#include <QtMath>
+#include <algorithm>
 #include <QPointer>
 #include <atomic>
 
@@ -32,6 +36,26 @@ constexpr int kMaxLines = 6;
 QString T(const char* source) { return ZTextConvert::Text(QString::fromUtf8(source)); }
 
 QString Name(const QString& path) { return QFileInfo(path).fileName(); }
+
+QString Folder(const QString& path) { return QFileInfo(path).absolutePath(); }
+
+// The height of `text` laid out as a label draws it, `width` wide.
+int LaidOutHeight(const QString& text, const QFont& font, const QTextOption& option, int width)
+{
+    QString lines = text;
+    lines.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(lines, font);
+    layout.setTextOption(option);
+    const qreal leading = QFontMetricsF(font).leading();
+    qreal height = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(std::max(width, 1));
+        height += line.height() + leading;
+    }
+    layout.endLayout();
+    return qCeil(height);
+}
 
 } // namespace
 
@@ -79,8 +103,11 @@ QString ZFileNoticeDlg::Text(const sFileNotice& n)
     QString what;
     switch (n.kind) {
     case sFileNotice::Damaged:
+        // The copy lies beside the file, inside the program's bundle: its
+        // folder is named whole, to be opened in a file manager.
         what = n.copy.isEmpty() ? T("“%1”无法完整读取，也无法另存其内容。").arg(Name(n.file))
-                                : T("“%1”无法完整读取，其内容已另存为“%2”。").arg(Name(n.file), Name(n.copy));
+                                : T("“%1”无法完整读取，其内容已另存为文件夹“%3”中的“%2”。")
+                                      .arg(Name(n.file), Name(n.copy), Folder(n.copy));
         break;
     case sFileNotice::Unreadable:
         what = T("无法读取“%1”。").arg(Name(n.file));
@@ -125,12 +152,14 @@ void ZFileNoticeDlg::Add(const QString& line)
         m_lines.removeFirst();
     const QString text = m_lines.join(QStringLiteral("\n\n"));
     m_pText->SetText(text);
-    // The lines wrapped into the label's width, with room for the rest.
-    const QFontMetrics metrics(*ZFontMng::Font(m_pText->m_nFontID));
-    const int width = this->width() - m_pBox->m_rcInset.left - m_pBox->m_rcInset.right - 10;
-    const int height = metrics.boundingRect(QRect(0, 0, width, 100000),
-                                            Qt::AlignLeft | Qt::TextWordWrap | Qt::TextWrapAnywhere, text).height();
-    m_pText->setFixedHeight(height + metrics.height() / 2);
+    // The lines wrapped as the label draws them (at word boundaries, a path
+    // anywhere) into its width, with room for the rest.
+    const QFont& font = *ZFontMng::Font(m_pText->m_nFontID);
+    const QMargins margins = layout() ? layout()->contentsMargins() : QMargins();
+    const int width = this->width() - margins.left() - margins.right() - m_pBox->m_rcInset.left
+        - m_pBox->m_rcInset.right - m_pText->m_rcTextInset.left - m_pText->m_rcTextInset.right - 2;
+    const int height = LaidOutHeight(text, font, m_pText->m_TextOption, width);
+    m_pText->setFixedHeight(height + QFontMetrics(font).height() / 2);
     setFixedHeight(m_pBox->ItemsTotalHeight() + (height > 0 ? 10 : 0));
 }
 

@@ -6,12 +6,14 @@
 namespace Platform {
 namespace Folders {
 
-// Where the user keeps documents (exported settings go there by default);
-// made when missing, the home folder when it cannot be. "/"-separated.
+// Where the user keeps documents (exported settings go there by default):
+// the documents folder, else the nearest folder above it that exists. Made
+// by nobody here. "/"-separated.
 QString Documents();
 
-// Where application bundles ("Name.app" folders) are installed; made when
-// missing. "/"-separated.
+// Where application bundles ("Name.app" folders) are installed: the
+// applications folder, else the nearest folder above it that exists. Made
+// by nobody here. "/"-separated.
 QString Applications();
 
 } // namespace Folders

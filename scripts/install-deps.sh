@@ -8,11 +8,12 @@ set -euo pipefail
 # ImageMagick, which saves pictures of the screen as shown (pop-ups with
 # see-through parts included), xdotool, which clicks and types on the
 # virtual display, a font with Chinese glyphs for the interface texts,
-# Qt's reader of the window icon's format (".icns"), and perl, by which the
-# idle measurements read a process's whole run time.
+# Qt's own translations (its dialogs in the program's language), Qt's
+# reader of the window icon's format (".icns"), and perl, by which the idle
+# measurements read a process's whole run time.
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config lld
-  qtbase5-dev qtbase5-private-dev qt5-image-formats-plugins
+  qtbase5-dev qtbase5-private-dev qt5-image-formats-plugins qttranslations5-l10n
   libjsoncpp-dev zlib1g-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libx11-dev libxcb1-dev libxtst-dev xvfb

@@ -157,6 +157,22 @@ bool AIsChildOfB(QObject* a, QObject* b, bool recursive)
     return false;
 }
 
+bool IsPaintedOver(QWidget* a, QWidget* b)
+{
+    QWidget* common = a ? a->parentWidget() : nullptr;
+    while (common && !common->isAncestorOf(b))
+        common = common->parentWidget();
+    if (!common || a->isAncestorOf(b))
+        return false;
+    const auto branch = [common](QWidget* x) {
+        while (x->parentWidget() != common)
+            x = x->parentWidget();
+        return x;
+    };
+    const QObjectList& order = common->children();
+    return order.indexOf(branch(a)) > order.indexOf(branch(b));
+}
+
 QWidget* FindChild(QWidget* widget, const QString& name, bool recursive)
 {
     if (!widget)

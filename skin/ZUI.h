@@ -53,6 +53,9 @@ void MakeFloatingWindow(QWidget& widget, Qt::WindowFlags extra = Qt::WindowFlags
 // Deletes every child widget at once.
 void ClearSubWidgets(QWidget& widget);
 bool AIsChildOfB(QObject* a, QObject* b, bool recursive);
+// Whether `a`, in the same window as `b` but outside it, is painted over
+// it: it lies in a branch of their nearest common parent stacked above b's.
+bool IsPaintedOver(QWidget* a, QWidget* b);
 QWidget* FindChild(QWidget* widget, const QString& name, bool recursive);
 QWidget* FindChild(QLayout* layout, const QString& name, bool recursive);
 // Takes every item out; widgets are deleted, nested layouts cleared first.

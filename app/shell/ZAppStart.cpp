@@ -7,6 +7,7 @@
 #include "model/ZSystemSetting.h"
 #include "app/shell/ZAppGlobals.h"
 #include "app/shell/ZApplication.h"
+#include "app/shell/ZQtTranslation.h"
 #include "pages/vkeyboard/ZVKeyBoardWnd.h"
 #include "model/ZMacWindow.h"
 #include "common/bus/ZCmd.h"
@@ -67,6 +68,7 @@ void ZAppStart::PrepareServices()
     ZTextConvert::Init(QString());
     ZPenList::Init();
     ZTextConvert::SetCurLangName(ZSystemSetting::GetLanguage());
+    ZQtTranslation::Load(ZTextConvert::GetCurLangName());
     ZDevImgMng::InitDevImgMng();
     QString cfgWhy, layoutWhy;
     const bool cfg = IDevCfg::LoadDevCfg(&cfgWhy);

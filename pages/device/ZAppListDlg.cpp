@@ -10,6 +10,7 @@
 #include "common/text/ZStrCoding.h"
 #include "common/text/ZTextConvert.h"
 #include "model/DevInterface.h"
+#include "model/ZFileDialogs.h"
 #include "model/ZPageParts.h"
 #include "platform/PlatformFolders.h"
 #include "settings/store/EKApps.h"
@@ -251,10 +252,12 @@ void ZAppListDlg::OnBrowse()
     // dialog chooses a folder in the applications folder, listing the
     // bundles by their filter, and the bundle chosen or the one that holds
     // the choice is taken.
-    QFileDialog dialog(nullptr, QStringLiteral("应用"), Platform::Folders::Applications());
+    const QString applications = ZTextConvert::Text(QStringLiteral("应用"));
+    QFileDialog dialog(nullptr, applications, Platform::Folders::Applications());
     dialog.setFileMode(QFileDialog::Directory);
     // After the mode, which names its own filter.
-    dialog.setNameFilter(ZTextConvert::Text(QStringLiteral("应用")) + QStringLiteral(" (*.app)"));
+    dialog.setNameFilter(applications + QStringLiteral(" (*.app)"));
+    ZFileDialogs::Fit(dialog);
     m_strAppPath.clear();
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
         m_strAppPath = BundleOf(dialog.selectedFiles().constFirst());

@@ -445,7 +445,7 @@ void ZDevDetailPage::OnCmd(QString name, sCmdParam& param)
         InitComb_Dev(m_pDevComb);
     } else if (name == ZMsg::UpDateDevList) {
         InitComb_Dev(m_pDevComb);
-        ShowDevConenctedTip(ZJson::String(v, "UUID").trimmed());
+        ShowDevConenctedTip();
     } else if (name == ZMsg::ZAppListDlg_OK) {
         OnAppListDlgOK();
     } else if (name == ZMsg::ShowEKeysValue) {

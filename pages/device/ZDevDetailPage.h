@@ -52,9 +52,9 @@ public:
 
     // ---- connect tip ----
     ZVBoxUI* CreateUI_DevConnectedTip();
-    // After a change of the device list: names the device it gained
-    // (`added`, else the first one not seen before).
-    void ShowDevConenctedTip(const QString& added = QString());
+    // After a change of the device list: names the first device of it not
+    // seen before that is not the current one.
+    void ShowDevConenctedTip();
     void OnCloseDevConnectedTip();
     // Sets what the previous call saw: its time (ZGlobal::Time_GetMonotonic)
     // and device list (tests).

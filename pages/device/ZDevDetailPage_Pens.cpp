@@ -223,7 +223,7 @@ void ZDevDetailPage::SetConnectTipMemory(qint64 time, const std::vector<QString>
     Memory() = TipMemory{true, time, devices};
 }
 
-void ZDevDetailPage::ShowDevConenctedTip(const QString& added)
+void ZDevDetailPage::ShowDevConenctedTip()
 {
     std::vector<QString> ids;
     DevInterface::GetDevList(ids);
@@ -233,29 +233,22 @@ void ZDevDetailPage::ShowDevConenctedTip(const QString& added)
         memory.called = true;
         memory.time = now;
     }
-    const auto unseen = [&](const QString& id) {
-        return std::find(memory.devices.begin(), memory.devices.end(), id) == memory.devices.end();
-    };
-    // Lists in quick succession are the devices found at start-up, told
-    // quietly; a device plugged while the tip shows takes its place.
-    if (now - memory.time < 500 && !m_pConnectTip->IsInnerVisible()) {
+    // Lists in quick succession (the devices found at start-up among them)
+    // are told quietly; what they hold is not announced later.
+    if (now - memory.time < 500) {
         memory.time = now;
         memory.devices = ids;
         return;
     }
     memory.time = now;
+    // The first device of the list that is new and not the one shown.
+    const QString current = DevInterface::GetCurTabletInfo().UUID;
     QString fresh;
-    if (!added.isEmpty()) {
-        if (std::find(ids.begin(), ids.end(), added) != ids.end() && unseen(added))
-            fresh = added;
-    } else {
-        const QString current = DevInterface::GetCurTabletInfo().UUID;
-        for (const QString& id : ids)
-            if (id != current && unseen(id)) {
-                fresh = id;
-                break;
-            }
-    }
+    for (const QString& id : ids)
+        if (id != current && std::find(memory.devices.begin(), memory.devices.end(), id) == memory.devices.end()) {
+            fresh = id;
+            break;
+        }
     memory.devices = ids;
     if (fresh.isEmpty())
         return;

@@ -14,6 +14,7 @@
 #include "model/DevInterface.h"
 #include "model/IMainWnd.h"
 #include "model/ZPageParts.h"
+#include "model/ZFileDialogs.h"
 #include "model/ZShell.h"
 #include "pages/device/ZScreenCalibrateDlg.h"
 #include "pages/keys/ZKeyPadTypes.h"
@@ -30,7 +31,6 @@
 
 #include <QApplication>
 #include <QDate>
-#include <QFileDialog>
 #include <QRegularExpression>
 #include <QFontMetrics>
 #include <QMouseEvent>
@@ -53,10 +53,11 @@ constexpr int kBackupTextWidth = 215;
 QString DefaultChooseFile(bool save)
 {
     const QString filter = QStringLiteral("*.ek");
-    return save ? QFileDialog::getSaveFileName(nullptr, QString(), ZDevSettingPage::SuggestedBackup(
-                                                                      DevInterface::GetCurTabletInfo(), QDate::currentDate()),
-                                               filter)
-                : QFileDialog::getOpenFileName(nullptr, QString(), Platform::Folders::Documents(), filter);
+    return save ? ZFileDialogs::SaveFile(nullptr,
+                                         ZDevSettingPage::SuggestedBackup(DevInterface::GetCurTabletInfo(),
+                                                                          QDate::currentDate()),
+                                         filter)
+                : ZFileDialogs::OpenFile(nullptr, Platform::Folders::Documents(), filter);
 }
 
 int DefaultMessage(QWidget* parent, const QString& text, int mask)

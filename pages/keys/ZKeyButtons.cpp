@@ -205,12 +205,20 @@ QPoint PlaceTip(const QRect& key, QSize tipSize, const QRect& bounds, const std:
     const int w = tipSize.width(), h = tipSize.height();
     const int midY = key.top() + (key.height() - h) / 2;
     const int midX = key.left() + (key.width() - w) / 2;
-    const QPoint candidates[] = {
+    const int aboveY = key.top() - h - kTipLeftGap, belowY = key.bottom() + 1 + kTipLeftGap;
+    std::vector<QPoint> candidates = {
         TipPosition(key.topLeft(), key.size(), tipSize, bounds.right() + 1, style),
         QPoint(key.left() - w - kTipLeftGap, midY),
-        QPoint(midX, key.top() - h - kTipLeftGap),
-        QPoint(midX, key.bottom() + 1 + kTipLeftGap),
+        QPoint(midX, aboveY),
+        QPoint(midX, belowY),
     };
+    // Above or below, slid beside a control in the way (an editor over part
+    // of the key), still over some of the key's columns.
+    for (const int y : {aboveY, belowY})
+        for (const QRect& other : others)
+            for (const int x : {other.left() - w - kTipLeftGap, other.right() + 1 + kTipLeftGap})
+                if (x <= key.right() && x + w - 1 >= key.left())
+                    candidates.emplace_back(x, y);
     QPoint best = candidates[0];
     qint64 bestCovered = -1;
     for (const QPoint& at : candidates) {
@@ -240,23 +248,24 @@ QPoint PlaceTip(const QRect& key, QSize tipSize, const QRect& bounds, const std:
 
 namespace {
 
-// What a tip must leave in view: the page's shown controls that paint
-// something (a ground, a picture, a text), other than the key, what holds it
-// or lies behind it, and the tip itself.
+// What a tip must leave in view: the shown controls that paint something (a
+// ground, a picture, a text), the page's own and those of its window over
+// it, other than the key, what holds it or lies behind it, and the tip
+// itself.
 std::vector<QRect> ControlsBeside(QWidget* page, QWidget* key, QWidget* tip)
 {
     std::vector<QRect> out;
     const QRect keyRect(key->mapTo(page, QPoint()), key->size());
-    for (QWidget* w : page->findChildren<QWidget*>()) {
+    for (QWidget* w : page->window()->findChildren<QWidget*>()) {
         if (w == key || w == tip || !w->isVisible() || w->isWindow() || tip->isAncestorOf(w) || w->isAncestorOf(key)
-            || key->isAncestorOf(w))
+            || key->isAncestorOf(w) || !(page->isAncestorOf(w) || ZUI::IsPaintedOver(w, page)))
             continue;
         const auto* skin = dynamic_cast<const sProperty_UI*>(w);
         if (!skin)
             continue;
         const bool paints = (skin->m_clrBK.isValid() && skin->m_clrBK.alpha() > 0) || skin->m_NormalImg.m_pImg
             || skin->m_NormalBKImg.m_pImg || !skin->m_strText.isEmpty();
-        const QRect rect(w->mapTo(page, QPoint()), w->size());
+        const QRect rect(page->mapFrom(page->window(), w->mapTo(page->window(), QPoint())), w->size());
         if (paints && !rect.contains(keyRect))
             out.push_back(rect);
     }

@@ -118,9 +118,10 @@ QString ElideTipText(const QString& text, const QFont& font, int& width);
 // page's last pixel column; vertically centred (truncating).
 QPoint TipPosition(QPoint keyTopLeft, QSize keySize, QSize tipSize, int pageWidth, const TipStyle& style = TipStyle());
 // Where a tip of tipSize goes beside `key` (page coordinates) within
-// `bounds`: right of the key (TipPosition), left of it, above or below it,
-// the first that covers none of `others` (the page's other controls); else
-// the one that covers least of them.
+// `bounds`: right of the key (TipPosition), left of it, above or below it
+// (centred, else slid beside one of `others` in the way), the first that
+// covers none of `others` (the page's other controls); else the one that
+// covers least of them.
 QPoint PlaceTip(const QRect& key, QSize tipSize, const QRect& bounds, const std::vector<QRect>& others,
                 const TipStyle& style = TipStyle());
 // Puts the text into the tip label, sizes and places the tip beside the

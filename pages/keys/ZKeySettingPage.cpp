@@ -9,6 +9,7 @@
 #include "common/res/ZColorCfg.h"
 #include "model/DevInterface.h"
 #include "model/IMainWnd.h"
+#include "model/ZFileDialogs.h"
 #include "pages/keys/ZKeyPadTypes.h"
 #include "platform/PlatformFolders.h"
 #include "skin/ZBoxUI.h"
@@ -18,14 +19,13 @@
 #include "skin/ZUI.h"
 
 #include <QCoreApplication>
-#include <QFileDialog>
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
 ZKeySettingPage* ZKeySettingPage::m_pInstance = nullptr;
 
 std::function<QString()> ZKeySettingPage::m_fnChooseFile = [] {
-    return QFileDialog::getOpenFileName(nullptr, QString(), Platform::Folders::Applications(), QStringLiteral("*.*"));
+    return ZFileDialogs::OpenFile(nullptr, Platform::Folders::Applications(), QStringLiteral("*.*"));
 };
 
 namespace {

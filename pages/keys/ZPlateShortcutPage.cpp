@@ -23,6 +23,14 @@
 namespace {
 
 const QString kHideTip = QStringLiteral("Hide_LabAndComb");
+// The tablet's tips: beside their key, clear of the other keys and controls.
+ZKeyButtons::TipStyle TabletTipStyle()
+{
+    ZKeyButtons::TipStyle style;
+    style.clearOfOthers = true;
+    return style;
+}
+const ZKeyButtons::TipStyle kTipStyle = TabletTipStyle();
 
 bool IsKeyButtonName(const QString& name)
 {
@@ -136,7 +144,7 @@ ZOptionUI* ZPlateShortcutPage::CreateKeyItem(QString layoutName, sDevKey& key, I
 void ZPlateShortcutPage::Build_Tab_LabAndComb()
 {
     if (!m_Tip.Exists())
-        m_Tip = ZKeyButtons::BuildKeyTip(this);
+        m_Tip = ZKeyButtons::BuildKeyTip(this, kTipStyle);
 }
 
 void ZPlateShortcutPage::OnMouseEnterKeyBtn(ZButton* button)
@@ -164,7 +172,7 @@ void ZPlateShortcutPage::OnMouseEnterKeyBtn(ZButton* button)
     } else {
         return;
     }
-    ZKeyButtons::ShowKeyTip(m_Tip, this, button, text);
+    ZKeyButtons::ShowKeyTip(m_Tip, this, button, text, kTipStyle);
 }
 
 bool ZPlateShortcutPage::eventFilter(QObject* obj, QEvent* event)

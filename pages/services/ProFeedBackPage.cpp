@@ -8,6 +8,7 @@
 #include "common/text/ZStrCoding.h"
 #include "common/text/ZTextConvert.h"
 #include "model/DevInterface.h"
+#include "model/ZFileDialogs.h"
 #include "model/ZPageParts.h"
 #include "pages/services/ZFeedbackMail.h"
 #include "skin/ZBoxUI.h"
@@ -48,7 +49,11 @@ const TypeItem kTypes[] = {
 
 QString PickWithDialog(QWidget* parent, const QString& caption, const QString& dir, const QString& filter)
 {
-    return QFileDialog::getOpenFileName(parent, caption, dir, filter);
+    QFileDialog dialog(parent, caption, dir, filter);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    ZFileDialogs::Fit(dialog);
+    return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().constFirst()
+                                                                                   : QString();
 }
 
 QColor Skin(const char* name) { return ZGDI::RGBColor(ZColorCfg::GetColor(QString::fromLatin1(name))); }

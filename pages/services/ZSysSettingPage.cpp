@@ -34,6 +34,10 @@ const char* const kLangItem = "ZSysSettingPage_COptionUI_Langitem";
 const char* const kStartUp = "ZSysSettingPage_ZOptionUI_StartUp";
 const QColor kThumb(0x9A, 0x48, 0x29);
 
+// The line under the version that says what the update check found.
+constexpr int kStatusGap = 4;
+constexpr int kStatusHeight = 20;
+
 ZHBoxUI* Row(int height)
 {
     auto* row = new ZHBoxUI;
@@ -123,7 +127,8 @@ ZBoxUI* ZSysSettingPage::BuildBody()
     }
     content->Add(Build_Version());
     content->AddSpace(13);
-    content->AddSpace(40);
+    // The check's answer takes its room from the space below.
+    content->AddSpace(40 - kStatusGap - kStatusHeight);
     content->Add(Build_Lang());
     content->AddSpace(21);
     content->Add(Build_HotKey());
@@ -161,19 +166,24 @@ ZBoxUI* ZSysSettingPage::Build_Version()
     Separator(block);
     block->AddSpace(13);
     block->AddSpace(11);
-    // The version, what the last check the user started found, and its button.
+    // The version and the check's button; under them, across the row, what
+    // the last check the user started found (its answers are longer than
+    // the room beside the button).
     ZHBoxUI* version = Row(24);
     version->AddSpace(19);
     const QString current = ZTextConvert::Text(QStringLiteral("当前版本")) + ":" + AppVersion();
     version->Add(CreateLab(kAppVersion, current, ZColorCfg::dwColor_TipText, 4, TextWidth(current, 4) + 5, 24));
-    ZLabelUI* status = CreateLab(kVersionStatus, QString(), ZColorCfg::dwColor_TipText, 4, 0, 24);
-    status->m_TextOption.setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    version->Add(status);
-    version->AddSpace(10);
+    version->AddStretch();
     const QString check = ZTextConvert::Text(QStringLiteral("检查更新"));
     version->Add(CreateBtn(kCheckUpdate, check, TextWidth(check, 5) + 24, 24));
     version->AddSpace(28);
     block->Add(version);
+    block->AddSpace(kStatusGap);
+    ZHBoxUI* answer = Row(kStatusHeight);
+    answer->AddSpace(19);
+    answer->Add(CreateLab(kVersionStatus, QString(), ZColorCfg::dwColor_TipText, 4, 0, kStatusHeight));
+    answer->AddSpace(28);
+    block->Add(answer);
     return Fit(block);
 }
 

@@ -1,6 +1,7 @@
 #include "platform/PlatformFolders.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace Platform {
@@ -9,12 +10,18 @@ namespace {
 
 QString Home() { return QDir::fromNativeSeparators(QDir::homePath()); }
 
-// The folder, made when missing; the home folder when it cannot be had.
-QString MadeOrHome(const QString& path)
+// The folder when it exists, else the nearest one above it that does; the
+// home folder for no path. Nothing is made: a dialog opens where it can.
+QString NearestExisting(const QString& path)
 {
-    if (path.isEmpty() || !QDir().mkpath(path))
-        return Home();
-    return QDir::cleanPath(QDir::fromNativeSeparators(path));
+    QString at = QDir::cleanPath(QDir::fromNativeSeparators(path.isEmpty() ? Home() : path));
+    while (!QFileInfo(at).isDir()) {
+        const QString up = QFileInfo(at).path();
+        if (up == at)
+            break;
+        at = up;
+    }
+    return at;
 }
 
 } // namespace
@@ -22,13 +29,13 @@ QString MadeOrHome(const QString& path)
 QString Documents()
 {
     // XDG_DOCUMENTS_DIR of the user's folders, else ~/Documents.
-    return MadeOrHome(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    return NearestExisting(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
 }
 
 QString Applications()
 {
     // Bundles a user installs for their own account, as in ~/Applications.
-    return MadeOrHome(Home() + QStringLiteral("/Applications"));
+    return NearestExisting(Home() + QStringLiteral("/Applications"));
 }
 
 } // namespace Folders

@@ -3,6 +3,7 @@
 #include "app/ZFileNoticeDlg.h"
 #include "app/shell/ZAppGlobals.h"
 #include "app/shell/ZAppStart.h"
+#include "app/shell/ZQtTranslation.h"
 #include "common/bus/ZCmd.h"
 #include "common/ipc/ZLocalMail.h"
 #include "common/res/ZResLoader.h"
@@ -163,6 +164,7 @@ void AppWithDriver::Stop()
     sProperty_UI::SetHook_Destruct(nullptr);
     ZTextConvert::m_vParam = Json::Value();
     ZTextConvert::SetCurLangName(m_oldLang.isEmpty() ? QStringLiteral("CN") : m_oldLang);
+    ZQtTranslation::Load(QString());
     IDevCfg::LoadFromMemory(QByteArray());
     IDevLayout::LoadFromMemory(QByteArray());
     IEKeySetting::Root() = Json::Value();

@@ -4,9 +4,16 @@
 #include "common/text/ZTextConvert.h"
 #include "platform/PlatformTranslucency.h"
 #include "skin/ZMsgDlg.h"
+#include "skin/sProperty_UI.h"
 
 #include <QDesktopWidget>
 #include <QDir>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QListView>
 #include <QMenu>
 #include <QPainter>
 #include <QScreen>
@@ -90,6 +97,40 @@ void Screens::ShowDialogWhile(QWidget* control, const QString& picture, QImage* 
     EXPECT_TRUE(seen) << picture.toStdString();
 }
 
+void Screens::ShowFileDialogWhile(QWidget* control, const QString& picture)
+{
+    ASSERT_TRUE(control);
+    bool seen = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        // The folder's entries come in the background.
+        auto* list = dlg ? dlg->findChild<QListView*>(QStringLiteral("listView")) : nullptr;
+        if (!list || seen || list->model()->rowCount(list->rootIndex()) == 0)
+            return;
+        seen = true;
+        poll.stop();
+        Picture(picture);
+        // Its labels and buttons in the look's language.
+        const bool chinese = QString::fromLatin1(GetParam().lang) == QLatin1String("CN");
+        const QRegularExpression han(QStringLiteral("[\\x{4e00}-\\x{9fff}]"));
+        QStringList texts;
+        for (const char* label : {"lookInLabel", "fileNameLabel", "fileTypeLabel"})
+            if (auto* l = dlg->findChild<QLabel*>(QLatin1String(label)))
+                texts << l->text();
+        if (auto* box = dlg->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox")))
+            for (QAbstractButton* b : box->buttons())
+                texts << b->text();
+        EXPECT_GE(texts.size(), 5) << picture.toStdString();
+        for (const QString& text : texts)
+            EXPECT_EQ(text.contains(han), chinese) << picture.toStdString() << ": " << text.toStdString();
+        dlg->reject();
+    });
+    poll.start(20);
+    Click(control);
+    EXPECT_TRUE(seen) << picture.toStdString();
+}
+
 // ---- pictures ----
 
 double Screens::ShareOf(const QImage& picture, const QColor& colour)
@@ -120,6 +161,7 @@ QImage Screens::Picture(const QString& name)
     struct Drawn {
         QPoint at;
         QImage own;
+        QRegion opaque;   // where it hides what lies under it
         std::vector<DrawnText> runs;
     };
     std::vector<Drawn> drawn;
@@ -141,14 +183,19 @@ QImage Screens::Picture(const QString& name)
         p.end();
         // What the window shows of itself: its picture within its mask.
         d.own = canvas.copy(at);
+        if (!blends || !w->testAttribute(Qt::WA_TranslucentBackground))
+            d.opaque = w->mask().isEmpty() ? QRegion(at) : w->mask().translated(at.topLeft());
         for (DrawnText& t : d.runs)
             t.widgetName = QString::fromLatin1(w->metaObject()->className()) + " / " + t.widgetName;
         drawn.push_back(std::move(d));
     }
     // Each run as it shows on the finished screen, windows over it included.
-    for (Drawn& d : drawn) {
-        TextProbe::Measure(d.runs, canvas, d.at, d.own);
-        texts.insert(texts.end(), d.runs.begin(), d.runs.end());
+    for (size_t i = 0; i < drawn.size(); ++i) {
+        QRegion above;
+        for (size_t j = i + 1; j < drawn.size(); ++j)
+            above += drawn[j].opaque;
+        TextProbe::Measure(drawn[i].runs, canvas, drawn[i].at, drawn[i].own, above);
+        texts.insert(texts.end(), drawn[i].runs.begin(), drawn[i].runs.end());
     }
     QDir().mkpath(Folder());
     // Light compression: many pictures, each written once and looked at.
@@ -178,8 +225,10 @@ void Screens::CheckTexts(const QString& picture, const std::vector<DrawnText>& t
                                                             << t.widgetName.toStdString();
         if (t.colour.alpha() == 0 || t.after.isEmpty() || !t.measured || t.Covered() || t.PartlyScrolledAway())
             continue;
-        // Controls that take no input may fade; a mark the user acts on may not.
-        if (t.icon && t.widget && !t.widget->isEnabled())
+        // Controls that take no input may fade; a mark the user acts on may
+        // not. Qt's own controls (its file dialog's) fade their texts too.
+        const bool ours = dynamic_cast<const sProperty_UI*>(t.widget.data()) != nullptr;
+        if ((t.icon || !ours) && t.widget && !t.widget->isEnabled())
             continue;
         ++checked;
         const std::string what = where + "\"" + t.text.toStdString() + "\" in " + t.widgetName.toStdString();
@@ -200,10 +249,22 @@ void Screens::CheckTexts(const QString& picture, const std::vector<DrawnText>& t
                                   << " " << t.ink.toRect().width() << "x" << t.ink.toRect().height() << ", clip "
                                   << t.clip.x() << "," << t.clip.y() << " " << t.clip.width() << "x" << t.clip.height();
         // Eliding is for texts of any length (names the user or a device
-        // gives); the program's own texts must fit.
-        EXPECT_FALSE(t.Elided() && !(t.MeantToElide() && !IsProgramText(t.WholeText()))) << what << " is elided";
+        // gives, paths in Qt's own controls); the program's own texts must fit.
+        const bool mayElide = !ours || (t.MeantToElide() && !IsProgramText(t.WholeText()));
+        EXPECT_FALSE(t.Elided() && !mayElide) << what << " is elided";
     }
     EXPECT_GT(checked, 0) << where << "no text";
+    // Every control's own text is drawn whole, whatever the picture names:
+    // no line left out, no character outside what it shows.
+    for (const LabelText& l : TextProbe::Labels(texts)) {
+        if (l.covered || !l.Cut())
+            continue;
+        const auto* skin = dynamic_cast<const sProperty_UI*>(l.widget.data());
+        if (skin && skin->m_bElideText && !IsProgramText(l.whole))
+            continue;
+        ADD_FAILURE() << where << "\"" << l.whole.toStdString() << "\" in " << l.widgetName.toStdString()
+                      << " is cut: it shows \"" << l.shown.toStdString() << "\"";
+    }
 }
 
 bool Screens::IsProgramText(const QString& text)

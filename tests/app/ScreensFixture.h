@@ -36,6 +36,9 @@ protected:
     // of the dialog (handing it and the dialog's place in it back) and
     // cancels it.
     void ShowDialogWhile(QWidget* control, const QString& picture, QImage* shot = nullptr, QRect* where = nullptr);
+    // Clicks a control that opens a file dialog, takes a picture of it once
+    // it lists its folder and cancels it.
+    void ShowFileDialogWhile(QWidget* control, const QString& picture);
 
     // ---- pictures ----
     // What the screen shows now: the main window and the shown windows over

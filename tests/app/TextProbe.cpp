@@ -511,6 +511,48 @@ bool DrawnText::PartlyScrolledAway() const
     return false;
 }
 
+bool LabelText::Cut() const
+{
+    // Whitespace and line breaks are the layout's; every other character of
+    // the whole text comes in the drawn runs, in order.
+    const auto compact = [](const QString& text) {
+        QString out;
+        for (const QChar c : text)
+            if (!c.isSpace())
+                out += c;
+        return out;
+    };
+    const QString want = compact(whole), drawn = compact(shown);
+    int at = 0;
+    for (const QChar c : drawn)
+        if (at < want.size() && c == want[at])
+            ++at;
+    return at < want.size();
+}
+
+std::vector<LabelText> TextProbe::Labels(const std::vector<DrawnText>& runs)
+{
+    std::vector<LabelText> labels;
+    for (const DrawnText& t : runs) {
+        const auto* skin = dynamic_cast<const sProperty_UI*>(t.widget.data());
+        // A text drawn in a clear colour is not shown at all (a name kept for
+        // a tool tip).
+        if (t.icon || !skin || skin->m_strText.trimmed().isEmpty() || t.colour.alpha() == 0)
+            continue;
+        auto label = std::find_if(labels.begin(), labels.end(), [&](const LabelText& l) { return l.widget == t.widget; });
+        if (label == labels.end()) {
+            labels.push_back(LabelText{t.widget, t.widgetName, skin->m_strText, QString(), true});
+            label = labels.end() - 1;
+        }
+        // A run outside its clip shows nothing of its text; one cut at the
+        // clip, only what lies within it.
+        if (!t.after.isEmpty() && !t.Clipped())
+            label->shown += t.text;
+        label->covered = label->covered && (t.Covered() || t.PartlyScrolledAway());
+    }
+    return labels;
+}
+
 QImage TextProbe::Render(QWidget& w, const QImage& under, std::vector<DrawnText>& texts)
 {
     const QColor window = w.palette().color(QPalette::Window);
@@ -596,15 +638,18 @@ QImage TextProbe::Render(QWidget& w, const QImage& under, std::vector<DrawnText>
     return shown;
 }
 
-void TextProbe::Measure(std::vector<DrawnText>& runs, const QImage& picture, QPoint at, const QImage& own)
+void TextProbe::Measure(std::vector<DrawnText>& runs, const QImage& picture, QPoint at, const QImage& own,
+                        const QRegion& opaqueAbove)
 {
     for (DrawnText& t : runs) {
         if (t.beforePixels.isNull() || t.afterPixels.isNull())
             continue;
-        // What the window showed there against the finished screen.
+        // What the window showed there against the finished screen: an
+        // opaque window over it hides it even where it has the same colour.
         const auto underWindow = [&](QPoint p, QRgb = 0) {
             const QPoint onScreen = p + at;
-            return picture.rect().contains(onScreen) && own.rect().contains(p) && picture.pixel(onScreen) != own.pixel(p);
+            return picture.rect().contains(onScreen) && own.rect().contains(p)
+                && (opaqueAbove.contains(onScreen) || picture.pixel(onScreen) != own.pixel(p));
         };
         t.hiddenByWindow = LaterChangedMost(t, underWindow);
         // Per pixel of the run that no later window hides: how much drawing

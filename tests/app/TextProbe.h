@@ -63,6 +63,19 @@ struct DrawnText {
     bool PartlyScrolledAway() const;
 };
 
+// A skin control's text as its runs drew it in view.
+struct LabelText {
+    QPointer<QWidget> widget;
+    QString widgetName;
+    QString whole;   // the control's own text
+    QString shown;   // its runs within their clips, one after the other
+    bool covered = false;   // every run of it covered or scrolled away
+    // Not every character of the whole text is drawn within the control's
+    // clip: elided, wrapped into more lines than there is room for, or
+    // drawn outside what it shows.
+    bool Cut() const;
+};
+
 class TextProbe {
 public:
     // Draws `w` with its children over `under` (scaled to the widget's size;
@@ -70,8 +83,13 @@ public:
     // visible runs.
     static QImage Render(QWidget& w, const QImage& under, std::vector<DrawnText>& texts);
     // Measures the runs of a window whose own picture `own` lies at `at` in
-    // `picture`, the screen as the user sees it with every window on it.
-    static void Measure(std::vector<DrawnText>& runs, const QImage& picture, QPoint at, const QImage& own);
+    // `picture`, the screen as the user sees it with every window on it;
+    // `opaqueAbove`: where opaque windows lie over it, in the picture.
+    static void Measure(std::vector<DrawnText>& runs, const QImage& picture, QPoint at, const QImage& own,
+                        const QRegion& opaqueAbove = QRegion());
+    // The skin controls that drew texts among the runs, with what of their
+    // own text they show.
+    static std::vector<LabelText> Labels(const std::vector<DrawnText>& runs);
     // The most common colour of the picture within `area`.
     static QColor Dominant(const QImage& picture, const QRegion& area);
     // Relative luminance of an opaque colour (WCAG 2).

@@ -9,6 +9,7 @@
 #include "pages/device/ZAppListDlg.h"
 #include "common/bus/ZCmd.h"
 #include "common/bus/ZMsgNames.h"
+#include "common/res/ZTestCfg.h"
 #include "common/sys/AppConfig.h"
 #include "common/text/ZTextConvert.h"
 #include "pages/device/ZDevSettingPage.h"
@@ -32,8 +33,12 @@
 #include "pages/services/ZSysSettingPage.h"
 #include "skin/ZEditUI.h"
 #include "skin/ZProgressBar.h"
+#include "skin/ZScrollBarUI.h"
+#include "skin/ZUI.h"
 #include "skin/ZSliderUI.h"
 #include "tests/support/DriverStandIn.h"
+#include "tests/support/LocalHttpServer.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/WaitUntil.h"
 #include "pages/vkeyboard/ZVKeyBoardMngPage.h"
 #include "pages/vkeyboard/ZVKeyBoardWnd.h"
@@ -41,44 +46,57 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDateTime>
+#include <QDir>
 #include <QGuiApplication>
 #include <QScreen>
 #include <functional>
 #include <QTimer>
+#include <QWheelEvent>
 
 namespace {
 
-// The key pad page shown now: each key's tip, as the pointer over the key
-// shows it, lies within the page and over no other key nor a card of the
-// page's settings column. The first key's tip is pictured.
-void CheckKeyTips(QWidget* shown, const QString& picture, const std::function<void(const QString&)>& take)
+// Each key's tip on a page, as the pointer over the key shows it: it lies
+// within the page, over no other key nor another control that shows
+// something (a text, a picture, a switch, a button, a slider), the page's
+// own or one over it (an editor left open). The first key's tip is pictured.
+void CheckKeyTips(QWidget* page, const std::vector<ZOptionUI*>& keys, QWidget* tipBox, ZLabelUI* tipLabel,
+                  const QString& picture, const std::function<void(const QString&)>& take)
 {
-    auto* page = qobject_cast<ZKeyPadPage*>(shown);
-    ASSERT_TRUE(page);
-    std::vector<ZOptionUI*> keys;
-    for (ZOptionUI* o : page->findChildren<ZOptionUI*>())
-        if (o->isVisible() && (o->objectName().endsWith("COptionUI_TabletKey_H") || o->objectName().endsWith("COptionUI_TabletKey_M")))
-            keys.push_back(o);
+    ASSERT_TRUE(page && tipBox && tipLabel);
     ASSERT_FALSE(keys.empty());
-    std::vector<QRect> cards;
-    for (ZLabelUI* l : page->findChildren<ZLabelUI*>())
-        for (const char* caption : {"当前组", "休眠时间"})
-            if (l->isVisible() && l->m_strText == ZTextConvert::Text(QString::fromUtf8(caption)) && l->parentWidget())
-                cards.emplace_back(l->parentWidget()->mapTo(page, QPoint()), l->parentWidget()->size());
-    const auto inPage = [&](QWidget* w) { return QRect(w->mapTo(page, QPoint()), w->size()); };
+    QWidget* window = page->window();
+    const auto inPage = [&](QWidget* w) { return QRect(page->mapFrom(window, w->mapTo(window, QPoint())), w->size()); };
+    std::vector<std::pair<QRect, std::string>> controls;
+    for (ZControlUI* c : page->window()->findChildren<ZControlUI*>()) {
+        if (!c->isVisible() || c == tipBox || tipBox->isAncestorOf(c) || c->isAncestorOf(page)
+            || !(page->isAncestorOf(c) || ZUI::IsPaintedOver(c, page))
+            || std::any_of(keys.begin(), keys.end(), [&](ZOptionUI* k) { return c == k || c->isAncestorOf(k); }))
+            continue;
+        const bool shows = !c->m_strText.isEmpty() || c->m_NormalImg.m_pImg || qobject_cast<ZOptionUI*>(c)
+            || qobject_cast<ZButton*>(c) || qobject_cast<ZSliderUI*>(c);
+        if (!shows)
+            continue;
+        const QRect at = inPage(c);
+        controls.emplace_back(at, c->metaObject()->className() + std::string(" ") + c->objectName().toStdString()
+                                      + " \"" + c->m_strText.toStdString() + "\" at "
+                                      + QStringLiteral("%1,%2 %3x%4").arg(at.x()).arg(at.y()).arg(at.width()).arg(at.height()).toStdString());
+    }
     bool pictured = false;
+    int shown = 0;
     for (ZOptionUI* key : keys) {
         QEvent enter(QEvent::Enter);
         QApplication::sendEvent(key, &enter);
-        if (!page->KeyTip()->isVisible())
+        if (!tipBox->isVisible())
             continue;
-        const QRect tip = inPage(page->KeyTip());
-        const std::string what = page->TipLabel()->m_strText.toStdString() + " at key " + key->m_strUserData.toStdString();
+        ++shown;
+        const QRect tip = inPage(tipBox);
+        const std::string what = tipLabel->m_strText.toStdString() + " at key " + key->m_strUserData.toStdString();
         EXPECT_TRUE(page->rect().contains(tip)) << what << " leaves the page";
         for (ZOptionUI* other : keys)
             EXPECT_TRUE(other == key || !tip.intersects(inPage(other))) << what << " covers key " << other->m_strUserData.toStdString();
-        for (const QRect& card : cards)
-            EXPECT_FALSE(tip.intersects(card)) << what << " covers a card of the settings";
+        for (const auto& control : controls)
+            EXPECT_FALSE(tip.intersects(control.first) && !control.first.contains(inPage(key)))
+                << what << " covers " << control.second;
         if (!pictured) {
             pictured = true;
             take(picture);
@@ -86,6 +104,86 @@ void CheckKeyTips(QWidget* shown, const QString& picture, const std::function<vo
         QEvent leave(QEvent::Leave);
         QApplication::sendEvent(key, &leave);
     }
+    EXPECT_GT(shown, 0) << "no key showed a tip";
+}
+
+// The dial editor's list and its scroll bar: the thumb shows where the list
+// is, at the top of the bar while the list's first item is at the top of
+// its view, at the bottom once the list is scrolled to its last item. The
+// editor as it opens is pictured.
+void CheckDialScrollBar(const QString& picture, const std::function<void(const QString&)>& take)
+{
+    auto* body = ShownWidgets::Visible<ZVBoxUI>(QStringLiteral("ZDialSettingPage_ZVBox_Body"));
+    ASSERT_TRUE(body);
+    ZScrollBarUI* bar = body->GetScrollBar();
+    ASSERT_TRUE(bar && bar->isVisible()) << "the list is longer than its view";
+    ZControlUI* first = body->GetItemAt(0);
+    ZControlUI* last = body->GetItemAt(body->GetItemCount() - 1);
+    ASSERT_TRUE(first && last);
+    const auto report = [&] {
+        const QRect thumb = bar->GetThumbRect();
+        return QStringLiteral("thumb %1..%2 of a bar %3 high; first item at %4, last item ends at %5 of %6")
+            .arg(thumb.top()).arg(thumb.bottom()).arg(bar->height()).arg(first->y())
+            .arg(last->geometry().bottom()).arg(body->GetContent()->height()).toStdString();
+    };
+    // As it opens (on the current function's panel): at the top only when
+    // nothing lies above.
+    take(picture);
+    EXPECT_EQ(bar->GetThumbRect().top() <= 1, first->y() == 0) << "as it opens: " << report();
+    ASSERT_TRUE(ShownWidgets::Scroll(last));
+    ASSERT_TRUE(ShownWidgets::Scroll(first));
+    EXPECT_EQ(first->y(), 0) << "scrolled back to the top: " << report();
+    EXPECT_LE(bar->GetThumbRect().top(), 1) << "the list at its top: " << report();
+    // Down to its end with the wheel.
+    const auto atEnd = [&] { return last->y() >= 0 && last->geometry().bottom() < body->GetContent()->height(); };
+    for (int i = 0; i < 100 && !atEnd(); ++i) {
+        QWheelEvent wheel(QPointF(body->width() / 2, body->height() / 2), body->mapToGlobal(body->rect().center()),
+                          QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(body, &wheel);
+    }
+    EXPECT_EQ(last->geometry().bottom(), body->GetContent()->height() - 1) << "at its end: " << report();
+    EXPECT_GE(bar->GetThumbRect().bottom(), bar->height() - 2) << "the list at its end: " << report();
+    ASSERT_TRUE(ShownWidgets::Scroll(first));
+}
+
+// The keys of a page whose objects have one of these names.
+std::vector<ZOptionUI*> KeysOf(QWidget* page, const QStringList& names)
+{
+    std::vector<ZOptionUI*> keys;
+    for (ZOptionUI* o : page->findChildren<ZOptionUI*>())
+        if (o->isVisible() && std::any_of(names.begin(), names.end(), [&](const QString& n) { return o->objectName().endsWith(n); }))
+            keys.push_back(o);
+    return keys;
+}
+
+// The key pad page shown now: its keys' tips.
+void CheckKeyPadTips(QWidget* shown, const QString& picture, const std::function<void(const QString&)>& take)
+{
+    auto* page = qobject_cast<ZKeyPadPage*>(shown);
+    ASSERT_TRUE(page);
+    CheckKeyTips(page, KeysOf(page, {"COptionUI_TabletKey_H", "COptionUI_TabletKey_M"}), page->KeyTip(),
+                 page->TipLabel(), picture, take);
+}
+
+// The tablet page shown now: the tips of its express keys, touch keys and
+// dial, and the second touch key's pictured with its text whole.
+void CheckTabletTips(QWidget* shown, const QString& picture, const std::function<void(const QString&)>& take,
+                     const std::function<bool(const QString&)>& showsWhole)
+{
+    auto* page = qobject_cast<ZPlateShortcutPage*>(shown);
+    ASSERT_TRUE(page);
+    const std::vector<ZOptionUI*> keys =
+        KeysOf(page, {"COptionUI_TabletKey_H", "COptionUI_TabletKey_S", "COptionUI_TabletKey_M"});
+    CheckKeyTips(page, keys, page->KeyTip().tab, page->KeyTip().label, picture, take);
+    const std::vector<ZOptionUI*> touch = KeysOf(page, {"COptionUI_TabletKey_S"});
+    ASSERT_GE(touch.size(), 2u);
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(touch[1], &enter);
+    ASSERT_TRUE(page->KeyTip().tab->isVisible());
+    take(picture + "_touch_key");
+    EXPECT_TRUE(showsWhole(page->KeyTip().label->m_strText)) << page->KeyTip().label->m_strText.toStdString();
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(touch[1], &leave);
 }
 
 TEST_P(Screens, HomeAndTabletExpressKeys)
@@ -124,6 +222,8 @@ TEST_P(Screens, HomeAndTabletExpressKeys)
         ASSERT_TRUE(line);
         const QPoint mid = line->mapTo(m_window.get(), line->rect().center()) - ScreenOrigin();
         EXPECT_NE(shown.pixelColor(mid), QColor(Qt::white));
+        CheckTabletTips(Hub()->TabCtrl()->m_pTabWidget->currentWidget(), "tablet_key_tip",
+                        [&](const QString& name) { Picture(name); }, [&](const QString& text) { return Shows(text); });
     }
     {
         SCOPED_TRACE("key editor");
@@ -141,6 +241,9 @@ TEST_P(Screens, HomeAndTabletExpressKeys)
             EXPECT_TRUE(option->IsSelected());
             Picture(QStringLiteral("tablet_key_editor_%1").arg(p.name));
         }
+        // With the editor open, the keys' tips leave it in view.
+        CheckTabletTips(Hub()->TabCtrl()->m_pTabWidget->currentWidget(), "tablet_key_editor_key_tip",
+                        [&](const QString& name) { Picture(name); }, [&](const QString& text) { return Shows(text); });
         ClickOutside();
         EXPECT_FALSE(Visible<ZKeySettingPage>(QString()));
     }
@@ -148,6 +251,7 @@ TEST_P(Screens, HomeAndTabletExpressKeys)
         SCOPED_TRACE("dial editor");
         Click(VisibleAll<ZOptionUI>("COptionUI_TabletKey_M").at(0));
         ASSERT_TRUE(Visible<ZDialSettingPage>(QString()));
+        CheckDialScrollBar("tablet_dial_editor", [&](const QString& name) { Picture(name); });
         struct Panel { const char* name; const char* option; };
         const Panel panels[] = {{"default", "DefaultPage"}, {"keys", "KeyBordPage"}, {"mouse", "MouseKeyPage"},
                                 {"multimedia", "MultimediaPage"}, {"photoshop", "PhotoshopPage"}};
@@ -365,7 +469,7 @@ TEST_P(Screens, KeyPadsAndDeviceList)
         EXPECT_EQ(Hub()->CurrentPage(), ZDevDetailPage::Page_R73);
         EXPECT_FALSE(Hub()->LeftBar()->isVisible());
         Picture("key_pad_r73");
-        CheckKeyTips(Hub()->TabCtrl()->m_pTabWidget->currentWidget(), "key_pad_r73_tip",
+        CheckKeyPadTips(Hub()->TabCtrl()->m_pTabWidget->currentWidget(), "key_pad_r73_tip",
                      [&](const QString& name) { Picture(name); });
     }
     {
@@ -374,7 +478,7 @@ TEST_P(Screens, KeyPadsAndDeviceList)
         EXPECT_EQ(Hub()->CurrentPage(), ZDevDetailPage::Page_R79);
         EXPECT_FALSE(Hub()->LeftBar()->isVisible());
         const QImage pad = Picture("key_pad_r79");
-        CheckKeyTips(Hub()->TabCtrl()->m_pTabWidget->currentWidget(), "key_pad_r79_tip",
+        CheckKeyPadTips(Hub()->TabCtrl()->m_pTabWidget->currentWidget(), "key_pad_r79_tip",
                      [&](const QString& name) { Picture(name); });
         // The empty group-name field has a frame and says what it takes.
         auto* name = Visible<ZEditUI>("ZEditUI_GroupName");
@@ -392,6 +496,7 @@ TEST_P(Screens, KeyPadsAndDeviceList)
         ASSERT_EQ(dials.size(), 2u);
         Click(dials[0]);
         ASSERT_TRUE(Visible<ZDialSettingPage>(QString()));
+        CheckDialScrollBar("key_pad_r79_dial_editor_opened", [&](const QString& name) { Picture(name); });
         // Its own keys for either turn.
         ZOptionUI* custom = Reveal<ZOptionUI>("ZDialSettingPage_COptionUI_KeyBordPage");
         ASSERT_TRUE(custom);
@@ -415,6 +520,23 @@ TEST_P(Screens, KeyPadsAndDeviceList)
         ASSERT_TRUE(TestHelper::WaitUntil([&] { return !m_window->IsAnimating(); }));
         EXPECT_TRUE(m_window->SettingPage()->isVisible());
         Picture("devices_settings_page");
+        // What "Check for Updates" found, beside the version: here that
+        // nothing answers.
+        quint16 nobody = 0;
+        {
+            LocalHttpServer gone;
+            nobody = gone.Port();
+        }
+        const Json::Value switches = ZTestCfg::m_vCfg;
+        TestHelper::Finally restore([switches] { ZTestCfg::m_vCfg = switches; });
+        ZTestCfg::m_vCfg["UpdateDescUrl"] = QStringLiteral("http://127.0.0.1:%1/update.json").arg(nobody).toStdString();
+        auto* status = m_window->SettingPage()->findChild<ZLabelUI*>("ZSysSettingPage_ZLableUI_VersionStatu");
+        ASSERT_TRUE(status);
+        Click(Reveal<ZButton>("ZSysSettingPage_ZButtonUI_CheckUpdate"));
+        const QString answer = QString::fromUtf8("无法连接到更新服务器");
+        ASSERT_TRUE(TestHelper::WaitUntil([&] { return status->m_strText == ZTextConvert::Text(answer); }));
+        Picture("devices_settings_update_check");
+        EXPECT_TRUE(Shows(answer));
     }
 }
 
@@ -520,6 +642,21 @@ TEST_P(Screens, KeyboardsAndDialogs)
         ShowDialogWhile(Reveal<ZButton>("ZDevSettingPage_ZButtonUI_RestoreDefault"), "window_message");
     }
     {
+        SCOPED_TRACE("file dialogs");
+        // Qt's own dialogs speak the program's language. A backup in the
+        // user's documents, which the dialogs list.
+        const QString documents = QDir::homePath() + "/Documents";
+        ASSERT_TRUE(QDir().mkpath(documents));
+        ASSERT_TRUE(TestHelper::WriteFile(documents + "/Backup.ek", "{}"));
+        for (const char* button : {"ExportBackups", "LoadBackups"}) {
+            if (!Visible<ZDevSettingPage>(QString()))
+                Click(Visible<ZButton>("ZButtonUI_DevSetting"));
+            ShowFileDialogWhile(Reveal<ZButton>(QStringLiteral("ZDevSettingPage_ZButtonUI_") + button),
+                                QStringLiteral("window_%1_file").arg(button[0] == 'E' ? "export" : "import"));
+        }
+        ClickOutside();
+    }
+    {
         SCOPED_TRACE("notice of the user's files");
         const QString data = AppConfig::GetDataPath();
         ZFileNotice::Tell({sFileNotice::Damaged, data + "/EKeySetting.dt", data + "/EKeySetting.dt.bad.2",
@@ -537,7 +674,10 @@ TEST_P(Screens, KeyboardsAndDialogs)
         Click(Visible<ZButton>("ZButtonUI_AddApp"));
         ASSERT_TRUE(Visible<ZAppListDlg>(QString()));
         Picture("window_app_picker");
-        PressEscape();
+        // "Other Applications": a folder dialog over the applications folder.
+        ASSERT_TRUE(QDir().mkpath(QDir::homePath() + "/Applications/Painter.app"));
+        ShowFileDialogWhile(Visible<ZButton>("ButtonUI_Browse"), "window_app_picker_other");
+        EXPECT_FALSE(Visible<ZAppListDlg>(QString()));
     }
 }
 

@@ -3,6 +3,7 @@
 // what was laid over it since.
 #include "tests/app/TextProbe.h"
 
+#include "skin/ZButton.h"
 #include "skin/ZEditUI.h"
 #include "skin/ZSliderUI.h"
 
@@ -61,6 +62,20 @@ std::vector<DrawnText> Probe(QWidget& window)
 const QColor kPage(Qt::white);
 const QColor kInk(0x1e, 0x1e, 0x22);
 
+// A window of one colour with what `build` puts in it, shown and probed.
+struct Probed {
+    QWidget window;
+    std::vector<DrawnText> runs;
+    Probed(const std::function<void(QWidget&)>& build, const QColor& ground)
+    {
+        window.resize(300, 200);
+        Fill(&window, ground);
+        build(window);
+        window.show();
+        runs = Probe(window);
+    }
+};
+
 TEST(TextProbe, MeasuresWhatShowsAroundEachTextAndIcon)
 {
     struct Case {
@@ -115,14 +130,9 @@ TEST(TextProbe, MeasuresWhatShowsAroundEachTextAndIcon)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        QWidget window;
-        window.resize(300, 200);
-        Fill(&window, kPage);
-        c.build(window);
-        window.show();
-        const std::vector<DrawnText> runs = Probe(window);
+        const Probed probed(c.build, kPage);
         const DrawnText* run = nullptr;
-        for (const DrawnText& t : runs)
+        for (const DrawnText& t : probed.runs)
             if (t.icon == c.icon && (c.icon || t.text == "Item"))
                 run = &t;
         ASSERT_TRUE(run);
@@ -178,14 +188,9 @@ TEST(TextProbe, MeasuresThePartsOfControls)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        QWidget window;
-        window.resize(300, 200);
-        Fill(&window, card);
-        c.build(window);
-        window.show();
-        const std::vector<DrawnText> runs = Probe(window);
+        const Probed probed(c.build, card);
         const DrawnText* run = nullptr;
-        for (const DrawnText& t : runs)
+        for (const DrawnText& t : probed.runs)
             if (t.icon && t.text.startsWith(QLatin1String(c.part)))
                 run = &t;
         ASSERT_TRUE(run) << c.part;
@@ -195,6 +200,49 @@ TEST(TextProbe, MeasuresThePartsOfControls)
                                                   << run->behind.name().toStdString();
         EXPECT_LE(run->Contrast(), c.maxContrast) << run->shown.name().toStdString() << " on "
                                                   << run->behind.name().toStdString();
+    }
+}
+
+// Labels cut on purpose, and the same texts with the room they need: a
+// label that is cut shows less than its whole text, however it is cut.
+TEST(TextProbe, FindsEveryLabelThatDoesNotShowItsWholeText)
+{
+    const QString answer = QStringLiteral("Could not reach the update server");
+    const QString paragraph = QStringLiteral("One line of text, then a second line and a third line of text");
+    const auto label = [](const QString& text, QSize size, bool wrap, bool elide) {
+        return [=](QWidget& w) {
+            ZLabelUI* l = ZLabelUI::Create(QStringLiteral("probe"), text, 0xff1e1e22, 4, size.width(), size.height());
+            l->setParent(&w);
+            l->setGeometry(QRect(QPoint(20, 20), size));
+            l->m_TextOption.setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            if (wrap)
+                l->m_TextOption.setWrapMode(QTextOption::WordWrap);
+            l->m_bElideText = elide;
+        };
+    };
+    struct Case {
+        const char* what;
+        std::function<void(QWidget&)> build;
+        bool cut;
+    };
+    const Case cases[] = {
+        {"one line with its room", label(answer, {400, 24}, false, false), false},
+        {"one line in too little room: elided", label(answer, {165, 24}, false, false), true},
+        {"one line meant to shorten, too little room", label(answer, {165, 24}, false, true), true},
+        {"wrapped lines with their room", label(paragraph, {160, 120}, true, false), false},
+        {"wrapped lines, room for one", label(paragraph, {160, 24}, true, false), true},
+        {"placed partly outside the window", [&](QWidget& w) {
+             label(answer, {400, 24}, false, false)(w);
+             w.findChild<ZLabelUI*>()->move(200, 20);
+         }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Probed probed(c.build, kPage);
+        const std::vector<LabelText> labels = TextProbe::Labels(probed.runs);
+        ASSERT_EQ(labels.size(), 1u);
+        EXPECT_EQ(labels[0].Cut(), c.cut) << "shows \"" << labels[0].shown.toStdString() << "\" of \""
+                                          << labels[0].whole.toStdString() << "\"";
     }
 }
 

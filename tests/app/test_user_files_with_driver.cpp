@@ -136,10 +136,13 @@ TEST(UserFilesWithDriver, ADamagedSettingsFileWhileBothProgramsRunLosesNothing)
         ASSERT_TRUE(app.Sim({"key", sim, "3"}).isObject());
         ASSERT_TRUE(TestHelper::WaitUntil([&] { return NoticeLines().size() > told; }))
             << "the user is told";
-        const QString copy = QFileInfo(ZBadFile::CopiesOf(path).value(told)).fileName();
+        // The copy and the folder it lies in, which the user can open.
+        const QFileInfo copy(ZBadFile::CopiesOf(path).value(told));
         EXPECT_EQ(NoticeLines().last().toStdString(),
-                  QStringLiteral("\"EKeySetting.dt\" could not be read whole. Its content was kept as \"%1\". "
-                                 "The settings in use stay as they are.").arg(copy).toStdString());
+                  QStringLiteral("\"EKeySetting.dt\" could not be read whole. Its content was kept as \"%1\" in the "
+                                 "folder \"%2\". The settings in use stay as they are.")
+                      .arg(copy.fileName(), QFileInfo(path).absolutePath())
+                      .toStdString());
         ASSERT_TRUE(app.Sim({"reports", sim, Dial(1, 1)}).isObject());
         app.Settle();
         {
@@ -183,10 +186,12 @@ TEST(UserFilesWithDriver, DamagedFilesAtTheStartAreKeptAsideAndTold)
     ASSERT_TRUE(app.m_window) << "the application started";
     ASSERT_TRUE(TestHelper::WaitUntil([] { return NoticeLines().size() == 2; }))
         << Notice();
-    EXPECT_EQ(Notice(), "\"EKeySetting.dt\" could not be read whole. Its content was kept as \"EKeySetting.dt.bad.2\". "
-                        "The default settings are used.\n"
-                        "\"vk.js\" could not be read whole. Its content was kept as \"vk.js.bad.2\". "
-                        "What could be read whole is used.");
+    EXPECT_EQ(Notice(), QStringLiteral("\"EKeySetting.dt\" could not be read whole. Its content was kept as "
+                                       "\"EKeySetting.dt.bad.2\" in the folder \"%1\". The default settings are used.\n"
+                                       "\"vk.js\" could not be read whole. Its content was kept as \"vk.js.bad.2\" in "
+                                       "the folder \"%1\". What could be read whole is used.")
+                            .arg(data)
+                            .toStdString());
     EXPECT_EQ(TestHelper::ReadFile(data + "/EKeySetting.dt.bad.2"), settings);
     EXPECT_EQ(TestHelper::ReadFile(data + "/vk.js.bad.2"), keyboards);
     EXPECT_FALSE(QFileInfo::exists(data + "/nowhere"));

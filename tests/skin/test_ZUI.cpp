@@ -174,3 +174,24 @@ TEST(WidgetHelpers, FileSizeText)
     EXPECT_EQ(ZUI::FileSizeToString(1536), "1.50K");
     EXPECT_EQ(ZUI::FileSizeToString(3 * 1024 * 1024), "3.00M");
 }
+
+// A widget outside another is painted over it when its branch is stacked
+// above the other's under their nearest common parent (made later, or
+// raised); never an ancestor, nor one of another window.
+TEST(WidgetHelpers, PaintedOverFollowsTheStackingOfTheBranches)
+{
+    QWidget window;
+    auto* page = new QWidget(&window);
+    auto* key = new QWidget(page);
+    auto* editor = new QWidget(&window);   // made after the page
+    auto* field = new QWidget(editor);
+    QWidget other;
+    EXPECT_TRUE(ZUI::IsPaintedOver(editor, page));
+    EXPECT_TRUE(ZUI::IsPaintedOver(field, key));
+    EXPECT_FALSE(ZUI::IsPaintedOver(page, editor));
+    EXPECT_FALSE(ZUI::IsPaintedOver(page, key)) << "an ancestor";
+    EXPECT_FALSE(ZUI::IsPaintedOver(&other, page)) << "another window";
+    page->raise();
+    EXPECT_FALSE(ZUI::IsPaintedOver(field, key));
+    EXPECT_TRUE(ZUI::IsPaintedOver(key, field));
+}

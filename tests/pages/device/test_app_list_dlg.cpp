@@ -211,9 +211,10 @@ TEST_F(AppListDlg, OtherApplicationDialogChoosesABundle)
 // a filter of bundles, its name field empty.
 TEST_F(AppListDlg, OtherApplicationDialogListsTheBundlesOfTheApplicationsFolder)
 {
-    const QString folder = Platform::Folders::Applications();
-    ASSERT_TRUE(QDir(folder).exists()) << folder.toStdString();
+    // The user's applications folder, with two bundles in it.
+    const QString folder = QDir::homePath() + "/Applications";
     ASSERT_TRUE(QDir().mkpath(folder + "/Paint.app/Contents/MacOS"));
+    ASSERT_EQ(Platform::Folders::Applications(), folder);
     ASSERT_TRUE(QDir().mkpath(folder + "/Sketch.app"));
     m_dlg->ShowDlg();
     QString shownFolder, typed, filter;

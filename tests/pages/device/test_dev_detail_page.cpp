@@ -26,6 +26,7 @@
 #include "pages/services/ZGuidPage.h"
 #include "pages/services/ZSysSettingPage.h"
 #include "pages/vkeyboard/ZVKeyBoardMngPage.h"
+#include "platform/sim/ZPlatClock.h"
 #include "settings/vkeyboard/ZVKeyboardMng.h"
 #include "pages/device/ZDevDetailPage.h"
 #include "settings/catalog/IDevCfg.h"
@@ -440,25 +441,59 @@ TEST_F(Hub, ConnectTipNamesANewDeviceForFiveSeconds)
     EXPECT_EQ(Page().ConnectTipText()->GetFixedHeight(), 3 * line);
 }
 
-// Devices plugged one right after the other: the tip names the one the
-// driver described last, whatever the order of their names.
-TEST_F(Hub, ConnectTipNamesTheDevicePluggedLast)
+// Devices plugged one after the other, the program's clock held: each list
+// change names the first device of the list that is new and not current;
+// one within 500 ms of the one before names none, and what it brought is
+// never announced.
+TEST_F(Hub, ConnectTipNamesTheNewDeviceThatIsNotCurrent)
 {
     Plug({Describe("dev-1", "CUS_A")});
+    ZPlatClock::SetFixed(1000000);
+    TestHelper::Finally realTime([] { ZPlatClock::UseRealTime(); });
     ZDevDetailPage::SetConnectTipMemory(ZGlobal::Time_GetMonotonic() - 1000, {"dev-1"});
-    Drive({List({{"dev-1", "CUS_A"}, {"dev-3", "CUS_B"}}), Describe("dev-3", "CUS_B")});
-    Deliver();
-    ASSERT_TRUE(Page().ConnectTip()->IsInnerVisible());
-    EXPECT_TRUE(Page().ConnectTipText()->m_strText.endsWith("Pad dev-3")) << Page().ConnectTipText()->m_strText.toStdString();
-    Drive({List({{"dev-1", "CUS_A"}, {"dev-2", "CUS_B"}, {"dev-3", "CUS_B"}}), Describe("dev-2", "CUS_B")});
-    Deliver();
-    EXPECT_TRUE(Page().ConnectTip()->IsInnerVisible());
-    EXPECT_TRUE(Page().ConnectTipText()->m_strText.endsWith("Pad dev-2")) << Page().ConnectTipText()->m_strText.toStdString();
+    struct Step {
+        const char* what;
+        const char* plugged;
+        int after;            // ms since the list before
+        bool closed;          // the tip closed before it
+        bool current;         // made current before its list arrives
+        const char* named;    // what the tip names then, null when it is hidden
+    };
+    const Step steps[] = {
+        {"a device plugged", "dev-3", 1000, true, false, "Pad dev-3"},
+        {"another within 500 ms: the first stays named", "dev-2", 100, false, false, "Pad dev-3"},
+        {"one more, later: it takes the tip, the one before is not named", "dev-4", 1000, false, false, "Pad dev-4"},
+        {"a device already current", "dev-5", 1000, true, true, nullptr},
+        {"a device 500 ms after the list before", "dev-6", 500, true, false, "Pad dev-6"},
+    };
+    std::vector<std::pair<QString, QString>> listed{{"dev-1", "CUS_A"}};
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        if (s.closed)
+            Page().OnTimeOut_ConnectTip();
+        ZPlatClock::Advance(s.after);
+        listed.push_back({QString::fromLatin1(s.plugged), "CUS_B"});
+        DevInterface::OnMail(List(listed));
+        DevInterface::OnMail(Describe(s.plugged, "CUS_B"));
+        // The proxy takes the mails; the list's change is still on its way.
+        QCoreApplication::sendPostedEvents(Proxy(), QEvent::MetaCall);
+        if (s.current) {
+            sTabletInfo info;
+            ASSERT_TRUE(DevInterface::GetDevInfo(s.plugged, info));
+            DevInterface::SetCurTabletInfoEx(info);
+        }
+        Deliver();
+        EXPECT_EQ(Page().ConnectTip()->IsInnerVisible(), s.named != nullptr);
+        if (s.named) {
+            EXPECT_TRUE(Page().ConnectTipText()->m_strText.endsWith(s.named))
+                << Page().ConnectTipText()->m_strText.toStdString();
+        }
+    }
     // A list that only loses a device names nobody.
     Page().OnTimeOut_ConnectTip();
-    ZDevDetailPage::SetConnectTipMemory(ZGlobal::Time_GetMonotonic() - 1000, {"dev-1", "dev-2", "dev-3"});
-    Drive({List({{"dev-1", "CUS_A"}, {"dev-2", "CUS_B"}})});
-    Deliver();
+    ZPlatClock::Advance(1000);
+    listed.pop_back();
+    Drive({List(listed)});
     EXPECT_FALSE(Page().ConnectTip()->IsInnerVisible());
 }
 

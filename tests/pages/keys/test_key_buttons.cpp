@@ -141,6 +141,9 @@ TEST(KeyTipRules, PlacedClearOfOtherControls)
         // At the page's left edge the left place would lie over the key.
         {"at the left edge, a card on the right: above, not over the key", {0, 100, 40, 40}, {{60, 100, 300, 40}},
          {0, 67}},
+        // An editor over the key's right half and all right of it.
+        {"keys on both sides, an editor over the key: above, slid left of the editor", key,
+         {{350, 100, 40, 40}, {200, 100, 90, 40}, {320, 0, 480, 600}}, {195, 67}},
         {"covered everywhere: where least", key,
          {{350, 100, 400, 40}, {0, 0, 800, 99}, {0, 141, 800, 400}, {200, 110, 95, 2}}, {175, 106}},
     };
