@@ -38,7 +38,7 @@ bool ZHotKey_Mac::RegisterHotKey(QString name, unsigned modifiers, unsigned keyC
     Platform::HotKeys::Backend& backend = Platform::HotKeys::Current();
     if (!m_bHandlerInstalled) {
         m_bHandlerInstalled = true;
-        Platform::HotKeys::SetHandler(&ZHotKey_Mac::HandleHotKey);
+        Platform::HotKeys::SetHandler(&ZHotKey_Mac::CallBack_HandleHotKey);
         qDebug() << QStringLiteral("InstallApplicationEventHandler backend=%1").arg(backend.Name());
     }
     const quint32 id = GetHotKeyID(name);
@@ -98,7 +98,7 @@ void ZHotKey_Mac::SendSignal_HotKeyActivated(QString name)
     emit GetInstance()->HotKeyActivated(name);
 }
 
-void ZHotKey_Mac::HandleHotKey(quint32 id)
+void ZHotKey_Mac::CallBack_HandleHotKey(quint32 id)
 {
     SendSignal_HotKeyActivated(GetHotKeyNameByID(id));
 }

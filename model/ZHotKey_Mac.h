@@ -31,7 +31,7 @@ public:
     static sHotKeyItem* FindHotKey(QString name);
     static void SendSignal_HotKeyActivated(QString name);
     // The backend's press of the grab with this id.
-    static void HandleHotKey(quint32 id);
+    static void CallBack_HandleHotKey(quint32 id);
 
 signals:
     void HotKeyActivated(CString strHotKeyName);

@@ -298,14 +298,17 @@ void ZVirtualDevice::OpenDriver()
     cfg["CustomerCode"] = AppConfig::GetCustomerCode();
     cfg["DataPath"] = U8(AppConfig::GetDataPath());
     cfg["UIAppPath"] = U8(ZGlobal::GetAppFullPath());
-    const QString argument = ZStrCoding::JsonToCmdLineJson(ZStrCoding::JsonToString(cfg));
-
-    const QString bundle = ZGlobal::GetResPath() + QLatin1Char('/') + QLatin1String(kDriverBundle);
-    QString error;
-    qint64 pid = 0;
     ++g_launch.attempts;
     ++g_launch.failures;   // cleared once the driver's mailbox is seen
     g_launch.lastAttemptMs = now;
+    OpenDriver_Mac(ZStrCoding::JsonToCmdLineJson(ZStrCoding::JsonToString(cfg)));
+}
+
+void ZVirtualDevice::OpenDriver_Mac(const QString& argument)
+{
+    const QString bundle = ZGlobal::GetResPath() + QLatin1Char('/') + QLatin1String(kDriverBundle);
+    QString error;
+    qint64 pid = 0;
     g_launch.pid = 0;
     g_launch.start = 0;
     if (Platform::Launch::Open(bundle, QStringList{argument}, &error, &pid)) {
@@ -374,69 +377,126 @@ void ZVirtualDevice::HandleDriverMail(const Json::Value& mail)
         LogMail("Driver mail with a bad param: ", mail);
         return;
     }
-    sTabletInfo info;
     switch (cmd) {
-    case 256: {
-        Json::Value json(Json::objectValue);
-        json["DevRDCode"] = ZJson::Member(param, "DevName");
-        Post(ZMsg::CORE_MONITOR_CHANGED, json);
-        break;
-    }
-    case 257:
-        Handle_MSG_CORE_TABLET_NUM(param);
-        break;
-    case 258:
-        Handle_MSG_CORE_TABLET_INFO(param);
-        break;
-    case 259:
-        if (ZJson::Bool(param, "bAdmin"))
-            Post(ZMsg::RunAsAdmin);
-        break;
-    case 261:
-        if (!m_strCurDevUUID.isEmpty() && ZJson::String(param, "UUID").trimmed() == m_strCurDevUUID)
-            Post(ZMsg::PowerInfo, param);
-        break;
-    case 263:
-        IEKeySetting::ReloadConfig();
-        Post(ZMsg::MuxKeyDown, param);
-        break;
-    case 264:
-        if (KnownDevice(param, info))
-            Post(ZMsg::ShowEKeysValue, KeysShown(info, param));
-        break;
-    case 265:
-        Post(ZMsg::ShowCfgWnd);
-        break;
-    case 267:
-        if (KnownDevice(param, info)) {
-            Json::Value json(Json::objectValue);
-            json["DevRDCode"] = U8(info.sDevType);
-            Post(ZMsg::TouchHKeyUP, json);
-        }
-        break;
-    case 268:
-        Post(ZMsg::CalibrateData, Json::Value(0), ZJson::Int64(param, "ptX"), ZJson::Int64(param, "ptY"));
-        break;
-    case 269: Post(ZMsg::SelectKeyGroup, param); break;
-    case 270: Post(ZMsg::ShowVKeyBoard, param); break;
-    case 271: Post(ZMsg::HKeyDown, param); break;
-    case 272: Post(ZMsg::PreciseMode, param); break;
-    case 273: {
-        // A pen new to the settings gets its entry once; the driver reloads then.
-        sTabletInfo info;
-        if (m_DevSet.FindDevInfo(ZJson::String(param, "UUID"), info)
-            && IEKeySetting::MakeDigitalPenCfg(info.sDevType, ZJson::Int(param, "PenID")) && IEKeySetting::Save())
-            Post(ZMsg::UIConfigChanged);
-        Post(ZMsg::PenChanged, param);
-        break;
-    }
-    case 274: Post(QStringLiteral("CurKeyGroupIndex"), param); break;
-    case 275: Post(QStringLiteral("KeyGroupDown"), param); break;
-    case 276: Post(QStringLiteral("KeyGroupUp"), param); break;
-    case 277: Post(ZMsg::DormantTime, param); break;
+    case 256: Handle_MSG_CORE_MONITOR_CHANGED(param); break;
+    case 257: Handle_MSG_CORE_TABLET_NUM(param); break;
+    case 258: Handle_MSG_CORE_TABLET_INFO(param); break;
+    case 259: Handle_MSG_CORE_ADMIN_STATE(param); break;
+    case 261: Handle_MSG_CORE_POWER_INFO(param); break;
+    case 263: Handle_MSG_CORE_SHOW_SWITCH_MEK_MUX_FUNC(param); break;
+    case 264: Handle_MSG_CORE_SHOW_EKEYS_VALUE(param); break;
+    case 265: Handle_MSG_CORE_SHOW_CFGWIND(param); break;
+    case 267: Handle_MSG_CORE_TOUCH_HKEY_UP(param); break;
+    case 268: Handle_MSG_CORE_DATA_CALIBRATE(param); break;
+    case 269: Handle_SELECT_KEYGROUP(param); break;
+    case 270: Handle_SHOW_VKEYBOARD(param); break;
+    case 271: Handle_HKEYDOWN(param); break;
+    case 272: Handle_PRECISEMODE(param); break;
+    case 273: Handle_PenChanged(param); break;
+    case 274: Handle_CurKeyGroupIndex(param); break;
+    case 275: Handle_KeyGroupUpOrDown(param, false); break;
+    case 276: Handle_KeyGroupUpOrDown(param, true); break;
+    case 277: Handle_MSG_CORE_DORMANT_TIME(param); break;
     default:
         break;   // 260, 262, 266 and unknown numbers
     }
+}
+
+void ZVirtualDevice::Handle_MSG_CORE_MONITOR_CHANGED(const Json::Value& param)
+{
+    Json::Value json(Json::objectValue);
+    json["DevRDCode"] = ZJson::Member(param, "DevName");
+    Post(ZMsg::CORE_MONITOR_CHANGED, json);
+}
+
+void ZVirtualDevice::Handle_MSG_CORE_ADMIN_STATE(const Json::Value& param)
+{
+    if (ZJson::Bool(param, "bAdmin"))
+        Post(ZMsg::RunAsAdmin);
+}
+
+void ZVirtualDevice::Handle_MSG_CORE_POWER_INFO(const Json::Value& param)
+{
+    if (!m_strCurDevUUID.isEmpty() && ZJson::String(param, "UUID").trimmed() == m_strCurDevUUID)
+        Post(ZMsg::PowerInfo, param);
+}
+
+void ZVirtualDevice::Handle_MSG_CORE_SHOW_SWITCH_MEK_MUX_FUNC(const Json::Value& param)
+{
+    IEKeySetting::ReloadConfig();
+    Post(ZMsg::MuxKeyDown, param);
+}
+
+void ZVirtualDevice::Handle_MSG_CORE_SHOW_EKEYS_VALUE(const Json::Value& param)
+{
+    sTabletInfo info;
+    if (KnownDevice(param, info))
+        Post(ZMsg::ShowEKeysValue, KeysShown(info, param));
+}
+
+void ZVirtualDevice::Handle_MSG_CORE_SHOW_CFGWIND(const Json::Value&)
+{
+    Post(ZMsg::ShowCfgWnd);
+}
+
+void ZVirtualDevice::Handle_MSG_CORE_TOUCH_HKEY_UP(const Json::Value& param)
+{
+    sTabletInfo info;
+    if (!KnownDevice(param, info))
+        return;
+    Json::Value json(Json::objectValue);
+    json["DevRDCode"] = U8(info.sDevType);
+    Post(ZMsg::TouchHKeyUP, json);
+}
+
+void ZVirtualDevice::Handle_MSG_CORE_DATA_CALIBRATE(const Json::Value& param)
+{
+    Post(ZMsg::CalibrateData, Json::Value(0), ZJson::Int64(param, "ptX"), ZJson::Int64(param, "ptY"));
+}
+
+void ZVirtualDevice::Handle_SELECT_KEYGROUP(const Json::Value& param)
+{
+    Post(ZMsg::SelectKeyGroup, param);
+}
+
+void ZVirtualDevice::Handle_SHOW_VKEYBOARD(const Json::Value& param)
+{
+    Post(ZMsg::ShowVKeyBoard, param);
+}
+
+void ZVirtualDevice::Handle_HKEYDOWN(const Json::Value& param)
+{
+    Post(ZMsg::HKeyDown, param);
+}
+
+void ZVirtualDevice::Handle_PRECISEMODE(const Json::Value& param)
+{
+    Post(ZMsg::PreciseMode, param);
+}
+
+void ZVirtualDevice::Handle_PenChanged(const Json::Value& param)
+{
+    // A pen new to the settings gets its entry once; the driver reloads then.
+    sTabletInfo info;
+    if (m_DevSet.FindDevInfo(ZJson::String(param, "UUID"), info)
+        && IEKeySetting::MakeDigitalPenCfg(info.sDevType, ZJson::Int(param, "PenID")) && IEKeySetting::Save())
+        Post(ZMsg::UIConfigChanged);
+    Post(ZMsg::PenChanged, param);
+}
+
+void ZVirtualDevice::Handle_CurKeyGroupIndex(const Json::Value& param)
+{
+    Post(QStringLiteral("CurKeyGroupIndex"), param);
+}
+
+void ZVirtualDevice::Handle_KeyGroupUpOrDown(const Json::Value& param, bool up)
+{
+    Post(up ? QStringLiteral("KeyGroupUp") : QStringLiteral("KeyGroupDown"), param);
+}
+
+void ZVirtualDevice::Handle_MSG_CORE_DORMANT_TIME(const Json::Value& param)
+{
+    Post(ZMsg::DormantTime, param);
 }
 
 void ZVirtualDevice::Handle_MSG_CORE_SHOW_HKEY_VALUE(const Json::Value& param)

@@ -104,11 +104,32 @@ private:
     static bool ListedOf(const Json::Value& param, Listed& listed);
 
     static void EndStartedDriver();
+    // Starts the bundle of the resource folder with that argument and notes
+    // its process; under the launch lock.
+    static void OpenDriver_Mac(const QString& argument);
     void Beat();   // the heartbeat's thread
     void Tick();
     void HandleDriverMail(const Json::Value& mail);   // owner thread
+    // One handler per driver mail, by number: 256 to 259, 261, 263 to 265,
+    // 267 to 277.
+    void Handle_MSG_CORE_MONITOR_CHANGED(const Json::Value& param);
     void Handle_MSG_CORE_TABLET_NUM(const Json::Value& param);
     void Handle_MSG_CORE_TABLET_INFO(const Json::Value& param);
+    void Handle_MSG_CORE_ADMIN_STATE(const Json::Value& param);
+    void Handle_MSG_CORE_POWER_INFO(const Json::Value& param);   // the current device's only
+    void Handle_MSG_CORE_SHOW_SWITCH_MEK_MUX_FUNC(const Json::Value& param);   // reloads first
+    void Handle_MSG_CORE_SHOW_EKEYS_VALUE(const Json::Value& param);   // a known device's only
+    void Handle_MSG_CORE_SHOW_CFGWIND(const Json::Value& param);
+    void Handle_MSG_CORE_TOUCH_HKEY_UP(const Json::Value& param);   // a known device's only
+    void Handle_MSG_CORE_DATA_CALIBRATE(const Json::Value& param);
+    void Handle_SELECT_KEYGROUP(const Json::Value& param);
+    void Handle_SHOW_VKEYBOARD(const Json::Value& param);
+    void Handle_HKEYDOWN(const Json::Value& param);
+    void Handle_PRECISEMODE(const Json::Value& param);
+    void Handle_PenChanged(const Json::Value& param);   // a new pen gets its settings entry
+    void Handle_CurKeyGroupIndex(const Json::Value& param);
+    void Handle_KeyGroupUpOrDown(const Json::Value& param, bool up);
+    void Handle_MSG_CORE_DORMANT_TIME(const Json::Value& param);
     // What a page that shows keys is told: the device's configuration name
     // and the trimmed "appPath" of `param`.
     static Json::Value KeysShown(const sTabletInfo& info, const Json::Value& param);

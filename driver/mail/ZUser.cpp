@@ -127,8 +127,8 @@ void ZUser::OnJSReq(const Json::Value& mail)
     case DrvMail::GetTabletInfo: OnGetTabletInfo(mail); break;
     case DrvMail::ConfigChanged: OnSetAppCfg(mail, true); break;
     case DrvMail::MonitorChanged: m_DevMng->OnMonitorChanged(); break;
-    case DrvMail::StartCalibrate: m_DevMng->StartCalibrate(ParamUUID(mail), Sender(mail)); break;
-    case DrvMail::EndCalibrate: m_DevMng->EndCalibrate(ParamUUID(mail)); break;
+    case DrvMail::StartCalibrate: OnStartCalibrate(mail); break;
+    case DrvMail::EndCalibrate: OnEndCalibrate(mail); break;
     case DrvMail::QueryBattery: OnQueryBattery(mail); break;
     case DrvMail::Exit: Exit(); break;
     case DrvMail::MultimediaOff:
@@ -146,12 +146,30 @@ void ZUser::OnJSReq(const Json::Value& mail)
     case DrvMail::SetCurPen: m_DevMng->OnSetCurPen(TopUUID(mail), ZJson::Int(Param(mail), "PenID")); break;
     case DrvMail::QueryKeyGroupIndex: OnQueryCurKeyGroupIndex(mail); break;
     case DrvMail::DialSettingFinish: m_DevMng->OnDialSettingFinish(); break;
-    case DrvMail::CurSelectedApp:
-        m_DevMng->SetCurSelectedApp(TopUUID(mail), ZJson::Text(Param(mail), "CurAppPath"));
-        break;
-    case DrvMail::R79ShowEKeyV: m_DevMng->R79_ShowEKeyV(TopUUID(mail), Param(mail)); break;
+    case DrvMail::CurSelectedApp: OnCurSelectedAppChanged(mail); break;
+    case DrvMail::R79ShowEKeyV: OnR79_ShowEKeyV(mail); break;
     default: break;
     }
+}
+
+void ZUser::OnCurSelectedAppChanged(const Json::Value& mail)
+{
+    m_DevMng->SetCurSelectedApp(TopUUID(mail), ZJson::Text(Param(mail), "CurAppPath"));
+}
+
+void ZUser::OnR79_ShowEKeyV(const Json::Value& mail)
+{
+    m_DevMng->R79_ShowEKeyV(TopUUID(mail), Param(mail));
+}
+
+void ZUser::OnStartCalibrate(const Json::Value& mail)
+{
+    m_DevMng->StartCalibrate(ParamUUID(mail), Sender(mail));
+}
+
+void ZUser::OnEndCalibrate(const Json::Value& mail)
+{
+    m_DevMng->EndCalibrate(ParamUUID(mail));
 }
 
 void ZUser::OnSetAppCfg(const Json::Value& mail, bool changed)

@@ -56,6 +56,10 @@ private:
     void OnQueryCurKeyGroupIndex(const Json::Value& mail);
     void OnDoEKeyCfg(const Json::Value& mail);
     void OnRunPreciseMode(const Json::Value& mail);
+    void OnCurSelectedAppChanged(const Json::Value& mail);
+    void OnR79_ShowEKeyV(const Json::Value& mail);
+    void OnStartCalibrate(const Json::Value& mail);
+    void OnEndCalibrate(const Json::Value& mail);
     void Reply(const Json::Value& request, int cmd, const Json::Value& param);
     // Reply {"UUID": the asked identifier, key: value}.
     void ReplyValue(const Json::Value& request, int cmd, const char* key, int value);

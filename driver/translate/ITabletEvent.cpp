@@ -325,21 +325,28 @@ Json::Value IWheel::SendWheelData(const sPtFromWheel& wheel)
     return mail;
 }
 
+namespace {
+
+// The modifier flags another process announces.
+void callback_flag_changed_msg(const QString&, const Json::Value& info)
+{
+    // Anything but a whole number that fits changes nothing.
+    qint64 flags = 0;
+    if (!ZJson::GetInt64(info, "eventFlags", flags))
+        return;
+    QMutexLocker l(&g_lock);
+    g_modifierFlags = flags;
+}
+
+} // namespace
+
 void TlKeyboard::Init()
 {
     QMutexLocker lock(&g_lock);
     if (g_hidConnection == 0)
         g_hidConnection = ZEventPost::OpenHidSystem();
     if (g_flagObserver < 0) {
-        g_flagObserver = ZDistNotify::AddObserver(QStringLiteral("FlagChanged"),
-                                                  [](const QString&, const Json::Value& info) {
-                                                      // Anything but a whole number that fits changes nothing.
-                                                      qint64 flags = 0;
-                                                      if (!ZJson::GetInt64(info, "eventFlags", flags))
-                                                          return;
-                                                      QMutexLocker l(&g_lock);
-                                                      g_modifierFlags = flags;
-                                                  });
+        g_flagObserver = ZDistNotify::AddObserver(QStringLiteral("FlagChanged"), callback_flag_changed_msg);
     }
 }
 

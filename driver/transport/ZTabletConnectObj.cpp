@@ -365,6 +365,7 @@ void ZTabletConnectObj::DisConnect()
 
 void ZTabletConnectObj::OnDisconnected()
 {
+    OnHidDisconnected();
     OnBleDisconnected();
     {
         QMutexLocker lock(&m_connLock);

@@ -65,6 +65,7 @@ public:
     // closed with the close command, or marked gone without it.
     void CloseHID();
     void CloseBle();
+    void OnHidDisconnected() {}   // the USB device is gone: nothing to close
     void OnBleDisconnected();
 
     // Waits up to `ms` for a report to arrive (at once when one is queued)

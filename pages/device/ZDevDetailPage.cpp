@@ -284,8 +284,7 @@ void ZDevDetailPage::OnSelectChanged(ZOptionUI* option)
         return;
     const QString name = option->objectName();
     if (name == QLatin1String("Opt_Dev")) {
-        ShowPageOfModel();
-        ZCmd::PostCmd(QStringLiteral("ShortcutPage_RelayoutItems"));
+        OnSelectDev();
         return;
     }
     int page = -1;
@@ -307,6 +306,12 @@ void ZDevDetailPage::OnSelectChanged(ZOptionUI* option)
     }
     if (page >= 0)
         m_pTabCtrl->ShowPage(page);
+}
+
+void ZDevDetailPage::OnSelectDev()
+{
+    ShowPageOfModel();
+    ZCmd::PostCmd(QStringLiteral("ShortcutPage_RelayoutItems"));
 }
 
 void ZDevDetailPage::OnBtnClicked(ZButton* button)

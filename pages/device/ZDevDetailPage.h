@@ -99,6 +99,8 @@ private:
     ZControlUI* BuildLeftPanel();
     void BuildPages();
     void ShowPageOfModel();
+    // "Opt_Dev" selected: the device's page, its items laid out again.
+    void OnSelectDev();
     void SelectOption(const QString& name);
     void EnableOptions();
     bool PenOptionFilter(QObject* object, QEvent* event);

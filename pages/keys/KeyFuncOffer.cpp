@@ -17,19 +17,25 @@ void Set(Offer& offer, const char* const (&words)[N], bool shown)
         offer.panels.emplace_back(word, shown);
 }
 
+// The panels a virtual-keyboard key cannot use, and those a soft key cannot.
+void ShowOrHideVKBoardNoFunctions(Offer& offer, bool show) { Set(offer, kVKeyBoardPanels, show); }
+void ShowOrHideSKeyNoFunctions(Offer& offer, bool show) { Set(offer, kSKeyPanels, show); }
+// The key-value view is offered only for devices with express keys.
+void ShowOrHidNoHKeyDevFunctions(Offer& offer, bool show) { offer.keyView = show; }
+
 } // namespace
 
 Offer For(const Key& key)
 {
     Offer offer;
     if (key.virtualKey) {
-        Set(offer, kVKeyBoardPanels, false);
+        ShowOrHideVKBoardNoFunctions(offer, false);
     } else if (key.name.isEmpty() || key.name.at(0) != QLatin1Char('S')) {
-        Set(offer, kVKeyBoardPanels, true);
-        Set(offer, kSKeyPanels, true);
+        ShowOrHideVKBoardNoFunctions(offer, true);
+        ShowOrHideSKeyNoFunctions(offer, true);
     } else {
         // A soft key leaves the keyboard panel as it was.
-        Set(offer, kSKeyPanels, false);
+        ShowOrHideSKeyNoFunctions(offer, false);
     }
     if (key.eraser)
         offer.panels.emplace_back("Scroll", false);
@@ -40,7 +46,7 @@ Offer For(const Key& key)
     offer.tools[0] = !key.keyPad;
     offer.tools[1] = !key.keyPad && !key.eraser;
     offer.tools[2] = !key.keyPad && key.eraser;
-    offer.keyView = key.hardKeys;
+    ShowOrHidNoHKeyDevFunctions(offer, key.hardKeys);
     return offer;
 }
 

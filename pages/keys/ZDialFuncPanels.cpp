@@ -241,16 +241,36 @@ void ZDialFuncPanels::Select(const QString& name)
 
 void ZDialFuncPanels::Show(sMuxFunc_Pellan& f)
 {
+    SetUIStatus_Default(f);
+    SetUIStatus_Keyboard(f);
+    SetUIStatus_Mouse(f);
+    SetUIStatus_Multimedia(f);
+    for (const char* app : sMuxFunc_Pellan::kQuickFuncApps)
+        SetUIStatus_App(f, QString::fromLatin1(app));
+}
+
+void ZDialFuncPanels::SetUIStatus_Default(const sMuxFunc_Pellan& f)
+{
     const int d = f.Default.CurFuncIndex;
     Select(kDefaultItems[d >= 0 && d <= 2 ? d : 3]);
+}
+
+void ZDialFuncPanels::SetUIStatus_Keyboard(const sMuxFunc_Pellan& f)
+{
     m_KeyInput.Show(f);
+}
+
+void ZDialFuncPanels::SetUIStatus_Mouse(const sMuxFunc_Pellan& f)
+{
     for (const MouseBit& m : kMouseBits)
         if (ZOptionUI* option = Option(QString::fromLatin1(m.name)))
             option->Selected((f.Mouse.ModifyKeyForMouse & m.bit) != 0, false);
+}
+
+void ZDialFuncPanels::SetUIStatus_Multimedia(const sMuxFunc_Pellan& f)
+{
     const int m = f.Multimedia.CurFuncIndex;
     Select(kMultimediaItems[m >= 0 && m <= 1 ? m : 2]);
-    for (const char* app : sMuxFunc_Pellan::kQuickFuncApps)
-        SetUIStatus_App(f, QString::fromLatin1(app));
 }
 
 void ZDialFuncPanels::SetUIStatus_App(sMuxFunc_Pellan& f, const QString& app)
@@ -265,23 +285,41 @@ void ZDialFuncPanels::SetUIStatus_App(sMuxFunc_Pellan& f, const QString& app)
 
 void ZDialFuncPanels::Read(sMuxFunc_Pellan& g) const
 {
-    auto firstSelected = [this](const auto& names) {
-        for (size_t i = 0; i < std::size(names); ++i)
-            if (IsSelected(names[i]))
-                return static_cast<int>(i);
-        return -1;
-    };
-    if (const int i = firstSelected(kDefaultItems); i >= 0)
+    UpdateData_Default(g);
+    UpdateData_Mouse(g);
+    UpdateData_Multimedia(g);
+    for (const char* app : sMuxFunc_Pellan::kQuickFuncApps)
+        UpdateData_App(g, QString::fromLatin1(app));
+}
+
+template <size_t N>
+int ZDialFuncPanels::FirstSelected(const QString (&names)[N]) const
+{
+    for (size_t i = 0; i < N; ++i)
+        if (IsSelected(names[i]))
+            return static_cast<int>(i);
+    return -1;
+}
+
+void ZDialFuncPanels::UpdateData_Default(sMuxFunc_Pellan& g) const
+{
+    if (const int i = FirstSelected(kDefaultItems); i >= 0)
         g.Default.CurFuncIndex = i;
+}
+
+void ZDialFuncPanels::UpdateData_Mouse(sMuxFunc_Pellan& g) const
+{
     uint16_t mask = 0;
     for (const MouseBit& m : kMouseBits)
         if (IsSelected(QString::fromLatin1(m.name)))
             mask |= m.bit;
     g.Mouse.ModifyKeyForMouse = mask;
-    if (const int i = firstSelected(kMultimediaItems); i >= 0)
+}
+
+void ZDialFuncPanels::UpdateData_Multimedia(sMuxFunc_Pellan& g) const
+{
+    if (const int i = FirstSelected(kMultimediaItems); i >= 0)
         g.Multimedia.CurFuncIndex = i;
-    for (const char* app : sMuxFunc_Pellan::kQuickFuncApps)
-        UpdateData_App(g, QString::fromLatin1(app));
 }
 
 void ZDialFuncPanels::UpdateData_App(sMuxFunc_Pellan& g, const QString& app) const

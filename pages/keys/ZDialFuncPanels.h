@@ -65,8 +65,18 @@ private:
     ZVBoxUI* BuildAppPanel(const QString& key, const QString& app);
     ZVBoxUI* LinedBody(ZVBoxUI* panel);
     void AddRadioItems(ZVBoxUI* panel, const QString& groupPrefix, const QStringList& names, const QStringList& texts);
+    void SetUIStatus_Default(const sMuxFunc_Pellan& f);
+    void SetUIStatus_Keyboard(const sMuxFunc_Pellan& f);
+    void SetUIStatus_Mouse(const sMuxFunc_Pellan& f);
+    void SetUIStatus_Multimedia(const sMuxFunc_Pellan& f);
     void SetUIStatus_App(sMuxFunc_Pellan& f, const QString& app);
+    void UpdateData_Default(sMuxFunc_Pellan& g) const;
+    void UpdateData_Mouse(sMuxFunc_Pellan& g) const;
+    void UpdateData_Multimedia(sMuxFunc_Pellan& g) const;
     void UpdateData_App(sMuxFunc_Pellan& g, const QString& app) const;
+    // Index of the first selected of those items; -1 when none is.
+    template <size_t N>
+    int FirstSelected(const QString (&names)[N]) const;
     bool IsSelected(const QString& name) const;
     void Select(const QString& name);
 

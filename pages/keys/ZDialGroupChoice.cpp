@@ -36,12 +36,12 @@ ZCombUI* ZDialGroupChoice::Build(const sUIMKeyInfo& info)
     m_pCombGroup->m_TextOption.setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_pCombGroup->m_rcTextInset = ZQX::RECT{25, 0, 0, 0};
     m_pCombGroup->m_szRound = ZQX::SIZE{7, 7};
-    UpdateImages(info);
+    UpdateCombImg_Group(info);
     connect(m_pCombGroup, &ZCombUI::ItemSelected, this, &ZDialGroupChoice::OnItemSelected);
     return m_pCombGroup;
 }
 
-void ZDialGroupChoice::Init(const sUIMKeyInfo& info)
+void ZDialGroupChoice::InitComb_Group(const sUIMKeyInfo& info)
 {
     ZCombUI* combo = m_pCombGroup;
     if (!combo)
@@ -77,7 +77,7 @@ void ZDialGroupChoice::Init(const sUIMKeyInfo& info)
     m_bLoadingGroups = false;
 }
 
-void ZDialGroupChoice::UpdateImages(const sUIMKeyInfo& info)
+void ZDialGroupChoice::UpdateCombImg_Group(const sUIMKeyInfo& info)
 {
     ZCombUI* combo = m_pCombGroup;
     if (!combo)

@@ -18,9 +18,9 @@ public:
 
     ZCombUI* Build(const sUIMKeyInfo& info);
     // An item per group of the record, its current group selected.
-    void Init(const sUIMKeyInfo& info);
+    void InitComb_Group(const sUIMKeyInfo& info);
     // The arrow and the picture of the record's current group.
-    void UpdateImages(const sUIMKeyInfo& info);
+    void UpdateCombImg_Group(const sUIMKeyInfo& info);
 
 signals:
     // The user picked the group of that number.

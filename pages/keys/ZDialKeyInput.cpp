@@ -108,12 +108,15 @@ bool ZDialKeyInput::eventFilter(QObject* watched, QEvent* event)
         auto* key = static_cast<QKeyEvent*>(event);
         // The same key as the key functions store; a key pressed with a
         // modifier held adds only the modifiers.
-        const KeyChord::Press press =
-            KeyChord::Alone(MAC::KBTable::FromKeyEvent(*key), key->modifiers() != Qt::NoModifier);
-        if (sKeyCode* keys = m_Edit.Keys(clockwise)) {
-            KeyChord::Add(keys->Keys, keys->ModifyKey, press);
-            ShowKeys(clockwise);
-        }
+        AddKeyCode(clockwise, KeyChord::Alone(MAC::KBTable::FromKeyEvent(*key), key->modifiers() != Qt::NoModifier));
     }
     return true;
+}
+
+void ZDialKeyInput::AddKeyCode(bool clockwise, const KeyChord::Press& press)
+{
+    if (sKeyCode* keys = m_Edit.Keys(clockwise)) {
+        KeyChord::Add(keys->Keys, keys->ModifyKey, press);
+        ShowKeys(clockwise);
+    }
 }

@@ -7,6 +7,9 @@
 #include <QObject>
 #include <QString>
 
+namespace KeyChord {
+struct Press;
+}
 class ZButton;
 class ZDialControls;
 class ZDialFuncEdit;
@@ -30,6 +33,8 @@ protected:
 
 private:
     void OnClicked(ZButton* button);
+    // A key pressed in a direction's field into the group's keys.
+    void AddKeyCode(bool clockwise, const KeyChord::Press& press);
     void OnClearKeys(bool clockwise);
     void ShowKeys(bool clockwise);
     ZEditUI* KeyEdit(bool clockwise) const { return clockwise ? m_pEditKeysR : m_pEditKeysL; }

@@ -239,7 +239,7 @@ void ZDialSettingPage::LoadShortkeyInfo(int index, sUIMKeyInfo& info, QString ca
         reverse->Selected(held.Reverse, false);
     if (auto* slider = findChild<ZSliderUI*>(kSlider))
         slider->SetValue(held.Sensibility, false);
-    m_Groups.Init(held);
+    m_Groups.InitComb_Group(held);
     SetUIStatus(held);
 }
 
@@ -252,7 +252,7 @@ void ZDialSettingPage::SetUIStatus(const sUIMKeyInfo& info)
 {
     sMuxFunc_Pellan f;
     info.GetMuxFunc(info.CurGroupIndex, f);
-    m_Groups.UpdateImages(m_Edit.Record());
+    m_Groups.UpdateCombImg_Group(m_Edit.Record());
     m_Panels.Show(f);
     const QString header = ZDialFuncEdit::HeaderOf(f);
     if (header.isEmpty()) {

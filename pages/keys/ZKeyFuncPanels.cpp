@@ -222,7 +222,7 @@ ZVBoxUI* ZKeyFuncPanels::BuildSetingPanel_VKeyboard()
                                            QStringLiteral("ZKeySettingPage_COptionUI_VKeyboard"), U("虚拟键盘"), false);
     ZVBoxUI* body = ZKeyFuncControls::BodyOf(panel);
     body->AddSpace(10);
-    body->Add(m_Keyboards.BuildTip());
+    body->Add(m_Keyboards.BuildVKeyboardList_TipPanel());
     ZVBoxUI* list = m_Keyboards.BuildList();
     body->Add(list);
     list->hide();

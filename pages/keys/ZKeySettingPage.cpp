@@ -94,7 +94,7 @@ ZKeySettingPage::ZKeySettingPage(QWidget* parent)
     setAutoFillBackground(true);
     connect(&m_Controls, &ZKeyFuncControls::SelectChanged, this, &ZKeySettingPage::OnSelectChanged);
     connect(&m_Controls, &ZKeyFuncControls::Clicked, this, &ZKeySettingPage::OnClicked);
-    connect(&m_KeyInput, &ZKeyComboInput::Pressed, this, &ZKeySettingPage::OnKeyPressed);
+    connect(&m_KeyInput, &ZKeyComboInput::Pressed, this, &ZKeySettingPage::AddKeyCode);
     Build();
 }
 
@@ -356,7 +356,7 @@ void ZKeySettingPage::OnTextChanged(ZRichEditUI* edit, QString text)
     }
 }
 
-void ZKeySettingPage::OnKeyPressed(const KeyChord::Press& press)
+void ZKeySettingPage::AddKeyCode(const KeyChord::Press& press)
 {
     if (!m_Edit.AddKey(press))
         return;

@@ -119,7 +119,7 @@ private:
     void Build();
     ZHBoxUI* BuildTopBar();
     QWidget* MainWindowForPlacement() const;
-    void OnKeyPressed(const KeyChord::Press& press);
+    void AddKeyCode(const KeyChord::Press& press);
     void OnBrowse();
     void OnCreateVKeyboard();
     void SendLiveUpdate();

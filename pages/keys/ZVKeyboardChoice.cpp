@@ -31,7 +31,7 @@ QString ZVKeyboardChoice::OptGroupName_VKeyBoard(bool bNew)
     return name;
 }
 
-ZVBoxUI* ZVKeyboardChoice::BuildTip()
+ZVBoxUI* ZVKeyboardChoice::BuildVKeyboardList_TipPanel()
 {
     m_pTip = new ZVBoxUI;
     m_pTip->AddSpace(20);

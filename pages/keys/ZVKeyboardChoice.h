@@ -14,7 +14,7 @@ class ZVKeyboardChoice {
 public:
     explicit ZVKeyboardChoice(ZKeyFuncControls& controls) : m_Controls(controls) {}
 
-    ZVBoxUI* BuildTip();
+    ZVBoxUI* BuildVKeyboardList_TipPanel();
     ZVBoxUI* BuildList();
     ZVBoxUI* List() const { return m_pList; }
     ZVBoxUI* Tip() const { return m_pTip; }

@@ -102,7 +102,7 @@ TEST_F(HotKeys, UnregisterReleasesTheCombination)
 
 TEST_F(HotKeys, PressOfAnUnknownIdEmitsANullName)
 {
-    ZHotKey_Mac::HandleHotKey(7);
+    ZHotKey_Mac::CallBack_HandleHotKey(7);
     ASSERT_EQ(m_spy->size(), 1);
     EXPECT_TRUE(m_spy->at(0).at(0).toString().isNull());
 }

@@ -58,8 +58,8 @@ TEST_F(DialGroupChoice, LoadingPicksNothingTheUsersPickIsReported)
         SCOPED_TRACE(std::to_string(c.groups) + " groups, current " + std::to_string(c.current));
         m_picked.clear();
         const sUIMKeyInfo info = Dial(c.groups, c.current);
-        m_choice->Init(info);
-        m_choice->UpdateImages(info);
+        m_choice->InitComb_Group(info);
+        m_choice->UpdateCombImg_Group(info);
         EXPECT_TRUE(m_picked.empty());
         EXPECT_EQ(m_combo->GetList().GetItemCount(), c.groups);
         EXPECT_EQ(m_combo->isEnabled(), c.enabled);
