@@ -422,6 +422,13 @@ Json::Value IEKeySetting::GetAppCfg(QString dev, QString app, int group)
     return result;
 }
 
+bool IEKeySetting::IsKeyGroupMade(QString dev, QString app, int group)
+{
+    TreeGuard guard(TreeMutex());
+    const Json::Value* node = GetAppCfgEx(dev, app);
+    return node && EKGroups::Stored(*node, GetKeyCfgGroupNum_Str(dev, group));
+}
+
 void IEKeySetting::CreateCfgArea_KeyGroup(QString dev, QString app, int group)
 {
     TreeGuard guard(TreeMutex());

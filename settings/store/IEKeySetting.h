@@ -99,6 +99,8 @@ public:
     // missing, then saves and posts "UIConfigChanged". Changes call it;
     // reads need not: a group not made reads as those maps (EKGroups).
     static void CreateCfgArea_KeyGroup(QString dev, QString app, int group = kSelectedGroup);
+    // Whether the key group is in the file (not only read as the flat maps).
+    static bool IsKeyGroupMade(QString dev, QString app, int group = kSelectedGroup);
 
     // ---- application entries and key groups ----
 
@@ -149,15 +151,17 @@ public:
     // an unknown type.
     static bool GetEKeysSetting(QString dev, QString app, EKeyType type,
                                 std::map<QString, sUIShortkeyInfo>& keys, int group = kSelectedGroup);
-    // Replaces the chosen map (pen keys: the node's, others: the group's);
-    // does not save.
+    // Replaces the chosen map (pen keys: the node's, others: the group's; a
+    // group not made is made only when the map differs from what it reads
+    // as); does not save.
     static void ModifyEKeysSetting(QString dev, QString app, EKeyType type,
                                    std::map<QString, sUIShortkeyInfo>& keys, int group = kSelectedGroup);
     // The dial records of the group; records in the configuration-tool form
     // are converted, written back and saved. False for an absent device.
     static bool GetMKeysSetting(QString dev, QString app, std::map<QString, sUIMKeyInfo>& dials,
                                 int group = kSelectedGroup);
-    // Replaces the dial map of the group; does not save.
+    // Replaces the dial map of the group (made only when the map differs
+    // from what it reads as); does not save.
     static bool ModifyMKeysSetting(QString dev, QString app, std::map<QString, sUIMKeyInfo>& dials,
                                    int group = kSelectedGroup);
     // Sets "CurGroupIndex" of dial "MKey<dial>" in the selected group (in the

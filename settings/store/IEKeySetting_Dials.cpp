@@ -28,6 +28,23 @@ int DialNumber(const std::string& name)
     return QString::fromUtf8(name.c_str()).remove(QStringLiteral("MKey")).toInt();
 }
 
+// A dial map as the pages read and write it back: each record in the
+// store's form, one of another form as it stands.
+Json::Value DialsAsRead(const Json::Value& map)
+{
+    Json::Value v;
+    if (!map.isObject())
+        return v;
+    for (const std::string& name : map.getMemberNames()) {
+        const Json::Value& member = map[name];
+        if (!member.isObject())
+            continue;
+        sUIMKeyInfo dial;
+        v[name] = dial.InitWithJson(member) ? dial.ToJson() : member;
+    }
+    return v;
+}
+
 } // namespace
 
 bool IEKeySetting::GetTabletConfig(QString dev, QString app, sUITabletConfig& config, int group)
@@ -99,13 +116,16 @@ bool IEKeySetting::GetMKeysSetting(QString dev, QString app, std::map<QString, s
 bool IEKeySetting::ModifyMKeysSetting(QString dev, QString app, std::map<QString, sUIMKeyInfo>& dials, int group)
 {
     TreeGuard guard(TreeMutex());
+    Json::Value v;
+    for (const auto& entry : dials)
+        v[EKTree::Utf8(entry.first)] = entry.second.ToJson();
+    // The same dials again leave a group not made as it reads.
+    if (!IsKeyGroupMade(dev, app, group) && DialsAsRead(ZJson::Member(GetAppCfg(dev, app, group), "MKeys")) == v)
+        return true;
     CreateCfgArea_KeyGroup(dev, app, group);
     Json::Value* node = GetAppCfgEx(dev, app);
     if (!node)
         return false;
-    Json::Value v;
-    for (const auto& entry : dials)
-        v[EKTree::Utf8(entry.first)] = entry.second.ToJson();
     Json::Value* target = EKTree::Path(node, { "KeyGroup", GetKeyCfgGroupNum_Str(dev, group), "MKeys" });
     if (!target)
         return false;

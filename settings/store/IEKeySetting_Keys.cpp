@@ -53,6 +53,13 @@ void IEKeySetting::ModifyEKeysSetting(QString dev, QString app, EKeyType type,
     const char* map = KeyMapName(type);
     if (!map)
         return;
+    if (type != EKeyType_PenKey && !IsKeyGroupMade(dev, app, group)) {
+        // The same keys again (a brightness stored with the whole
+        // configuration) leave a group not made as it reads.
+        std::map<QString, sUIShortkeyInfo> now;
+        if (GetEKeysSetting(dev, app, type, now, group) && GetEKeysJS(now) == GetEKeysJS(keys))
+            return;
+    }
     CreateCfgArea_KeyGroup(dev, app, group);
     Json::Value* node = GetAppCfgEx(dev, app);
     if (!node)

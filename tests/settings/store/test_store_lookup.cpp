@@ -3,8 +3,11 @@
 #include "common/bus/ICmdMsgHandler.h"
 #include "common/bus/ZCmd.h"
 #include "common/bus/ZMsgNames.h"
+#include "settings/records/sUIMKeyInfo.h"
+#include "settings/records/sUITabletConfig.h"
 
 #include <QCoreApplication>
+#include <functional>
 
 namespace {
 
@@ -197,5 +200,46 @@ TEST_F(StoreLookup, AGroupNotMadeReadsAsTheFlatMaps)
         IEKeySetting::GetKeyCfgGroupNum_Str(QStringLiteral("DEV"));
         EXPECT_EQ(IEKeySetting::Root(), before) << c.groups;
         EXPECT_FALSE(QFile::exists(FilePath()));
+    }
+}
+
+// A configuration stored whole (as the brightness and sleep time are) makes
+// a group not made yet only when its keys or dials differ from what the
+// group reads as: the device settings' first opening stores the brightness,
+// and that left the device's flat maps copied into a group.
+TEST_F(StoreLookup, StoringTheSameKeysLeavesAGroupNotMade)
+{
+    const QString dev = QStringLiteral("DEV");
+    const struct {
+        const char* what;
+        std::function<void(sUITabletConfig&)> change;
+        bool made;
+    } cases[] = {
+        { "the brightness only", [](sUITabletConfig& c) { c.Brightness = 3; }, false },
+        { "a key", [](sUITabletConfig& c) { c.HKeys[QStringLiteral("key0")].Keys = { 7 }; }, true },
+        { "a dial", [](sUITabletConfig& c) { c.MKeys[QStringLiteral("MKey0")].Reverse = true; }, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        sUIShortkeyInfo key;
+        key.Keys = { 6 };
+        std::map<QString, sUIShortkeyInfo> keys{ { QStringLiteral("key0"), key } };
+        Json::Value node(Json::objectValue);
+        node["KeyCfgGroupNum"] = 0;
+        node["HKeys"] = IEKeySetting::GetEKeysJS(keys);
+        node["MKeys"]["MKey0"] = sUIMKeyInfo().ToJson();
+        IEKeySetting::Root() = Json::Value(Json::objectValue);
+        IEKeySetting::Root()["DEV"] = node;
+
+        sUITabletConfig config;
+        ASSERT_TRUE(IEKeySetting::GetTabletConfig(dev, QString(), config));
+        c.change(config);
+        IEKeySetting::ModifyConfig(dev, QString(), config);
+        EXPECT_EQ(IEKeySetting::IsKeyGroupMade(dev, QString()), c.made);
+        sUITabletConfig read;
+        ASSERT_TRUE(IEKeySetting::GetTabletConfig(dev, QString(), read));
+        EXPECT_EQ(IEKeySetting::GetEKeysJS(read.HKeys), IEKeySetting::GetEKeysJS(config.HKeys));
+        EXPECT_EQ(read.MKeys[QStringLiteral("MKey0")].ToJson(), config.MKeys[QStringLiteral("MKey0")].ToJson());
+        EXPECT_EQ(read.Brightness, config.Brightness);
     }
 }
