@@ -116,6 +116,8 @@ bool IEKeySetting::GetMKeysSetting(QString dev, QString app, std::map<QString, s
 bool IEKeySetting::ModifyMKeysSetting(QString dev, QString app, std::map<QString, sUIMKeyInfo>& dials, int group)
 {
     TreeGuard guard(TreeMutex());
+    if (!GetAppCfgEx(dev, app))
+        return false;
     Json::Value v;
     for (const auto& entry : dials)
         v[EKTree::Utf8(entry.first)] = entry.second.ToJson();
