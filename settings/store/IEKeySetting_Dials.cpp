@@ -28,20 +28,38 @@ int DialNumber(const std::string& name)
     return QString::fromUtf8(name.c_str()).remove(QStringLiteral("MKey")).toInt();
 }
 
-// A dial map as the pages read and write it back: each record in the
-// store's form, one of another form as it stands.
-Json::Value DialsAsRead(const Json::Value& map)
+// The dial records of a dial map, those of the configuration tool's form
+// converted; true when one was.
+bool ReadDials(const Json::Value& map, std::map<QString, sUIMKeyInfo>& dials)
 {
-    Json::Value v;
+    bool converted = false;
     if (!map.isObject())
-        return v;
-    for (const std::string& name : map.getMemberNames()) {
+        return converted;
+    for (const std::string& name : map.getMemberNames()) { // ascending
         const Json::Value& member = map[name];
         if (!member.isObject())
             continue;
         sUIMKeyInfo dial;
-        v[name] = dial.InitWithJson(member) ? dial.ToJson() : member;
+        if (dial.InitWithJson(member)) {
+            dials[QString::fromUtf8(name.c_str())] = dial;
+            continue;
+        }
+        sUIMKeyInfo fromTool;
+        if (fromTool.InitWithJsonFromCfgTool(member)) {
+            fromTool.Number = DialNumber(name);
+            dials[QString::fromUtf8(name.c_str())] = fromTool;
+            converted = true;
+        }
     }
+    return converted;
+}
+
+// A dial map in the store's form.
+Json::Value DialsJs(const std::map<QString, sUIMKeyInfo>& dials)
+{
+    Json::Value v;
+    for (const auto& entry : dials)
+        v[EKTree::Utf8(entry.first)] = entry.second.ToJson();
     return v;
 }
 
@@ -84,28 +102,7 @@ bool IEKeySetting::GetMKeysSetting(QString dev, QString app, std::map<QString, s
     TreeGuard guard(TreeMutex());
     if (!DevNode(dev))
         return false;
-    const Json::Value cfg = GetAppCfg(dev, app, group);
-    const Json::Value& map = ZJson::Member(cfg, "MKeys");
-    if (!map.isObject())
-        return true;
-
-    bool converted = false;
-    for (const std::string& name : map.getMemberNames()) { // ascending
-        Json::Value member = map[name]; // the readers may add members
-        if (!member.isObject())
-            continue;
-        sUIMKeyInfo dial;
-        if (dial.InitWithJson(member)) {
-            dials[QString::fromUtf8(name.c_str())] = dial;
-            continue;
-        }
-        sUIMKeyInfo fromTool;
-        if (fromTool.InitWithJsonFromCfgTool(member)) {
-            fromTool.Number = DialNumber(name);
-            dials[QString::fromUtf8(name.c_str())] = fromTool;
-            converted = true;
-        }
-    }
+    const bool converted = ReadDials(ZJson::Member(GetAppCfg(dev, app, group), "MKeys"), dials);
     if (converted) {
         ModifyMKeysSetting(dev, app, dials, group);
         Save();
@@ -118,12 +115,14 @@ bool IEKeySetting::ModifyMKeysSetting(QString dev, QString app, std::map<QString
     TreeGuard guard(TreeMutex());
     if (!GetAppCfgEx(dev, app))
         return false;
-    Json::Value v;
-    for (const auto& entry : dials)
-        v[EKTree::Utf8(entry.first)] = entry.second.ToJson();
-    // The same dials again leave a group not made as it reads.
-    if (!IsKeyGroupMade(dev, app, group) && DialsAsRead(ZJson::Member(GetAppCfg(dev, app, group), "MKeys")) == v)
-        return true;
+    const Json::Value v = DialsJs(dials);
+    // The same dials again leave a group not made as it reads (dials still
+    // in the configuration tool's form are stored converted).
+    if (!IsKeyGroupMade(dev, app, group)) {
+        std::map<QString, sUIMKeyInfo> now;
+        if (!ReadDials(ZJson::Member(GetAppCfg(dev, app, group), "MKeys"), now) && DialsJs(now) == v)
+            return true;
+    }
     CreateCfgArea_KeyGroup(dev, app, group);
     Json::Value* node = GetAppCfgEx(dev, app);
     if (!node)
