@@ -186,9 +186,14 @@ bool ZSimListener::Listen(const QString& path, QString* error)
         return fail(QStringLiteral("cannot listen on %1: %2").arg(path, QString::fromLocal8Bit(strerror(errno))));
     m_notifier = new QSocketNotifier(m_fd, QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &ZSimListener::OnReady);
+    // The folder tells of its entries; the one above it of the folder moved
+    // away or replaced (a watch of a folder does not).
     m_watch = new QFileSystemWatcher(this);
     connect(m_watch, &QFileSystemWatcher::directoryChanged, this, &ZSimListener::OnFolderChanged);
     m_watch->addPath(QFile::decodeName(folder));
+    const int up = folder.lastIndexOf('/');
+    if (up >= 0)
+        m_watch->addPath(QFile::decodeName(up == 0 ? QByteArray("/") : folder.left(up)));
     TakeReserve();
     return true;
 }
@@ -206,8 +211,12 @@ void ZSimListener::StopListening()
 {
     m_retry->stop();
     FreeReserve();
-    delete m_watch;
-    m_watch = nullptr;
+    if (m_watch) {
+        // It may be telling of a change just now.
+        m_watch->disconnect(this);
+        m_watch->deleteLater();
+        m_watch = nullptr;
+    }
     delete m_notifier;
     m_notifier = nullptr;
     if (m_fd >= 0) {

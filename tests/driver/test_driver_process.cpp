@@ -349,6 +349,7 @@ TEST(DriverProcess, ChannelFolderSwappedForALinkLeavesTheOtherFolderAlone)
     DriverHarness h;
     ASSERT_TRUE(h.IsValid());
     ASSERT_TRUE(h.StartAndWait());
+    ASSERT_TRUE(TabletSimReaches(h, {"apps"}));
     const QString name = "/" + h.SimSocket() + ".sock";
     ASSERT_TRUE(QFileInfo::exists(SimFolder() + name));
     QTemporaryDir other;
@@ -398,8 +399,9 @@ TEST(DriverProcess, PrivateFolderPathTooLongEndsItWithTheReason)
             deep += "/" + QString(200, 'd');
         deep += length - deep.size() > 1 ? "/" + QString(length - deep.size() - 1, 'd') : QString("d");
         ASSERT_EQ(deep.size(), length);
-        if (length < PATH_MAX)
+        if (length < PATH_MAX) {
             ASSERT_TRUE(QDir().mkpath(deep));
+        }
         TestHelper::EnvScope env;
         env.Set("PELLAN_IPC_DIR", QFile::encodeName(deep));
         EXPECT_EQ(DriverHarness::WaitExit(h.Start()), int(DriverExit::NoMailbox));
