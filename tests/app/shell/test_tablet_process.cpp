@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -324,6 +325,12 @@ TEST_F(TabletProcess, StartsAgainAfterACrashWhileItsDriverRunsAndItsIdIsAnotherP
     heartbeat["SenderMailName"] = appBox.toStdString();
     ASSERT_EQ(ZLocalMail::SendMail(AppConfig::GetMail_Driver(), heartbeat, 10000), "Success");
     ASSERT_TRUE(TestHelper::WaitUntil([&] { return __atomic_load_n(box.Data(), __ATOMIC_ACQUIRE) == 1; }));
+    {
+        // The answer taken, as the program did before it crashed.
+        ZShmGuard guard(box.NativeKey());
+        ASSERT_TRUE(guard.Lock());
+        std::memset(box.Data(), 0, ZLocalMail_QT::kHeaderSize);
+    }
     const qint64 self = QCoreApplication::applicationPid();
     {
         QFile record(box.NativeKey());
