@@ -85,7 +85,8 @@ int main(int argc, char* argv[])
         ZUser user;
         if (!user.Init()) {
             g_Log.WriteLog(QStringLiteral("g_User.Init() fail!"));
-            qWarning("PellanDriver: cannot create the mailbox %s", qPrintable(AppConfig::GetMail_Driver()));
+            qWarning("PellanDriver: cannot create the mailbox %s: %s", qPrintable(AppConfig::GetMail_Driver()),
+                     qPrintable(user.InitError()));
             instance.Destroy();
             return DriverExit::NoMailbox;
         }

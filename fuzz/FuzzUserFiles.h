@@ -147,12 +147,16 @@ inline bool RunOne(const uint8_t* data, size_t size, std::string& why)
         return false;
 
     // The keyboards: a file they read whole is written back keeping all of it.
+    // Keyboards that hold no list save what the rule reads as nothing, which
+    // keeps what an object without members keeps.
     ZVKeyboardMng::Release();
     Put(keyboards, text);
     if (ZVKeyboardMng::Load() && ZVKeyboardMng::Save()) {
         const ZUserFile::sRead saved = ZUserFile::Judge(Got(keyboards));
+        const bool nothing = saved.state == ZUserFile::State::Nothing;
         std::string where;
-        if (saved.state != ZUserFile::State::Whole || !ZJson::Keeps(saved.value, meaning, &where)) {
+        if ((saved.state != ZUserFile::State::Whole && !nothing)
+            || !ZJson::Keeps(nothing ? Json::Value(Json::objectValue) : saved.value, meaning, &where)) {
             why = "the keyboards' save lost " + where + " " + saved.why.toStdString();
             return false;
         }

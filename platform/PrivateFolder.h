@@ -7,16 +7,22 @@
 //   - else ".pellan-run" in the user's home ($HOME when absolute, else the
 //     home of the user's account) when nobody else may write there.
 // The folder is made when missing (mode 0700), wider rights are narrowed; it
-// must be a folder (no link) of this user. No folder in a shared place
-// (such as the temporary folder), whose name another user could take first.
+// must be a folder (no link) of this user, whose path leaves room for the
+// names made in it. No folder in a shared place (such as the temporary
+// folder), whose name another user could take first.
 #pragma once
 
 #include <QString>
 
 namespace Platform {
 
-// The folder, "/"-separated; empty, with `error` and one warning per
-// process, when no usable one can be had.
+// Bytes the names made below the folder take ("/" and the name, or a
+// sub-folder's "/sim/" and a name): the longest is a guard file of a shared
+// object (ZShmSegment::kMaxNameLength and ".guard").
+constexpr int kPrivateEntryRoom = 160;
+
+// The folder, "/"-separated; empty, with `error` (the reason) and one
+// warning per process, when no usable one can be had.
 QString PrivateFolder(QString* error = nullptr);
 // Its sub-folder `name`, made and checked the same way.
 QString PrivateFolder(const QString& name, QString* error = nullptr);

@@ -3,7 +3,9 @@
 // serialise with a lock of their own (for example a ZFileLock beside the
 // segment). Key files lie in a folder private to the user, and only segments
 // of this user that no other user may open count: one made by anybody else
-// under the same key is never attached.
+// under the same key is never attached. The key file of a segment made here
+// records its maker, "<pid> <start time>\n" (Platform::ProcessStartTime):
+// what tells the maker from a later process that got its id.
 #pragma once
 
 #include <QString>
@@ -27,12 +29,16 @@ public:
     // usable one.
     static QString KeyFolder();
     static constexpr int kMaxKeyLetters = 64;
+    // Bytes of the longest native key's file name: the prefix, the letters
+    // kept and the hash.
+    static constexpr int kMaxNameLength = 18 + kMaxKeyLetters + 40;
 
     void SetNativeKey(const QString& nativeKey);   // detaches first
     QString NativeKey() const { return m_nativeKey; }
 
-    // Creates a zeroed segment private to this user (0600) and attaches it;
-    // false when one exists already (AlreadyExists() then tells) or on error.
+    // Creates a zeroed segment private to this user (0600), attaches it and
+    // records this process as its maker; false when one exists already
+    // (AlreadyExists() then tells) or on error.
     // A segment of another user under the key is left alone: ours is made
     // under another key file.
     bool Create(int size);
@@ -54,6 +60,10 @@ public:
         bool removed = false;   // removed while attached: nobody finds it any more
     };
     bool GetState(State& state) const;
+    // The start time of the process that made the attached segment, as its
+    // key file recorded it at the making; 0 when the file records no maker
+    // of this segment (one made by a program that keeps no record).
+    quint64 MakerStart() const;
     // True while a segment of this key exists, attached or not.
     bool Exists() const;
 

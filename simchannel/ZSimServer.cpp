@@ -7,9 +7,9 @@
 #include "simchannel/ZSimProtocol.h"
 #include "platform/sim/ZSimTablet.h"
 
-#include <QFile>
 #include <QLocalSocket>
 #include <QPointer>
+#include <QTimer>
 
 namespace {
 
@@ -17,16 +17,17 @@ constexpr int kCloseFlushMs = 500;
 
 } // namespace
 
-ZSimServer::ZSimServer(QObject* parent) : QObject(parent) {}
+ZSimServer::ZSimServer(QObject* parent) : QObject(parent)
+{
+    m_folderBack = new QTimer(this);
+    m_folderBack->setInterval(kFolderBackMs);
+    connect(m_folderBack, &QTimer::timeout, this, &ZSimServer::ServeAgain);
+}
 
 ZSimServer::~ZSimServer() { Close(); }
 
-bool ZSimServer::Listen(const QString& name, QString* error)
+bool ZSimServer::Bind(const QString& path, QString* error)
 {
-    Close();
-    const QString path = ZSimProtocol::SocketPath(name, error);
-    if (path.isEmpty())
-        return false;
     const int probe = ZSimListener::ConnectTo(path, 200);
     if (probe >= 0) {
         ZSimListener::Discard(probe);
@@ -34,15 +35,29 @@ bool ZSimServer::Listen(const QString& name, QString* error)
             *error = QStringLiteral("another program listens on %1").arg(path);
         return false;
     }
-    QFile::remove(path);   // a stale socket of an ended program
-    m_listener = new ZSimListener(this);
-    if (!m_listener->Listen(path, error)) {
+    if (!m_listener) {
+        m_listener = new ZSimListener(this);
+        connect(m_listener, &ZSimListener::Accepted, this, &ZSimServer::OnNewConnection);
+        connect(m_listener, &ZSimListener::Lost, this, &ZSimServer::OnLost);
+    }
+    if (!m_listener->Listen(path, error))
+        return false;
+    m_path = path;
+    return true;
+}
+
+bool ZSimServer::Listen(const QString& name, QString* error)
+{
+    Close();
+    const QString path = ZSimProtocol::SocketPath(name, error);
+    if (path.isEmpty())
+        return false;
+    if (!Bind(path, error)) {
         delete m_listener;
         m_listener = nullptr;
         return false;
     }
-    m_path = path;
-    connect(m_listener, &ZSimListener::Accepted, this, &ZSimServer::OnNewConnection);
+    m_name = name;
 
     // Posted events reach watchers on the main thread, in order. Close() ends the
     // listening before this object goes, and queued calls die with it.
@@ -65,8 +80,30 @@ bool ZSimServer::Listen(const QString& name, QString* error)
     return true;
 }
 
+void ZSimServer::OnLost()
+{
+    qWarning("Simulation channel: %s is gone; served again once its folder is back", qPrintable(m_path));
+    m_folderBack->start();
+}
+
+void ZSimServer::ServeAgain()
+{
+    if (!m_listener || !m_listener->IsFolderBack())
+        return;
+    QString why;
+    const QString path = ZSimProtocol::SocketPath(m_name, &why);
+    if (path.isEmpty())
+        return;   // not a folder of ours (yet)
+    m_folderBack->stop();
+    if (Bind(path, &why))
+        qWarning("Simulation channel: served again on %s", qPrintable(path));
+    else
+        qWarning("Simulation channel: not served again: %s", qPrintable(why));
+}
+
 void ZSimServer::Close()
 {
+    m_folderBack->stop();
     if (m_listenToken) {
         ZEventRecorder::Unlisten(m_listenToken);
         m_listenToken = 0;

@@ -1,7 +1,9 @@
 // The cross-process control face of the simulation: a local socket private to
 // the user on which tests, `tabletsim` and people drive the simulated devices,
 // the application in front and the displays of a running program, and watch
-// the events it posts. Lives on the main thread.
+// the events it posts. Lives on the main thread. When the channel's folder
+// goes (removed, moved or replaced) the connections made stay served, and
+// the channel is served again once a folder of its name is back.
 #pragma once
 
 #include <QHash>
@@ -12,6 +14,7 @@
 
 class ZSimListener;
 class QLocalSocket;
+class QTimer;
 struct sPostedEvent;
 
 class ZSimServer : public QObject {
@@ -33,6 +36,8 @@ public:
     static constexpr qint64 kMaxBacklog = 8 * 1024 * 1024;
     // Requests of one client handled in one turn before others get theirs.
     static constexpr int kRequestsPerTurn = 16;
+    // How often a channel whose folder went looks whether it is back.
+    static constexpr int kFolderBackMs = 500;
 
 private:
     struct sConn {
@@ -44,6 +49,10 @@ private:
         quint64 dropped = 0;
     };
 
+    // Binds the channel's socket at `path` unless another program listens there.
+    bool Bind(const QString& path, QString* error);
+    void OnLost();
+    void ServeAgain();
     void OnNewConnection(int fd);
     void Drop(QLocalSocket* s);
     // `turn`: a queued turn for what the client sent before.
@@ -53,7 +62,9 @@ private:
     void Broadcast(const Json::Value& event);
 
     ZSimListener* m_listener = nullptr;
+    QString m_name;   // as Listen was given it
     QString m_path;
+    QTimer* m_folderBack = nullptr;   // runs while the channel's folder is gone
     QHash<QLocalSocket*, sConn> m_conns;
     int m_listenToken = 0;
     std::atomic<int> m_watchers{0};

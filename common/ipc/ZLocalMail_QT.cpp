@@ -64,6 +64,16 @@ QString GuardFailure(const ZShmGuard& guard)
     return Text(guard.Error().isEmpty() ? MailText::Busy : MailText::Unusable);
 }
 
+// The start time the process that made the attached box has while it runs:
+// the one its key file recorded at the making, so that a later process that
+// got the maker's id is never taken for it. A box made without a record (by
+// an earlier build) is taken for the one of whichever process has that id.
+quint64 MakerStart(const ZShmSegment& shm, qint64 makerPid)
+{
+    const quint64 recorded = shm.MakerStart();
+    return recorded ? recorded : Platform::ProcessStartTime(makerPid);
+}
+
 // Only a full-size segment private to our own user counts as a mailbox, and
 // only while the process that made it runs and holds it: senders keep boxes
 // attached, so the count of holders alone does not tell. An owner that gives
@@ -74,9 +84,10 @@ bool IsLiveBox(const ZShmSegment& shm)
         return false;
     ZShmAccess::SegmentInfo info;
     if (!ZShmAccess::Query(shm.NativeKey(), info) || info.ownerUid != ZShmAccess::CurrentUser()
-        || (info.mode & 077) != 0)
+        || (info.mode & 077) != 0 || info.attachCount < 2)
         return false;
-    return info.attachCount >= 2 && Platform::ProcessStartTime(info.creatorPid) != 0;
+    const quint64 start = Platform::ProcessStartTime(info.creatorPid);
+    return start != 0 && start == MakerStart(shm, info.creatorPid);
 }
 
 // Under the box's guard: whether a live process holds the box. A box whose
@@ -139,7 +150,7 @@ struct ZLocalMail_QT::KeptBox {
     {
         ZShmSegment::State state;
         const qint64 pid = shm.GetState(state) ? state.creatorPid : 0;
-        ownerStart = Platform::ProcessStartTime(pid);
+        ownerStart = MakerStart(shm, pid);
         owner = Platform::ProcessWatch(pid, ownerStart);
     }
     ZShmSegment shm;

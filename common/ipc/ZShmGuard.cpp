@@ -1,6 +1,7 @@
 #include "common/ipc/ZShmGuard.h"
 
 #include "common/res/ZLogFile.h"
+#include "platform/PrivateFolder.h"
 #include "platform/ZShmSegment.h"
 
 ZShmGuard::ZShmGuard(const QString& nativeKey, bool keepOpen)
@@ -12,6 +13,9 @@ ZShmGuard::~ZShmGuard()
 {
     Unlock();
 }
+
+// The guard of the longest key fits the room the private folder keeps.
+static_assert(1 + ZShmSegment::kMaxNameLength + 6 <= Platform::kPrivateEntryRoom, "guard file name");
 
 QString ZShmGuard::GuardPath(const QString& nativeKey)
 {

@@ -74,10 +74,13 @@ public:
 private:
     bool Fail(const char* at, const char* what)
     {
+        // Lines end as jsoncpp ends them: at LF, CR or CR LF.
         long line = 1;
         const char* lineStart = m_begin;
         for (const char* q = m_begin; q < at; ++q) {
-            if (*q == '\n') {
+            if (*q == '\r' && q + 1 < at && q[1] == '\n')
+                ++q;
+            if (*q == '\n' || *q == '\r') {
                 ++line;
                 lineStart = q + 1;
             }
@@ -102,8 +105,8 @@ private:
             return Fail(start, "not JSON");
         comments = true;
         if (m_p[1] == '/') {
-            const void* nl = std::memchr(m_p, '\n', size_t(m_end - m_p));
-            m_p = nl ? static_cast<const char*>(nl) + 1 : m_end;
+            // jsoncpp ends it at a lone CR too.
+            m_p = std::find_if(m_p + 2, m_end, [](char c) { return c == '\n' || c == '\r'; });
             return true;
         }
         for (const char* q = m_p + 2; q + 1 < m_end; ++q) {

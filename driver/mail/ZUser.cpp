@@ -52,6 +52,7 @@ bool ZUser::Init(const QString& mailName)
     const QString answer = m_Mail.CreateMail(mailName, this);
     if (answer != QLatin1String("Success")) {
         g_Log.WriteLog(QStringLiteral("m_Mail.CreateMail fail!  err=%1").arg(answer));
+        m_initError = answer;
         return false;
     }
     m_DevMng->Init();

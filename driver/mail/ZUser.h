@@ -25,9 +25,10 @@ public:
     ZUser& operator=(const ZUser&) = delete;
 
     // Creates the mailbox; on success starts device discovery. False with the
-    // reason logged otherwise.
+    // reason logged (and in InitError()) otherwise.
     bool Init();
     bool Init(const QString& mailName);
+    QString InitError() const { return m_initError; }
     void StartWork();
     void StopWork();
     void CleanUp();
@@ -67,6 +68,7 @@ private:
     ZLocalMail m_Mail;
     mutable QMutex m_replyLock;
     QString m_strReplyMailName;
+    QString m_initError;
     std::unique_ptr<IDevMng> m_DevMng;
     // Model part of reply 258 by device type name; receive thread only.
     std::map<QString, Json::Value> m_mapDevCfgJson;

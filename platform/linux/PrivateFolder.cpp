@@ -6,6 +6,8 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
+#include <cstring>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,18 +17,30 @@ namespace {
 
 // A folder of this user's that nobody else may enter. With `make`, one that
 // is missing is made and wider rights are narrowed (it is ours to set up).
-bool IsPrivateFolder(const QByteArray& path, bool make)
+// `why` (when given) gets the reason when it is not.
+bool IsPrivateFolder(const QByteArray& path, bool make, QString* why = nullptr)
 {
     struct stat st {};
+    const auto failed = [why](const QString& reason) {
+        if (why)
+            *why = reason;
+        return false;
+    };
+    const auto systemError = [] { return QString::fromLocal8Bit(std::strerror(errno)); };
     if (::lstat(path.constData(), &st) != 0) {
         if (!make || errno != ENOENT || (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST))
-            return false;
+            return failed(systemError());
         if (::lstat(path.constData(), &st) != 0)
-            return false;
+            return failed(systemError());
     }
-    if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
-        return false;
-    return (st.st_mode & 077) == 0 || (make && ::chmod(path.constData(), 0700) == 0);
+    if (!S_ISDIR(st.st_mode))
+        return failed(S_ISLNK(st.st_mode) ? QStringLiteral("a link has its name")
+                                          : QStringLiteral("a file has its name"));
+    if (st.st_uid != ::geteuid())
+        return failed(QStringLiteral("another user owns it"));
+    if ((st.st_mode & 077) == 0 || (make && ::chmod(path.constData(), 0700) == 0))
+        return true;
+    return failed(QStringLiteral("others may enter it"));
 }
 
 // The user's home: $HOME when absolute, else that of the account.
@@ -50,6 +64,18 @@ bool NoOtherCanWrite(const QByteArray& path)
     struct stat st {};
     return ::stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid()
         && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+// Whether the names the programs make in the folder fit a path.
+bool FitsItsEntries(const QByteArray& folder, QString* why)
+{
+    const int most = PATH_MAX - 1 - Platform::kPrivateEntryRoom;
+    if (folder.size() <= most)
+        return true;
+    *why = QStringLiteral("its path is %1 bytes long, at most %2 leave room for the files kept in it")
+               .arg(folder.size())
+               .arg(most);
+    return false;
 }
 
 QByteArray Clean(const QByteArray& path)
@@ -93,8 +119,10 @@ QString PrivateFolder(QString* error)
         }
     }
     folder = Clean(folder);
-    if (!IsPrivateFolder(folder, true))
-        return Fail(QStringLiteral("%1 is not a folder private to this user").arg(QFile::decodeName(folder)), error);
+    QString why;
+    if (!FitsItsEntries(folder, &why) || !IsPrivateFolder(folder, true, &why))
+        return Fail(QStringLiteral("%1 is not a folder private to this user: %2").arg(QFile::decodeName(folder), why),
+                    error);
     return QFile::decodeName(folder);
 }
 
@@ -104,8 +132,9 @@ QString PrivateFolder(const QString& name, QString* error)
     if (base.isEmpty())
         return QString();
     const QString folder = base + QLatin1Char('/') + name;
-    if (!IsPrivateFolder(QFile::encodeName(folder), true))
-        return Fail(QStringLiteral("%1 is not a folder private to this user").arg(folder), error);
+    QString why;
+    if (!FitsItsEntries(QFile::encodeName(folder), &why) || !IsPrivateFolder(QFile::encodeName(folder), true, &why))
+        return Fail(QStringLiteral("%1 is not a folder private to this user: %2").arg(folder, why), error);
     return folder;
 }
 

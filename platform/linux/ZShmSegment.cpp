@@ -1,9 +1,11 @@
 #include "platform/ZShmSegment.h"
 
 #include "platform/PrivateFolder.h"
+#include "platform/ProcessIdentity.h"
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QList>
 #include <QtGlobal>
 
 #include <cerrno>
@@ -87,6 +89,23 @@ int CreateUnderAnotherInode(const QByteArray& path, int size)
         ::unlink(holder.constData());
     errno = error;
     return id;
+}
+
+// The maker's record in the key file, written in place: the key lives in the
+// file's inode.
+void RecordMaker(const QByteArray& path)
+{
+    const qint64 pid = ::getpid();
+    const QByteArray record =
+        QByteArray::number(pid) + ' ' + QByteArray::number(Platform::ProcessStartTime(pid)) + '\n';
+    const int fd = ::open(path.constData(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ssize_t n;
+    do
+        n = ::write(fd, record.constData(), size_t(record.size()));
+    while (n < 0 && errno == EINTR);
+    ::close(fd);
 }
 
 QString SystemError(const char* what)
@@ -180,6 +199,7 @@ bool ZShmSegment::Create(int size)
     m_data = static_cast<unsigned char*>(data);
     m_size = size;
     std::memset(m_data, 0, size_t(size));
+    RecordMaker(path);
     m_error.clear();
     return true;
 }
@@ -263,6 +283,29 @@ bool ZShmSegment::GetState(State& state) const
     state.creatorPid = qint64(ds.shm_cpid);
     state.removed = (ds.shm_perm.mode & SHM_DEST) != 0;
     return true;
+}
+
+quint64 ZShmSegment::MakerStart() const
+{
+    State state;
+    if (!GetState(state))
+        return 0;
+    const int fd = ::open(QFile::encodeName(m_nativeKey).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    char text[64];
+    ssize_t n;
+    do
+        n = ::read(fd, text, sizeof text);
+    while (n < 0 && errno == EINTR);
+    ::close(fd);
+    if (n <= 0 || text[n - 1] != '\n')
+        return 0;
+    const QList<QByteArray> fields = QByteArray(text, int(n - 1)).split(' ');
+    bool pidOk = false, startOk = false;
+    const qint64 pid = fields.size() == 2 ? fields[0].toLongLong(&pidOk) : 0;
+    const quint64 start = fields.size() == 2 ? fields[1].toULongLong(&startOk) : 0;
+    return pidOk && startOk && pid == state.creatorPid ? start : 0;
 }
 
 bool ZShmSegment::Exists() const

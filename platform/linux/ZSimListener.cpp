@@ -1,6 +1,7 @@
 #include "platform/ZSimListener.h"
 
 #include <QFile>
+#include <QFileSystemWatcher>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <cerrno>
@@ -46,6 +47,16 @@ public:
             if (size_t(p.size()) >= sizeof(m_addr.sun_path))
                 return Fail(error, QStringLiteral("socket name too long: %1").arg(path));
         }
+        m_addr.sun_family = AF_UNIX;
+        memcpy(m_addr.sun_path, p.constData(), size_t(p.size()));
+        return true;
+    }
+    // The name `name` in the folder of descriptor `dir`, whatever its path.
+    bool MakeIn(int dir, const QByteArray& name, QString* error)
+    {
+        const QByteArray p = "/proc/self/fd/" + QByteArray::number(dir) + '/' + name;
+        if (size_t(p.size()) >= sizeof(m_addr.sun_path))
+            return Fail(error, QStringLiteral("socket name too long: %1").arg(QFile::decodeName(name)));
         m_addr.sun_family = AF_UNIX;
         memcpy(m_addr.sun_path, p.constData(), size_t(p.size()));
         return true;
@@ -131,6 +142,8 @@ ZSimListener::~ZSimListener() { Close(); }
 bool ZSimListener::Listen(const QString& path, QString* error)
 {
     Close();
+    m_sockDev = m_sockIno = m_dirDev = m_dirIno = 0;
+    m_path.clear();
     auto fail = [&](const QString& why) {
         if (error)
             *error = why;
@@ -138,39 +151,113 @@ bool ZSimListener::Listen(const QString& path, QString* error)
         return false;
     };
     const QByteArray p = QFile::encodeName(path);
+    const int slash = p.lastIndexOf('/');
+    const QByteArray name = p.mid(slash + 1);
+    if (slash < 0 || name.isEmpty() || name == "." || name == "..")
+        return fail(QStringLiteral("no socket name in %1").arg(path));
+    const QByteArray folder = slash == 0 ? QByteArray("/") : p.left(slash);
+    m_dir = ::open(folder.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (m_dir < 0)
+        return fail(QStringLiteral("cannot open the folder of %1: %2").arg(path, QString::fromLocal8Bit(strerror(errno))));
     Address addr;
     QString why;
-    if (!addr.Make(path, &why))
+    if (!addr.MakeIn(m_dir, name, &why))
         return fail(why);
+    struct stat st {};
+    if (::fstatat(m_dir, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISSOCK(st.st_mode))
+        ::unlinkat(m_dir, name.constData(), 0);   // left by a program that ended
     m_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (m_fd < 0)
         return fail(QString::fromLocal8Bit(strerror(errno)));
     if (::bind(m_fd, addr.Get(), addr.Size()) != 0)
         return fail(QStringLiteral("cannot bind %1: %2").arg(path, QString::fromLocal8Bit(strerror(errno))));
+    // What is removed at the end is this file, in this folder.
+    if (::fstatat(m_dir, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return fail(QStringLiteral("cannot bind %1: %2").arg(path, QString::fromLocal8Bit(strerror(errno))));
+    m_sockDev = st.st_dev;
+    m_sockIno = st.st_ino;
+    if (::fstat(m_dir, &st) == 0) {
+        m_dirDev = st.st_dev;
+        m_dirIno = st.st_ino;
+    }
     m_path = path;
     // Nobody can connect before listen(): the mode is set in time.
-    if (::chmod(p.constData(), 0600) != 0 || ::listen(m_fd, SOMAXCONN) != 0)
+    if (::fchmodat(m_dir, name.constData(), 0600, 0) != 0 || ::listen(m_fd, SOMAXCONN) != 0)
         return fail(QStringLiteral("cannot listen on %1: %2").arg(path, QString::fromLocal8Bit(strerror(errno))));
     m_notifier = new QSocketNotifier(m_fd, QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &ZSimListener::OnReady);
+    // The folder tells of its entries; the one above it of the folder moved
+    // away or replaced (a watch of a folder does not).
+    m_watch = new QFileSystemWatcher(this);
+    connect(m_watch, &QFileSystemWatcher::directoryChanged, this, &ZSimListener::OnFolderChanged);
+    m_watch->addPath(QFile::decodeName(folder));
+    const int up = folder.lastIndexOf('/');
+    if (up >= 0)
+        m_watch->addPath(QFile::decodeName(up == 0 ? QByteArray("/") : folder.left(up)));
     TakeReserve();
     return true;
 }
 
 void ZSimListener::Close()
 {
+    StopListening();
+    if (m_dir >= 0) {
+        ::close(m_dir);
+        m_dir = -1;
+    }
+}
+
+void ZSimListener::StopListening()
+{
     m_retry->stop();
     FreeReserve();
+    if (m_watch) {
+        // It may be telling of a change just now.
+        m_watch->disconnect(this);
+        m_watch->deleteLater();
+        m_watch = nullptr;
+    }
     delete m_notifier;
     m_notifier = nullptr;
     if (m_fd >= 0) {
         ::close(m_fd);
         m_fd = -1;
     }
-    if (!m_path.isEmpty()) {
-        ::unlink(QFile::encodeName(m_path).constData());
-        m_path.clear();
+    if (m_dir >= 0 && m_sockIno != 0) {
+        const QByteArray name = QFile::encodeName(m_path.mid(m_path.lastIndexOf(QLatin1Char('/')) + 1));
+        struct stat st {};
+        if (::fstatat(m_dir, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && quint64(st.st_dev) == m_sockDev
+            && quint64(st.st_ino) == m_sockIno)
+            ::unlinkat(m_dir, name.constData(), 0);
+        m_sockDev = m_sockIno = 0;
     }
+}
+
+bool ZSimListener::IsReachable() const
+{
+    struct stat st {};
+    return m_fd >= 0 && ::stat(QFile::encodeName(m_path).constData(), &st) == 0 && S_ISSOCK(st.st_mode)
+        && quint64(st.st_dev) == m_sockDev && quint64(st.st_ino) == m_sockIno;
+}
+
+bool ZSimListener::IsFolderBack() const
+{
+    const int slash = m_path.lastIndexOf(QLatin1Char('/'));
+    if (slash < 0)
+        return false;
+    struct stat st {};
+    const QByteArray folder = QFile::encodeName(slash == 0 ? QStringLiteral("/") : m_path.left(slash));
+    return ::lstat(folder.constData(), &st) == 0 && S_ISDIR(st.st_mode)
+        && (quint64(st.st_dev) != m_dirDev || quint64(st.st_ino) != m_dirIno);
+}
+
+// The folder stays open meanwhile: no folder made later gets its identity.
+void ZSimListener::OnFolderChanged()
+{
+    if (m_fd < 0 || IsReachable())
+        return;
+    StopListening();
+    emit Lost();
 }
 
 void ZSimListener::Retry()

@@ -20,6 +20,7 @@
 #include <QProcessEnvironment>
 
 #include <gtest/gtest.h>
+#include <climits>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,6 +45,24 @@ bool Heartbeat(DriverHarness& h, Json::Value* reply = nullptr)
     if (reply)
         *reply = mail;
     return true;
+}
+
+// tabletsim run afresh against the driver's channel (no connection made
+// before): true when it answered.
+bool TabletSimReaches(const DriverHarness& h, const QStringList& args)
+{
+    QProcess sim;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("PELLAN_SIM_SOCKET", h.SimSocket());
+    sim.setProcessEnvironment(env);
+    sim.start(QStringLiteral(PELLAN_BINARY_DIR "/tools/tabletsim/tabletsim"), args);
+    return sim.waitForFinished(TestHelper::kWaitMs) && sim.exitStatus() == QProcess::NormalExit
+        && sim.exitCode() == 0;
+}
+
+QString SimFolder()
+{
+    return qEnvironmentVariable("PELLAN_IPC_DIR") + "/sim";
 }
 
 } // namespace
@@ -319,6 +338,76 @@ TEST(DriverProcess, ServesItsChannelBelowALongTemporaryFolder)
         return watch.WaitFor([](const Json::Value& l) { return ShortEvent(l) == "10:k2"; }, 500);
     }));
     EXPECT_EQ(h.Exit(0), 0);
+}
+
+// The channel's folder moved away while the driver runs, a link to another
+// folder put in its place, where a file has the socket's name: the driver
+// removes its socket from the folder it bound it in, and nothing of the
+// other folder, then or at its end.
+TEST(DriverProcess, ChannelFolderSwappedForALinkLeavesTheOtherFolderAlone)
+{
+    DriverHarness h;
+    ASSERT_TRUE(h.IsValid());
+    ASSERT_TRUE(h.StartAndWait());
+    ASSERT_TRUE(TabletSimReaches(h, {"apps"}));
+    const QString name = "/" + h.SimSocket() + ".sock";
+    ASSERT_TRUE(QFileInfo::exists(SimFolder() + name));
+    QTemporaryDir other;
+    ASSERT_TRUE(other.isValid());
+    {
+        QFile theirs(other.path() + name);
+        ASSERT_TRUE(theirs.open(QIODevice::WriteOnly) && theirs.write("theirs") == 6);
+    }
+    const QString moved = SimFolder() + "-moved";
+    ASSERT_TRUE(QDir().rename(SimFolder(), moved));
+    ASSERT_TRUE(QFile::link(other.path(), SimFolder()));
+
+    EXPECT_TRUE(WaitUntil([&] { return !QFileInfo::exists(moved + name); })) << "the driver's own socket stays";
+    EXPECT_EQ(h.Exit(0), 0);
+    QFile theirs(other.path() + name);
+    ASSERT_TRUE(theirs.open(QIODevice::ReadOnly)) << "the other folder's file was removed";
+    EXPECT_EQ(theirs.readAll(), "theirs");
+    QFile::remove(SimFolder());
+}
+
+// The channel's folder removed while the driver runs, then made again: the
+// driver serves the channel there again, and tabletsim reaches it.
+TEST(DriverProcess, ChannelFolderRemovedAndMadeAgainIsServedAgain)
+{
+    DriverHarness h;
+    ASSERT_TRUE(h.IsValid());
+    ASSERT_TRUE(h.StartAndWait());
+    ASSERT_TRUE(TabletSimReaches(h, {"apps"}));
+    ASSERT_TRUE(QDir(SimFolder()).removeRecursively());
+    ASSERT_TRUE(QDir().mkdir(SimFolder()));
+    EXPECT_TRUE(WaitUntil([&] { return TabletSimReaches(h, {"apps"}); }));
+    EXPECT_TRUE(TabletSimReaches(h, {"plug-usb", "--model", "CUS31_V633"}));
+    EXPECT_EQ(h.Exit(0), 0);
+}
+
+// A private folder whose path leaves no room for the files kept in it, or is
+// itself longer than a path may be: the driver ends without a mailbox and
+// says why.
+TEST(DriverProcess, PrivateFolderPathTooLongEndsItWithTheReason)
+{
+    for (const int length : {PATH_MAX - 60, PATH_MAX + 100}) {
+        SCOPED_TRACE(length);
+        DriverHarness h;
+        ASSERT_TRUE(h.IsValid());
+        QString deep = qEnvironmentVariable("PELLAN_IPC_DIR");
+        while (length - deep.size() > 201)
+            deep += "/" + QString(200, 'd');
+        deep += length - deep.size() > 1 ? "/" + QString(length - deep.size() - 1, 'd') : QString("d");
+        ASSERT_EQ(deep.size(), length);
+        if (length < PATH_MAX) {
+            ASSERT_TRUE(QDir().mkpath(deep));
+        }
+        TestHelper::EnvScope env;
+        env.Set("PELLAN_IPC_DIR", QFile::encodeName(deep));
+        EXPECT_EQ(DriverHarness::WaitExit(h.Start()), int(DriverExit::NoMailbox));
+        EXPECT_TRUE(HasLine(h.QtLogLines(), QStringLiteral("its path is %1 bytes long").arg(length)))
+            << h.QtLogLines().join("\n").toStdString();
+    }
 }
 
 TEST(DriverProcess, EndsCleanlyWhileItsTabletsStream)

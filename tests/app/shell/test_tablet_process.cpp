@@ -2,10 +2,13 @@
 // replaced by its stand-in.
 #include "common/base/ZJsonRead.h"
 #include "common/ipc/ZLocalMail.h"
+#include "common/ipc/ZLocalMail_QT.h"
+#include "common/ipc/ZShmGuard.h"
 #include "common/sys/AppConfig.h"
 #include "common/sys/ZGlobal.h"
 #include "platform/ProcessIdentity.h"
 #include "platform/ProcessPath.h"
+#include "platform/ZShmAccess.h"
 #include "platform/ZShmSegment.h"
 #include "tests/support/BundleFixture.h"
 #include "tests/support/DriverStandIn.h"
@@ -18,6 +21,7 @@
 #include <QTemporaryDir>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -28,6 +32,7 @@ const QString kBuiltRes = QStringLiteral(PELLAN_BINARY_DIR "/PellanTablet.app/Co
 const QString kBuiltExe = QStringLiteral(PELLAN_BINARY_DIR "/PellanTablet.app/Contents/MacOS/PellanTablet");
 const QString kBuiltDriver = kBuiltRes + "/PellanDriver.app/Contents/MacOS/PellanDriver";
 const QString kTabletSim = QStringLiteral(PELLAN_BINARY_DIR "/tools/tabletsim/tabletsim");
+const QString kMailTool = QStringLiteral(PELLAN_BINARY_DIR "/tools/mailtool/mailtool");
 
 class TabletProcess : public ::testing::Test {
 protected:
@@ -286,6 +291,74 @@ TEST_F(TabletProcess, SecondStartMailsShowToTheRunningInstance)
     EXPECT_EQ(WaitExit(Start()), 0);
     ASSERT_TRUE(TestHelper::WaitUntil([&] { return !running.MailsOf(760000).empty(); }));
     EXPECT_EQ(running.Mails().size(), 1u);
+}
+
+// PellanTablet crashed while the driver it started runs, and another process
+// got its process id. Its mailbox stays, held by the driver, made by a
+// process of that id: here this test process made it (in place of the
+// crashed program's) and the record of its making names an earlier start of
+// that id. Nothing takes it for a running PellanTablet: a mail into it is
+// refused, and the program started again runs and serves.
+TEST_F(TabletProcess, StartsAgainAfterACrashWhileItsDriverRunsAndItsIdIsAnotherProcesss)
+{
+    InstallRes();
+    ASSERT_TRUE(m_bundle.InstallProgram(BundleFixture::Driver, kBuiltDriver));
+    const QString appBox = AppConfig::GetMail_CfgApp();
+    QProcess* crashed = Start();
+    ASSERT_TRUE(TestHelper::WaitUntil(
+        [&] { return AppBoxExists() && ZLocalMail::IsExistMail(AppConfig::GetMail_Driver()); }));
+    crashed->kill();
+    EXPECT_EQ(WaitExit(crashed), -1001);
+
+    // The box, made by this process and held by the driver, which answers
+    // a heartbeat into it.
+    ASSERT_FALSE(AppBoxExists()) << "the crashed program's box, its maker gone";
+    ZShmSegment box(ZLocalMail_QT::NativeKeyOf(appBox));
+    {
+        ZShmGuard guard(box.NativeKey());
+        ASSERT_TRUE(guard.Lock());
+        ASSERT_TRUE(box.Create(ZLocalMail_QT::kBoxSize));
+    }
+    Json::Value heartbeat;
+    heartbeat["cmd"] = 2;
+    heartbeat["param"]["Brand"] = AppConfig::GetBrandName().toStdString();
+    heartbeat["SenderMailName"] = appBox.toStdString();
+    ASSERT_EQ(ZLocalMail::SendMail(AppConfig::GetMail_Driver(), heartbeat, 10000), "Success");
+    ASSERT_TRUE(TestHelper::WaitUntil([&] { return __atomic_load_n(box.Data(), __ATOMIC_ACQUIRE) == 1; }));
+    {
+        // The answer taken, as the program did before it crashed.
+        ZShmGuard guard(box.NativeKey());
+        ASSERT_TRUE(guard.Lock());
+        std::memset(box.Data(), 0, ZLocalMail_QT::kHeaderSize);
+    }
+    const qint64 self = QCoreApplication::applicationPid();
+    {
+        QFile record(box.NativeKey());
+        ASSERT_TRUE(record.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        record.write(QByteArray::number(self) + ' ' + QByteArray::number(Platform::ProcessStartTime(self) - 1) + '\n');
+    }
+    box.Detach();
+    ZShmAccess::SegmentInfo info;
+    ASSERT_TRUE(ZShmAccess::Query(box.NativeKey(), info));
+    ASSERT_EQ(info.creatorPid, self);
+    ASSERT_EQ(info.attachCount, 1u);
+
+    QProcess mailtool;
+    mailtool.start(kMailTool, {"send", appBox, R"({"cmd": 760000})"});
+    ASSERT_TRUE(mailtool.waitForFinished(TestHelper::kWaitMs));
+    EXPECT_NE(mailtool.exitCode(), 0);
+    EXPECT_EQ(mailtool.readAllStandardOutput().trimmed(), "The Mail is not exist");
+
+    QProcess* again = Start();
+    const qint64 pid = again->processId();
+    const auto ownBox = [&] {
+        ZShmAccess::SegmentInfo now;
+        return ZShmAccess::Query(box.NativeKey(), now) && now.creatorPid == pid;
+    };
+    EXPECT_TRUE(TestHelper::WaitUntil([&] { return ownBox() || again->state() == QProcess::NotRunning; }));
+    ASSERT_EQ(again->state(), QProcess::Running) << "it ended with " << again->exitCode();
+    Close();
+    EXPECT_EQ(WaitExit(again), 0);
 }
 
 TEST_F(TabletProcess, SegmentOfADeadInstanceIsTakenOver)

@@ -2,6 +2,7 @@
 // ownership and the layout the sender and owner share.
 #include "common/ipc/ZLocalMail_QT.h"
 #include "common/ipc/ZShmGuard.h"
+#include "platform/ProcessIdentity.h"
 #include "platform/ZShmAccess.h"
 #include "platform/ZShmSegment.h"
 #include "tests/common/ipc/MailCollector.h"
@@ -10,8 +11,11 @@
 #include "tests/support/WaitUntil.h"
 
 #include <cstring>
+#include <functional>
 #include <stdexcept>
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
 
 namespace {
@@ -172,6 +176,70 @@ TEST(MailTransport, BoxOfAKilledOwnerIsGoneAndCanBeCreatedAgain)
     ASSERT_EQ(own.CreateMail(box, nullptr), "Success");
     EXPECT_EQ(own.MailName(), box);
     EXPECT_TRUE(ZLocalMail_QT::IsExistMail(box));
+}
+
+// A box is its maker's only while that very process runs. Here this test
+// process made the box and holds it (as a driver that posted to it does),
+// and the key file's record of the maker says who made it: this process, an
+// earlier one that had its id (the maker ended, and this process got its
+// id), or nobody (a box of a build that kept no record, whose maker's id
+// alone decides). Every look at the box takes it for live or dead alike.
+TEST(MailTransport, BoxIsLiveOnlyWhileTheProcessThatMadeItRuns)
+{
+    const qint64 self = QCoreApplication::applicationPid();
+    const quint64 start = Platform::ProcessStartTime(self);
+    ASSERT_GT(start, 1u);
+    const struct {
+        const char* maker;
+        QByteArray record;   // null: as the box's making wrote it
+        bool live;
+    } records[] = {
+        {"this process", QByteArray(), true},
+        {"an earlier process with this id",
+         QByteArray::number(self) + ' ' + QByteArray::number(start - 1) + '\n', false},
+        {"not recorded", "", true},
+    };
+    ZMemery mail;
+    MailFixtures::Pattern(3, mail);
+    // Each look tells whether it took the box for live.
+    const struct {
+        const char* what;
+        std::function<bool(const QString&)> live;
+    } looks[] = {
+        {"IsExistMail", [](const QString& box) { return ZLocalMail_QT::IsExistMail(box); }},
+        {"PostMail", [&](const QString& box) { return ZLocalMail_QT::PostMail(box, 7, mail) == "Success"; }},
+        {"an endpoint's Post",
+         [&](const QString& box) {
+             ZLocalMail_QT sender;
+             return sender.Post(box, 7, mail) == "Success";
+         }},
+        {"CreateMail",
+         [](const QString& box) {
+             ZLocalMail_QT other;
+             return other.CreateMail(box, nullptr) == "The Mail have existed";
+         }},
+    };
+    for (const auto& r : records) {
+        for (const auto& look : looks) {
+            SCOPED_TRACE(std::string(r.maker) + ", " + look.what);
+            const QString box = TestHelper::UniqueName("MailMaker");
+            ZShmSegment made(ZLocalMail_QT::NativeKeyOf(box));
+            {
+                ZShmGuard guard(made.NativeKey());
+                ASSERT_TRUE(guard.Lock());
+                ASSERT_TRUE(made.Create(ZLocalMail_QT::kBoxSize));
+            }
+            if (!r.record.isNull()) {
+                QFile key(made.NativeKey());
+                ASSERT_TRUE(key.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                ASSERT_EQ(key.write(r.record), r.record.size());
+            }
+            EXPECT_EQ(look.live(box), r.live);
+            ZShmGuard guard(made.NativeKey());
+            ASSERT_TRUE(guard.Lock());
+            made.Remove();
+        }
+    }
 }
 
 TEST(MailTransport, BoxWithAnImpossibleLengthIsEmptiedWithoutReading)
