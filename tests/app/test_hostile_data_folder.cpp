@@ -133,9 +133,11 @@ struct Scene {
 struct Row {
     const char* name;
     std::function<void(Scene&)> before;                    // the data folder as the programs find it
-    std::function<void(Scene&, AppWithDriver&)> running;   // once both run and the tablet is connected
-    QString bundleWithin;                                  // the folder that holds the bundle
+    std::function<void(Scene&, AppWithDriver&)> running = nullptr;   // once both run, the tablet connected
+    QString bundleWithin = QString();                      // the folder that holds the bundle
 };
+
+void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
 
 // The key group's name in "EKeySetting.dt" and the first keyboard's in
 // "vk.js", as the files hold them.

@@ -112,12 +112,12 @@ TEST_F(StoreFile, LoadRemovesTemporaryFilesOfSavesKilledMidway)
         {"Other.dt.~pellan-write-a1B2c3a1B2c3", false, false},
         {"vk.js", false, false},
     };
+    for (const auto& f : files)
+        ASSERT_TRUE(WriteAll(DataFolder() + QLatin1Char('/') + QLatin1String(f.name), "{\"half\": "));
     Platform::Folder folder;
     ASSERT_TRUE(folder.Open(DataFolder()));
     std::vector<std::unique_ptr<Platform::WorkFile>> running;
     for (const auto& f : files) {
-        const QString path = DataFolder() + QLatin1Char('/') + QLatin1String(f.name);
-        ASSERT_TRUE(WriteAll(path, "{\"half\": "));
         if (f.running) {
             running.push_back(std::make_unique<Platform::WorkFile>());
             ASSERT_EQ(running.back()->TakeOver(folder, f.name), Platform::WorkFile::Take::Held);
