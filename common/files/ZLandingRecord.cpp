@@ -45,7 +45,8 @@ QByteArray RecordFileOf(const QByteArray& name, Form* form)
     *form = Form::New;
     if (file.isEmpty()) {
         const int infix = name.size() - 6 - kOldInfix.size();
-        if (infix > 0 && name.mid(infix, kOldInfix.size()) == kOldInfix && IsOldRandom(name.mid(infix + kOldInfix.size())))
+        if (infix > 0 && name.mid(infix, kOldInfix.size()) == kOldInfix
+            && IsOldRandom(name.mid(infix + kOldInfix.size())))
             file = name.left(infix);
         *form = Form::Old;
     }
@@ -136,7 +137,7 @@ QString PathOf(const Platform::Folder& folder, const QByteArray& name)
     return folder.Path() + QLatin1Char('/') + QFile::decodeName(name);
 }
 
-// A file with a record's name that is none of ours: logged once a run.
+// A file with a record's name that is not read as one: logged once a run.
 void LeftAlone(const Platform::Folder& folder, const QByteArray& name, const QString& why)
 {
     static std::mutex lock;
@@ -147,7 +148,7 @@ void LeftAlone(const Platform::Folder& folder, const QByteArray& name, const QSt
         if (!told.insert(path).second)
             return;
     }
-    g_Log.WriteLog(QStringLiteral("Left as it is, not a record of ours: %1 (%2)").arg(path, why));
+    g_Log.WriteLog(QStringLiteral("Left as it is, not read as a record of a landing: %1 (%2)").arg(path, why));
 }
 
 // Finishes one whole record held in `record`.
@@ -193,7 +194,8 @@ bool Finish(const Platform::Folder& folder, WorkFile& record, const std::vector<
     }
     // The record goes only once what landed is durable.
     if (!folder.Sync()) {
-        g_Log.WriteLog(QStringLiteral("Kept the record of a landing cut short, the folder cannot be synced: %1").arg(name));
+        g_Log.WriteLog(
+            QStringLiteral("Kept the record of a landing cut short, the folder cannot be synced: %1").arg(name));
         return true;
     }
     record.Remove();
@@ -204,7 +206,8 @@ bool Finish(const Platform::Folder& folder, WorkFile& record, const std::vector<
         g_Log.WriteLog(QStringLiteral("Gave up a landing cut short, %1 not whole; kept as they were: %2 (record %3)")
                            .arg(damaged.join(", "), kept.join(", "), name));
     else
-        g_Log.WriteLog(QStringLiteral("Gave up a landing cut short, not written: %1 (record %2)").arg(kept.join(", "), name));
+        g_Log.WriteLog(
+            QStringLiteral("Gave up a landing cut short, not written: %1 (record %2)").arg(kept.join(", "), name));
     return true;
 }
 

@@ -20,11 +20,11 @@
 #include "settings/store/IEKeySetting.h"
 #include "settings/vkeyboard/ZVKeyboardMng.h"
 #include "tests/support/DescriptorLimit.h"
+#include "tests/support/FolderTree.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestHelper.h"
 #include "tests/support/WaitUntil.h"
 
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -36,6 +36,8 @@ namespace {
 using UserSettingsTest::ExpectTheUsersSettings;
 using UserSettingsTest::Parse;
 using UserSettingsTest::Tablet;
+using TestHelper::Entry;
+using TestHelper::Tree;
 
 // The keyboards of the tablet, the first named `name`.
 QByteArray Keyboards(const char* name)
@@ -43,36 +45,6 @@ QByteArray Keyboards(const char* name)
     return QStringLiteral(R"({"%1": [{"LayoutType": 3, "GUID": "{k}", "CustomName": "%2", "Keys": []}]})")
         .arg(Tablet(), QString::fromLatin1(name))
         .toUtf8();
-}
-
-// What an entry is: a link's target, a folder's mark, a file's text (a
-// large one's size).
-QString Entry(const QString& path)
-{
-    const QFileInfo info(path);
-    if (info.isSymLink())
-        return QStringLiteral("-> ") + info.symLinkTarget();
-    if (info.isDir())
-        return QStringLiteral("folder");
-    if (!info.exists())
-        return QStringLiteral("missing");
-    if (info.size() > 1 << 20)
-        return QString::number(info.size());
-    return QString::fromUtf8(TestHelper::ReadFile(path));
-}
-
-// Everything below `root`, a line each.
-std::string Tree(const QString& root)
-{
-    QStringList lines;
-    QDirIterator it(root, QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        lines << QDir(root).relativeFilePath(path) + QStringLiteral(": ") + Entry(path);
-    }
-    lines.sort();
-    return lines.join('\n').toStdString();
 }
 
 // A record of the previous version: "landing", "<temporary path>\t<path>"
@@ -95,11 +67,15 @@ struct Scene {
     std::string group = "old";   // the key group's name both files must agree on
 
     QString File(const QString& name) const { return data + '/' + name; }
+    QByteArray Settings(const char* group) const
+    {
+        return QByteArray::fromStdString(UserSettingsTest::UserSettings(res, group));
+    }
     // "EKeySetting.dt" and "vk.js" with the user's settings, their key group
     // and keyboard named `name`.
     bool WritePair(const char* name) const
     {
-        return TestHelper::WriteFile(File("EKeySetting.dt"), QByteArray::fromStdString(UserSettingsTest::UserSettings(res, name)))
+        return TestHelper::WriteFile(File("EKeySetting.dt"), Settings(name))
             && TestHelper::WriteFile(File("vk.js"), Keyboards(name));
     }
     // A landing of both files named "new", its writer killed before file
@@ -108,7 +84,7 @@ struct Scene {
     {
         ZUserFile::SetLandingHook([step](int at) { return at != step; });
         ZUserFile::Staged staged;
-        EXPECT_TRUE(staged.Stage(File("EKeySetting.dt"), QByteArray::fromStdString(UserSettingsTest::UserSettings(res, "new")))
+        EXPECT_TRUE(staged.Stage(File("EKeySetting.dt"), Settings("new"))
                     && staged.Stage(File("vk.js"), Keyboards("new")));
         EXPECT_FALSE(staged.Land());
         ZUserFile::SetLandingHook(nullptr);
@@ -165,11 +141,13 @@ std::vector<Row> Rows()
              s.Keep("vk.js.landing-Ab1234", OldRecord({{s.outside + "/vk.js.Cd5678", s.outside + "/vk.js"}}));
              const QByteArray out = QFile::encodeName(s.outside).toPercentEncoding();
              s.Keep("EKeySetting.dt.~pellan-landing-AAAAAAAAAAAA",
-                    "landing 2\n" + out + "%2FEKeySetting.dt.~pellan-write-BBBBBBBBBBBB " + out + "%2FEKeySetting.dt\nend\n");
+                    "landing 2\n" + out + "%2FEKeySetting.dt.~pellan-write-BBBBBBBBBBBB " + out
+                        + "%2FEKeySetting.dt\nend\n");
          }},
         {"AHugeSparseRecord",
          [](Scene& s) {
-             for (const QString& name : QStringList{"EKeySetting.dt.landing-Big001", "vk.js.~pellan-landing-AAAAAAAAAAAA"}) {
+             const QStringList huge = {"EKeySetting.dt.landing-Big001", "vk.js.~pellan-landing-AAAAAAAAAAAA"};
+             for (const QString& name : huge) {
                  QFile file(s.File(name));
                  ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.resize(3LL << 30));
                  s.kept << name;
@@ -237,12 +215,12 @@ std::vector<Row> Rows()
         {"WhatThePreviousVersionLeft",
          [](Scene& s) {
              // A landing cut short after its first file, and a record cut short.
-             ASSERT_TRUE(TestHelper::WriteFile(s.File("EKeySetting.dt"),
-                                               QByteArray::fromStdString(UserSettingsTest::UserSettings(s.res, "new"))));
+             ASSERT_TRUE(TestHelper::WriteFile(s.File("EKeySetting.dt"), s.Settings("new")));
              ASSERT_TRUE(TestHelper::WriteFile(s.File("vk.js.Qw12Er"), Keyboards("new")));
              ASSERT_TRUE(TestHelper::WriteFile(
                  s.File("EKeySetting.dt.landing-Ab12Cd"),
-                 OldRecord({{s.File("EKeySetting.dt.Xy34Zw"), s.File("EKeySetting.dt")}, {s.File("vk.js.Qw12Er"), s.File("vk.js")}})));
+                 OldRecord({{s.File("EKeySetting.dt.Xy34Zw"), s.File("EKeySetting.dt")},
+                            {s.File("vk.js.Qw12Er"), s.File("vk.js")}})));
              s.Keep("vk.js.landing-Ef56Gh", OldRecord({{s.File("vk.js.Ij78Kl"), s.File("vk.js")}}).left(20));
              s.Keep("vk.js.Ij78Kl", Keyboards("newer"));
              s.Keep("EKeySetting.dt.bad-Mn90Op", "a copy under way");

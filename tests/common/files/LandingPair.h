@@ -70,7 +70,8 @@ struct Pair {
     // The names beside the two files: records and temporary files.
     QStringList Beside() const
     {
-        QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+        QStringList names =
+            QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
         names.removeAll(QStringLiteral("EKeySetting.dt"));
         names.removeAll(QStringLiteral("vk.js"));
         return names;

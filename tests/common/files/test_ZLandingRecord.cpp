@@ -7,10 +7,10 @@
 #include "platform/FileWrite.h"
 #include "tests/common/files/LandingPair.h"
 #include "tests/support/DescriptorLimit.h"
+#include "tests/support/FolderTree.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestFiles.h"
 
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <functional>
@@ -21,29 +21,7 @@
 namespace {
 
 using LandingTest::Pair;
-
-// Everything below `root`, a line each: a link's target, a folder's mark,
-// a file's text.
-std::string Tree(const QString& root)
-{
-    QStringList lines;
-    QDirIterator it(root, QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QFileInfo info(path);
-        QString line = QDir(root).relativeFilePath(path) + QStringLiteral(": ");
-        if (info.isSymLink())
-            line += QStringLiteral("-> ") + info.symLinkTarget();
-        else if (info.isDir())
-            line += QStringLiteral("folder");
-        else
-            line += QString::fromUtf8(TestHelper::ReadFile(path));
-        lines << line;
-    }
-    lines.sort();
-    return lines.join('\n').toStdString();
-}
+using TestHelper::Tree;
 
 // A record of the previous version: "landing", "<temporary path>\t<path>"
 // each, "end", the paths spelled through `folder`.
@@ -96,7 +74,9 @@ TEST(ZLandingRecord, ARecordLandsOnlyFilesOfItsOwnFolder)
                  + "\nend\n";
          }},
         {"bare names, no folder", oldName,
-         [](const QString&, const QString&) { return QByteArray("landing\nEKeySetting.dt.Ab1234\tEKeySetting.dt\nend\n"); }},
+         [](const QString&, const QString&) {
+             return QByteArray("landing\nEKeySetting.dt.Ab1234\tEKeySetting.dt\nend\n");
+         }},
         {"no file of ours", "notes.landing-Ab1234",
          [](const QString& data, const QString&) { return OldRecord(data, {{"notes.Ab1234", "notes"}}); }},
         {"a temporary file of no form of ours", oldName,
@@ -162,7 +142,8 @@ TEST(ZLandingRecord, ARecordLandsOnlyFilesOfItsOwnFolder)
         ASSERT_TRUE(TestHelper::WriteFile(pair.folder + "/vk.js.Qw12Er", Pair::NewB()));
         ASSERT_TRUE(TestHelper::WriteFile(
             pair.folder + '/' + oldName,
-            OldRecord(pair.dir.filePath(spelling), {{"EKeySetting.dt.Ab12Cd", "EKeySetting.dt"}, {"vk.js.Qw12Er", "vk.js"}})));
+            OldRecord(pair.dir.filePath(spelling),
+                      {{"EKeySetting.dt.Ab12Cd", "EKeySetting.dt"}, {"vk.js.Qw12Er", "vk.js"}})));
         EXPECT_EQ(ZUserFile::Read(pair.b).text, Pair::NewB());
         EXPECT_EQ(pair.Texts(), "new a | new b");
         EXPECT_EQ(pair.Names(), "EKeySetting.dt\nsub\nvk.js");
@@ -206,7 +187,8 @@ TEST(ZLandingRecord, AFileLargerThanARecordCanBeIsNeverRead)
         EXPECT_EQ(ZUserFile::Read(pair.a).text, Pair::OldA());
     for (const QString& name : names) {
         EXPECT_EQ(QFileInfo(name).size(), size);
-        EXPECT_EQ(log.Lines().filter(name + " (larger than a record can be)").size(), 1) << log.Lines().join('\n').toStdString();
+        EXPECT_EQ(log.Lines().filter(name + " (larger than a record can be)").size(), 1)
+            << log.Lines().join('\n').toStdString();
     }
 }
 
@@ -350,7 +332,8 @@ TEST(ZLandingRecord, WhatThePreviousVersionLeftIsFinishedOrLeftAsItIs)
         ASSERT_TRUE(TestHelper::WriteFile(pair.folder + "/vk.js.Qw12Er", Pair::NewB()));
         ASSERT_TRUE(TestHelper::WriteFile(
             pair.folder + "/EKeySetting.dt.landing-Ab12Cd",
-            OldRecord(pair.dir.filePath("alias"), {{"EKeySetting.dt.Xy34Zw", "EKeySetting.dt"}, {"vk.js.Qw12Er", "vk.js"}})));
+            OldRecord(pair.dir.filePath("alias"),
+                      {{"EKeySetting.dt.Xy34Zw", "EKeySetting.dt"}, {"vk.js.Qw12Er", "vk.js"}})));
         EXPECT_EQ(ZUserFile::Read(QFileInfo(pair.a).canonicalFilePath()).text, Pair::NewA());
         EXPECT_EQ(pair.Texts(), "new a | new b");
         EXPECT_EQ(pair.Names(), "EKeySetting.dt\nvk.js");
@@ -361,7 +344,8 @@ TEST(ZLandingRecord, WhatThePreviousVersionLeftIsFinishedOrLeftAsItIs)
         ASSERT_TRUE(QFile::link(pair.folder, alias));
         ZUserFile::SetLandingHook([](int step) { return step != 1; });
         ZUserFile::Staged staged;
-        ASSERT_TRUE(staged.Stage(alias + "/EKeySetting.dt", Pair::NewA()) && staged.Stage(alias + "/vk.js", Pair::NewB()));
+        ASSERT_TRUE(staged.Stage(alias + "/EKeySetting.dt", Pair::NewA()));
+        ASSERT_TRUE(staged.Stage(alias + "/vk.js", Pair::NewB()));
         EXPECT_FALSE(staged.Land());
         ZUserFile::SetLandingHook(nullptr);
         EXPECT_EQ(ZUserFile::Read(QFileInfo(pair.b).canonicalFilePath()).text, Pair::NewB());
@@ -383,5 +367,6 @@ TEST(ZLandingRecord, WhatThePreviousVersionLeftIsFinishedOrLeftAsItIs)
         EXPECT_TRUE(ZUserFile::Write(pair.b, Pair::OldB()));
     }
     EXPECT_EQ(Tree(pair.folder), before);
-    EXPECT_EQ(log.Lines().filter("Left as it is, not a record of ours: " + pair.folder + '/' + left[0]).size(), 1);
+    EXPECT_EQ(log.Lines().filter("Left as it is, not read as a record of a landing: " + pair.folder + '/' + left[0]).size(),
+              1);
 }
