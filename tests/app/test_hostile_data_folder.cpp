@@ -272,6 +272,11 @@ TEST_P(HostileDataFolder, NothingOutsideChangesAndTheFilesAgree)
     ASSERT_TRUE(TestHelper::WaitUntil([&] { return IEKeySetting::SettingsFileWrites() > writes; }))
         << "the first connect saved";
     app.Reloaded();
+    const auto expectKept = [&](const char* when) {
+        for (const QString& name : scene.kept)
+            EXPECT_EQ(Entry(scene.File(name)).toStdString(), keptBefore[name]) << name.toStdString() << ", " << when;
+    };
+    expectKept("after the first connect's save");
     if (row.running)
         row.running(scene, app);
     // Every file saved again, and read by the driver.
@@ -288,8 +293,7 @@ TEST_P(HostileDataFolder, NothingOutsideChangesAndTheFilesAgree)
     }
     ExpectTheUsersSettings(Parse(TestHelper::ReadFile(scene.File("EKeySetting.dt"))));
     EXPECT_EQ(Names(scene), scene.group + " | " + scene.group) << "the files agree";
-    for (const QString& name : scene.kept)
-        EXPECT_EQ(Entry(scene.File(name)).toStdString(), keptBefore[name]) << name.toStdString();
+    expectKept("after every file was saved and read again");
 }
 
 INSTANTIATE_TEST_SUITE_P(UserFilesWithDriver, HostileDataFolder, ::testing::ValuesIn(Rows()),
