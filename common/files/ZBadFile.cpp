@@ -1,5 +1,6 @@
 #include "common/files/ZBadFile.h"
 
+#include "common/files/ZOwnNames.h"
 #include "common/res/ZLogFile.h"
 #include "platform/FileWrite.h"
 
@@ -7,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QTemporaryFile>
 #include <algorithm>
 #include <limits>
 #include <map>
@@ -43,33 +43,35 @@ std::map<int, QFileInfo> Taken(const QString& path)
 
 bool IsCopy(const QFileInfo& entry) { return entry.isFile() && !entry.isSymLink(); }
 
-// The text written to a new file beside `path`, flushed to the disk and
-// then given the name `target` only when nothing has it.
-Platform::NewName WriteNew(const QString& path, const QByteArray& bytes, const QString& target)
+// The bare name of copy `n` of `path`.
+QByteArray NameOf(const QString& path, int n) { return ZOwnNames::BareName(PathOf(path, n)); }
+
+// The text written to a new file beside `path` (one of the copies' own
+// temporary files), flushed to the disk and then given the name `target`
+// only when nothing has it.
+Platform::NewName WriteNew(const Platform::Folder& folder, const QString& path, const QByteArray& bytes,
+                           const QByteArray& target)
 {
-    QTemporaryFile temp(path + QStringLiteral(".bad-XXXXXX"));
-    temp.setAutoRemove(false);
-    if (!temp.open())
+    const QByteArray file = ZOwnNames::BareName(path);
+    ZOwnNames::RemoveLeft(folder, file, ZOwnNames::Kind::Copy);
+    Platform::WorkFile temp;
+    if (!ZOwnNames::Create(temp, folder, file, ZOwnNames::Kind::Copy))
         return Platform::NewName::Failed;
-    const QString tempName = temp.fileName();
-    const bool written =
-        temp.write(bytes) == bytes.size() && temp.flush() && Platform::SyncFileData(int(temp.handle()));
-    temp.close();
-    Platform::NewName named = written && temp.error() == QFileDevice::NoError
-        ? Platform::GiveNewName(tempName, target) : Platform::NewName::Failed;
+    const bool written = temp.Write(bytes) && temp.Sync();
+    Platform::NewName named = written ? folder.GiveNewName(temp.Name(), target) : Platform::NewName::Failed;
     // Kept only once its name is on the disk too.
-    if (named == Platform::NewName::Given && !Platform::SyncFolder(QFileInfo(target).absolutePath())) {
-        QFile::remove(target);
+    if (named == Platform::NewName::Given && !folder.Sync()) {
+        folder.Remove(target);
         named = Platform::NewName::Failed;
     }
     if (named != Platform::NewName::Given)
-        QFile::remove(tempName);
+        temp.Remove();
     return named;
 }
 
 // The numbers ran out: every copy takes the lowest number free, in their
 // order, so that the next copy has a number again.
-void Renumber(const QString& path)
+void Renumber(const Platform::Folder& folder, const QString& path)
 {
     std::map<int, QFileInfo> taken = Taken(path);
     std::vector<std::pair<int, QFileInfo>> copies;
@@ -82,12 +84,12 @@ void Renumber(const QString& path)
             ++free;
         if (free >= copy.first)
             continue;
-        if (Platform::GiveNewName(copy.second.absoluteFilePath(), PathOf(path, free)) == Platform::NewName::Given) {
+        if (folder.GiveNewName(NameOf(path, copy.first), NameOf(path, free)) == Platform::NewName::Given) {
             taken[free] = QFileInfo(PathOf(path, free));
             taken.erase(copy.first);
         }
     }
-    Platform::SyncFolder(QFileInfo(path).absolutePath());
+    folder.Sync();
 }
 
 // The number after the newest copy of `path`.
@@ -101,15 +103,15 @@ int NextNumber(const std::map<int, QFileInfo>& taken)
 }
 
 // The oldest copies past kKept go.
-void RemoveOldest(const QString& path)
+void RemoveOldest(const Platform::Folder& folder, const QString& path)
 {
-    std::vector<QFileInfo> copies;
+    std::vector<int> copies;
     for (const auto& entry : Taken(path))
         if (IsCopy(entry.second))
-            copies.push_back(entry.second);
+            copies.push_back(entry.first);
     for (size_t i = 0; i + kKept < copies.size(); ++i) {
-        if (QFile::remove(copies[i].absoluteFilePath()))
-            g_Log.WriteLog(QStringLiteral("Removed the old copy %1").arg(copies[i].absoluteFilePath()));
+        if (folder.Remove(NameOf(path, copies[i])))
+            g_Log.WriteLog(QStringLiteral("Removed the old copy %1").arg(PathOf(path, copies[i])));
     }
 }
 
@@ -157,14 +159,19 @@ bool KeepAside(const QString& path, const QByteArray& bytes, const QString& why,
             *copy = kept;
         return true;
     }
+    Platform::Folder folder;
+    if (!folder.Open(QFileInfo(path).absolutePath())) {
+        g_Log.WriteLog(QStringLiteral("Cannot keep %1 aside (%2): its folder cannot be opened").arg(path, why));
+        return false;
+    }
     int n = NextNumber(taken);
     if (n > kLastNumber - kTries) {
-        Renumber(path);
+        Renumber(folder, path);
         n = NextNumber(Taken(path));
     }
     for (int tried = 0; tried < kTries && n <= kLastNumber; ++tried, ++n) {
         const QString target = PathOf(path, n);
-        const Platform::NewName named = WriteNew(path, bytes, target);
+        const Platform::NewName named = WriteNew(folder, path, bytes, NameOf(path, n));
         if (named == Platform::NewName::Taken)
             continue;
         if (named == Platform::NewName::Failed)
@@ -172,13 +179,13 @@ bool KeepAside(const QString& path, const QByteArray& bytes, const QString& why,
         // Another program that kept the same text meanwhile took a lower
         // number: that copy stays, this one goes.
         if (const int same = SameCopy(Taken(path), bytes, n)) {
-            QFile::remove(target);
+            folder.Remove(NameOf(path, n));
             if (copy)
                 *copy = PathOf(path, same);
             return true;
         }
         g_Log.WriteLog(QStringLiteral("Kept %1 as %2: %3").arg(path, target, why));
-        RemoveOldest(path);
+        RemoveOldest(folder, path);
         if (copy)
             *copy = target;
         return true;

@@ -7,6 +7,9 @@
 // or into a folder of that name: a name that is taken is passed over. The
 // newest kKept copies of a file are kept; a copy of the same text as one
 // already kept is not made twice. Both programs keep copies this one way.
+// A copy is written to a temporary file of its own first (ZOwnNames), which
+// is named and removed through the folder's descriptor; what a killed copy
+// left goes with the next copy of that file, or its next save.
 #pragma once
 
 #include <QByteArray>

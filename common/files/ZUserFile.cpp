@@ -1,6 +1,8 @@
 #include "common/files/ZUserFile.h"
 
 #include "common/files/ZBadFile.h"
+#include "common/files/ZLandingRecord.h"
+#include "common/files/ZOwnNames.h"
 #include "common/res/ZLogFile.h"
 #include "common/sys/ZGlobal.h"
 #include "platform/FileWrite.h"
@@ -8,9 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
-#include <cerrno>
-#include <cstring>
+#include <algorithm>
 #include <mutex>
 
 namespace ZUserFile {
@@ -137,39 +137,26 @@ bool HookAllows(int step)
     return !hook || hook(step);
 }
 
-// The record of a landing of several files: "<first file>.landing-XXXXXX"
-// beside it, lines "landing", "<temporary file>\t<file>" for each, "end".
-const char kLandingInfix[] = ".landing-";
-
 QString FolderOf(const QString& path) { return QFileInfo(path).absolutePath(); }
 
-// A temporary file of `target`'s own: "<target>.XXXXXX" beside it.
-bool IsTempOf(const QString& temp, const QString& target)
+// A staged text lands when it reads whole, or holds what an empty store
+// writes ("null"); never blanks or zero bytes alone, what a damaged disk
+// leaves.
+bool Lands(const QByteArray& text, QString* why)
 {
-    static const QRegularExpression suffix(QStringLiteral("^\\.(?=[a-z]*[A-Z0-9])[A-Za-z0-9]{6}$"));
-    return temp.startsWith(target) && suffix.match(temp.mid(target.size())).hasMatch();
+    const sRead read = Judge(text);
+    if (read.state == State::Whole || (read.state == State::Nothing && text.contains("null")))
+        return true;
+    *why = read.state == State::Damaged ? read.why : QStringLiteral("it holds nothing");
+    return false;
 }
 
-// The files of a whole record, each a temporary file and its file in
-// `folder`; false for a record cut short (no file landed yet then) or one
-// naming anything else.
-bool ParseLanding(const QByteArray& text, const QString& folder, std::vector<std::pair<QString, QString>>& files)
+void RemoveLeftTemps(const Platform::Folder& folder, const QByteArray& file)
 {
-    const QList<QByteArray> lines = text.split('\n');
-    if (lines.size() < 3 || lines.front() != "landing" || lines[lines.size() - 2] != "end"
-        || !lines.back().isEmpty())
-        return false;
-    for (int i = 1; i + 2 < lines.size(); ++i) {
-        const QList<QByteArray> pair = lines[i].split('\t');
-        if (pair.size() != 2)
-            return false;
-        const QString temp = QFile::decodeName(pair[0]);
-        const QString target = QFile::decodeName(pair[1]);
-        if (FolderOf(target) != folder || !IsTempOf(temp, target))
-            return false;
-        files.emplace_back(temp, target);
-    }
-    return !files.empty();
+    // A landing cut short first: its files are not left ones.
+    ZLandingRecord::FinishAll(folder, &Lands);
+    ZOwnNames::RemoveLeft(folder, file, ZOwnNames::Kind::Write);
+    ZOwnNames::RemoveLeft(folder, file, ZOwnNames::Kind::Copy);
 }
 
 } // namespace
@@ -182,60 +169,19 @@ void SetLandingHook(std::function<bool(int step)> hook)
 
 bool FinishLandings(const QString& path)
 {
-    bool met = false;
-    const QString folder = FolderOf(path);
-    const QStringList records = QDir(folder).entryList({QStringLiteral("*") + QLatin1String(kLandingInfix) + "*"},
-                                                       QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString& name : records) {
-        Platform::WorkFile record;
-        QByteArray text;
-        // Held: a landing under way.
-        if (!record.TakeOver(folder + QLatin1Char('/') + name) || !record.ReadAll(text))
-            continue;
-        std::vector<std::pair<QString, QString>> files;
-        if (!ParseLanding(text, folder, files)) {
-            record.Remove();   // cut short before any file landed; its temporary files go with the next saves
-            continue;
-        }
-        met = true;
-        QStringList given;
-        for (const auto& file : files) {
-            Platform::WorkFile temp;
-            // Gone: that file landed.
-            if (temp.TakeOver(file.first) && !temp.Rename(file.second)) {
-                given << file.second;
-                temp.Remove();
-            }
-        }
-        Platform::SyncFolder(folder);
-        record.Remove();
-        Platform::SyncFolder(folder);
-        if (given.isEmpty())
-            g_Log.WriteLog(QStringLiteral("Finished a landing cut short: %1").arg(name));
-        else
-            g_Log.WriteLog(QStringLiteral("Gave up a landing cut short, not written: %1").arg(given.join(", ")));
-    }
-    return met;
+    Platform::Folder folder;
+    return folder.Open(FolderOf(path)) && ZLandingRecord::FinishAll(folder, &Lands);
 }
 
 void RemoveLeftTemps(const QString& path)
 {
-    // A landing cut short first: its files are not left ones.
-    FinishLandings(path);
-    const QFileInfo target(path);
-    const QStringList found = target.dir().entryList({target.fileName() + QStringLiteral(".*")},
-                                                     QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString& name : found) {
-        const QString temp = target.dir().filePath(name);
-        Platform::WorkFile left;
-        // Held: a write under way.
-        if (IsTempOf(temp, target.filePath()) && left.TakeOver(temp) && left.Remove())
-            g_Log.WriteLog(QStringLiteral("Removed what a killed write left: %1").arg(temp));
-    }
+    Platform::Folder folder;
+    if (folder.Open(FolderOf(path)))
+        RemoveLeftTemps(folder, ZOwnNames::BareName(path));
 }
 
 struct Staged::sFile {
-    QString path;
+    QByteArray name;
     Platform::WorkFile temp;
 };
 
@@ -244,13 +190,24 @@ Staged::~Staged() { Cancel(); }
 
 bool Staged::Stage(const QString& path, const QByteArray& bytes)
 {
-    if (!QDir().mkpath(FolderOf(path)))
+    const QString folderPath = FolderOf(path);
+    const QByteArray name = ZOwnNames::BareName(path);
+    if (!QDir().mkpath(folderPath))
         return false;
-    RemoveLeftTemps(path);
+    if (!m_folder) {
+        auto folder = std::make_unique<Platform::Folder>();
+        if (!folder->Open(folderPath))
+            return false;
+        m_folder = std::move(folder);
+    } else if (!m_folder->IsSame(folderPath)) {
+        g_Log.WriteLog(QStringLiteral("Not staged, not in the folder of the files it lands with: %1").arg(path));
+        return false;
+    }
+    RemoveLeftTemps(*m_folder, name);
     // Never written in place: a write cut short must leave the old file.
     auto file = std::make_unique<sFile>();
-    file->path = path;
-    if (!file->temp.Create(path + QLatin1Char('.'), path))
+    file->name = name;
+    if (!ZOwnNames::Create(file->temp, *m_folder, name, ZOwnNames::Kind::Write))
         return false;
     if (!file->temp.Write(bytes) || !file->temp.Sync()) {
         file->temp.Remove();
@@ -264,17 +221,19 @@ bool Staged::Land()
 {
     if (m_files.empty())
         return false;
-    const QString folder = FolderOf(m_files.front()->path);
+    const Platform::Folder& folder = *m_folder;
     Platform::WorkFile record;
     if (m_files.size() > 1) {
-        QByteArray text("landing\n");
+        std::vector<ZLandingRecord::sEntry> entries;
         for (const auto& f : m_files)
-            text += QFile::encodeName(f->temp.Path()) + '\t' + QFile::encodeName(f->path) + '\n';
-        text += "end\n";
+            entries.push_back({f->temp.Name(), f->name});
+        const bool ours = std::all_of(m_files.begin(), m_files.end(),
+                                      [](const auto& f) { return ZOwnNames::IsLandingFile(f->name); });
         // Durable, under its name, before the first file lands.
-        if (!record.Create(m_files.front()->path + QLatin1String(kLandingInfix)) || !record.Write(text)
-            || !record.Sync() || !Platform::SyncFolder(folder)) {
-            g_Log.WriteLog(QStringLiteral("Not written, no record of the landing: %1").arg(m_files.front()->path));
+        if (!ours || !ZOwnNames::Create(record, folder, m_files.front()->name, ZOwnNames::Kind::Landing)
+            || !record.Write(ZLandingRecord::Text(entries)) || !record.Sync() || !folder.Sync()) {
+            g_Log.WriteLog(QStringLiteral("Not written, no record of the landing: %1")
+                               .arg(m_files.front()->temp.Path()));
             record.Remove();
             Cancel();
             return false;
@@ -287,15 +246,18 @@ bool Staged::Land()
             m_files.clear();   // as killed: all stays, let go of
             return false;
         }
-        if (!f.temp.Rename(f.path)) {
-            g_Log.WriteLog(QStringLiteral("Not written: %1 (%2)").arg(f.path, QString::fromLocal8Bit(std::strerror(errno))));
+        if (!f.temp.Rename(f.name)) {
+            g_Log.WriteLog(QStringLiteral("Not written: %1 (%2)").arg(f.temp.Path(), f.temp.Error()));
             break;
         }
     }
-    Platform::SyncFolder(folder);
-    if (landed > 0 && landed < m_files.size()) {
+    const bool durable = landed == 0 || folder.Sync();
+    if (landed > 0 && (landed < m_files.size() || !durable)) {
         // The record stays for the next reader or writer to finish.
-        g_Log.WriteLog(QStringLiteral("A landing cut short, to be finished: %1").arg(record.Path()));
+        if (!durable)
+            g_Log.WriteLog(QStringLiteral("Not landed, the folder cannot be synced: %1").arg(folder.Path()));
+        if (record.IsOpen())
+            g_Log.WriteLog(QStringLiteral("A landing cut short, to be finished: %1").arg(record.Path()));
         m_files.clear();
         return false;
     }
@@ -305,7 +267,7 @@ bool Staged::Land()
         return false;
     }
     if (record.Remove())
-        Platform::SyncFolder(folder);
+        folder.Sync();
     Cancel();   // what did not land
     return all;
 }
@@ -313,7 +275,7 @@ bool Staged::Land()
 void Staged::Cancel()
 {
     for (auto& f : m_files) {
-        if (f->temp.Path() != f->path)
+        if (f->temp.Name() != f->name)
             f->temp.Remove();
     }
     m_files.clear();

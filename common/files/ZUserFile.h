@@ -23,6 +23,10 @@
 #include <memory>
 #include <vector>
 
+namespace Platform {
+class Folder;
+}
+
 namespace ZUserFile {
 
 enum class State { Nothing, Whole, Damaged, Unreadable };
@@ -65,15 +69,16 @@ void TellUnreadable(const QString& path, const QString& why, sFileNotice::Then t
 void TellNotWritten(const QString& path, const QString& why);
 
 // A write that lands whole or not at all: the bytes go to a new file beside
-// `path` (folders are made), made durable, and only Land() puts it in the
-// place of `path`, the folder made durable too, before the caller tells
-// anyone. Several files staged on one Staged land together: a record of the
-// landing (beside the first file, durable before the first of them lands)
-// lets the next reader or writer of a file of that folder (Read, Stage)
-// finish what a writer killed midway began, so that after a crash at any
-// point they all hold the old texts or all the new ones. The files of one
-// landing lie in one folder. Temporary files that killed writes of a file
-// left are removed when it is staged again.
+// `path` (folders are made; ZOwnNames gives its name), made durable, and
+// only Land() puts it in the place of `path`, the folder made durable too,
+// before the caller tells anyone. Several files staged on one Staged land
+// together: a record of the landing (ZLandingRecord, beside the first file,
+// durable before the first of them lands) lets the next reader or writer of
+// a file of that folder (Read, Stage) finish what a writer killed midway
+// began, so that after a crash at any point they all hold the old texts or
+// all the new ones. The files of one landing lie in one folder and are
+// files of the programs (ZOwnNames::IsLandingFile). Temporary files that
+// killed writes of a file left are removed when it is staged again.
 class Staged {
 public:
     Staged();
@@ -85,10 +90,11 @@ public:
     // written (a full disk): nothing of `path` changed, and it is not staged.
     bool Stage(const QString& path, const QByteArray& bytes);
     // True when the write landed: every staged file holds exactly its
-    // staged bytes. False otherwise (also when nothing was staged): when the
-    // first file could not land, every file is as it was; a landing cut
-    // short later is finished by the next reader or writer of the folder,
-    // or given up by it when it cannot be finished (logged).
+    // staged bytes, durably. False otherwise (also when nothing was staged,
+    // and when the folder could not be made durable): when the first file
+    // could not land, every file is as it was; a landing cut short later is
+    // finished by the next reader or writer of the folder, or given up by
+    // it when it cannot be finished (logged).
     bool Land();
     // Drops what was staged.
     void Cancel();
@@ -96,6 +102,7 @@ public:
 private:
     struct sFile;
     std::vector<std::unique_ptr<sFile>> m_files;
+    std::unique_ptr<Platform::Folder> m_folder;   // where they lie
 };
 
 // Tests: runs before the landing renames file `step` (0 the first; the
@@ -106,8 +113,10 @@ void SetLandingHook(std::function<bool(int step)> hook);
 // Finishes what killed writers began in the folder of `path`: landings cut
 // short are finished (or given up when they cannot be: true when there was
 // one of either), and, those finished first, the temporary files of `path`
-// that nobody writes any more are removed. Read and Stage do the first
-// themselves, Stage the second too.
+// (of its writes and of its copies aside) that nobody writes any more are
+// removed. Read and Stage do the first themselves, Stage the second too. A
+// temporary file lands only when it reads whole by Judge (or holds what an
+// empty store writes).
 bool FinishLandings(const QString& path);
 void RemoveLeftTemps(const QString& path);
 

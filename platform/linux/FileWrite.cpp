@@ -1,9 +1,11 @@
 #include "platform/FileWrite.h"
 
 #include <QFile>
-#include <QRandomGenerator>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -12,6 +14,8 @@
 namespace Platform {
 
 namespace {
+
+std::atomic<bool> g_syncsFail{false};
 
 template <typename Call>
 int Retried(Call call)
@@ -23,28 +27,17 @@ int Retried(Call call)
     return result;
 }
 
-// Whether `path` names the open file `fd` itself (not a link to it, not
-// another file made since under that name).
-bool NamesFile(const QByteArray& path, int fd)
+// Whether `name` of the folder `dirFd` names the open file `fd` itself (not
+// a link to it, not another file made since under that name).
+bool NamesFile(int dirFd, const QByteArray& name, int fd)
 {
     struct stat named {};
     struct stat open {};
-    return ::lstat(path.constData(), &named) == 0 && ::fstat(fd, &open) == 0 && S_ISREG(named.st_mode)
-        && named.st_dev == open.st_dev && named.st_ino == open.st_ino;
+    return ::fstatat(dirFd, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(fd, &open) == 0
+        && S_ISREG(named.st_mode) && named.st_dev == open.st_dev && named.st_ino == open.st_ino;
 }
 
-QString RandomSuffix()
-{
-    static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    static const char kMarks[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    QString suffix;
-    for (int i = 0; i < 6; ++i)
-        suffix += QLatin1Char(kChars[QRandomGenerator::global()->bounded(int(sizeof kChars) - 1)]);
-    // Names of small letters alone may be someone's own ("backup").
-    suffix[int(QRandomGenerator::global()->bounded(6))] =
-        QLatin1Char(kMarks[QRandomGenerator::global()->bounded(int(sizeof kMarks) - 1)]);
-    return suffix;
-}
+QString SystemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
 } // namespace
 
@@ -55,23 +48,82 @@ bool SyncFileData(int fd)
     return Retried([fd] { return ::fdatasync(fd); }) == 0;
 }
 
-bool SyncFolder(const QString& folder)
+void SetFolderSyncsFail(bool fail) { g_syncsFail = fail; }
+
+// ---- Folder -----------------------------------------------------------------
+
+Folder::~Folder() { Close(); }
+
+bool Folder::IsBareName(const QByteArray& name)
 {
-    const QByteArray path = QFile::encodeName(folder.isEmpty() ? QStringLiteral(".") : folder);
-    const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool synced = Retried([fd] { return ::fsync(fd); }) == 0;
-    ::close(fd);
-    return synced;
+    return !name.isEmpty() && name != "." && name != ".." && !name.contains('/') && !name.contains('\0');
 }
 
-NewName GiveNewName(const QString& from, const QString& to)
+bool Folder::Open(const QString& path)
 {
-    const QByteArray source = QFile::encodeName(from);
-    const QByteArray target = QFile::encodeName(to);
+    Close();
+    const QByteArray encoded = QFile::encodeName(path.isEmpty() ? QStringLiteral(".") : path);
+    m_fd = ::open(encoded.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (m_fd >= 0)
+        m_path = path;
+    return m_fd >= 0;
+}
+
+void Folder::Close()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    m_path.clear();
+}
+
+bool Folder::IsSame(const QString& path) const
+{
+    struct stat named {};
+    struct stat open {};
+    return m_fd >= 0 && !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &named) == 0
+        && ::fstat(m_fd, &open) == 0 && S_ISDIR(named.st_mode) && named.st_dev == open.st_dev
+        && named.st_ino == open.st_ino;
+}
+
+bool Folder::Names(std::vector<QByteArray>& names) const
+{
+    names.clear();
+    if (m_fd < 0)
+        return false;
+    // A descriptor of its own, which the listing takes and closes.
+    const int fd = ::openat(m_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
+    if (!dir) {
+        if (fd >= 0)
+            ::close(fd);
+        return false;
+    }
+    errno = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != "..")
+            names.push_back(name);
+        errno = 0;
+    }
+    const bool listed = errno == 0;
+    ::closedir(dir);
+    return listed;
+}
+
+bool Folder::Sync() const
+{
+    if (m_fd < 0 || g_syncsFail)
+        return false;
+    return Retried([this] { return ::fsync(m_fd); }) == 0;
+}
+
+NewName Folder::GiveNewName(const QByteArray& from, const QByteArray& to) const
+{
+    if (m_fd < 0 || !IsBareName(from) || !IsBareName(to))
+        return NewName::Failed;
 #ifdef RENAME_NOREPLACE
-    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+    if (::renameat2(m_fd, from.constData(), m_fd, to.constData(), RENAME_NOREPLACE) == 0)
         return NewName::Given;
     if (errno == EEXIST)
         return NewName::Taken;
@@ -79,61 +131,117 @@ NewName GiveNewName(const QString& from, const QString& to)
         return NewName::Failed;
 #endif
     // A file system without that rename: a second name, then the first goes.
-    if (::link(source.constData(), target.constData()) != 0)
+    if (::linkat(m_fd, from.constData(), m_fd, to.constData(), 0) != 0)
         return errno == EEXIST ? NewName::Taken : NewName::Failed;
-    ::unlink(source.constData());
+    ::unlinkat(m_fd, from.constData(), 0);
     return NewName::Given;
+}
+
+bool Folder::Remove(const QByteArray& name) const
+{
+    return m_fd >= 0 && IsBareName(name) && ::unlinkat(m_fd, name.constData(), 0) == 0;
+}
+
+bool Folder::IsFile(const QByteArray& name, qint64* size) const
+{
+    struct stat st {};
+    if (m_fd < 0 || !IsBareName(name) || ::fstatat(m_fd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0
+        || !S_ISREG(st.st_mode))
+        return false;
+    if (size)
+        *size = qint64(st.st_size);
+    return true;
 }
 
 // ---- WorkFile ---------------------------------------------------------------
 
 WorkFile::~WorkFile() { Close(); }
 
-bool WorkFile::Create(const QString& prefix, const QString& likeFile)
+NewName WorkFile::Create(const Folder& folder, const QByteArray& name, const QByteArray& likeName)
 {
     Close();
-    struct stat like {};
-    const bool hasLike = !likeFile.isEmpty() && ::stat(QFile::encodeName(likeFile).constData(), &like) == 0
-        && S_ISREG(like.st_mode);
-    for (int tries = 0; tries < 100; ++tries) {
-        const QString path = prefix + RandomSuffix();
-        const QByteArray name = QFile::encodeName(path);
-        const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0) {
-            if (errno == EEXIST)
-                continue;
-            return false;
-        }
-        // A cleaner may have taken the new file for a left one before it
-        // was held here: it is then gone, and another is made.
-        if (Retried([fd] { return ::flock(fd, LOCK_EX); }) != 0 || !NamesFile(name, fd)) {
-            ::close(fd);
-            continue;
-        }
-        if (hasLike)
-            ::fchmod(fd, like.st_mode & 07777);
-        m_fd = fd;
-        m_path = path;
-        return true;
+    m_error.clear();
+    if (!folder.IsOpen() || !Folder::IsBareName(name)) {
+        m_error = QStringLiteral("no such name in a folder");
+        return NewName::Failed;
     }
-    return false;
+    struct stat like {};
+    const bool hasLike = Folder::IsBareName(likeName)
+        && ::fstatat(folder.Descriptor(), likeName.constData(), &like, AT_SYMLINK_NOFOLLOW) == 0
+        && S_ISREG(like.st_mode);
+    const int dirFd = ::fcntl(folder.Descriptor(), F_DUPFD_CLOEXEC, 0);
+    if (dirFd < 0) {
+        m_error = SystemError(errno);
+        return NewName::Failed;
+    }
+    const int fd = ::openat(dirFd, name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        const int error = errno;
+        ::close(dirFd);
+        m_error = SystemError(error);
+        return error == EEXIST ? NewName::Taken : NewName::Failed;
+    }
+    // A cleaner may have taken the new file for a left one before it was
+    // held here: it is then gone, and the name counts as taken.
+    if (Retried([fd] { return ::flock(fd, LOCK_EX); }) != 0 || !NamesFile(dirFd, name, fd)) {
+        ::close(fd);
+        ::close(dirFd);
+        return NewName::Taken;
+    }
+    if (hasLike)
+        ::fchmod(fd, like.st_mode & 07777);
+    m_fd = fd;
+    m_folderFd = dirFd;
+    m_folderPath = folder.Path();
+    m_name = name;
+    return NewName::Given;
 }
 
-bool WorkFile::TakeOver(const QString& path)
+WorkFile::Take WorkFile::TakeOver(const Folder& folder, const QByteArray& name)
 {
     Close();
-    const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return false;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || !NamesFile(name, fd)) {
+    m_error.clear();
+    if (!folder.IsOpen() || !Folder::IsBareName(name)) {
+        m_error = QStringLiteral("no such name in a folder");
+        return Take::Failed;
+    }
+    const int fd = ::openat(folder.Descriptor(), name.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        const int error = errno;
+        m_error = SystemError(error);
+        return error == ENOENT ? Take::Absent : Take::Failed;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        m_error = QStringLiteral("not a file");
         ::close(fd);
-        return false;
+        return Take::Failed;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        ::close(fd);
+        m_error = SystemError(error);
+        return error == EWOULDBLOCK ? Take::Busy : Take::Failed;
+    }
+    // Renamed or removed by its holder before it let go.
+    if (!NamesFile(folder.Descriptor(), name, fd)) {
+        ::close(fd);
+        return Take::Absent;
+    }
+    const int dirFd = ::fcntl(folder.Descriptor(), F_DUPFD_CLOEXEC, 0);
+    if (dirFd < 0) {
+        m_error = SystemError(errno);
+        ::close(fd);
+        return Take::Failed;
     }
     m_fd = fd;
-    m_path = path;
-    return true;
+    m_folderFd = dirFd;
+    m_folderPath = folder.Path();
+    m_name = name;
+    return Take::Held;
 }
+
+QString WorkFile::Path() const { return m_folderPath + QLatin1Char('/') + QFile::decodeName(m_name); }
 
 bool WorkFile::Write(const QByteArray& bytes)
 {
@@ -151,7 +259,13 @@ bool WorkFile::Write(const QByteArray& bytes)
     return m_fd >= 0;
 }
 
-bool WorkFile::ReadAll(QByteArray& bytes)
+qint64 WorkFile::Size() const
+{
+    struct stat st {};
+    return m_fd >= 0 && ::fstat(m_fd, &st) == 0 ? qint64(st.st_size) : -1;
+}
+
+bool WorkFile::ReadAll(QByteArray& bytes, qint64 most)
 {
     bytes.clear();
     if (m_fd < 0 || ::lseek(m_fd, 0, SEEK_SET) != 0)
@@ -161,27 +275,39 @@ bool WorkFile::ReadAll(QByteArray& bytes)
         const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0)
+        if (n < 0) {
+            m_error = SystemError(errno);
             return false;
+        }
         if (n == 0)
             return true;
+        if (qint64(bytes.size()) + n > most) {
+            bytes.clear();
+            m_error = QStringLiteral("larger than %1 bytes").arg(most);
+            return false;
+        }
         bytes.append(buffer, int(n));
     }
 }
 
 bool WorkFile::Sync() { return SyncFileData(m_fd); }
 
-bool WorkFile::Rename(const QString& to)
+bool WorkFile::Rename(const QByteArray& to)
 {
-    if (m_fd < 0 || ::rename(QFile::encodeName(m_path).constData(), QFile::encodeName(to).constData()) != 0)
+    if (m_fd < 0 || !Folder::IsBareName(to)
+        || ::renameat(m_folderFd, m_name.constData(), m_folderFd, to.constData()) != 0) {
+        m_error = SystemError(errno);
         return false;
-    m_path = to;
+    }
+    m_name = to;
     return true;
 }
 
 bool WorkFile::Remove()
 {
-    const bool removed = m_fd >= 0 && ::unlink(QFile::encodeName(m_path).constData()) == 0;
+    // Only while the name is still the held file's.
+    const bool removed = m_fd >= 0 && NamesFile(m_folderFd, m_name, m_fd)
+        && ::unlinkat(m_folderFd, m_name.constData(), 0) == 0;
     Close();
     return removed;
 }
@@ -190,8 +316,12 @@ void WorkFile::Close()
 {
     if (m_fd >= 0)
         ::close(m_fd);
+    if (m_folderFd >= 0)
+        ::close(m_folderFd);
     m_fd = -1;
-    m_path.clear();
+    m_folderFd = -1;
+    m_folderPath.clear();
+    m_name.clear();
 }
 
 } // namespace Platform

@@ -209,10 +209,10 @@ public:
     // had within a few seconds.
     static bool WriteSettingsFile(const Json::Value& value, const QString& path);
     static bool WriteBytesAtomic(const QByteArray& bytes, const QString& path);
-    // Removes the temporary files "<name>.XXXXXX" beside `path` that an
-    // atomic save killed midway left behind, those nobody writes any more
-    // (ZUserFile::RemoveLeftTemps; names of lower-case letters only are
-    // kept, they may be someone's own).
+    // Removes the temporary files beside `path` that an atomic save killed
+    // midway left behind, those nobody writes any more
+    // (ZUserFile::RemoveLeftTemps: only names of their own form, ZOwnNames;
+    // a user's files beside it stay).
     static void RemoveStaleSaveTemps(const QString& path);
     // The store's lock, opened on first use when Init was not called.
     static ZLockObj& StoreLock();

@@ -61,7 +61,7 @@ bool DriverBoxExists() { return ZLocalMail::IsExistMail(AppConfig::GetMail_Drive
 
 } // namespace
 
-AppWithDriver::AppWithDriver() = default;
+AppWithDriver::AppWithDriver(const QString& bundleWithin) : m_bundle(BundleFixture::Tablet, bundleWithin) {}
 
 AppWithDriver::~AppWithDriver() = default;
 

@@ -29,7 +29,8 @@ class ZSimClient;
 
 class AppWithDriver {
 public:
-    AppWithDriver();
+    // `bundleWithin`: the folder that holds the bundle (BundleFixture).
+    explicit AppWithDriver(const QString& bundleWithin = QString());
     ~AppWithDriver();
     AppWithDriver(const AppWithDriver&) = delete;
     AppWithDriver& operator=(const AppWithDriver&) = delete;

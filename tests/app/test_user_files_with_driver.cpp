@@ -2,6 +2,7 @@
 // catalogues, on files the user has and that get damaged: nothing the user
 // had is lost, and the user is told on screen.
 #include "tests/app/AppWithDriver.h"
+#include "tests/app/UserSettings.h"
 
 #include "app/ZFileNoticeDlg.h"
 #include "common/files/ZBadFile.h"
@@ -21,7 +22,11 @@
 
 namespace {
 
-const QString kTablet = QStringLiteral("CUS31_V633");   // express keys and a dial
+using UserSettingsTest::ExpectTheUsersSettings;
+using UserSettingsTest::Parse;
+using UserSettingsTest::UserSettings;
+
+const QString kTablet = UserSettingsTest::Tablet();
 const QString kPadR79 = QStringLiteral("PELLAN_V618");  // key pad with a display and two dials
 
 QString Hex(std::initializer_list<int> bytes)
@@ -33,44 +38,6 @@ QString Hex(std::initializer_list<int> bytes)
 }
 
 QString Dial(int number, int raw) { return Hex({8, 0xF1, 0, number, 0, raw, 0, 0, 0, 0, 0, 0}); }
-
-Json::Value Parse(QByteArray text)
-{
-    while (text.endsWith('\0'))
-        text.chop(1);
-    Json::Value value;
-    Json::Reader().parse(text.toStdString(), value);
-    return value;
-}
-
-// The factory settings as shipped, with the user's own for the tablet: five
-// application entries, a key of the user's name, and express key 3 showing
-// the indicator of dial 0.
-std::string UserSettings(const QString& res)
-{
-    ZUnZip zip;
-    EXPECT_TRUE(zip.OpenZip(res + "/data.rs"));
-    Json::Value root = Parse(zip.GetZipItemData(QStringLiteral("EKeySetting.dt")));
-    Json::Value& node = root[kTablet.toStdString()];
-    node["KeyCfgGroupNum"] = 0;
-    node["TabFuncOpts"] = 37;
-    for (int i = 1; i <= 5; ++i)
-        node["Apps"].append(Json::Value(Json::objectValue))["AppPath"] =
-            "/Applications/Paint" + std::to_string(i) + ".app";
-    Json::Value& group = node["KeyGroup"]["0"];
-    group["HKeys"]["key1"] = Parse(R"({"EKFunc": 1, "Keys": [2], "CustomName": "Mine"})");
-    group["HKeys"]["key3"] = Parse(R"({"EKFunc": 2147483648, "mekIndex": 0})");
-    group["MKeys"]["MKey0"]["CurGroupIndex"] = 0;
-    return Json::FastWriter().write(root);
-}
-
-// What the user had in the application's settings in use.
-void ExpectTheUsersSettings(const Json::Value& root)
-{
-    const Json::Value& node = root[kTablet.toStdString()];
-    EXPECT_EQ(node["Apps"].size(), 5u);
-    EXPECT_EQ(node["KeyGroup"]["0"]["HKeys"]["key1"]["CustomName"].asString(), "Mine");
-}
 
 QStringList NoticeLines()
 {

@@ -9,6 +9,7 @@
 #include "common/base/ZJsonKeeps.h"
 #include "common/files/ZBadFile.h"
 #include "common/sys/ZPublicFuncs.h"
+#include "platform/FileWrite.h"
 #include "tests/support/DamagedText.h"
 #include "tests/support/FileTexts.h"
 #include "tests/support/FileSizeLimit.h"
@@ -817,4 +818,18 @@ TEST_F(DriverSettings, ADialStepLandsInTheDialItWasCountedFrom)
         EXPECT_EQ(group, c.entry >= 0 ? 0 : 3);
         ASSERT_TRUE(ZEKConfig::WaitForWrites(10000));   // before the next case writes the file
     }
+}
+
+// A step whose folder cannot be made durable after the file took its place
+// has not landed: it is never announced as written, and stays in force.
+TEST_F(DriverSettings, AStepIsNotAnnouncedWhenTheFolderCannotBeSynced)
+{
+    int landed = 0;
+    int group = 0;
+    Platform::SetFolderSyncsFail(true);
+    TestHelper::Finally syncs([] { Platform::SetFolderSyncsFail(false); });
+    ASSERT_TRUE(ZEKConfig::SwitchMultipleFunctions("CUS31_V633", "", 0, group, true, [&landed] { ++landed; }));
+    ASSERT_TRUE(ZEKConfig::WaitForWrites(10000));
+    EXPECT_EQ(landed, 0);
+    EXPECT_EQ(ZEKConfig::GetMKeyGroupNum("CUS31_V633", "", 0), 1);
 }

@@ -5,6 +5,8 @@
 //   <root>/Applications/PellanTablet.app/Contents/Resources/PellanDriver.app/Contents/MacOS/PellanDriver
 //   <root>/Applications/PellanTablet.app/Contents/Resources/PellanDriver.app/Contents/Resources/
 // While it lives, ZGlobal's folders are those of the chosen program in it.
+// `within`, when given, is a folder of the root that holds the layout (its
+// name may hold any character a path may).
 #pragma once
 
 #include "common/sys/ZGlobal.h"
@@ -19,7 +21,7 @@ class BundleFixture {
 public:
     enum Program { Tablet, Driver };
 
-    explicit BundleFixture(Program program = Tablet)
+    explicit BundleFixture(Program program = Tablet, const QString& within = QString()) : m_within(within)
     {
         bool ok = m_root.isValid();
         for (const QString& exe : {TabletExe(), DriverExe()}) {
@@ -36,7 +38,8 @@ public:
 
     bool IsValid() const { return m_valid; }
 
-    QString AppDir() const { return m_root.path() + "/Applications"; }
+    QString Root() const { return m_within.isEmpty() ? m_root.path() : m_root.path() + "/" + m_within; }
+    QString AppDir() const { return Root() + "/Applications"; }
     QString TabletBundle() const { return AppDir() + "/PellanTablet.app"; }
     QString TabletExe() const { return TabletBundle() + "/Contents/MacOS/PellanTablet"; }
     QString TabletRes() const { return TabletBundle() + "/Contents/Resources"; }
@@ -62,5 +65,6 @@ public:
 
 private:
     QTemporaryDir m_root;
+    QString m_within;
     bool m_valid = false;
 };

@@ -1,9 +1,12 @@
 // Copies aside of a damaged file: numbered, never replacing an earlier one,
 // never written through a link, a bounded number kept.
 #include "common/files/ZBadFile.h"
+#include "common/files/ZOwnNames.h"
+#include "platform/FileWrite.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/TestHelper.h"
 
 #include <QDir>
 #include <QFile>
@@ -153,4 +156,38 @@ TEST(ZBadFile, FalseAndNothingLeftWhenNoCopyCanBeWritten)
     // Once there is room, the copy is made.
     EXPECT_TRUE(ZBadFile::KeepAside(path, QStringLiteral("damaged")));
     EXPECT_EQ(TestHelper::ReadFile(path + ".bad"), text);
+}
+
+// A copy killed midway (its writer ended by a full disk) leaves its
+// temporary file: the next copy of that file removes it, while a copy under
+// way keeps its own. The user's files beside the file stay.
+TEST(ZBadFile, WhatAKilledCopyLeftGoesWithTheNextCopy)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("vk.js");
+    ASSERT_TRUE(TestHelper::WriteFile(path, "{\"half\": "));
+    const QStringList users = {"vk.js.bad-Mine01", "vk.js.BAD", "vk.js.bad.old", "vk.js.Copy01"};
+    for (const QString& name : users)
+        ASSERT_TRUE(TestHelper::WriteFile(dir.filePath(name), "mine"));
+    TestHelper::Process killed(QStringLiteral("keep_aside_killed"), {path, QString::number(64 * 1024)});
+    ASSERT_TRUE(killed.Started());
+    killed.WaitExit();
+    ASSERT_TRUE(killed.Crashed());
+    QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : users + QStringList{"vk.js"})
+        left.removeAll(name);
+    ASSERT_EQ(left.size(), 1) << Names(dir.path());
+
+    Platform::Folder folder;
+    ASSERT_TRUE(folder.Open(dir.path()));
+    Platform::WorkFile running;
+    ASSERT_TRUE(ZOwnNames::Create(running, folder, "vk.js", ZOwnNames::Kind::Copy));
+    ASSERT_TRUE(ZBadFile::KeepAside(path, QStringLiteral("damaged")));
+    QStringList expected = users;
+    expected << "vk.js" << "vk.js.bad" << QString::fromLatin1(running.Name());
+    expected.sort();
+    EXPECT_EQ(Names(dir.path()), Lines(expected));
+    for (const QString& name : users)
+        EXPECT_EQ(TestHelper::ReadFile(dir.filePath(name)), QByteArray("mine"));
 }

@@ -1,8 +1,11 @@
 // The one rule both programs follow for the user's files: when a file is
 // damaged, when it may be written over, when a write landed.
 #include "common/files/ZBadFile.h"
+#include "common/files/ZLandingRecord.h"
+#include "common/files/ZOwnNames.h"
 #include "common/files/ZUserFile.h"
 #include "platform/FileWrite.h"
+#include "tests/common/files/LandingPair.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/NoticeCapture.h"
@@ -19,15 +22,7 @@ namespace {
 using State = ZUserFile::State;
 
 using Notices = TestHelper::NoticeCapture;
-
-// The names in a folder, one line each.
-std::string Names(const QString& folder)
-{
-    return QDir(folder)
-        .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name)
-        .join('\n')
-        .toStdString();
-}
+using LandingTest::Names;
 
 } // namespace
 
@@ -157,28 +152,7 @@ TEST(ZUserFile, ACommentedTextIsKeptAsideOnceBeforeASaveWritesOverIt)
     EXPECT_TRUE(read.known);
 }
 
-namespace {
-
-// Two files of one folder with their old texts, and a landing of new ones.
-struct Pair {
-    Pair()
-    {
-        EXPECT_TRUE(dir.isValid());
-        a = dir.filePath("data/EKeySetting.dt");
-        b = dir.filePath("data/vk.js");
-        EXPECT_TRUE(ZUserFile::Write(a, "old a"));
-        EXPECT_TRUE(ZUserFile::Write(b, "old b"));
-    }
-    ~Pair() { ZUserFile::SetLandingHook(nullptr); }
-    bool Stage(ZUserFile::Staged& staged) { return staged.Stage(a, "new a") && staged.Stage(b, "new b"); }
-    std::string Texts() { return (TestHelper::ReadFile(a) + " | " + TestHelper::ReadFile(b)).toStdString(); }
-    std::string Names() { return ::Names(dir.filePath("data")); }
-    QTemporaryDir dir;
-    QString a;
-    QString b;
-};
-
-} // namespace
+using LandingTest::Pair;
 
 // Files staged together land together: cut short at any step (as a killed
 // writer leaves them), the next reader or writer of the folder finds them
@@ -189,15 +163,9 @@ TEST(ZUserFile, FilesStagedTogetherLandTogetherAfterACrashAtAnyStep)
     for (int step = 0; step <= 2; ++step) {
         SCOPED_TRACE(step);
         Pair pair;
-        ZUserFile::SetLandingHook([step](int at) { return at != step; });
-        {
-            ZUserFile::Staged staged;
-            ASSERT_TRUE(pair.Stage(staged));
-            EXPECT_FALSE(staged.Land());
-        }
-        EXPECT_NE(pair.Names(), "EKeySetting.dt\nvk.js") << "the record of the landing stays";
-        ZUserFile::SetLandingHook(nullptr);
-        EXPECT_EQ(ZUserFile::Read(pair.b).text, QByteArray("new b"));
+        pair.CutAt(step);
+        EXPECT_TRUE(pair.HasRecord()) << pair.Names();
+        EXPECT_EQ(ZUserFile::Read(pair.b).text, Pair::NewB());
         EXPECT_EQ(pair.Texts(), "new a | new b");
         EXPECT_EQ(pair.Names(), "EKeySetting.dt\nvk.js");
     }
@@ -206,20 +174,26 @@ TEST(ZUserFile, FilesStagedTogetherLandTogetherAfterACrashAtAnyStep)
     // Killed before the record of the landing was whole, or before it was
     // written: every file is as it was, and what was left goes.
     Pair pair;
-    const QString folder = pair.dir.filePath("data");
-    for (const QString& f : {pair.a, pair.b}) {
+    Platform::Folder folder;
+    ASSERT_TRUE(folder.Open(pair.folder));
+    std::vector<ZLandingRecord::sEntry> entries;
+    for (const QByteArray file : {"EKeySetting.dt", "vk.js"}) {
         Platform::WorkFile left;
-        ASSERT_TRUE(left.Create(f + "."));
-        ASSERT_TRUE(left.Write("new"));
+        ASSERT_TRUE(ZOwnNames::Create(left, folder, file, ZOwnNames::Kind::Write));
+        ASSERT_TRUE(left.Write("{\"new\": 1}"));
+        entries.push_back({left.Name(), file});
     }
     Platform::WorkFile record;
-    ASSERT_TRUE(record.Create(pair.a + ".landing-"));
-    ASSERT_TRUE(record.Write(QFile::encodeName("landing\n" + pair.a + ".Xy1234\t" + pair.a + "\n")));
+    ASSERT_TRUE(ZOwnNames::Create(record, folder, "EKeySetting.dt", ZOwnNames::Kind::Landing));
+    const QByteArray whole = ZLandingRecord::Text(entries);
+    ASSERT_TRUE(record.Write(whole.left(whole.size() / 2)));
     record.Close();
-    EXPECT_EQ(ZUserFile::Read(pair.a).text, QByteArray("old a"));
-    EXPECT_TRUE(ZUserFile::Write(pair.b, "newer b"));
-    EXPECT_TRUE(ZUserFile::Write(pair.a, "newer a"));
-    EXPECT_EQ(pair.Texts(), "newer a | newer b");
+    EXPECT_EQ(ZUserFile::Read(pair.a).text, Pair::OldA());
+    EXPECT_FALSE(pair.HasRecord());
+    EXPECT_EQ(log.Lines().filter("Removed the record of a landing cut short before any file landed").size(), 1);
+    EXPECT_TRUE(ZUserFile::Write(pair.b, Pair::NewB()));
+    EXPECT_TRUE(ZUserFile::Write(pair.a, Pair::NewA()));
+    EXPECT_EQ(pair.Texts(), "new a | new b");
     EXPECT_EQ(pair.Names(), "EKeySetting.dt\nvk.js");
 }
 
@@ -237,7 +211,7 @@ TEST(ZUserFile, ALandingUnderWayIsLeftToItsWriter)
     ZUserFile::Staged staged;
     ASSERT_TRUE(pair.Stage(staged));
     EXPECT_TRUE(staged.Land());
-    EXPECT_EQ(seen, "old b | new a | old b");
+    EXPECT_EQ(seen, Pair::OldB().toStdString() + " | new a | old b");
     EXPECT_EQ(pair.Texts(), "new a | new b");
     EXPECT_EQ(pair.Names(), "EKeySetting.dt\nvk.js");
 }
@@ -255,28 +229,37 @@ TEST(ZUserFile, ALandingThatCannotBeFinishedIsGivenUp)
     EXPECT_FALSE(staged.Land());
     EXPECT_TRUE(ZUserFile::FinishLandings(pair.a));
     EXPECT_FALSE(ZUserFile::FinishLandings(pair.a));
-    EXPECT_EQ(TestHelper::ReadFile(pair.a), QByteArray("new a"));
+    EXPECT_EQ(TestHelper::ReadFile(pair.a), Pair::NewA());
     EXPECT_EQ(pair.Names(), "EKeySetting.dt\nvk.js");
     EXPECT_EQ(log.Lines().filter("Gave up a landing cut short, not written: " + pair.b).size(), 1);
 }
 
-// What killed writes of a file left beside it goes with its next save;
-// a write under way keeps its file, and names that are not those of
-// temporary files stay.
+// What killed writes of a file left beside it goes with its next save; a
+// write under way keeps its file, and every other name stays: the user's
+// own beside the file ("vk.js.BACKUP"), what the previous version's writes
+// left (which cannot be told from a user's), names near ours.
 TEST(ZUserFile, TemporaryFilesOfKilledWritesGoWithTheNextSave)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath("vk.js");
-    for (const char* name : {"vk.js.qWxyzA", "vk.js.ZZZZZZ", "vk.js.a1b2c3", "vk.js.backup", "vk.js.bad",
-                             "vk.js.abc", "vk.js.a1-2c3", "pen.json.a1B2c3"})
+    const QStringList left = {"vk.js.~pellan-write-qWxyzA0b1C2d", "vk.js.~pellan-write-ZZZZZZZZZZZZ",
+                              "vk.js.~pellan-copy-a1b2c3d4e5f6"};
+    const QStringList kept = {"vk.js.BACKUP", "vk.js.Copy01", "vk.js.OLD001", "vk.js.qWxyzA", "vk.js.bad",
+                              "vk.js.bad-Ab12Cd", "vk.js.backup", "vk.js.~pellan-write-short",
+                              "vk.js.~pellan-write-qWxyzA0b1C2d3", "vk.js.~pellan-write-qWxyzA0b1C2-",
+                              "vk.js.~pellan-landing-qWxyzA0b1C2d", "xvk.js.~pellan-write-qWxyzA0b1C2d",
+                              "pen.json.~pellan-write-qWxyzA0b1C2d", "vk.js~pellan-write-qWxyzA0b1C2d"};
+    for (const QString& name : left + kept)
         ASSERT_TRUE(TestHelper::WriteFile(dir.filePath(name), "{\"half\": "));
+    Platform::Folder folder;
+    ASSERT_TRUE(folder.Open(dir.path()));
     Platform::WorkFile running;
-    ASSERT_TRUE(running.Create(path + "."));
+    ASSERT_TRUE(ZOwnNames::Create(running, folder, "vk.js", ZOwnNames::Kind::Write));
     const QString runningName = QFileInfo(running.Path()).fileName();
     ASSERT_TRUE(ZUserFile::Write(path, "{}"));
-    QStringList expected = {"pen.json.a1B2c3", "vk.js", "vk.js.a1-2c3", "vk.js.abc", "vk.js.backup", "vk.js.bad",
-                            runningName};
+    QStringList expected = kept;
+    expected << "vk.js" << runningName;
     expected.sort();
     EXPECT_EQ(Names(dir.path()), expected.join('\n').toStdString());
     running.Close();

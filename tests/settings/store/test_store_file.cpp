@@ -88,7 +88,8 @@ TEST_F(StoreFile, ProgramsLoadAndSaveInTheirDataFolder)
 
 // What saves killed midway left beside the file goes at the start; the file
 // of a save running now (held by its writer) stays, and so do names that
-// are not those of a save's temporary files.
+// are not those of a save's temporary files: the user's own beside the
+// file, and what the previous version left, which cannot be told from them.
 TEST_F(StoreFile, LoadRemovesTemporaryFilesOfSavesKilledMidway)
 {
     WriteFactory();
@@ -97,24 +98,29 @@ TEST_F(StoreFile, LoadRemovesTemporaryFilesOfSavesKilledMidway)
         bool running;   // held by a save under way
         bool removed;
     } files[] = {
-        {"EKeySetting.dt.qWxyzA", false, true},
-        {"EKeySetting.dt.ZZZZZZ", false, true},
-        {"EKeySetting.dt.a1b2c3", false, true},
-        {"EKeySetting.dt.xYzabc", true, false},
+        {"EKeySetting.dt.~pellan-write-qWxyzAqWxyzA", false, true},
+        {"EKeySetting.dt.~pellan-write-ZZZZZZ000000", false, true},
+        {"EKeySetting.dt.~pellan-copy-a1b2c3a1b2c3", false, true},
+        {"EKeySetting.dt.~pellan-write-xYzabcxYzabc", true, false},
+        {"EKeySetting.dt.qWxyzA", false, false},
+        {"EKeySetting.dt.OLD001", false, false},   // names someone chose
+        {"EKeySetting.dt.BACKUP", false, false},
         {"EKeySetting.dt.bad", false, false},
-        {"EKeySetting.dt.backup", false, false},   // a name someone chose
+        {"EKeySetting.dt.backup", false, false},
         {"EKeySetting.dt.abc", false, false},
-        {"EKeySetting.dt.a1-2c3", false, false},
-        {"Other.dt.a1B2c3", false, false},
+        {"EKeySetting.dt.~pellan-write-a1-2c3a1-2c3", false, false},
+        {"Other.dt.~pellan-write-a1B2c3a1B2c3", false, false},
         {"vk.js", false, false},
     };
+    for (const auto& f : files)
+        ASSERT_TRUE(WriteAll(DataFolder() + QLatin1Char('/') + QLatin1String(f.name), "{\"half\": "));
+    Platform::Folder folder;
+    ASSERT_TRUE(folder.Open(DataFolder()));
     std::vector<std::unique_ptr<Platform::WorkFile>> running;
     for (const auto& f : files) {
-        const QString path = DataFolder() + QLatin1Char('/') + QLatin1String(f.name);
-        ASSERT_TRUE(WriteAll(path, "{\"half\": "));
         if (f.running) {
             running.push_back(std::make_unique<Platform::WorkFile>());
-            ASSERT_TRUE(running.back()->TakeOver(path));
+            ASSERT_EQ(running.back()->TakeOver(folder, f.name), Platform::WorkFile::Take::Held);
         }
     }
     ASSERT_TRUE(IEKeySetting::LoadConfig());
