@@ -19,6 +19,7 @@
 #include <iostream>
 #include <functional>
 #include <limits>
+#include <ostream>
 
 namespace {
 
@@ -82,6 +83,8 @@ struct sRow {
     std::function<void(Json::Value&)> change;   // of the tablet's entry
     std::vector<int> pointer;                   // the events a stroke posts
 };
+
+void PrintTo(const sRow& row, std::ostream* os) { *os << row.name; }
 
 class NumbersWithDriver : public ::testing::TestWithParam<sRow> {};
 
