@@ -6,6 +6,7 @@
 
 #include "common/res/ZUnZip.h"
 #include "common/sys/AppConfig.h"
+#include "common/sys/ZGlobal.h"
 #include "pages/device/ZDevDetailPage.h"
 #include "platform/events/ZPlatEvent.h"
 #include "settings/records/sUIAreaConfig.h"
@@ -25,12 +26,11 @@ namespace {
 
 const QString kTablet = QStringLiteral("CUS31_V633");
 
-Json::Value Parse(QByteArray text)
+// A number as a JSON text spells it.
+Json::Value Number(const char* text)
 {
-    while (text.endsWith('\0'))
-        text.chop(1);
     Json::Value value;
-    Json::Reader().parse(text.toStdString(), value);
+    Json::Reader().parse(text, value);
     return value;
 }
 
@@ -50,7 +50,8 @@ std::string Settings(const QString& res, const std::function<void(Json::Value&)>
 {
     ZUnZip zip;
     EXPECT_TRUE(zip.OpenZip(res + "/data.rs"));
-    Json::Value root = Parse(zip.GetZipItemData(QStringLiteral("EKeySetting.dt")));
+    Json::Value root;
+    EXPECT_TRUE(ZGlobal::JsonObjectFromMemory(zip.GetZipItemData(QStringLiteral("EKeySetting.dt")), root, 1));
     Json::Value& node = root[kTablet.toStdString()];
     EXPECT_TRUE(node.isObject());
     change(node);
@@ -118,17 +119,17 @@ TEST_P(NumbersWithDriver, TheTabletActsAndItsPagesShowTheWholeTablet)
     EXPECT_TRUE(app.m_window->isVisible()) << "the application runs";
 }
 
-const Json::Value kBeyond32 = Parse("2147483648");
+const Json::Value kBeyond32 = Number("2147483648");
 
 INSTANTIATE_TEST_SUITE_P(
     Beyond, NumbersWithDriver,
     ::testing::Values(
         sRow{"AreaModel", [](Json::Value& node) { node["AreaModel"] = kBeyond32; }, {EvLeftDragged}},
-        sRow{"AreaModelBelow", [](Json::Value& node) { node["AreaModel"] = Parse("-2147483649"); }, {EvLeftDragged}},
+        sRow{"AreaModelBelow", [](Json::Value& node) { node["AreaModel"] = Number("-2147483649"); }, {EvLeftDragged}},
         // The options read as 0x80000000, pressure off among them: the pen
         // moves the pointer.
         sRow{"EveryNumber", [](Json::Value& node) { EveryNumber(node, kBeyond32); }, {EvMoved, EvLeftDragged}},
-        sRow{"EveryNumberBeyond64Bits", [](Json::Value& node) { EveryNumber(node, Parse("18446744073709551616")); },
+        sRow{"EveryNumberBeyond64Bits", [](Json::Value& node) { EveryNumber(node, Number("18446744073709551616")); },
              {EvMoved, EvLeftDragged}}),
     [](const ::testing::TestParamInfo<sRow>& info) { return std::string(info.param.name); });
 
