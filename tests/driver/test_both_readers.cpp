@@ -3,8 +3,9 @@
 // does) give the same functions for every key group and application, also
 // where the selected group is not in the file, an entry's path ends in "/"
 // or spells its letters in the other Unicode form, or a dial's function
-// group was written without its quick functions. Each side is checked
-// against the row on its own: a row fails when either reads otherwise.
+// group was written without its quick functions, and the same value of
+// every number, however it is spelled or far beyond its range. Each side is
+// checked against the row on its own: a row fails when either reads otherwise.
 #include "driver/cfg/ZEKConfig.h"
 #include "driver/records/DialRecords.h"
 #include "driver/records/sEKInfo.h"
