@@ -17,7 +17,6 @@
 #include "tests/support/WaitUntil.h"
 
 #include <algorithm>
-#include <iostream>
 #include <functional>
 #include <limits>
 #include <ostream>

@@ -372,12 +372,15 @@ std::map<std::string, sMember> Members()
                      return k.Keys.size() == 1 ? double(k.Keys[0]) : -9.0;
                  }};
     const auto appDial = [] { return TabletConfig().MKeys[QStringLiteral("MKey0")]; };
-    m["MKeyType"] = {[=] { return double(appDial().MKeyType); },
-                     [] {
-                         Drv::sUIMKeyInfo dial;
-                         EXPECT_TRUE(C::GetMKeyInfo(kDev, QString(), 0, dial));
-                         return double(dial.MKeyType);
-                     }};
+    const auto driverDial = [] {
+        Drv::sUIMKeyInfo dial;
+        EXPECT_TRUE(C::GetMKeyInfo(kDev, QString(), 0, dial));
+        return dial;
+    };
+    m["MKeyType"] = {[=] { return double(appDial().MKeyType); }, [=] { return double(driverDial().MKeyType); }};
+    m["Number"] = {[=] { return double(appDial().Number); }, [=] { return double(driverDial().Number); }};
+    m["Sensibility"] = {[=] { return double(appDial().Sensibility); },
+                        [=] { return double(driverDial().Sensibility); }};
     m["CurGroupIndex"] = {[=] { return double(appDial().CurGroupIndex); },
                           [] { return double(C::GetMKeyGroupNum(kDev, QString(), 0)); }};
     return m;
@@ -390,16 +393,22 @@ std::map<std::string, sMember> Members()
 std::string MemberFile(const std::string& key, const std::string& value)
 {
     std::string node;
-    if (key == "EKFunc" || key == "CombKeyMask" || key == "ModifyKeyForMouse")
+    if (key == "EKFunc" || key == "CombKeyMask" || key == "ModifyKeyForMouse") {
         node = R"({"HKeys": {"key0": {")" + key + "\": " + value + "}}}";
-    else if (key == "Keys")
+    } else if (key == "Keys") {
         node = R"({"HKeys": {"key0": {"EKFunc": 1, "Keys": [)" + value + "]}}}";
-    else if (key == "MKeyType" || key == "CurGroupIndex")
-        node = R"({"MKeys": {"MKey0": {"Number": 0, "Reverse": false, "Sensibility": 1, )"
-            + std::string(key == "MKeyType" ? R"("CurGroupIndex": 0, )" : R"("MKeyType": 4, )") + "\"" + key
-            + "\": " + value + "}}}";
-    else
+    } else if (key == "MKeyType" || key == "CurGroupIndex" || key == "Number" || key == "Sensibility") {
+        // The dial's members a reader needs, the row's in place of its own.
+        const std::pair<const char*, const char*> dial[] = {
+            {"Number", "0"}, {"CurGroupIndex", "0"}, {"MKeyType", "4"}, {"Reverse", "false"}, {"Sensibility", "1"}};
+        std::string members;
+        for (const auto& m : dial)
+            members += std::string(members.empty() ? "" : ", ") + "\"" + m.first
+                + "\": " + (key == m.first ? value : m.second);
+        node = R"({"MKeys": {"MKey0": {)" + members + "}}}";
+    } else {
         node = R"({"AreaModel": 2, ")" + key + "\": " + value + "}";
+    }
     return R"({"DEV": )" + node + "}";
 }
 
@@ -552,6 +561,15 @@ TEST_F(BothReaders, EveryNumberReadsAlikeAtTheEdgesOfItsRange)
         {"MKeyType", "-1", 0},
         {"MKeyType", "2147483648", 0},
         {"MKeyType", "4294967300", 0},
+        // A dial's number and sensitivity: any 32-bit integer, as stored.
+        {"Number Sensibility", "2147483647", 2147483647},
+        {"Number Sensibility", "-2147483648", -2147483648.0},
+        {"Number Sensibility", "5.9", 5},
+        {"Number Sensibility", "2147483648", 0},
+        {"Number Sensibility", "-2147483649", 0},
+        {"Number Sensibility", "4294967297", 0},
+        {"Number Sensibility", "1e39", 0},
+        {"Number Sensibility", "\"3\"", 0},
         {"CurGroupIndex", "3", 3},
         {"CurGroupIndex", "4", 0},
         {"CurGroupIndex", "4294967298", 0},
