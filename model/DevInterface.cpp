@@ -298,10 +298,7 @@ bool DevInterface::GetPenConfig(sUIPenConfig& config)
 
 bool DevInterface::GetAreaConfig(sUIAreaConfig& area)
 {
-    const bool found = IEKeySetting::GetAreaConfig(m_TabletInfo.sDevType, area);
-    area.Right = std::min(1.0f, std::max(0.0f, area.Right));
-    area.Bottom = std::min(1.0f, std::max(0.0f, area.Bottom));
-    return found;
+    return IEKeySetting::GetAreaConfig(m_TabletInfo.sDevType, area);
 }
 
 int DevInterface::GetCurKeyGroup() { return IEKeySetting::GetKeyCfgGroupNum(m_TabletInfo.sDevType); }

@@ -97,7 +97,7 @@ public:
     static bool GetTabletConfig(sUITabletConfig& config, QString name);
     // May create the pen's settings first (saved and announced by the store).
     static bool GetPenConfig(sUIPenConfig& config);
-    // "Right" and "Bottom" are clamped to 0..1.
+    // Every edge within 0..1, as the store reads it.
     static bool GetAreaConfig(sUIAreaConfig& area);
     static int GetCurKeyGroup();
     static QString GetKeyGroupName(QString name, int index);

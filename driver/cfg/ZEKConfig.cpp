@@ -16,6 +16,10 @@
 #include "driver/records/sEKInfo.h"
 #include "driver/sys/AppConfig.h"
 #include "settings/records/MapNumbers.h"
+#include "settings/records/NumberRanges.h"
+#include "settings/records/OptionBits.h"
+#include "settings/records/sUIPenConfig.h"
+#include "settings/records/sUITabletConfig.h"
 #include "settings/store/DriverMembers.h"
 #include "settings/store/EKApps.h"
 #include "settings/store/EKGroups.h"
@@ -158,22 +162,29 @@ const Json::Value* PenAppNode(const ZEKDocument& doc, const QString& dev, int pe
     return appNode;
 }
 
-bool OptBit(const QString& dev, const char* member, unsigned bit, bool absent)
+// An option of the device's "TabFuncOpts" or "PenFuncOpt"; false for an
+// unknown device.
+bool TabOption(const QString& dev, sUITabletConfig::emTabFuncOpt opt)
 {
     const DocPtr doc = Current();
     const Json::Value* node = doc->DevNode(dev);
-    if (!node)
-        return false;
-    if (!node->isMember(member))
-        return absent;
-    return (ZJson::UInt(*node, member) & bit) != 0;
+    return node && (OptionBits::Tablet(*node) & sUITabletConfig::OptBit(opt)) != 0;
+}
+
+bool PenOption(const QString& dev, sUIPenConfig::emPenFuncOpt opt)
+{
+    const DocPtr doc = Current();
+    const Json::Value* node = doc->DevNode(dev);
+    return node && (OptionBits::Pen(*node) & sUIPenConfig::OptBit(opt)) != 0;
 }
 
 // The three stored points of a curve, each number held within [0, top].
 void ThreePoints(const Json::Value& node, int top, std::vector<ZQX::POINT>& pts)
 {
-    const auto at = [&](const char* key) { return qBound(0, ZJson::Int(node, key), top); };
-    pts = {{at("Ctr0X"), at("Ctr0Y")}, {at("Ctr1X"), at("Ctr1Y")}, {at("Ctr2X"), at("Ctr2Y")}};
+    int v[6];
+    for (int i = 0; i < 6; ++i)
+        v[i] = int(qBound<int64_t>(0, NumberRanges::Read(node, NumberRanges::kCurve[i]), top));
+    pts = {{v[0], v[1]}, {v[2], v[3]}, {v[4], v[5]}};
 }
 
 // A change of one of the driver's own members: made to the document in
@@ -671,22 +682,27 @@ bool ZEKConfig::GetCombKeyInfo(const QString& dev, const QString& app, uint64_t 
 bool ZEKConfig::IsEnableKey(const QString& dev, emKeyType type)
 {
     switch (type) {
-    case HKeys: return OptBit(dev, "TabFuncOpts", 0x1, true);
-    case SKeys: return OptBit(dev, "TabFuncOpts", 0x2, true);
-    case MKeys: return OptBit(dev, "TabFuncOpts", 0x4, true);
-    default: return OptBit(dev, "TabFuncOpts", 0, true);
+    case HKeys: return TabOption(dev, sUITabletConfig::TabOpt_HKey);
+    case SKeys: return TabOption(dev, sUITabletConfig::TabOpt_SKey);
+    case MKeys: return TabOption(dev, sUITabletConfig::TabOpt_MKey);
+    default: {
+        // No option of their own: on while the device has no options stored.
+        const DocPtr doc = Current();
+        const Json::Value* node = doc->DevNode(dev);
+        return node && !OptionBits::HasTablet(*node);
+    }
     }
 }
 
-bool ZEKConfig::IsEnableMultimedia(const QString& dev) { return OptBit(dev, "TabFuncOpts", 0x10, false); }
-bool ZEKConfig::IsEnableHKeyTouch(const QString& dev) { return OptBit(dev, "TabFuncOpts", 0x20, false); }
-bool ZEKConfig::IsEnablePressKeyView(const QString& dev) { return OptBit(dev, "TabFuncOpts", 0x100, false); }
-bool ZEKConfig::IsEnableDipAngle(const QString& dev) { return OptBit(dev, "PenFuncOpt", 0x1, true); }
-bool ZEKConfig::IsEnablePressure(const QString& dev) { return OptBit(dev, "PenFuncOpt", 0x2, true); }
-bool ZEKConfig::IsEnableWindowsInk(const QString& dev) { return OptBit(dev, "PenFuncOpt", 0x4, true); }
-bool ZEKConfig::IsMouseModle(const QString& dev) { return OptBit(dev, "PenFuncOpt", 0x8, false); }
-bool ZEKConfig::IsGameModle(const QString& dev) { return OptBit(dev, "PenFuncOpt", 0x10, false); }
-bool ZEKConfig::IsDisablePenKey0(const QString& dev) { return OptBit(dev, "PenFuncOpt", 0x20, false); }
+bool ZEKConfig::IsEnableMultimedia(const QString& dev) { return TabOption(dev, sUITabletConfig::TabOpt_Multimedia); }
+bool ZEKConfig::IsEnableHKeyTouch(const QString& dev) { return TabOption(dev, sUITabletConfig::TabOpt_TouchHKey); }
+bool ZEKConfig::IsEnablePressKeyView(const QString& dev) { return TabOption(dev, sUITabletConfig::TabOpt_KeyView); }
+bool ZEKConfig::IsEnableDipAngle(const QString& dev) { return PenOption(dev, sUIPenConfig::PenOpt_Tilt); }
+bool ZEKConfig::IsEnablePressure(const QString& dev) { return PenOption(dev, sUIPenConfig::PenOpt_Pressure); }
+bool ZEKConfig::IsEnableWindowsInk(const QString& dev) { return PenOption(dev, sUIPenConfig::PenOpt_WinInk); }
+bool ZEKConfig::IsMouseModle(const QString& dev) { return PenOption(dev, sUIPenConfig::PenOpt_MouseMode); }
+bool ZEKConfig::IsGameModle(const QString& dev) { return PenOption(dev, sUIPenConfig::PenOpt_GameMode); }
+bool ZEKConfig::IsDisablePenKey0(const QString& dev) { return PenOption(dev, sUIPenConfig::PenOpt_TipKey); }
 
 int ZEKConfig::GetScreenNum(const QString& dev) { return Current()->ScreenNum(dev); }
 
@@ -694,16 +710,14 @@ int ZEKConfig::GetRotateAngle(const QString& dev)
 {
     const DocPtr doc = Current();
     const Json::Value* node = doc->DevNode(dev);
-    return node ? ZJson::Int(*node, "RotateAngle") : 0;
+    return node ? int(NumberRanges::Read(*node, NumberRanges::kRotateAngle)) : 0;
 }
 
 float ZEKConfig::GetMouseSpeed(const QString& dev)
 {
     const DocPtr doc = Current();
     const Json::Value* node = doc->DevNode(dev);
-    // Held within the floats: the tablet holds it within its own range.
-    const float most = std::numeric_limits<float>::max();
-    return node ? MapNumbers::Held(ZJson::Double(*node, "MouseSpeed"), -most, most) : 10.0f;
+    return node ? float(NumberRanges::Read(*node, NumberRanges::kMouseSpeed)) : 10.0f;
 }
 
 bool ZEKConfig::GetCalibrateParam(const QString& dev, std::vector<int64_t>& values)
@@ -729,14 +743,9 @@ bool ZEKConfig::GetWorkArea(const QString& dev, sRectF& r)
     const Json::Value* node = doc->DevNode(dev);
     if (!node)
         return false;
-    auto real = [&](const char* key, float absent) {
-        const Json::Value& v = ZJson::Member(*node, key);
-        return v.type() == Json::realValue ? MapNumbers::Held(v.asDouble(), 0.0f, 1.0f) : absent;
-    };
-    r.left = real("Left", 0.0f);
-    r.top = real("Top", 0.0f);
-    r.right = real("Right", 1.0f);
-    r.bottom = real("Bottom", 1.0f);
+    float* const edges[] = {&r.left, &r.top, &r.right, &r.bottom};
+    for (int i = 0; i < 4; ++i)
+        *edges[i] = float(NumberRanges::Read(*node, NumberRanges::kTabletArea[i]));
     return true;
 }
 
@@ -749,20 +758,14 @@ bool ZEKConfig::GetScreenArea(const QString& dev, sRectF& r)
     r = sRectF();
     if (doc->DisplaySwitched(dev))
         return true;   // the whole display
-    auto number = [&](const char* key, float absent) {
-        const Json::Value& v = ZJson::Member(*node, key);
-        if (!v.isNumeric())
-            return absent;
-        if (!MapNumbers::IsFraction(v.asDouble())) {
-            g_Log.WriteLog(QStringLiteral("Refused %1 of %2: no fraction of a display").arg(key, dev));
-            return absent;
-        }
-        return float(v.asDouble());
-    };
-    r.left = number("ScreenMapAreaLeft", 0.0f);
-    r.top = number("ScreenMapAreaTop", 0.0f);
-    r.right = number("ScreenMapAreaRight", 1.0f);
-    r.bottom = number("ScreenMapAreaBottom", 1.0f);
+    float* const edges[] = {&r.left, &r.top, &r.right, &r.bottom};
+    for (int i = 0; i < 4; ++i) {
+        const NumberRanges::sReal& row = NumberRanges::kScreenArea[i];
+        const auto v = NumberRanges::Find(*node, row);
+        if (!v && ZJson::Member(*node, row.key).isNumeric())
+            g_Log.WriteLog(QStringLiteral("Refused %1 of %2: no fraction of a display").arg(row.key, dev));
+        *edges[i] = float(v.value_or(row.absent));
+    }
     return true;
 }
 
@@ -889,13 +892,13 @@ bool ZEKConfig::GetCfg(const QString& dev, Json::Value& node)
     return true;
 }
 
-bool ZEKConfig::IsEnableHoverSwitch(const QString& dev) { return OptBit(dev, "TabFuncOpts", 0x80, false); }
+bool ZEKConfig::IsEnableHoverSwitch(const QString& dev) { return TabOption(dev, sUITabletConfig::TabOpt_HoverSwitch); }
 
 int ZEKConfig::GetCurConfigIndexOfUIApp(const QString& dev)
 {
     const DocPtr doc = Current();
     const Json::Value* node = doc->DevNode(dev);
-    return node ? ZJson::Int(*node, "CurConfigIndex", -1) : -1;
+    return node ? int(NumberRanges::Read(*node, NumberRanges::kCurConfigIndex)) : -1;
 }
 
 namespace {

@@ -113,7 +113,7 @@ public:
     static QString GetAppPathByIndex(const QString& dev, int index);
     // A copy of the device's node; false for an unknown device.
     static bool GetCfg(const QString& dev, Json::Value& node);
-    // "TabFuncOpts" 0x80 (false when absent).
+    // The hover switch of "TabFuncOpts" (OptionBits).
     static bool IsEnableHoverSwitch(const QString& dev);
     // "CurConfigIndex"; -1 when absent or for an unknown device.
     static int GetCurConfigIndexOfUIApp(const QString& dev);

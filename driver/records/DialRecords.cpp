@@ -1,6 +1,7 @@
 #include "driver/records/DialRecords.h"
 
 #include "common/base/ZJsonRead.h"
+#include "settings/records/NumberRanges.h"
 #include "settings/records/sMuxFunc_Pellan.h"
 #include "settings/store/DriverMembers.h"
 
@@ -29,7 +30,7 @@ bool sMuxFuncClass_Mouse::InitWithJson(const Json::Value& json)
 {
     if (!IsClass(json, 3))
         return false;
-    ModifyKeyForMouse = uint16_t(ZJson::Int64(json, "ModifyKeyForMouse"));
+    ModifyKeyForMouse = uint16_t(NumberRanges::Read(json, NumberRanges::kModifyKeyForMouse));
     return true;
 }
 
@@ -82,7 +83,7 @@ bool sUIMKeyInfo::InitWithJson(const Json::Value& json)
         return false;
     Number = ZJson::Int(json, "Number");
     CurGroupIndex = DriverMembers::DialGroupOf(json);
-    MKeyType = ZJson::Int(json, "MKeyType");
+    MKeyType = int(NumberRanges::Read(json, NumberRanges::kMKeyType));
     Reverse = ZJson::Bool(json, "Reverse");
     Sensibility = ZJson::Int(json, "Sensibility");
     const Json::Value& groups = ZJson::Member(json, "mapMuxFunc");

@@ -2,6 +2,7 @@
 
 #include "common/base/ZJsonRead.h"
 #include "common/text/ZTextConvert.h"
+#include "settings/records/NumberRanges.h"
 #include "settings/records/sUIShortkeyInfo.h"
 
 #include <algorithm>
@@ -49,9 +50,11 @@ bool sKeyCode::InitWithJson(const Json::Value& json)
         return false;
     ModifyKey = ZJson::UInt(json, "ModifyKey");
     const Json::Value& keys = ZJson::Member(json, "Keys");
+    // A number of no key of the table names none: it is left out, not cut to another key.
     if (keys.isArray())
         for (const Json::Value& k : keys)
-            Keys.push_back(static_cast<uint8_t>(ZJson::ToInt64(k)));
+            if (const auto code = NumberRanges::Of(k, NumberRanges::kKeyByte))
+                Keys.push_back(static_cast<uint8_t>(*code));
     return true;
 }
 
@@ -129,7 +132,7 @@ bool sMuxFuncClass_Mouse::InitWithJson(const Json::Value& json)
 {
     if (!HasClass(json, MuxFuncClass, { "ModifyKeyForMouse" }))
         return false;
-    ModifyKeyForMouse = static_cast<uint16_t>(ZJson::Int64(json, "ModifyKeyForMouse"));
+    ModifyKeyForMouse = static_cast<uint16_t>(NumberRanges::Read(json, NumberRanges::kModifyKeyForMouse));
     return true;
 }
 

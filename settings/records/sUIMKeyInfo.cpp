@@ -2,6 +2,7 @@
 
 #include "common/base/ZJsonRead.h"
 #include "common/text/ZTextConvert.h"
+#include "settings/records/NumberRanges.h"
 #include "settings/store/DriverMembers.h"
 
 #include <climits>
@@ -60,7 +61,7 @@ bool sUIMKeyInfo::InitWithJson(const Json::Value& json)
             return false;
     Number = ZJson::Int(json, "Number");
     CurGroupIndex = DriverMembers::DialGroupOf(json);
-    MKeyType = static_cast<uint32_t>(ZJson::Int64(json, "MKeyType"));
+    MKeyType = static_cast<uint32_t>(NumberRanges::Read(json, NumberRanges::kMKeyType));
     Reverse = ZJson::Bool(json, "Reverse");
     Sensibility = ZJson::Int(json, "Sensibility");
 
@@ -82,7 +83,7 @@ bool sUIMKeyInfo::InitWithJsonFromCfgTool(const Json::Value& json)
         return false;
     Number = 0;
     CurGroupIndex = 0;
-    MKeyType = static_cast<uint32_t>(ZJson::Int64(json, "MKeyType"));
+    MKeyType = static_cast<uint32_t>(NumberRanges::Read(json, NumberRanges::kMKeyType));
     Reverse = false;
     Sensibility = 1;
 

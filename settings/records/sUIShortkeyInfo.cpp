@@ -1,6 +1,7 @@
 #include "settings/records/sUIShortkeyInfo.h"
 
 #include "common/base/ZJsonRead.h"
+#include "settings/records/NumberRanges.h"
 
 namespace {
 
@@ -51,17 +52,18 @@ void sUIShortkeyInfo::ReadJson(const Json::Value& json)
     AppPath.clear();
     CustomName.clear();
 
-    EKFunc = static_cast<uint32_t>(ZJson::Int64(json, "EKFunc"));
+    using namespace NumberRanges;
+    EKFunc = static_cast<uint32_t>(Read(json, kEKFunc));
     mekIndex = ZJson::Int(json, "mekIndex");
-    CombKeyMask = static_cast<uint16_t>(ZJson::Int64(json, "CombKeyMask"));
+    CombKeyMask = static_cast<uint16_t>(Read(json, kCombKeyMask));
 
     const Json::Value& keys = ZJson::Member(json, "Keys");
     if (keys.isArray())
         for (const Json::Value& k : keys)
-            Keys.push_back(ZJson::ToInt(k));
+            Keys.push_back(static_cast<int>(Of(k, kKeyCode).value_or(kKeyCode.absent)));
 
     MouseKeyFun = ZJson::Int(json, "MouseKeyFun");
-    ModifyKeyForMouse = static_cast<uint16_t>(ZJson::Int64(json, "ModifyKeyForMouse"));
+    ModifyKeyForMouse = static_cast<uint16_t>(Read(json, kModifyKeyForMouse));
     ToolFun = ZJson::Int(json, "ToolFun");
     Multimedia = ZJson::Int(json, "Multimedia");
     ShowFunc = ZJson::Int(json, "ShowFunc");

@@ -8,16 +8,16 @@
 #include "common/text/KBTable.h"
 #include "common/text/ZStrCoding.h"
 #include "settings/catalog/IDevLayout.h"
-#include "settings/records/MapNumbers.h"
+#include "settings/records/NumberRanges.h"
+#include "settings/records/OptionBits.h"
 #include "settings/store/DriverMembers.h"
 #include "settings/store/EKApps.h"
 
-#include <limits>
 #include <string>
 
 namespace {
 
-const char* const kCurve[] = {"Ctr0X", "Ctr0Y", "Ctr1X", "Ctr1Y", "Ctr2X", "Ctr2Y"};
+using NumberRanges::kCurve;
 
 int32_t* CurveField(sUIPenConfig& cfg, int i)
 {
@@ -25,12 +25,10 @@ int32_t* CurveField(sUIPenConfig& cfg, int i)
     return fields[i];
 }
 
-bool Has(const Json::Value& node, const char* key) { return !ZJson::Member(node, key).isNull(); }
-
 void ReadCurve(const Json::Value& node, sUIPenConfig& cfg)
 {
     for (int i = 0; i < 6; ++i)
-        *CurveField(cfg, i) = ZJson::Int(node, kCurve[i]);
+        *CurveField(cfg, i) = int32_t(NumberRanges::Read(node, kCurve[i]));
 }
 
 std::string PenMember(int pen) { return "PenID_" + std::to_string(pen); }
@@ -50,32 +48,9 @@ bool IEKeySetting::GetPenConfig_WorkMode(QString dev, QString app, sUIPenConfig&
     Json::Value* d = DevNode(dev);
     if (!d)
         return false;
-    if (Has(*d, "PenFuncOpt")) {
-        cfg.PenFuncOpt = ZJson::UInt(*d, "PenFuncOpt");
-    } else {
-        uint32_t opt = 0;
-        if (ZJson::Bool(*d, "GameMode"))
-            opt += 0x10;
-        if (ZJson::Bool(*d, "WinInk"))
-            opt += 0x4;
-        if (ZJson::Bool(*d, "MouseMode"))
-            opt += 0x8;
-        else if (opt == 0)
-            opt = 0x4;
-        cfg.PenFuncOpt = opt + 0x3;
-    }
-    if (Has(*d, "MouseSpeed")) {
-        // The share of the pages' speed range (a negative value reads as 0).
-        cfg.MouseSpeed = MapNumbers::Held(ZJson::Double(*d, "MouseSpeed"), 0.0f, 1.0f);
-    } else {
-        cfg.MouseSpeed = 0.5f;
-    }
-    if (Has(*d, "MaxPressSensitivity")) {
-        const int s = ZJson::Int(*d, "MaxPressSensitivity");
-        cfg.MaxPressSensitivity = s <= 0 ? 1 : s;
-    } else {
-        cfg.MaxPressSensitivity = 1;
-    }
+    cfg.PenFuncOpt = OptionBits::Pen(*d);
+    cfg.MouseSpeed = float(NumberRanges::Read(*d, NumberRanges::kMouseSpeed));
+    cfg.MaxPressSensitivity = int32_t(NumberRanges::Read(*d, NumberRanges::kMaxPressSensitivity));
     Json::Value* node = GetAppCfgEx(dev, app);
     ReadCurve(node ? *node : *d, cfg);
     return true;
@@ -94,7 +69,7 @@ bool IEKeySetting::SetPenConfig_WorkMode(QString dev, QString app, sUIPenConfig&
     if (!node)
         node = d;
     for (int i = 0; i < 6; ++i)
-        (*node)[kCurve[i]] = Json::Value(*CurveField(cfg, i));
+        (*node)[kCurve[i].key] = Json::Value(*CurveField(cfg, i));
     return true;
 }
 
@@ -145,7 +120,7 @@ bool IEKeySetting::SetDigitalPenKeysInfoEx(QString dev, int pen, QString app, sU
         e = Json::Value(Json::objectValue);
     Json::Value curve(Json::objectValue);
     for (int i = 0; i < 6; ++i)
-        curve[kCurve[i]] = Json::Value(*CurveField(cfg, i));
+        curve[kCurve[i].key] = Json::Value(*CurveField(cfg, i));
     e["PCurve"] = curve;
     Json::Value keys;
     for (const auto& entry : cfg.PenKeys)
@@ -235,29 +210,17 @@ bool IEKeySetting::GetAreaConfig(QString dev, sUIAreaConfig& area)
     Json::Value* d = DevNode(dev);
     if (!d)
         return false;
+    using namespace NumberRanges;
     area.ScreenNum = DriverMembers::DisplayOf(*d);
-    area.RotateAngle = ZJson::Int(*d, "RotateAngle");
-    // A screen fraction outside 0 to 1 is refused: the default takes its place.
-    auto fraction = [&](const char* key, double absent) {
-        const double v = ZJson::Double(*d, key, absent);
-        return static_cast<float>(MapNumbers::IsFraction(v) ? v : absent);
-    };
-    area.ScreenMapAreaLeft = fraction("ScreenMapAreaLeft", 0.0);
-    area.ScreenMapAreaTop = fraction("ScreenMapAreaTop", 0.0);
-    area.ScreenMapAreaRight = fraction("ScreenMapAreaRight", 1.0);
-    area.ScreenMapAreaBottom = fraction("ScreenMapAreaBottom", 1.0);
-    // Fractions of the tablet as stored, held within the floats.
-    const float most = std::numeric_limits<float>::max();
-    auto real = [&](const char* key, float absent) {
-        const Json::Value& v = ZJson::Member(*d, key);
-        return v.isDouble() ? MapNumbers::Held(v.asDouble(), -most, most) : absent;
-    };
-    area.Left = real("Left", 0.0f);
-    area.Top = real("Top", 0.0f);
-    area.Right = real("Right", 1.0f);
-    area.Bottom = real("Bottom", 1.0f);
-    const Json::Value& model = ZJson::Member(*d, "AreaModel");
-    area.AreaModel = model.type() == Json::intValue ? model.asInt() : 0;
+    area.RotateAngle = int32_t(Read(*d, kRotateAngle));
+    float* const screen[] = {&area.ScreenMapAreaLeft, &area.ScreenMapAreaTop, &area.ScreenMapAreaRight,
+                             &area.ScreenMapAreaBottom};
+    float* const tablet[] = {&area.Left, &area.Top, &area.Right, &area.Bottom};
+    for (int i = 0; i < 4; ++i) {
+        *screen[i] = float(Read(*d, kScreenArea[i]));
+        *tablet[i] = float(Read(*d, kTabletArea[i]));
+    }
+    area.AreaModel = int32_t(Read(*d, kAreaModel));
     if (area.AreaModel == sUIAreaConfig::Area_Whole) {
         area.Left = 0.0f;
         area.Right = 1.0f;

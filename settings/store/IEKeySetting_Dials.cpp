@@ -3,24 +3,13 @@
 #include "settings/store/IEKeySetting.h"
 
 #include "common/base/ZJsonRead.h"
+#include "settings/records/NumberRanges.h"
+#include "settings/records/OptionBits.h"
 #include "settings/records/sUIMKeyInfo.h"
 #include "settings/records/sUITabletConfig.h"
 #include "settings/store/EKTree.h"
 
 namespace {
-
-constexpr unsigned kDefaultTabFuncOpts = 0x57;
-
-// The member's value when the node has it (null reads as 0, as the
-// library converts it), else `absent`; nothing is added to the node.
-template <typename T>
-T Option(const Json::Value& node, const char* key, T absent, T (*convert)(const Json::Value&, T))
-{
-    if (!node.isObject() || !node.isMember(key))
-        return absent;
-    const Json::Value& v = node[key];
-    return v.isNull() ? T(0) : convert(v, absent);
-}
 
 // "MKey3" -> 3; 0 when what is left is no number.
 int DialNumber(const std::string& name)
@@ -71,9 +60,9 @@ bool IEKeySetting::GetTabletConfig(QString dev, QString app, sUITabletConfig& co
     Json::Value* node = DevNode(dev);
     if (!node)
         return false;
-    config.TabFuncOpts = Option<unsigned>(*node, "TabFuncOpts", config.TabFuncOpts | kDefaultTabFuncOpts, ZJson::ToUInt);
-    config.Brightness = Option<int>(*node, "Brightness", 1, ZJson::ToInt);
-    config.DormantTime = Option<int>(*node, "DormantTime", 0, ZJson::ToInt);
+    config.TabFuncOpts = OptionBits::Tablet(*node, config.TabFuncOpts);
+    config.Brightness = int32_t(NumberRanges::Read(*node, NumberRanges::kBrightness));
+    config.DormantTime = int32_t(NumberRanges::Read(*node, NumberRanges::kDormantTime));
 
     GetEKeysSetting(dev, app, EKeyType_HKey, config.HKeys, group);
     GetEKeysSetting(dev, app, EKeyType_SKey, config.SKeys, group);

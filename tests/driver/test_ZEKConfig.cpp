@@ -266,8 +266,9 @@ TEST_F(DriverSettings, DialRecordReaders)
     Drv::sMuxFuncClass_Mouse mouse;
     EXPECT_TRUE(mouse.InitWithJson(parse(R"({"MuxFuncClass": 3})")));
     EXPECT_EQ(mouse.ModifyKeyForMouse, 0);
+    // Beyond 16 bits: no modifier, not the low bits.
     EXPECT_TRUE(mouse.InitWithJson(parse(R"({"MuxFuncClass": 3, "ModifyKeyForMouse": 65540})")));
-    EXPECT_EQ(mouse.ModifyKeyForMouse, 4);
+    EXPECT_EQ(mouse.ModifyKeyForMouse, 0);
     EXPECT_FALSE(mouse.InitWithJson(parse(R"({"MuxFuncClass": "3"})")));
 
     // A group of an earlier version's file, without its quick functions (or
@@ -314,8 +315,8 @@ TEST_F(DriverSettings, OptionBits)
     } cases[] = {
         // TabFuncOpts 0x11, PenFuncOpt 0x8
         {"CUS31_V633", true, false, false, false, true, false, false, false, false, false, true, false, false},
-        // neither member: keys on, extras off; tilt, pressure and ink on
-        {"BARE_DEV", true, true, true, true, false, false, false, true, true, true, false, false, false},
+        // neither member: the application's defaults, keys and media keys on; tilt, pressure and ink on
+        {"BARE_DEV", true, true, true, true, true, false, false, true, true, true, false, false, false},
         // unknown device: everything off
         {"NO_DEV", false, false, false, false, false, false, false, false, false, false, false, false, false},
     };
@@ -356,7 +357,7 @@ TEST_F(DriverSettings, MappingValues)
     EXPECT_EQ(ZEKConfig::GetScreenNum("NO_DEV"), -1);
     EXPECT_EQ(ZEKConfig::GetRotateAngle("CUS31_V633"), 90);
     EXPECT_EQ(ZEKConfig::GetRotateAngle("NO_DEV"), 0);
-    EXPECT_FLOAT_EQ(ZEKConfig::GetMouseSpeed("CUS31_V633"), 2.5f);
+    EXPECT_FLOAT_EQ(ZEKConfig::GetMouseSpeed("CUS31_V633"), 1.0f);   // 2.5 held within 0 to 1
     EXPECT_FLOAT_EQ(ZEKConfig::GetMouseSpeed("NO_DEV"), 10.0f);
     std::vector<int64_t> cal;
     ASSERT_TRUE(ZEKConfig::GetCalibrateParam("CUS31_V633", cal));
@@ -365,9 +366,9 @@ TEST_F(DriverSettings, MappingValues)
     EXPECT_TRUE(cal.empty());
 
     // Nothing was cached for the unknown device: a load that adds it answers.
-    ASSERT_TRUE(Write(R"({"NO_DEV": {"MouseSpeed": 3.0, "RotateAngle": 180}})"));
+    ASSERT_TRUE(Write(R"({"NO_DEV": {"MouseSpeed": 0.75, "RotateAngle": 180}})"));
     ASSERT_TRUE(ZEKConfig::LoadConfig(m_path));
-    EXPECT_FLOAT_EQ(ZEKConfig::GetMouseSpeed("NO_DEV"), 3.0f);
+    EXPECT_FLOAT_EQ(ZEKConfig::GetMouseSpeed("NO_DEV"), 0.75f);
     EXPECT_EQ(ZEKConfig::GetRotateAngle("NO_DEV"), 180);
 }
 
@@ -502,7 +503,7 @@ TEST_F(DriverSettings, NumbersBeyondTheirRangeNeitherOverflowNorStick)
         const Json::Value node = FileJson()["DEV"];
         EXPECT_EQ(node["ScreenNum"], row.nextDisplay);
         EXPECT_EQ(node["KeyGroup"]["0"]["MKeys"]["MKey0"]["CurGroupIndex"], row.nextGroup);
-        EXPECT_EQ(ZEKConfig::GetMouseSpeed("DEV"), std::numeric_limits<float>::max());
+        EXPECT_EQ(ZEKConfig::GetMouseSpeed("DEV"), 1.0f);
         sRectF r;
         ASSERT_TRUE(ZEKConfig::GetWorkArea("DEV", r));
         EXPECT_EQ(r.left, 1.0f);

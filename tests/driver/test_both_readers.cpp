@@ -3,12 +3,14 @@
 // does) give the same functions for every key group and application, also
 // where the selected group is not in the file, an entry's path ends in "/"
 // or spells its letters in the other Unicode form, or a dial's function
-// group was written without its quick functions. Each side is checked
-// against the row on its own: a row fails when either reads otherwise.
+// group was written without its quick functions, and the same value of
+// every number, however it is spelled or far beyond its range. Each side is
+// checked against the row on its own: a row fails when either reads otherwise.
 #include "driver/cfg/ZEKConfig.h"
 #include "driver/records/DialRecords.h"
 #include "driver/records/sEKInfo.h"
 #include "driver/sys/AppConfig.h"
+#include "settings/records/sUIAreaConfig.h"
 #include "settings/records/sUIMKeyInfo.h"
 #include "settings/records/sUIPenConfig.h"
 #include "settings/records/sUITabletConfig.h"
@@ -18,7 +20,9 @@
 #include "tests/support/TestHelper.h"
 
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sstream>
 
 namespace {
 
@@ -228,5 +232,357 @@ TEST_F(BothReaders, RemovingAnEntryLeavesTheDevicesPenButtons)
         EXPECT_EQ(Application(QString()).penButton1, 30) << "the application";
         EXPECT_EQ(Driver(QString()).penButton1, 30) << "the driver";
         EXPECT_EQ(Driver(QString::fromUtf8(c.app)).key0, 1) << "the entry is gone";
+    }
+}
+
+namespace {
+
+// What each program reads of one member of the device, as a number.
+struct sMember {
+    std::function<double()> app;
+    std::function<double()> driver;
+};
+
+// The bits of an option member that both programs read.
+double Bits(uint32_t bits, uint32_t read) { return double(bits & read); }
+
+sUITabletConfig TabletConfig()
+{
+    sUITabletConfig config;
+    EXPECT_TRUE(IEKeySetting::GetTabletConfig(kDev, QString(), config));
+    return config;
+}
+
+sUIPenConfig PenConfig()
+{
+    sUIPenConfig cfg;
+    EXPECT_TRUE(IEKeySetting::GetPenConfig_WorkMode(kDev, QString(), cfg));
+    return cfg;
+}
+
+sUIAreaConfig AreaConfig()
+{
+    sUIAreaConfig area;
+    EXPECT_TRUE(IEKeySetting::GetAreaConfig(kDev, area));
+    return area;
+}
+
+sUIShortkeyInfo AppKey0() { return TabletConfig().HKeys[QStringLiteral("key0")]; }
+
+sEKInfo DriverKey0()
+{
+    sEKInfo info;
+    EXPECT_TRUE(Drv::ZEKConfig::GetKeyInfo(Drv::ZEKConfig::HKeys, kDev, QString(), 0, info));
+    return info;
+}
+
+Drv::sRectF DriverArea(bool screen)
+{
+    Drv::sRectF r;
+    EXPECT_TRUE(screen ? Drv::ZEKConfig::GetScreenArea(kDev, r) : Drv::ZEKConfig::GetWorkArea(kDev, r));
+    return r;
+}
+
+std::map<std::string, sMember> Members()
+{
+    using T = sUITabletConfig;
+    using P = sUIPenConfig;
+    using C = Drv::ZEKConfig;
+    // The bits the driver reads (not the touch screen's).
+    const uint32_t tabRead = T::OptBit(T::TabOpt_HKey) | T::OptBit(T::TabOpt_SKey) | T::OptBit(T::TabOpt_MKey)
+        | T::OptBit(T::TabOpt_Multimedia) | T::OptBit(T::TabOpt_TouchHKey) | T::OptBit(T::TabOpt_HoverSwitch)
+        | T::OptBit(T::TabOpt_KeyView);
+    const uint32_t penRead = 0x3f;
+    std::map<std::string, sMember> m;
+    m["TabFuncOpts"] = {[=] { return Bits(TabletConfig().TabFuncOpts, tabRead); },
+                        [] {
+                            const std::pair<bool, T::emTabFuncOpt> on[] = {
+                                {C::IsEnableKey(kDev, C::HKeys), T::TabOpt_HKey},
+                                {C::IsEnableKey(kDev, C::SKeys), T::TabOpt_SKey},
+                                {C::IsEnableKey(kDev, C::MKeys), T::TabOpt_MKey},
+                                {C::IsEnableMultimedia(kDev), T::TabOpt_Multimedia},
+                                {C::IsEnableHKeyTouch(kDev), T::TabOpt_TouchHKey},
+                                {C::IsEnableHoverSwitch(kDev), T::TabOpt_HoverSwitch},
+                                {C::IsEnablePressKeyView(kDev), T::TabOpt_KeyView}};
+                            uint32_t bits = 0;
+                            for (const auto& o : on)
+                                bits |= o.first ? T::OptBit(o.second) : 0;
+                            return double(bits);
+                        }};
+    m["PenFuncOpt"] = {[=] { return Bits(PenConfig().PenFuncOpt, penRead); },
+                       [] {
+                           const std::pair<bool, P::emPenFuncOpt> on[] = {
+                               {C::IsEnableDipAngle(kDev), P::PenOpt_Tilt},
+                               {C::IsEnablePressure(kDev), P::PenOpt_Pressure},
+                               {C::IsEnableWindowsInk(kDev), P::PenOpt_WinInk},
+                               {C::IsMouseModle(kDev), P::PenOpt_MouseMode},
+                               {C::IsGameModle(kDev), P::PenOpt_GameMode},
+                               {C::IsDisablePenKey0(kDev), P::PenOpt_TipKey}};
+                           uint32_t bits = 0;
+                           for (const auto& o : on)
+                               bits |= o.first ? P::OptBit(o.second) : 0;
+                           return double(bits);
+                       }};
+    m["MouseSpeed"] = {[] { return double(PenConfig().MouseSpeed); }, [] { return double(C::GetMouseSpeed(kDev)); }};
+    const char* const curve[] = {"Ctr0X", "Ctr0Y", "Ctr1X", "Ctr1Y", "Ctr2X", "Ctr2Y"};
+    for (int i = 0; i < 6; ++i) {
+        m[curve[i]] = {[i] {
+                           const sUIPenConfig c = PenConfig();
+                           const int32_t v[] = {c.Ctr0X, c.Ctr0Y, c.Ctr1X, c.Ctr1Y, c.Ctr2X, c.Ctr2Y};
+                           return double(v[i]);
+                       },
+                       [i] {
+                           std::vector<ZQX::POINT> pts;
+                           EXPECT_TRUE(C::GetPressureControlPts(kDev, 0, QString(), pts));
+                           return pts.size() == 3 ? double(i % 2 ? pts[size_t(i / 2)].y : pts[size_t(i / 2)].x) : -1.0;
+                       }};
+    }
+    const char* const screen[] = {"ScreenMapAreaLeft", "ScreenMapAreaTop", "ScreenMapAreaRight", "ScreenMapAreaBottom"};
+    const char* const tablet[] = {"Left", "Top", "Right", "Bottom"};
+    for (int i = 0; i < 4; ++i) {
+        const auto edge = [i](const sUIAreaConfig& a, bool screen) {
+            const float s[] = {a.ScreenMapAreaLeft, a.ScreenMapAreaTop, a.ScreenMapAreaRight, a.ScreenMapAreaBottom};
+            const float t[] = {a.Left, a.Top, a.Right, a.Bottom};
+            return double(screen ? s[i] : t[i]);
+        };
+        const auto driverEdge = [i](bool screen) {
+            const Drv::sRectF r = DriverArea(screen);
+            const float e[] = {r.left, r.top, r.right, r.bottom};
+            return double(e[i]);
+        };
+        m[screen[i]] = {[=] { return edge(AreaConfig(), true); }, [=] { return driverEdge(true); }};
+        m[tablet[i]] = {[=] { return edge(AreaConfig(), false); }, [=] { return driverEdge(false); }};
+    }
+    m["RotateAngle"] = {[] { return double(AreaConfig().RotateAngle); },
+                        [] { return double(C::GetRotateAngle(kDev)); }};
+    m["ScreenNum"] = {[] { return double(AreaConfig().ScreenNum); }, [] { return double(C::GetScreenNum(kDev)); }};
+    m["KeyCfgGroupNum"] = {[] { return double(IEKeySetting::GetKeyCfgGroupNum(kDev)); },
+                           [] { return C::GetKeyCfgGroupNum_Str(kDev).toDouble(); }};
+    m["EKFunc"] = {[] { return double(AppKey0().EKFunc); }, [] { return double(DriverKey0().EKFunc); }};
+    m["CombKeyMask"] = {[] { return double(AppKey0().CombKeyMask); },
+                        [] { return double(DriverKey0().CombKeyMask); }};
+    m["ModifyKeyForMouse"] = {[] { return double(AppKey0().ModifyKeyForMouse); },
+                              [] { return double(DriverKey0().ModifyKeyForMouse); }};
+    m["Keys"] = {[] {
+                     const sUIShortkeyInfo k = AppKey0();
+                     return k.Keys.size() == 1 ? double(k.Keys[0]) : -9.0;
+                 },
+                 [] {
+                     const sEKInfo k = DriverKey0();
+                     return k.Keys.size() == 1 ? double(k.Keys[0]) : -9.0;
+                 }};
+    const auto appDial = [] { return TabletConfig().MKeys[QStringLiteral("MKey0")]; };
+    const auto driverDial = [] {
+        Drv::sUIMKeyInfo dial;
+        EXPECT_TRUE(C::GetMKeyInfo(kDev, QString(), 0, dial));
+        return dial;
+    };
+    m["MKeyType"] = {[=] { return double(appDial().MKeyType); }, [=] { return double(driverDial().MKeyType); }};
+    m["Number"] = {[=] { return double(appDial().Number); }, [=] { return double(driverDial().Number); }};
+    m["Sensibility"] = {[=] { return double(appDial().Sensibility); },
+                        [=] { return double(driverDial().Sensibility); }};
+    m["CurGroupIndex"] = {[=] { return double(appDial().CurGroupIndex); },
+                          [] { return double(C::GetMKeyGroupNum(kDev, QString(), 0)); }};
+    return m;
+}
+
+// The settings file with the device's member `key` spelled `value`, where
+// its record lies: a key function record's in express key 0 (a key code as
+// the only one of its keys), a dial's in dial 0, else the device's own (its
+// area custom, so the page reads the tablet's fractions).
+std::string MemberFile(const std::string& key, const std::string& value)
+{
+    std::string node;
+    if (key == "EKFunc" || key == "CombKeyMask" || key == "ModifyKeyForMouse") {
+        node = R"({"HKeys": {"key0": {")" + key + "\": " + value + "}}}";
+    } else if (key == "Keys") {
+        node = R"({"HKeys": {"key0": {"EKFunc": 1, "Keys": [)" + value + "]}}}";
+    } else if (key == "MKeyType" || key == "CurGroupIndex" || key == "Number" || key == "Sensibility") {
+        // The dial's members a reader needs, the row's in place of its own.
+        const std::pair<const char*, const char*> dial[] = {
+            {"Number", "0"}, {"CurGroupIndex", "0"}, {"MKeyType", "4"}, {"Reverse", "false"}, {"Sensibility", "1"}};
+        std::string members;
+        for (const auto& m : dial)
+            members += std::string(members.empty() ? "" : ", ") + "\"" + m.first
+                + "\": " + (key == m.first ? value : m.second);
+        node = R"({"MKeys": {"MKey0": {)" + members + "}}}";
+    } else {
+        node = R"({"AreaModel": 2, ")" + key + "\": " + value + "}";
+    }
+    return R"({"DEV": )" + node + "}";
+}
+
+std::vector<std::string> Words(const std::string& text)
+{
+    std::istringstream in(text);
+    std::vector<std::string> words;
+    for (std::string w; in >> w;)
+        words.push_back(w);
+    return words;
+}
+
+} // namespace
+
+// Every number both programs read, at the edges of its range and beyond (32
+// and 64 bits, the floats), spelled as an integer, a real, of another type:
+// the page and the driver read the same value, the one of the row. A value
+// of another type, or outside a range that refuses it, reads as absent.
+TEST_F(BothReaders, EveryNumberReadsAlikeAtTheEdgesOfItsRange)
+{
+    const std::string curve = "Ctr0X Ctr0Y Ctr1X Ctr1Y Ctr2X Ctr2Y";
+    const std::string screen = "ScreenMapAreaLeft ScreenMapAreaTop";
+    const std::string screenEnd = "ScreenMapAreaRight ScreenMapAreaBottom";
+    const std::string tablet = "Left Top";
+    const std::string tabletEnd = "Right Bottom";
+    const struct {
+        std::string members;
+        std::string value;
+        double read;
+    } rows[] = {
+        // Option bits: 32 bits; absent, the device's defaults (express
+        // keys, strip keys, dials, media keys and the touch screen;
+        // Windows Ink with tilt and pressure).
+        {"TabFuncOpts", "0", 0},
+        {"TabFuncOpts", "4294967295", 0x1b7},
+        {"TabFuncOpts", "273.0", 0x111},
+        {"TabFuncOpts", "2147483648", 0},
+        {"TabFuncOpts", "null", 0},
+        {"TabFuncOpts", "4294967296", 0x17},
+        {"TabFuncOpts", "4294967297", 0x17},
+        {"TabFuncOpts", "-1", 0x17},
+        {"TabFuncOpts", "9223372036854775808", 0x17},
+        {"TabFuncOpts", "18446744073709551616.0", 0x17},
+        {"TabFuncOpts", "-9223372036854775809.0", 0x17},
+        {"TabFuncOpts", "1e39", 0x17},
+        {"TabFuncOpts", "\"7\"", 0x17},
+        {"TabFuncOpts", "true", 0x17},
+        {"PenFuncOpt", "0", 0},
+        {"PenFuncOpt", "4294967295", 0x3f},
+        {"PenFuncOpt", "40.9", 40},
+        {"PenFuncOpt", "4294967304", 0x7},
+        {"PenFuncOpt", "-1", 0x7},
+        {"PenFuncOpt", "1e39", 0x7},
+        {"PenFuncOpt", "null", 0x7},
+        {"PenFuncOpt", "[8]", 0x7},
+        // The share of the speed range: held within 0 to 1; absent, half.
+        {"MouseSpeed", "0", 0},
+        {"MouseSpeed", "1", 1},
+        {"MouseSpeed", "0.25", 0.25},
+        {"MouseSpeed", "-0.1", 0},
+        {"MouseSpeed", "1.5", 1},
+        {"MouseSpeed", "2147483648", 1},
+        {"MouseSpeed", "-2147483649", 0},
+        {"MouseSpeed", "18446744073709551616.0", 1},
+        {"MouseSpeed", "1e39", 1},
+        {"MouseSpeed", "-1e39", 0},
+        {"MouseSpeed", "\"fast\"", 0.5},
+        {"MouseSpeed", "null", 0.5},
+        // Curve points: held within the 32-bit range's positive part.
+        {curve, "0", 0},
+        {curve, "2147483647", 2147483647},
+        {curve, "12.7", 12},
+        {curve, "-1", 0},
+        {curve, "2147483648", 2147483647},
+        {curve, "4294967296", 2147483647},
+        {curve, "-2147483649", 0},
+        {curve, "9223372036854775808", 2147483647},
+        {curve, "1e39", 2147483647},
+        {curve, "-1e39", 0},
+        {curve, "\"5\"", 0},
+        // The display's part: fractions, integers too; outside, absent.
+        {screen + " " + screenEnd, "0.5", 0.5},
+        {screen + " " + screenEnd, "1", 1},
+        {screen, "1.0", 1},
+        {screenEnd, "0", 0},
+        {screen, "-0.1", 0},
+        {screenEnd, "-0.1", 1},
+        {screen, "1.5", 0},
+        {screenEnd, "2147483648", 1},
+        {screen, "1e39", 0},
+        {screenEnd, "-1e39", 1},
+        {screen, "\"0.5\"", 0},
+        // The tablet's part: reals only, held within 0 to 1.
+        {tablet + " " + tabletEnd, "0.25", 0.25},
+        {tablet, "1.0", 1},
+        {tabletEnd, "0.0", 0},
+        {tablet, "1", 0},
+        {tabletEnd, "0", 1},
+        {tablet + " " + tabletEnd, "-0.1", 0},
+        {tablet + " " + tabletEnd, "1.5", 1},
+        {tablet, "2147483648", 0},
+        {tablet + " " + tabletEnd, "2147483648.0", 1},
+        {tablet + " " + tabletEnd, "1e39", 1},
+        {tablet + " " + tabletEnd, "-1e39", 0},
+        {tabletEnd, "\"1\"", 1},
+        // Quarter turns; others, absent.
+        {"RotateAngle", "90", 90},
+        {"RotateAngle", "270", 270},
+        {"RotateAngle", "180.0", 180},
+        {"RotateAngle", "45", 0},
+        {"RotateAngle", "360", 0},
+        {"RotateAngle", "-90", 0},
+        {"RotateAngle", "4294967386", 0},
+        {"RotateAngle", "2147483648", 0},
+        {"RotateAngle", "1e39", 0},
+        // A display: -1 (all) or one of the first 64.
+        {"ScreenNum", "-1", -1},
+        {"ScreenNum", "63", 63},
+        {"ScreenNum", "64", 0},
+        {"ScreenNum", "-2", 0},
+        {"ScreenNum", "4294967297", 0},
+        {"ScreenNum", "1e39", 0},
+        {"KeyCfgGroupNum", "2", 2},
+        {"KeyCfgGroupNum", "2147483648", 0},
+        {"KeyCfgGroupNum", "4294967298", 0},
+        // A key function's kind: 32 bits, signed or not.
+        {"EKFunc", "2147483648", 2147483648.0},
+        {"EKFunc", "-2147483648", 2147483648.0},
+        {"EKFunc", "4294967295", 4294967295.0},
+        {"EKFunc", "4294967296", 0},
+        {"EKFunc", "4294967297", 0},
+        {"EKFunc", "-2147483649", 0},
+        {"EKFunc", "1e39", 0},
+        {"CombKeyMask ModifyKeyForMouse", "65535", 65535},
+        {"CombKeyMask ModifyKeyForMouse", "65536", 0},
+        {"CombKeyMask ModifyKeyForMouse", "65537", 0},
+        {"CombKeyMask ModifyKeyForMouse", "-1", 0},
+        {"CombKeyMask ModifyKeyForMouse", "4294967297", 0},
+        // A key code: kept as stored; otherwise no key (-1), never key 0.
+        {"Keys", "6", 6},
+        {"Keys", "300", 300},
+        {"Keys", "6.0", 6},
+        {"Keys", "2147483648", -1},
+        {"Keys", "4294967302", -1},
+        {"Keys", "\"x\"", -1},
+        {"Keys", "true", -1},
+        // A dial.
+        {"MKeyType", "4", 4},
+        {"MKeyType", "2147483647", 2147483647},
+        {"MKeyType", "-1", 0},
+        {"MKeyType", "2147483648", 0},
+        {"MKeyType", "4294967300", 0},
+        // A dial's number and sensitivity: any 32-bit integer, as stored.
+        {"Number Sensibility", "2147483647", 2147483647},
+        {"Number Sensibility", "-2147483648", -2147483648.0},
+        {"Number Sensibility", "5.9", 5},
+        {"Number Sensibility", "2147483648", 0},
+        {"Number Sensibility", "-2147483649", 0},
+        {"Number Sensibility", "4294967297", 0},
+        {"Number Sensibility", "1e39", 0},
+        {"Number Sensibility", "\"3\"", 0},
+        {"CurGroupIndex", "3", 3},
+        {"CurGroupIndex", "4", 0},
+        {"CurGroupIndex", "4294967298", 0},
+    };
+    const std::map<std::string, sMember> members = Members();
+    for (const auto& row : rows) {
+        for (const std::string& key : Words(row.members)) {
+            SCOPED_TRACE("\"" + key + "\": " + row.value);
+            const auto member = members.find(key);
+            ASSERT_NE(member, members.end());
+            Load(MemberFile(key, row.value));
+            EXPECT_EQ(member->second.app(), row.read) << "the application";
+            EXPECT_EQ(member->second.driver(), row.read) << "the driver";
+        }
     }
 }

@@ -25,7 +25,8 @@ TEST(KeyFunctionRecord, ReadsWhatTheApplicationReadsAndPostsOnlyKeyTableCodes)
         {R"({"EKFunc": 1, "Keys": [262, 8]})", {8}},           // 262 names no key; it is not key 6
         {R"({"EKFunc": 1, "Keys": [-248, 8]})", {8}},          // nor is -248 key 8
         {R"({"EKFunc": 1, "Keys": [255, 0]})", {255, 0}},
-        {R"({"EKFunc": 1, "Keys": ["x", 4.7, 9]})", {0, 4, 9}},
+        {R"({"EKFunc": 1, "Keys": ["x", 4.7, 9]})", {4, 9}},             // "x" is no key, not key 0
+        {R"({"EKFunc": 1, "Keys": [4294967302, 2147483648, 9]})", {9}},  // nor is a number beyond 32 bits
         {R"({"EKFunc": 1, "Keys": null})", {}},
         {R"({"EKFunc": 2147483648, "Keys": 5, "AppPath": "/A.app"})", {}},
     };

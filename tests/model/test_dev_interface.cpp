@@ -260,7 +260,8 @@ TEST_F(FacadeTest, ScreenRatioModeFollowsTheRotation)
     EXPECT_EQ(ZShell::GetScreenCalibrateRect().right, 1920);
 }
 
-TEST_F(FacadeTest, AreaReadClampsTheTabletsFarEdges)
+// Every edge, the near ones too: the page shows where the driver maps from.
+TEST_F(FacadeTest, AreaReadHoldsEveryEdgeWithinTheTablet)
 {
     sUIAreaConfig area;
     area.AreaModel = sUIAreaConfig::Area_Custom;
@@ -270,7 +271,7 @@ TEST_F(FacadeTest, AreaReadClampsTheTabletsFarEdges)
     DevInterface::UsingConfig(area);
     sUIAreaConfig back;
     DevInterface::GetAreaConfig(back);
-    EXPECT_EQ((std::vector<float>{back.Left, back.Right, back.Bottom}), (std::vector<float>{-0.1f, 1, 0}));
+    EXPECT_EQ((std::vector<float>{back.Left, back.Right, back.Bottom}), (std::vector<float>{0, 1, 0}));
 }
 
 TEST_F(FacadeTest, CalibrationIsStoredOnlyWhenItFits)

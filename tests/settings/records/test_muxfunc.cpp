@@ -61,8 +61,9 @@ TEST(MuxFuncClass, JsonForms)
     sMuxFuncClass_Mouse mouse;
     EXPECT_EQ(mouse.ToJson()["ModifyKeyForMouse"].asInt(), 1);
     EXPECT_EQ(mouse.ToJson()["MuxFuncClass"].asInt(), 3);
+    // Beyond 16 bits: no modifier, not the low bits.
     EXPECT_TRUE(mouse.InitWithJson(Parse(R"({"MuxFuncClass": 3, "ModifyKeyForMouse": 65542})")));
-    EXPECT_EQ(mouse.ModifyKeyForMouse, 6);
+    EXPECT_EQ(mouse.ModifyKeyForMouse, 0);
 
     sKeyCode code;
     code.ModifyKey = 3;
@@ -72,7 +73,8 @@ TEST(MuxFuncClass, JsonForms)
     EXPECT_TRUE(back.InitWithJson(code.ToJson()));
     EXPECT_EQ(back.Keys, code.Keys);
     EXPECT_EQ(back.ModifyKey, 3u);
-    EXPECT_TRUE(back.InitWithJson(Parse(R"({"ModifyKey": 1, "Keys": [262, -1]})")));
+    // A number of no key byte names no key: left out, not cut to another key.
+    EXPECT_TRUE(back.InitWithJson(Parse(R"({"ModifyKey": 1, "Keys": [262, 6, -1, "x", 255, 4294967302]})")));
     EXPECT_EQ(back.Keys, (std::vector<uint8_t>{ 6, 255 }));
     EXPECT_FALSE(back.InitWithJson(Parse(R"({"Keys": [6]})")));
     EXPECT_TRUE(back.IsEmpty());

@@ -92,10 +92,11 @@ TEST(ShortkeyJson, ReadingEdgeCases)
         EXPECT_EQ(k.ToJson()["EKFunc"].asUInt64(), 2147483648ull);
     }
 
+    // A mask beyond 16 bits is none, not its low bits.
     Json::Value mask = Parse(R"({"CombKeyMask": 65537, "ModifyKeyForMouse": 65538, "Keys": null})");
     k.InitWithJson(mask);
-    EXPECT_EQ(k.CombKeyMask, 1);
-    EXPECT_EQ(k.ModifyKeyForMouse, 2);
+    EXPECT_EQ(k.CombKeyMask, 0);
+    EXPECT_EQ(k.ModifyKeyForMouse, 0);
     EXPECT_TRUE(k.Keys.empty());
     EXPECT_TRUE(k.ToJson()["Keys"].isNull());
 }
@@ -114,9 +115,10 @@ TEST(ShortkeyJson, WrongTypedMembersReadAsAbsent)
     EXPECT_TRUE(k.AppPath.isEmpty());
     EXPECT_EQ(k.CombKeyMask, 0);
 
-    Json::Value keysWithJunk = Parse(R"({"EKFunc": 1, "Keys": [6, "x", 7]})");
+    // A key that reads as absent is no key (-1), not key 0.
+    Json::Value keysWithJunk = Parse(R"({"EKFunc": 1, "Keys": [6, "x", 7, 4294967302]})");
     k.InitWithJson(keysWithJunk);
-    EXPECT_EQ(k.Keys, (std::vector<int>{ 6, 0, 7 }));
+    EXPECT_EQ(k.Keys, (std::vector<int>{ 6, -1, 7, -1 }));
 
     Json::Value notObject = Parse("[1, 2]");
     EXPECT_TRUE(k.InitWithJson(notObject));

@@ -130,3 +130,33 @@ TEST_F(StoreBackup, SaveAsAndReset)
     EXPECT_EQ(IEKeySetting::Root()["DEV_A"], node);
     EXPECT_EQ(ReadAll(copy), ReadAll(FilePath())); // saves nothing
 }
+
+// A backup whose numbers lie beyond 32 bits is imported as it stands, and
+// the store reads each of them within its range: the whole tablet on the
+// whole first display.
+TEST_F(StoreBackup, ImportedNumbersBeyondTheirRangesReadWithinThem)
+{
+    const char* const members[] = {"AreaModel", "Left", "Top", "Right", "Bottom", "ScreenNum", "RotateAngle",
+                                   "ScreenMapAreaLeft", "ScreenMapAreaTop", "ScreenMapAreaRight",
+                                   "ScreenMapAreaBottom"};
+    for (const char* number : {"2147483648", "-2147483649", "9223372036854775808", "18446744073709551616.0"}) {
+        SCOPED_TRACE(number);
+        std::string node;
+        for (const char* m : members)
+            node += std::string(node.empty() ? "{" : ", ") + "\"" + m + "\": " + number;
+        node += "}";
+        ASSERT_TRUE(WriteAll(BackupPath(), QByteArray::fromStdString(R"({"EKeyCfg": )" + node + R"(, "RDCode": "DEV_A"})")));
+        ASSERT_TRUE(IEKeySetting::LoadDevEKeyCfg(kDev, BackupPath()));
+        EXPECT_EQ(Json::FastWriter().write(IEKeySetting::Root()["DEV_A"]), Json::FastWriter().write(Parse(node)));
+        sUIAreaConfig a;
+        ASSERT_TRUE(IEKeySetting::GetAreaConfig(kDev, a));
+        EXPECT_EQ(a.AreaModel, sUIAreaConfig::Area_Whole);
+        EXPECT_EQ(a.ScreenNum, 0);
+        EXPECT_EQ(a.RotateAngle, 0);
+        const float read[] = {a.Left, a.Top, a.Right, a.Bottom, a.ScreenMapAreaLeft, a.ScreenMapAreaTop,
+                              a.ScreenMapAreaRight, a.ScreenMapAreaBottom};
+        const float whole[] = {0, 0, 1, 1, 0, 0, 1, 1};
+        for (int i = 0; i < 8; ++i)
+            EXPECT_EQ(read[i], whole[i]) << i;
+    }
+}

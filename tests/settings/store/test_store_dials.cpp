@@ -108,6 +108,7 @@ TEST_F(StoreDials, TabletConfigOptions)
         { R"({"TabFuncOpts": "x", "Brightness": "y", "DormantTime": [1]})", 0, 0x57, 1, 0 },
         { R"({"TabFuncOpts": 3, "Brightness": 9, "DormantTime": 30})", 0x100, 3, 9, 30 },
         { R"({"TabFuncOpts": 0, "Brightness": 0})", 0, 0, 0, 0 },
+        { R"({"TabFuncOpts": 4294967296, "Brightness": 2147483648, "DormantTime": -2147483649})", 0, 0x57, 1, 0 },
     };
     for (const auto& c : cases) {
         Load(std::string(R"({"DEV_A": )") + c.node + "}");

@@ -56,10 +56,12 @@ TEST_F(StorePen, WorkModeOptionsAndCorrections)
         {R"({"WinInk": true})", 0x7, 0.5f, 1},
         {R"({"MouseMode": true, "GameMode": 1, "WinInk": true})", 0x1F, 0.5f, 1},
         {R"({"PenFuncOpt": 33, "MouseMode": true})", 33, 0.5f, 1},
-        {R"({"PenFuncOpt": "x"})", 0, 0.5f, 1},
+        {R"({"PenFuncOpt": "x"})", 0x7, 0.5f, 1},
+        {R"({"PenFuncOpt": 4294967296, "MouseMode": true})", 0xB, 0.5f, 1},
         {R"({"MouseSpeed": -1.5, "MaxPressSensitivity": 0})", 0x7, 0.0f, 1},
         {R"({"MouseSpeed": 0.8, "MaxPressSensitivity": 5})", 0x7, 0.8f, 5},
-        {R"({"MouseSpeed": "fast", "MaxPressSensitivity": -3})", 0x7, 0.0f, 1},
+        {R"({"MouseSpeed": "fast", "MaxPressSensitivity": -3})", 0x7, 0.5f, 1},
+        {R"({"MouseSpeed": 1e39, "MaxPressSensitivity": 2147483648})", 0x7, 1.0f, 2147483647},
     };
     for (const auto& c : cases) {
         Load(std::string(R"({"DEV":)") + c.node + "}");
@@ -247,6 +249,14 @@ TEST_F(StorePen, AreaMappingRead)
         {R"({"AreaModel": 2.0, "Left": 0.25})", 0, 0, 1, 0, 1, 0},
         {R"({"AreaModel": 1, "Left": 0.25, "ScreenNum": -1})", -1, 0.25f, 1, 0, 1, 1},
         {R"({"AreaModel": 2, "Left": "0.5", "ScreenNum": "x"})", 0, 0, 1, 0, 1, 2},
+        // A mode of none of the three reads as the whole tablet.
+        {R"({"AreaModel": 2147483648, "Left": 0.25})", 0, 0, 1, 0, 1, 0},
+        {R"({"AreaModel": -2147483649, "Left": 0.25})", 0, 0, 1, 0, 1, 0},
+        {R"({"AreaModel": 9223372036854775808, "Left": 0.25})", 0, 0, 1, 0, 1, 0},
+        {R"({"AreaModel": 3, "Left": 0.25})", 0, 0, 1, 0, 1, 0},
+        {R"({"AreaModel": -1, "Left": 0.25})", 0, 0, 1, 0, 1, 0},
+        // The tablet's fractions held within 0 to 1, reals only.
+        {R"({"AreaModel": 2, "Left": -0.1, "Right": 1e39, "Top": 1, "Bottom": 0.5})", 0, 0, 1, 0, 0.5f, 2},
     };
     for (const auto& c : cases) {
         Load(std::string(R"({"DEV":)") + c.node + "}");

@@ -108,12 +108,11 @@ TEST_F(StoreTexts, ASaveAlwaysWritesATextThatReadsWhole)
 // Numbers at and beyond the range of float and int through the store's
 // readers, a save and a read again: each is held within what its member
 // allows (the mouse speed within its slider's share, 0 to 1, the tablet's
-// fractions within the floats, a display within those there may be, a dial
+// fractions within it too, a display within those there may be, a dial
 // group within its four), so no page computes with an infinity or
 // overflows, and the file stays readable.
 TEST_F(StoreTexts, NumbersAreHeldWithinTheRangeOfTheirMember)
 {
-    const float kMost = std::numeric_limits<float>::max();
     const struct {
         const char* what;
         const char* speed;
@@ -125,11 +124,12 @@ TEST_F(StoreTexts, NumbersAreHeldWithinTheRangeOfTheirMember)
         int heldScreen;
         int heldGroup;
     } rows[] = {
-        {"beyond a float", "1e39", "1e39", "2147483647", "2147483647", 1.0f, kMost, 0, 0},
-        {"below a float", "-1e39", "-1e39", "-2147483648", "-2147483648", 0.0f, -kMost, 0, 0},
-        {"the largest float", "3.4028234663852886e38", "3.4028234663852886e38", "2147483648", "4", 1.0f, kMost,
+        {"beyond a float", "1e39", "1e39", "2147483647", "2147483647", 1.0f, 1.0f, 0, 0},
+        {"below a float", "-1e39", "-1e39", "-2147483648", "-2147483648", 0.0f, 0.0f, 0, 0},
+        {"the largest float", "3.4028234663852886e38", "3.4028234663852886e38", "2147483648", "4", 1.0f, 1.0f,
          0, 0},
-        {"within", "0.25", "-0.1", "-1", "3", 0.25f, -0.1f, -1, 3},
+        {"within", "0.25", "-0.1", "-1", "3", 0.25f, 0.0f, -1, 3},
+        {"within the fractions", "0.75", "0.75", "0", "3", 0.75f, 0.75f, 0, 3},
         {"tiny", "1e-300", "1e-300", "63", "0", 0.0f, 0.0f, 63, 0},
     };
     for (const auto& row : rows) {
