@@ -55,10 +55,70 @@
 
 namespace {
 
+// What is wrong with where a tip's arrow points, from what the tip draws
+// (`tip` and `key` in page coordinates); empty when it points at the key.
+// The arrow is the side of the drawn shape that comes to a point: the
+// outermost line of the shape on that side is short.
+std::string ArrowMisses(QWidget* tipBox, const QRect& tip, const QRect& key)
+{
+    QImage drawn(tipBox->size(), QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
+    tipBox->render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren);
+    QRect shape;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x)
+            if (qAlpha(drawn.pixel(x, y)) > 0)
+                shape |= QRect(x, y, 1, 1);
+    if (shape.isEmpty())
+        return "the tip draws nothing";
+    // The drawn pixels of a line of the shape's bounds: first and last.
+    const auto run = [&](QPoint from, QPoint step, int length) {
+        int first = -1, last = -1;
+        for (int i = 0; i < length; ++i)
+            if (qAlpha(drawn.pixel(from + step * i)) > 0) {
+                first = first < 0 ? i : first;
+                last = i;
+            }
+        return std::make_pair(first, last);
+    };
+    struct Edge { const char* name; QPoint from, step; int length; };
+    const Edge edges[] = {
+        {"left", shape.topLeft(), {0, 1}, shape.height()},
+        {"right", shape.topRight(), {0, 1}, shape.height()},
+        {"top", shape.topLeft(), {1, 0}, shape.width()},
+        {"bottom", shape.bottomLeft(), {1, 0}, shape.width()},
+    };
+    const Edge* pointed = nullptr;
+    double shortest = 0.25;   // of its side: a point, not a rounded corner's edge
+    QPoint point;
+    for (const Edge& e : edges) {
+        const auto r = run(e.from, e.step, e.length);
+        const double share = double(r.second - r.first + 1) / e.length;
+        if (r.first >= 0 && share < shortest) {
+            shortest = share;
+            pointed = &e;
+            point = tip.topLeft() + e.from + e.step * ((r.first + r.second) / 2);
+        }
+    }
+    if (!pointed)
+        return "the tip has no arrow";
+    const QString side = QString::fromLatin1(pointed->name);
+    const bool faces = side == "left" ? key.right() < tip.left() : side == "right" ? key.left() > tip.right()
+                     : side == "top"  ? key.bottom() < tip.top() : key.top() > tip.bottom();
+    const bool across = side == "left" || side == "right" ? point.y() >= key.top() && point.y() <= key.bottom()
+                                                         : point.x() >= key.left() && point.x() <= key.right();
+    if (faces && across)
+        return std::string();
+    return QStringLiteral("its arrow on the %1 points from %2,%3 past the key at %4,%5 %6x%7")
+        .arg(side).arg(point.x()).arg(point.y()).arg(key.x()).arg(key.y()).arg(key.width()).arg(key.height())
+        .toStdString();
+}
+
 // Each key's tip on a page, as the pointer over the key shows it: it lies
 // within the page, over no other key nor another control that shows
 // something (a text, a picture, a switch, a button, a slider), the page's
-// own or one over it (an editor left open). The first key's tip is pictured.
+// own or one over it (an editor left open), and its arrow points at the
+// key. The first key's tip is pictured.
 void CheckKeyTips(QWidget* page, const std::vector<ZOptionUI*>& keys, QWidget* tipBox, ZLabelUI* tipLabel,
                   const QString& picture, const std::function<void(const QString&)>& take)
 {
@@ -92,6 +152,7 @@ void CheckKeyTips(QWidget* page, const std::vector<ZOptionUI*>& keys, QWidget* t
         const QRect tip = inPage(tipBox);
         const std::string what = tipLabel->m_strText.toStdString() + " at key " + key->m_strUserData.toStdString();
         EXPECT_TRUE(page->rect().contains(tip)) << what << " leaves the page";
+        EXPECT_EQ(ArrowMisses(tipBox, tip, inPage(key)), std::string()) << what;
         for (ZOptionUI* other : keys)
             EXPECT_TRUE(other == key || !tip.intersects(inPage(other))) << what << " covers key " << other->m_strUserData.toStdString();
         for (const auto& control : controls)
