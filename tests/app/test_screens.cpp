@@ -9,6 +9,7 @@
 #include "pages/device/ZAppListDlg.h"
 #include "common/bus/ZCmd.h"
 #include "common/bus/ZMsgNames.h"
+#include "common/res/ZColorCfg.h"
 #include "common/res/ZTestCfg.h"
 #include "common/sys/AppConfig.h"
 #include "common/text/ZTextConvert.h"
@@ -569,6 +570,28 @@ TEST_P(Screens, KeyPadsAndDeviceList)
             EXPECT_TRUE(Shows(QString::fromUtf8(text))) << text;
         ClickOutside();
         EXPECT_FALSE(Visible<ZDialSettingPage>(QString()));
+        // Its device settings, a list that fits without a scroll bar in
+        // Chinese: the cards keep as far from the pop-up's right border as
+        // from its left one, whether the list scrolls or not.
+        Click(Visible<ZButton>("ZButtonUI_DevSetting"));
+        auto* settings = Visible<ZDevSettingPage>(QString());
+        ASSERT_TRUE(settings && settings->layout() && settings->layout()->itemAt(0));
+        Picture("key_pad_r79_device_settings");
+        QWidget* frame = settings->layout()->itemAt(0)->widget();
+        ASSERT_TRUE(frame);
+        const QColor card = QColor::fromRgba(ZColorCfg::GetColor(QStringLiteral("ZDevSettingPage_Panel_BK")));
+        int cards = 0;
+        for (ZVBoxUI* box : frame->findChildren<ZVBoxUI*>()) {
+            if (!box->isVisible() || box->m_clrBK != card)
+                continue;
+            ++cards;
+            const QRect at(box->mapTo(frame, QPoint()), box->size());
+            EXPECT_GE(frame->width() - 1 - at.right(), at.left())
+                << "a card from " << at.left() << " to " << at.right() << " in a pop-up " << frame->width() << " wide";
+        }
+        EXPECT_GT(cards, 0);
+        ClickOutside();
+        EXPECT_FALSE(Visible<ZDevSettingPage>(QString()));
     }
     {
         SCOPED_TRACE("device list");
