@@ -302,6 +302,9 @@ TEST_P(Screens, HomeAndTabletExpressKeys)
             Click(option);
             EXPECT_TRUE(option->IsSelected());
             Picture(QStringLiteral("tablet_key_editor_%1").arg(p.name));
+            // The header's tip over the panel under it.
+            if (QLatin1String(p.name) == QLatin1String("keyboard"))
+                ShowToolTipOf(option, QStringLiteral("tablet_key_editor_header_tip"));
         }
         // With the editor open, the keys' tips leave it in view.
         CheckTabletTips(Hub()->TabCtrl()->m_pTabWidget->currentWidget(), "tablet_key_editor_key_tip",

@@ -36,6 +36,8 @@ const std::vector<std::string> kColourNames = {
     "SwitchOptHotBK",
     "Text",
     "TipText",
+    "ToolTip_BK",
+    "ToolTip_Text",
     "ZDevDetailPage_DevItem_HotBK",
     "ZDevDetailPage_LeftPanel_BK",
     "ZDevDetailPage_LeftPanel_Line",
