@@ -51,7 +51,7 @@ QString PickWithDialog(QWidget* parent, const QString& caption, const QString& d
 {
     QFileDialog dialog(parent, caption, dir, filter);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    ZFileDialogs::Fit(dialog);
+    ZFileDialogs::Prepare(dialog);
     return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().constFirst()
                                                                                    : QString();
 }

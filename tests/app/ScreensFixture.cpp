@@ -126,6 +126,14 @@ void Screens::ShowFileDialogWhile(QWidget* control, const QString& picture)
         EXPECT_GE(texts.size(), 5) << picture.toStdString();
         for (const QString& text : texts)
             EXPECT_EQ(text.contains(han), chinese) << picture.toStdString() << ": " << text.toStdString();
+        // The first entry's date and (a file's) size too, which Qt writes
+        // in the system's locale.
+        const auto column = [&](int c) { return list->model()->index(0, c, list->rootIndex()).data().toString(); };
+        const QString size = column(1), date = column(3);
+        EXPECT_FALSE(date.isEmpty()) << picture.toStdString();
+        for (const QString& shown : {size, date})
+            EXPECT_TRUE(shown.isEmpty() || shown.contains(han) == chinese)
+                << picture.toStdString() << ": " << shown.toStdString();
         dlg->reject();
     });
     poll.start(20);
