@@ -852,6 +852,16 @@ TEST_P(Screens, PagesNoControlLeadsTo)
             seen = dlg != nullptr;
             if (dlg) {
                 Picture("unreached_feedback");
+                // The fields' hints in the look's language.
+                EXPECT_TRUE(Shows(QString::fromUtf8("选填，以便我们及时反馈结果告知。")));
+                auto* content = Visible<ZRichEditUI>("ZProFeedBackPage_ZEditUI_Content");
+                EXPECT_TRUE(content);
+                if (content) {
+                    EXPECT_EQ(content->GetEdit()->toPlainText().toStdString(),
+                              ZTextConvert::Text(QString::fromUtf8(
+                                  "您的意见是我们不断改进的动力，请留下您在使用过程中遇到的问题或提出宝贵建议。"))
+                                  .toStdString());
+                }
                 dlg->reject();
             }
         });
