@@ -603,6 +603,11 @@ TEST_P(Screens, KeyPadsAndDeviceList)
         Settle();
         EXPECT_EQ(VisibleAll<ZButton>("ZDevListPage_ZButtonUI_DevCell").size(), 3u);
         Picture("devices_list");
+        // One header: the page's own, with the program's settings; none of
+        // the device page's bar over it.
+        EXPECT_FALSE(m_window->AppBar()->isVisible());
+        EXPECT_EQ(VisibleAll<ZButton>("ZButtonUI_DevSetting").size(), 0u);
+        EXPECT_EQ(VisibleAll<ZButton>("ZButtonUI_Setting").size(), 1u);
         Click(Visible<ZButton>("ZButtonUI_Setting"));
         ASSERT_TRUE(TestHelper::WaitUntil([&] { return !m_window->IsAnimating(); }));
         EXPECT_TRUE(m_window->SettingPage()->isVisible());
