@@ -1,7 +1,7 @@
 #include "tests/app/ScreensFixture.h"
 
-#include "common/text/KBTable.h"
 #include "common/res/ZColorCfg.h"
+#include "common/text/KBTable.h"
 #include "common/text/ZTextConvert.h"
 #include "platform/PlatformTranslucency.h"
 #include "skin/ZMsgDlg.h"

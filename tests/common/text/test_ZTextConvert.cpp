@@ -99,8 +99,9 @@ TEST(ZTextConvert, QtLocaleOfTheLanguageTheProgramReadsIn)
         SCOPED_TRACE(c.lang);
         const QString name = ZTextConvert::QtLocaleName(QString::fromLatin1(c.lang));
         EXPECT_EQ(name, QString::fromLatin1(c.locale));
-        if (!name.isEmpty())
+        if (!name.isEmpty()) {
             EXPECT_EQ(ZTextConvert::LangNameOfLocale(QLocale(name)), QString::fromLatin1(c.lang));
+        }
     }
 }
 
