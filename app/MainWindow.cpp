@@ -152,6 +152,7 @@ void MainWindow::Build()
     m_pAppBar = BuildAppCombo();
     m_pRoot->Add(m_pAppBar);
     m_pAppBar->setVisible(false);
+    connect(m_pTabCtrl->m_pTabWidget, &QTabWidget::currentChanged, this, &MainWindow::ShowAppBar);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -309,9 +310,16 @@ void MainWindow::ShowSettingPage(bool show)
 
 // ---- looks ----
 
+void MainWindow::ShowAppBar()
+{
+    const int devicePage = 2;
+    m_pAppBar->setVisible(m_bConnected && m_pTabCtrl->m_pTabWidget->currentIndex() == devicePage);
+}
+
 void MainWindow::OnConnected(sCmdParam&)
 {
-    m_pAppBar->setVisible(true);
+    m_bConnected = true;
+    ShowAppBar();
     InitAppList(m_pAppListBox);
     SetRootBackground(QStringLiteral("connected.png"));
     m_Tray.SetIcon(ZResLoader::GetIcon(QStringLiteral("App.ico")));
@@ -319,7 +327,8 @@ void MainWindow::OnConnected(sCmdParam&)
 
 void MainWindow::OnDisConnected(sCmdParam&)
 {
-    m_pAppBar->setVisible(false);
+    m_bConnected = false;
+    ShowAppBar();
     SetRootBackground(QStringLiteral("unconnected.png"));
     m_Tray.SetIcon(ZResLoader::GetIcon(QStringLiteral("offline.ico")));
     m_pTabCtrl->ShowPage(0);

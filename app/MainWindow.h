@@ -122,6 +122,9 @@ private:
     void BuildAppPages(const std::set<int>& pages, bool markCurrent);
     void SetTitleButtonImages(bool hot);
     void SetRootBackground(const QString& image);
+    // The application bar belongs to the device's page: it shows while a
+    // device is connected and its page is the one in view.
+    void ShowAppBar();
     void ScrollApps(int pages);
     void OnUpDateDevList();
 
@@ -142,6 +145,7 @@ private:
     QPointer<ZHBoxUI> m_pAppInner;   // the bar's own inner box
     std::vector<QString> m_vAppPaths;   // the bar's applications, in order
     std::set<int> m_vAppPagesBuilt;     // pages of the bar whose cells exist
+    bool m_bConnected = false;          // a device is connected
     QTimer m_SlideTimer;
     QTimer m_ScrollTimer;
 };

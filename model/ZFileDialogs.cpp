@@ -1,8 +1,14 @@
 #include "model/ZFileDialogs.h"
 
+#include "common/text/ZTextConvert.h"
+
+#include <QDateTime>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QHeaderView>
+#include <QIdentityProxyModel>
 #include <QListView>
+#include <QLocale>
 #include <QSplitter>
 #include <QTreeView>
 #include <algorithm>
@@ -12,16 +18,34 @@ namespace {
 
 constexpr int kMinWidth = 820;
 constexpr int kMinHeight = 480;
+// Columns of Qt's file system model.
+constexpr int kSizeColumn = 1;
+constexpr int kDateColumn = 3;
 
-QString Run(QFileDialog& dialog)
-{
-    Fit(dialog);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return QString();
-    return dialog.selectedFiles().constFirst();
-}
+// The files of a dialog with their sizes and dates written in a locale of
+// our choice; a folder's size stays blank.
+class InLocale : public QIdentityProxyModel {
+public:
+    InLocale(const QLocale& locale, QObject* parent) : QIdentityProxyModel(parent), m_locale(locale) {}
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (files && role == Qt::DisplayRole) {
+            const QModelIndex file = mapToSource(index);
+            if (index.column() == kSizeColumn && !files->isDir(file))
+                return m_locale.formattedDataSize(files->size(file));
+            if (index.column() == kDateColumn)
+                return m_locale.toString(files->lastModified(file), QLocale::ShortFormat);
+        }
+        return QIdentityProxyModel::data(index, role);
+    }
 
-} // namespace
+private:
+    QLocale m_locale;
+};
+
+// Qt's own dialog, not the system's: it has its side bar of places.
+bool OwnDialog(QFileDialog& dialog) { return dialog.findChild<QListView*>(QStringLiteral("sidebar")) != nullptr; }
 
 void Fit(QFileDialog& dialog)
 {
@@ -46,6 +70,24 @@ void Fit(QFileDialog& dialog)
         header->setSectionResizeMode(0, QHeaderView::Stretch);
         header->setStretchLastSection(false);
     }
+}
+
+QString Run(QFileDialog& dialog)
+{
+    Prepare(dialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().constFirst();
+}
+
+} // namespace
+
+void Prepare(QFileDialog& dialog)
+{
+    const QString locale = ZTextConvert::QtLocaleName(ZTextConvert::GetCurLangName());
+    if (!locale.isEmpty() && OwnDialog(dialog))
+        dialog.setProxyModel(new InLocale(QLocale(locale), &dialog));
+    Fit(dialog);
 }
 
 QString OpenFile(QWidget* parent, const QString& folder, const QString& filter)

@@ -2,6 +2,8 @@
 
 #include "simchannel/ZSimProtocol.h"
 
+#include <cmath>
+
 namespace ZSimCommandLine {
 
 const char* const kUsage =
@@ -212,9 +214,26 @@ bool Parse(QStringList args, QString& wire, Json::Value& req, QString& error)
     return true;
 }
 
+Json::Value Printed(const Json::Value& v)
+{
+    if (v.isObject() || v.isArray()) {
+        Json::Value out = v;
+        for (Json::Value& member : out)
+            member = Printed(member);
+        return out;
+    }
+    if (v.type() == Json::realValue) {
+        const double d = v.asDouble();
+        // Within the range of a 64-bit integer, both ends exact as doubles.
+        if (std::isfinite(d) && std::trunc(d) == d && d >= -9223372036854775808.0 && d < 9223372036854775808.0)
+            return Json::Value(Json::Int64(d));
+    }
+    return v;
+}
+
 Json::Value Shown(const Json::Value& reply)
 {
-    Json::Value shown = reply;
+    Json::Value shown = Printed(reply);
     shown.removeMember("ok");
     shown.removeMember("id");
     return shown;

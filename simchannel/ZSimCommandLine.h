@@ -15,6 +15,9 @@ extern const char* const kUsage;
 // (`request`); false with `error` on an unknown command or wrong arguments.
 bool Parse(QStringList args, QString& wire, Json::Value& request, QString& error);
 
+// A value as tabletsim prints it: whole numbers that came as reals
+// ("59.0") as integers, within objects and arrays too.
+Json::Value Printed(const Json::Value& v);
 // A successful reply as tabletsim prints it: without "ok" and "id".
 Json::Value Shown(const Json::Value& reply);
 

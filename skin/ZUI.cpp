@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QLayout>
 #include <QPainter>
+#include <QToolTip>
 #include <QWidget>
 
 namespace {
@@ -121,6 +122,16 @@ void SetShadowEffect(QWidget* widget, unsigned colour)
     effect->setBlurRadius(20);
     effect->setColor(QColor((colour >> 16) & 0xFF, (colour >> 8) & 0xFF, colour & 0xFF));
     widget->setGraphicsEffect(effect);
+}
+
+void SetToolTipColours(QColor back, QColor text)
+{
+    QPalette palette = QToolTip::palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        palette.setColor(group, QPalette::ToolTipBase, back);
+        palette.setColor(group, QPalette::ToolTipText, text);
+    }
+    QToolTip::setPalette(palette);
 }
 
 void MakeFloatingWindow(QWidget& widget, Qt::WindowFlags extra)

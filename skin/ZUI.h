@@ -47,6 +47,9 @@ inline void SetWidgetBackColor(QWidget* widget, QColor colour)
 }
 // Drop shadow: offset 0, blur 20, the RGB colour opaque.
 void SetShadowEffect(QWidget* widget, unsigned colour);
+// Every tool tip of the program in these colours (its frame in the text's)
+// in place of the style's.
+void SetToolTipColours(QColor back, QColor text);
 // A frameless window above the others that never takes the focus, shown
 // without activation over a transparent background; `extra` adds flags.
 void MakeFloatingWindow(QWidget& widget, Qt::WindowFlags extra = Qt::WindowFlags());

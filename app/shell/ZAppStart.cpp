@@ -32,6 +32,7 @@
 #include "settings/catalog/IDevLayout.h"
 #include "settings/store/IEKeySetting.h"
 #include "skin/ZScrollBarUI.h"
+#include "skin/ZUI.h"
 #include "skin/sProperty_UI.h"
 #include "services/plugins/ZPluginMng.h"
 #include "settings/vkeyboard/ZVKeyboardMng.h"
@@ -64,6 +65,8 @@ void ZAppStart::PrepareServices()
     }
     // The bare name first; the archive reader falls back to the skin root.
     ZColorCfg::Init(ZResLoader::GetJson(QStringLiteral("Color.json")));
+    ZUI::SetToolTipColours(QColor::fromRgba(ZColorCfg::GetColor(QStringLiteral("ToolTip_BK"))),
+                           QColor::fromRgba(ZColorCfg::GetColor(QStringLiteral("ToolTip_Text"))));
     ZTestCfg::Init();
     ZTextConvert::Init(QString());
     ZPenList::Init();

@@ -9,19 +9,6 @@
 
 namespace ZQtTranslation {
 
-QString LocaleOf(const QString& lang)
-{
-    static const std::pair<const char*, const char*> kLocales[] = {
-        {"CN", "zh_CN"},     {"TCN", "zh_TW"},    {"Korean", "ko"},  {"Japan", "ja"},   {"German", "de"},
-        {"French", "fr"},    {"Russian", "ru"},   {"Polish", "pl"},  {"Dutch", "nl"},   {"Italian", "it"},
-        {"Spaish", "es"},    {"Portu", "pt"},     {"Arabic", "ar"},  {"Swedish", "sv"},
-    };
-    for (const auto& entry : kLocales)
-        if (lang == QLatin1String(entry.first))
-            return QString::fromLatin1(entry.second);
-    return QString();
-}
-
 bool Load(const QString& lang)
 {
     static std::unique_ptr<QTranslator> loaded;
@@ -30,7 +17,7 @@ bool Load(const QString& lang)
         loaded.reset();
     }
     // A language without texts of ours reads English: Qt's texts too.
-    const QString locale = ZTextConvert::HasTexts(lang) ? LocaleOf(lang) : QString();
+    const QString locale = ZTextConvert::QtLocaleName(lang);
     if (locale.isEmpty() || !QCoreApplication::instance())
         return false;
     // "qt_<locale>" gathers the catalogues of Qt's modules.

@@ -166,6 +166,21 @@ QString ZTextConvert::LangNameOfLocale(const QLocale& locale)
     }
 }
 
+QString ZTextConvert::QtLocaleName(const QString& lang)
+{
+    static const std::pair<const char*, const char*> kLocales[] = {
+        {"CN", "zh_CN"},     {"TCN", "zh_TW"},    {"Korean", "ko"},  {"Japan", "ja"},   {"German", "de"},
+        {"French", "fr"},    {"Russian", "ru"},   {"Polish", "pl"},  {"Dutch", "nl"},   {"Italian", "it"},
+        {"Spaish", "es"},    {"Portu", "pt"},     {"Arabic", "ar"},  {"Swedish", "sv"},
+    };
+    if (!HasTexts(lang))
+        return QString();
+    for (const auto& entry : kLocales)
+        if (lang == QLatin1String(entry.first))
+            return QString::fromLatin1(entry.second);
+    return QString();
+}
+
 void ZTextConvert::ChooseLanguage(const QLocale& locale, const QString& langCfgPath)
 {
     SetCurLangName(LangNameOfLocale(locale));

@@ -43,6 +43,11 @@ public:
 
     // Language name for a system locale ("English" for languages without one).
     static QString LangNameOfLocale(const QLocale& locale);
+    // Qt's name of the locale the program reads in with this language
+    // ("zh_CN" for "CN"), for Qt's own texts, dates and numbers; empty when
+    // it reads English: English, a language without texts of ours, a name
+    // we do not know.
+    static QString QtLocaleName(const QString& lang);
     // The two layers below the program settings: the locale, then the
     // "LangType" of the override file at `langCfgPath` when it is not blank.
     static void ChooseLanguage(const QLocale& locale, const QString& langCfgPath);

@@ -257,7 +257,7 @@ void ZAppListDlg::OnBrowse()
     dialog.setFileMode(QFileDialog::Directory);
     // After the mode, which names its own filter.
     dialog.setNameFilter(applications + QStringLiteral(" (*.app)"));
-    ZFileDialogs::Fit(dialog);
+    ZFileDialogs::Prepare(dialog);
     m_strAppPath.clear();
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
         m_strAppPath = BundleOf(dialog.selectedFiles().constFirst());

@@ -237,6 +237,9 @@ void ZDevSettingPage::Build()
     if (ZScrollBarUI* bar = m_pBody->GetScrollBar()) {
         bar->m_clrThumb = QColor(154, 72, 41);
         bar->m_szThumbRound = ZQX::SIZE(5, 5);
+        // The bar's room stays when the list shows whole: the cards keep
+        // off the frame's right border either way.
+        bar->m_bKeepSpace = true;
     }
     m_pBody->Add(BuildVersionPanel());
     m_pBody->AddSpace(20);

@@ -2,6 +2,7 @@
 
 #include "common/bus/ZCmd.h"
 #include "common/bus/ZMsgNames.h"
+#include "common/res/ZColorCfg.h"
 #include "common/sys/ZPublicFuncs.h"
 #include "model/DevInterface.h"
 
@@ -15,7 +16,6 @@
 namespace {
 
 const QColor kCurve(234, 79, 23);
-const QColor kHandle[3] = {QColor(0xFF, 0xEB, 0x3B), QColor(0xFF, 0x8D, 0x1A), QColor(0xEA, 0x4F, 0x17)};
 
 // Whole pixels far enough from the int range for any arithmetic below.
 int ToPixel(double v)
@@ -29,6 +29,9 @@ int ToPixel(double v)
 
 ZPressureControlUI::ZPressureControlUI(QWidget* parent) : ZControlUI(parent)
 {
+    // Each skin gives the handles colours that stand out on its page.
+    for (int i = 0; i < 3; ++i)
+        m_clrHandle[i] = QColor::fromRgba(ZColorCfg::GetColor(QStringLiteral("ZPressureControlUI_Handle%1").arg(i)));
     // The default curve in a 188-pixel square, kept until a maximum is known.
     m_pt[0] = ZQX::POINT{0, 188};
     m_pt[1] = ZQX::POINT{62, 126};
@@ -131,7 +134,7 @@ void ZPressureControlUI::paintEvent(QPaintEvent* e)
     painter.drawPath(path);
     painter.setPen(Qt::NoPen);
     for (int i = 2; i >= 0; --i) {
-        painter.setBrush(kHandle[i]);
+        painter.setBrush(m_clrHandle[i]);
         painter.drawEllipse(QRect(m_pt[i].x - 4, m_pt[i].y - 4, 8, 8));
     }
 }

@@ -37,6 +37,7 @@ protected:
 private:
     sTabletInfo m_TabletInfo;
     ZQX::POINT m_pt[3];
+    QColor m_clrHandle[3];
     bool m_bPressed = false;
     int m_nSelected = -1;
 };

@@ -21,6 +21,7 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QTabWidget>
+#include <algorithm>
 #include <memory>
 
 namespace ZKeyButtons {
@@ -274,6 +275,65 @@ std::vector<QRect> ControlsBeside(QWidget* page, QWidget* key, QWidget* tip)
 
 } // namespace
 
+TipSide SideOf(const QRect& key, const QRect& tip)
+{
+    if (tip.left() > key.right())
+        return TipSide::Right;
+    if (tip.right() < key.left())
+        return TipSide::Left;
+    return tip.bottom() < key.top() ? TipSide::Above : TipSide::Below;
+}
+
+int ArrowColumn(const QRect& key, const QRect& tip)
+{
+    const int from = std::max(key.left(), tip.left()) - tip.left();
+    const int to = std::min(key.right(), tip.right()) - tip.left();
+    const int middle = (tip.width() - 1) / 2;
+    if (from > to)
+        return middle;
+    const int clear = kTipArrowWidth / 2 + kTipCorner;
+    const int wanted = clear <= tip.width() - 1 - clear ? std::clamp((from + to) / 2, clear, tip.width() - 1 - clear)
+                                                         : middle;
+    return std::clamp(wanted, from, to);
+}
+
+namespace {
+
+// The tip's bubble with its arrow towards the key: right or left of it a
+// picture with the arrow at its side; above or below it the plain body and
+// the arrow over the key. The text stays on the body.
+void PointTip(KeyTip& tip, const QRect& key, const QRect& at, const TipStyle& style)
+{
+    ZLabelUI* label = tip.label;
+    label->m_ImgSet.RemovItem(QStringLiteral("Arrow"));
+    const TipSide side = SideOf(key, at);
+    const int arrowH = 4;
+    if (side == TipSide::Right || side == TipSide::Left) {
+        const bool right = side == TipSide::Right;
+        ZPageParts::SetNormal(*label, right ? QStringLiteral("EKeyV.png") : QStringLiteral("EKeyV_right.png"),
+                              right ? QStringLiteral("corner='20,5,5,5'") : QStringLiteral("corner='5,5,20,5'"));
+        label->m_rcTextInset = ZQX::RECT{0, 0, 0, style.labelBottomInset};
+        return;
+    }
+    const bool above = side == TipSide::Above;
+    const int bodyTop = above ? 0 : arrowH;
+    ZPageParts::SetNormal(*label, QStringLiteral("EKeyV_body.png"),
+                          QStringLiteral("corner='5,5,5,5' dest='0,%1,%2,%3'")
+                              .arg(bodyTop)
+                              .arg(at.width())
+                              .arg(bodyTop + at.height() - arrowH));
+    label->m_rcTextInset = ZQX::RECT{0, bodyTop, 0, arrowH - bodyTop};
+    const int left =
+        std::clamp(ArrowColumn(key, at) - kTipArrowWidth / 2, 0, std::max(at.width() - kTipArrowWidth, 0));
+    const QString picture = above ? QStringLiteral("EKeyV_down.png") : QStringLiteral("EKeyV_up.png");
+    auto* arrow = new ZUIImg;
+    arrow->SetImg(new QImage(ZPageParts::SkinImage(picture)),
+                  QRect(left, above ? at.height() - arrowH : 0, kTipArrowWidth, arrowH), ZQX::RECT());
+    label->m_ImgSet.AddItem(arrow, QStringLiteral("Arrow"));
+}
+
+} // namespace
+
 void ShowKeyTip(KeyTip& tip, QWidget* page, QWidget* button, const QString& text, const TipStyle& style)
 {
     if (!tip.Exists() || !button)
@@ -284,9 +344,11 @@ void ShowKeyTip(KeyTip& tip, QWidget* page, QWidget* button, const QString& text
     tip.tab->setFixedWidth(w + style.extraWidth);
     tip.label->setFixedWidth(w + style.extraWidth);
     const QRect key(button->mapTo(page, QPoint(0, 0)), button->size());
-    tip.tab->move(style.clearOfOthers
-                      ? PlaceTip(key, tip.tab->size(), page->rect(), ControlsBeside(page, button, tip.tab), style)
-                      : TipPosition(key.topLeft(), key.size(), tip.tab->size(), page->width(), style));
+    const QPoint at = style.clearOfOthers
+        ? PlaceTip(key, tip.tab->size(), page->rect(), ControlsBeside(page, button, tip.tab), style)
+        : TipPosition(key.topLeft(), key.size(), tip.tab->size(), page->width(), style);
+    PointTip(tip, key, QRect(at, tip.tab->size()), style);
+    tip.tab->move(at);
     tip.tab->ShowPage(0);
     tip.tab->show();
     tip.tab->raise();

@@ -98,6 +98,8 @@ struct TipStyle {
 };
 constexpr int kTipMaxTextWidth = 500;
 constexpr int kTipLeftGap = 5;
+constexpr int kTipArrowWidth = 10;   // the arrow above or below a key
+constexpr int kTipCorner = 4;        // radius of the bubble's corners
 
 struct KeyTip {
     ZTabCtrl* tab = nullptr;        // hidden; page 0 label, page 1 combo
@@ -124,9 +126,17 @@ QPoint TipPosition(QPoint keyTopLeft, QSize keySize, QSize tipSize, int pageWidt
 // covers least of them.
 QPoint PlaceTip(const QRect& key, QSize tipSize, const QRect& bounds, const std::vector<QRect>& others,
                 const TipStyle& style = TipStyle());
+// The side of its key a tip lies on (page coordinates; never over the key).
+enum class TipSide { Right, Left, Above, Below };
+TipSide SideOf(const QRect& key, const QRect& tip);
+// The column of `tip` (counted from its left) where the point of its arrow
+// goes when it lies above or below `key`: over the middle of the key's
+// columns it spans, kept clear of its rounded corners where the key allows.
+int ArrowColumn(const QRect& key, const QRect& tip);
 // Puts the text into the tip label, sizes and places the tip beside the
 // button (clear of the page's other controls with style.clearOfOthers),
-// shows it on page 0 and remembers the button.
+// points its arrow at the button, shows it on page 0 and remembers the
+// button.
 void ShowKeyTip(KeyTip& tip, QWidget* page, QWidget* button, const QString& text,
                 const TipStyle& style = TipStyle());
 

@@ -37,6 +37,9 @@ const char* const kImageCount = "ZProFeedBackPage_ZLabel_ImageCount";
 const char* const kPhoneHint = "选填，以便我们及时反馈结果告知。";
 const char* const kContentHint = "您的意见是我们不断改进的动力，请留下您在使用过程中遇到的问题或提出宝贵建议。";
 
+// A field's hint as it shows: in the program's language.
+QString Hint(const char* source) { return ZTextConvert::Text(QString::fromUtf8(source)); }
+
 struct TypeItem {
     const char* name;
     const char* text;
@@ -51,7 +54,7 @@ QString PickWithDialog(QWidget* parent, const QString& caption, const QString& d
 {
     QFileDialog dialog(parent, caption, dir, filter);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    ZFileDialogs::Fit(dialog);
+    ZFileDialogs::Prepare(dialog);
     return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().constFirst()
                                                                                    : QString();
 }
@@ -200,14 +203,14 @@ ZVBoxUI* ProFeedBackPage::BuildBody()
     body->Add(CreateNumCount(QStringLiteral("ZProFeedBackPage_ZLabel_PhoneNum"), QStringLiteral("电话或邮箱"),
                              QStringLiteral("/50"), 25, 18));
     body->AddSpace(12);
-    m_pContact = CreateEdit_EKey(kPhone, QString::fromUtf8(kPhoneHint), 0, 48);
+    m_pContact = CreateEdit_EKey(kPhone, Hint(kPhoneHint), 0, 48);
     body->Add(m_pContact);
 
     body->AddSpace(24);
     body->Add(CreateNumCount(QStringLiteral("ZProFeedBackPage_ZLabel_ContentNum"), QStringLiteral("问题和意见"),
                              QStringLiteral("/500"), 30, 18));
     body->AddSpace(12);
-    m_pContent = CreateRichEdit_EKey(kContent, QString::fromUtf8(kContentHint), 0, 153);
+    m_pContent = CreateRichEdit_EKey(kContent, Hint(kContentHint), 0, 153);
     body->Add(m_pContent);
 
     body->AddSpace(12);
@@ -325,7 +328,7 @@ bool ProFeedBackPage::eventFilter(QObject* object, QEvent* event)
     const bool content = m_pContent && object == m_pContent->GetEdit();
     if (!contact && !content)
         return QDialog::eventFilter(object, event);
-    const QString hint = QString::fromUtf8(contact ? kPhoneHint : kContentHint);
+    const QString hint = Hint(contact ? kPhoneHint : kContentHint);
     const QString text = contact ? m_pContact->GetEdit()->text() : m_pContent->GetEdit()->toPlainText();
     if (event->type() == QEvent::KeyPress) {
         const int limit = contact ? 49 : 499;
@@ -447,13 +450,13 @@ void ProFeedBackPage::OnShowDeliog()
 QString ProFeedBackPage::ContactText() const
 {
     const QString text = m_pContact ? m_pContact->GetText() : QString();
-    return text == QString::fromUtf8(kPhoneHint) ? QString() : text;
+    return text == Hint(kPhoneHint) ? QString() : text;
 }
 
 QString ProFeedBackPage::DescriptionText() const
 {
     const QString text = m_pContent ? m_pContent->GetEdit()->toPlainText() : QString();
-    return text == QString::fromUtf8(kContentHint) ? QString() : text;
+    return text == Hint(kContentHint) ? QString() : text;
 }
 
 QString ProFeedBackPage::MailBody()

@@ -1,5 +1,6 @@
 #include "tests/app/ScreensFixture.h"
 
+#include "common/res/ZColorCfg.h"
 #include "common/text/KBTable.h"
 #include "common/text/ZTextConvert.h"
 #include "platform/PlatformTranslucency.h"
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -124,11 +126,52 @@ void Screens::ShowFileDialogWhile(QWidget* control, const QString& picture)
         EXPECT_GE(texts.size(), 5) << picture.toStdString();
         for (const QString& text : texts)
             EXPECT_EQ(text.contains(han), chinese) << picture.toStdString() << ": " << text.toStdString();
+        // The first entry's date and (a file's) size too, which Qt writes
+        // in the system's locale.
+        const auto column = [&](int c) { return list->model()->index(0, c, list->rootIndex()).data().toString(); };
+        const QString size = column(1), date = column(3);
+        EXPECT_FALSE(date.isEmpty()) << picture.toStdString();
+        for (const QString& shown : {size, date})
+            EXPECT_TRUE(shown.isEmpty() || shown.contains(han) == chinese)
+                << picture.toStdString() << ": " << shown.toStdString();
         dlg->reject();
     });
     poll.start(20);
     Click(control);
     EXPECT_TRUE(seen) << picture.toStdString();
+}
+
+void Screens::ShowToolTipOf(QWidget* control, const QString& picture)
+{
+    ASSERT_TRUE(control);
+    ASSERT_FALSE(control->toolTip().isEmpty()) << picture.toStdString();
+    const auto shownTip = [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->inherits("QTipLabel") && w->isVisible())
+                return w;
+        return static_cast<QWidget*>(nullptr);
+    };
+    const QPoint local(control->width() / 2, control->height() - 2);
+    QImage shot;
+    QWidget* tip = nullptr;
+    // A tip hides by itself after a while: shown again until a picture holds it.
+    for (int attempt = 0; attempt < 5 && !tip; ++attempt) {
+        QHelpEvent hover(QEvent::ToolTip, local, control->mapToGlobal(local));
+        QApplication::sendEvent(control, &hover);
+        if (!shownTip())
+            continue;
+        shot = Picture(picture);
+        tip = shownTip();
+    }
+    ASSERT_TRUE(tip) << picture.toStdString() << ": no tool tip showed";
+    const QColor shown = TextProbe::Dominant(shot, tip->frameGeometry().translated(-ScreenOrigin()));
+    const QColor back = QColor::fromRgba(ZColorCfg::GetColor(QStringLiteral("ToolTip_BK")));
+    const QColor text = QColor::fromRgba(ZColorCfg::GetColor(QStringLiteral("ToolTip_Text")));
+    EXPECT_TRUE(back.alpha() == 255 && TextProbe::Contrast(shown, back) < 1.1)
+        << picture.toStdString() << ": the tip shows " << shown.name().toStdString() << ", the skin's tips "
+        << QString::number(back.rgba(), 16).toStdString();
+    EXPECT_EQ(tip->palette().color(QPalette::ToolTipText), text) << picture.toStdString();
+    tip->hide();
 }
 
 // ---- pictures ----

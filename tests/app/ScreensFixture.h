@@ -39,6 +39,10 @@ protected:
     // Clicks a control that opens a file dialog, takes a picture of it once
     // it lists its folder and cancels it.
     void ShowFileDialogWhile(QWidget* control, const QString& picture);
+    // Rests the pointer on the lower edge of a control until its tool tip
+    // shows, takes a picture of it and checks that it shows in the skin's
+    // colours, not in the style's plain ones.
+    void ShowToolTipOf(QWidget* control, const QString& picture);
 
     // ---- pictures ----
     // What the screen shows now: the main window and the shown windows over

@@ -1,6 +1,7 @@
 #include "tests/app/TextProbe.h"
 
 #include "common/res/ZResLoader.h"
+#include "pages/device/ZPressureControlUI.h"
 #include "skin/ZButton.h"
 #include "skin/ZEditUI.h"
 #include "skin/ZGDI.h"
@@ -209,6 +210,18 @@ public:
             End(t, true);
     }
 
+    // The handles of the pressure curve: filled discs the user drags.
+    void drawEllipse(const QRectF& r) override
+    {
+        DrawnText t;
+        const bool handle = CurveHandle(QPaintEngine::state->transform().mapRect(r), t);
+        ++m_depth;
+        QRasterPaintEngine::drawEllipse(r);
+        --m_depth;
+        if (handle)
+            End(t, true);
+    }
+
     // Pictures: the raster engine draws some kinds through others, so only
     // the outermost call of a picture records it.
     void drawImage(const QRectF& r, const QImage& image, const QRectF& sr, Qt::ImageConversionFlags flags) override
@@ -306,6 +319,17 @@ private:
         t.buttonFrame = button;
         BeginPart(t, button ? QStringLiteral("button frame") : QStringLiteral("field frame"), bounds,
                   bounds.toAlignedRect().adjusted(-3, -3, 3, 3));
+        return true;
+    }
+
+    // A filled disc of the pressure curve's editor: one of its handles.
+    bool CurveHandle(const QRectF& bounds, DrawnText& t)
+    {
+        const QBrush& brush = QPaintEngine::state->brush();
+        if (!qobject_cast<ZPressureControlUI*>(m_watch->current.data()) || m_depth > 0
+            || brush.style() != Qt::SolidPattern || brush.color().alpha() == 0)
+            return false;
+        BeginPart(t, QStringLiteral("curve handle"), bounds, bounds.toAlignedRect().adjusted(-3, -3, 3, 3));
         return true;
     }
 

@@ -1,8 +1,8 @@
 // Draws widgets into a picture and records every text run, every icon and
 // every part of a control that shows something (a level bar's fill, a
-// slider's track, a field's or a button's frame, a switch) painted on the way: where it
-// lies, the clip it was painted under, the pen colour, the pixels it changed
-// and which widget drew it. Once the windows
+// slider's track, a field's or a button's frame, a switch, a curve's handle)
+// painted on the way: where it lies, the clip it was painted under, the pen
+// colour, the pixels it changed and which widget drew it. Once the windows
 // are put together into the picture the user sees, each record is measured
 // there: the colour its glyphs show and the colour of what is around them.
 // The readability checks of the screenshot suite work on these records.

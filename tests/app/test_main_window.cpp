@@ -249,6 +249,10 @@ TEST_F(MainWin, DeviceListChangesSwitchLookPageAndCurrentDevice)
     Cmd(ZMsg::UpDateDevList);
     EXPECT_EQ(DevInterface::GetCurTabletInfo().UUID, "uuid-2");
     EXPECT_EQ(Page(), 1);
+    // The device list has a header of its own: the device page's bar leaves it.
+    EXPECT_FALSE(w.AppBar()->isVisible());
+    w.TabCtrl()->ShowPage(2);
+    EXPECT_TRUE(w.AppBar()->isVisible());
 
     // Both leave: the proxy's commands bring back the look without a device.
     m_bus->seen.clear();

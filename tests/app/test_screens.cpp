@@ -9,6 +9,7 @@
 #include "pages/device/ZAppListDlg.h"
 #include "common/bus/ZCmd.h"
 #include "common/bus/ZMsgNames.h"
+#include "common/res/ZColorCfg.h"
 #include "common/res/ZTestCfg.h"
 #include "common/sys/AppConfig.h"
 #include "common/text/ZTextConvert.h"
@@ -55,10 +56,70 @@
 
 namespace {
 
+// What is wrong with where a tip's arrow points, from what the tip draws
+// (`tip` and `key` in page coordinates); empty when it points at the key.
+// The arrow is the side of the drawn shape that comes to a point: the
+// outermost line of the shape on that side is short.
+std::string ArrowMisses(QWidget* tipBox, const QRect& tip, const QRect& key)
+{
+    QImage drawn(tipBox->size(), QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
+    tipBox->render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren);
+    QRect shape;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x)
+            if (qAlpha(drawn.pixel(x, y)) > 0)
+                shape |= QRect(x, y, 1, 1);
+    if (shape.isEmpty())
+        return "the tip draws nothing";
+    // The drawn pixels of a line of the shape's bounds: first and last.
+    const auto run = [&](QPoint from, QPoint step, int length) {
+        int first = -1, last = -1;
+        for (int i = 0; i < length; ++i)
+            if (qAlpha(drawn.pixel(from + step * i)) > 0) {
+                first = first < 0 ? i : first;
+                last = i;
+            }
+        return std::make_pair(first, last);
+    };
+    struct Edge { const char* name; QPoint from, step; int length; };
+    const Edge edges[] = {
+        {"left", shape.topLeft(), {0, 1}, shape.height()},
+        {"right", shape.topRight(), {0, 1}, shape.height()},
+        {"top", shape.topLeft(), {1, 0}, shape.width()},
+        {"bottom", shape.bottomLeft(), {1, 0}, shape.width()},
+    };
+    const Edge* pointed = nullptr;
+    double shortest = 0.25;   // of its side: a point, not a rounded corner's edge
+    QPoint point;
+    for (const Edge& e : edges) {
+        const auto r = run(e.from, e.step, e.length);
+        const double share = double(r.second - r.first + 1) / e.length;
+        if (r.first >= 0 && share < shortest) {
+            shortest = share;
+            pointed = &e;
+            point = tip.topLeft() + e.from + e.step * ((r.first + r.second) / 2);
+        }
+    }
+    if (!pointed)
+        return "the tip has no arrow";
+    const QString side = QString::fromLatin1(pointed->name);
+    const bool faces = side == "left" ? key.right() < tip.left() : side == "right" ? key.left() > tip.right()
+                     : side == "top"  ? key.bottom() < tip.top() : key.top() > tip.bottom();
+    const bool across = side == "left" || side == "right" ? point.y() >= key.top() && point.y() <= key.bottom()
+                                                         : point.x() >= key.left() && point.x() <= key.right();
+    if (faces && across)
+        return std::string();
+    return QStringLiteral("its arrow on the %1 points from %2,%3 past the key at %4,%5 %6x%7")
+        .arg(side).arg(point.x()).arg(point.y()).arg(key.x()).arg(key.y()).arg(key.width()).arg(key.height())
+        .toStdString();
+}
+
 // Each key's tip on a page, as the pointer over the key shows it: it lies
 // within the page, over no other key nor another control that shows
 // something (a text, a picture, a switch, a button, a slider), the page's
-// own or one over it (an editor left open). The first key's tip is pictured.
+// own or one over it (an editor left open), and its arrow points at the
+// key. The first key's tip is pictured.
 void CheckKeyTips(QWidget* page, const std::vector<ZOptionUI*>& keys, QWidget* tipBox, ZLabelUI* tipLabel,
                   const QString& picture, const std::function<void(const QString&)>& take)
 {
@@ -92,6 +153,7 @@ void CheckKeyTips(QWidget* page, const std::vector<ZOptionUI*>& keys, QWidget* t
         const QRect tip = inPage(tipBox);
         const std::string what = tipLabel->m_strText.toStdString() + " at key " + key->m_strUserData.toStdString();
         EXPECT_TRUE(page->rect().contains(tip)) << what << " leaves the page";
+        EXPECT_EQ(ArrowMisses(tipBox, tip, inPage(key)), std::string()) << what;
         for (ZOptionUI* other : keys)
             EXPECT_TRUE(other == key || !tip.intersects(inPage(other))) << what << " covers key " << other->m_strUserData.toStdString();
         for (const auto& control : controls)
@@ -240,6 +302,9 @@ TEST_P(Screens, HomeAndTabletExpressKeys)
             Click(option);
             EXPECT_TRUE(option->IsSelected());
             Picture(QStringLiteral("tablet_key_editor_%1").arg(p.name));
+            // The header's tip over the panel under it.
+            if (QLatin1String(p.name) == QLatin1String("keyboard"))
+                ShowToolTipOf(option, QStringLiteral("tablet_key_editor_header_tip"));
         }
         // With the editor open, the keys' tips leave it in view.
         CheckTabletTips(Hub()->TabCtrl()->m_pTabWidget->currentWidget(), "tablet_key_editor_key_tip",
@@ -508,6 +573,28 @@ TEST_P(Screens, KeyPadsAndDeviceList)
             EXPECT_TRUE(Shows(QString::fromUtf8(text))) << text;
         ClickOutside();
         EXPECT_FALSE(Visible<ZDialSettingPage>(QString()));
+        // Its device settings, a list that fits without a scroll bar in
+        // Chinese: the cards keep as far from the pop-up's right border as
+        // from its left one, whether the list scrolls or not.
+        Click(Visible<ZButton>("ZButtonUI_DevSetting"));
+        auto* settings = Visible<ZDevSettingPage>(QString());
+        ASSERT_TRUE(settings && settings->layout() && settings->layout()->itemAt(0));
+        Picture("key_pad_r79_device_settings");
+        QWidget* frame = settings->layout()->itemAt(0)->widget();
+        ASSERT_TRUE(frame);
+        const QColor card = QColor::fromRgba(ZColorCfg::GetColor(QStringLiteral("ZDevSettingPage_Panel_BK")));
+        int cards = 0;
+        for (ZVBoxUI* box : frame->findChildren<ZVBoxUI*>()) {
+            if (!box->isVisible() || box->m_clrBK != card)
+                continue;
+            ++cards;
+            const QRect at(box->mapTo(frame, QPoint()), box->size());
+            EXPECT_GE(frame->width() - 1 - at.right(), at.left())
+                << "a card from " << at.left() << " to " << at.right() << " in a pop-up " << frame->width() << " wide";
+        }
+        EXPECT_GT(cards, 0);
+        ClickOutside();
+        EXPECT_FALSE(Visible<ZDevSettingPage>(QString()));
     }
     {
         SCOPED_TRACE("device list");
@@ -516,6 +603,11 @@ TEST_P(Screens, KeyPadsAndDeviceList)
         Settle();
         EXPECT_EQ(VisibleAll<ZButton>("ZDevListPage_ZButtonUI_DevCell").size(), 3u);
         Picture("devices_list");
+        // One header: the page's own, with the program's settings; none of
+        // the device page's bar over it.
+        EXPECT_FALSE(m_window->AppBar()->isVisible());
+        EXPECT_EQ(VisibleAll<ZButton>("ZButtonUI_DevSetting").size(), 0u);
+        EXPECT_EQ(VisibleAll<ZButton>("ZButtonUI_Setting").size(), 1u);
         Click(Visible<ZButton>("ZButtonUI_Setting"));
         ASSERT_TRUE(TestHelper::WaitUntil([&] { return !m_window->IsAnimating(); }));
         EXPECT_TRUE(m_window->SettingPage()->isVisible());
@@ -765,6 +857,16 @@ TEST_P(Screens, PagesNoControlLeadsTo)
             seen = dlg != nullptr;
             if (dlg) {
                 Picture("unreached_feedback");
+                // The fields' hints in the look's language.
+                EXPECT_TRUE(Shows(QString::fromUtf8("选填，以便我们及时反馈结果告知。")));
+                auto* content = Visible<ZRichEditUI>("ZProFeedBackPage_ZEditUI_Content");
+                EXPECT_TRUE(content);
+                if (content) {
+                    EXPECT_EQ(content->GetEdit()->toPlainText().toStdString(),
+                              ZTextConvert::Text(QString::fromUtf8(
+                                  "您的意见是我们不断改进的动力，请留下您在使用过程中遇到的问题或提出宝贵建议。"))
+                                  .toStdString());
+                }
                 dlg->reject();
             }
         });

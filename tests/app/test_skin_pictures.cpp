@@ -34,7 +34,9 @@ const char* const kPictures[] = {
     "battery_60.png", "battery_70.png", "battery_80.png", "battery_90.png", "battery_100.png", "Bluetooth.png",
     "guide.png", "guide_hot.png",
     // key view
-    "fixed_not.png", "fixed.png", "close_normal.png", "close_hot.png"};
+    "fixed_not.png", "fixed.png", "close_normal.png", "close_hot.png",
+    // key tips: beside, above and below a key
+    "EKeyV.png", "EKeyV_right.png", "EKeyV_body.png", "EKeyV_down.png", "EKeyV_up.png"};
 
 QImage Decode(const ZUnZip& zip, const QString& name) { return QImage::fromData(zip.GetZipItemData(name)); }
 

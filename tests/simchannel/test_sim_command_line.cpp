@@ -82,3 +82,24 @@ TEST(SimCommandLine, ShownReplyLeavesOutTheEnvelope)
     EXPECT_EQ(ZSimCommandLine::Shown(Object(R"({"ok": true, "id": 3, "device": "usb:1"})")),
               Object(R"({"device": "usb:1"})"));
 }
+
+// What a user reads and searches for: whole numbers as integers, at every
+// depth; fractions, texts and numbers beyond an integer as they came.
+TEST(SimCommandLine, PrintedWithWholeNumbersAsIntegers)
+{
+    struct Case { const char* in; const char* printed; };
+    const Case cases[] = {
+        {R"({"fields": {"key_code": 59.0}, "flags": 262144, "type": 10.0})",
+         R"({"fields":{"key_code":59},"flags":262144,"type":10})"},
+        {R"({"x": 12.5, "y": -3.0, "z": -0.0})", R"({"x":12.5,"y":-3,"z":0})"},
+        {R"({"list": [1.0, 2.25, "3.0", true, null]})", R"({"list":[1,2.25,"3.0",true,null]})"},
+        {R"({"big": 9223372036854775807.0})", R"({"big":9.2233720368547758e+18})"},
+        {R"({"edge": -9223372036854775808.0})", R"({"edge":-9223372036854775808})"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ZSimProtocol::Compact(ZSimCommandLine::Printed(Object(c.in))).toStdString(), c.printed) << c.in;
+    // A reply is printed the same way.
+    EXPECT_EQ(ZSimProtocol::Compact(ZSimCommandLine::Shown(Object(R"({"ok": true, "id": 3, "last": 7.0})")))
+                  .toStdString(),
+              R"({"last":7})");
+}

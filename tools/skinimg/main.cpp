@@ -563,12 +563,38 @@ void PresetGlyph(QPainter& p, const QSizeF& s, const QColor& c, int preset)
     p.drawPath(path);
 }
 
-void Bubble(QPainter& p, const QSizeF& s)
+// The key tip's bubble, its arrow pointing at the key: "EKeyV.png" to the
+// left (the tip right of its key), "EKeyV_right.png" to the right. Above or
+// below its key the tip draws the plain body "EKeyV_body.png" and, over the
+// key, the arrow "EKeyV_down.png" or "EKeyV_up.png", which meet the body
+// on whole rows.
+const QColor kBubble(0, 0, 0, 190);
+
+void Bubble(QPainter& p, const QSizeF& s, bool right)
 {
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0, 0, 0, 190));
+    p.setBrush(kBubble);
+    if (right) {
+        p.translate(s.width(), 0);
+        p.scale(-1, 1);
+    }
     p.drawRoundedRect(QRectF(6, 0.5, s.width() - 6.5, s.height() - 4), 4, 4);
     p.drawPolygon(QPolygonF({QPointF(6, 8), QPointF(0.5, 12), QPointF(6, 16)}));
+}
+
+void BubbleBody(QPainter& p, const QSizeF& s)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(kBubble);
+    p.drawRoundedRect(QRectF(QPointF(0, 0), s), 4, 4);
+}
+
+void BubbleArrow(QPainter& p, const QSizeF& s, bool down)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(kBubble);
+    const qreal base = down ? 0 : s.height(), tip = down ? s.height() : 0;
+    p.drawPolygon(QPolygonF({QPointF(0, base), QPointF(s.width(), base), QPointF(s.width() / 2, tip)}));
 }
 
 const std::vector<Picture>& PressurePictures()
@@ -588,7 +614,11 @@ const std::vector<Picture>& PressurePictures()
         {"pres4_hot.png", 21, 20, [](QPainter& p, const QSizeF& s, const Palette&) { PresetGlyph(p, s, kAccent, 4); }},
         {"pres5_normal.png", 21, 20, [](QPainter& p, const QSizeF& s, const Palette& c) { PresetGlyph(p, s, c.glyph, 5); }},
         {"pres5_hot.png", 21, 20, [](QPainter& p, const QSizeF& s, const Palette&) { PresetGlyph(p, s, kAccent, 5); }},
-        {"EKeyV.png", 40, 28, [](QPainter& p, const QSizeF& s, const Palette&) { Bubble(p, s); }},
+        {"EKeyV.png", 40, 28, [](QPainter& p, const QSizeF& s, const Palette&) { Bubble(p, s, false); }},
+        {"EKeyV_right.png", 40, 28, [](QPainter& p, const QSizeF& s, const Palette&) { Bubble(p, s, true); }},
+        {"EKeyV_body.png", 40, 24, [](QPainter& p, const QSizeF& s, const Palette&) { BubbleBody(p, s); }},
+        {"EKeyV_down.png", 10, 4, [](QPainter& p, const QSizeF& s, const Palette&) { BubbleArrow(p, s, true); }},
+        {"EKeyV_up.png", 10, 4, [](QPainter& p, const QSizeF& s, const Palette&) { BubbleArrow(p, s, false); }},
     };
     return list;
 }

@@ -140,7 +140,7 @@ int main(int argc, char** argv)
     Json::Value ev;
     for (;;) {
         if (client.NextEvent(ev, 1000))
-            PrintLine(ev);
+            PrintLine(ZSimCommandLine::Printed(ev));
         else if (!client.IsConnected())
             break;
     }

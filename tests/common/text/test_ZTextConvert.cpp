@@ -80,6 +80,31 @@ TEST(ZTextConvert, LanguageOfSystemLocale)
             << QLocale(c.lang, c.country).name().toStdString();
 }
 
+// Qt's locale of the language the program reads in, and back: a language
+// without texts of ours reads English, whose locale is the system's.
+TEST(ZTextConvert, QtLocaleOfTheLanguageTheProgramReadsIn)
+{
+    LoadTestDictionary();
+    struct Case { const char* lang; const char* locale; };
+    const Case cases[] = {
+        {"CN", "zh_CN"},     // the source texts
+        {"Japan", "ja"},
+        {"German", ""},      // its only text is empty
+        {"French", ""},      // not a text
+        {"English", ""},
+        {"Franch", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        const QString name = ZTextConvert::QtLocaleName(QString::fromLatin1(c.lang));
+        EXPECT_EQ(name, QString::fromLatin1(c.locale));
+        if (!name.isEmpty()) {
+            EXPECT_EQ(ZTextConvert::LangNameOfLocale(QLocale(name)), QString::fromLatin1(c.lang));
+        }
+    }
+}
+
 TEST(ZTextConvert, LanguageLayersLocaleThenLangCfgThenProgramSetting)
 {
     QTemporaryDir dir;

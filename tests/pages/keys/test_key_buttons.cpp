@@ -153,6 +153,42 @@ TEST(KeyTipRules, PlacedClearOfOtherControls)
     }
 }
 
+// The tip's arrow comes from the side it lies on; above or below the key,
+// over the key's columns, clear of the tip's rounded corners where the key
+// leaves room.
+TEST(KeyTipRules, ArrowTowardsTheKey)
+{
+    const QRect key(300, 100, 40, 40);
+    struct Case {
+        const char* what;
+        QRect key, tip;
+        TipSide side;
+        int column;   // above or below: where the arrow's point goes in the tip
+    };
+    const Case cases[] = {
+        {"right of it", key, {360, 106, 120, 28}, TipSide::Right, -1},
+        {"left of it", key, {175, 106, 120, 28}, TipSide::Left, -1},
+        {"above, centred", key, {260, 67, 120, 28}, TipSide::Above, 59},
+        {"below, centred", key, {260, 145, 120, 28}, TipSide::Below, 59},
+        {"above, slid left: over the key's first columns, off the corner", key, {195, 67, 120, 28}, TipSide::Above,
+         110},
+        {"below, slid right: the same at its left", key, {325, 145, 120, 28}, TipSide::Below, 9},
+        {"one column over the key: that column, corner or not", {119, 100, 40, 40}, {0, 67, 120, 28},
+         TipSide::Above, 119},
+        {"a key narrower than the arrow: over its middle", {330, 100, 4, 4}, {260, 67, 120, 28},
+         TipSide::Above, 71},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(SideOf(c.key, c.tip), c.side);
+        if (c.column >= 0) {
+            EXPECT_EQ(ArrowColumn(c.key, c.tip), c.column);
+            const int x = c.tip.left() + ArrowColumn(c.key, c.tip);
+            EXPECT_TRUE(x >= c.key.left() && x <= c.key.right()) << "the point over the key";
+        }
+    }
+}
+
 TEST(KeyTipRules, TextCutAt500PixelsWithAnEllipsis)
 {
     QFont font;

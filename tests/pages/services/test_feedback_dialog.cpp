@@ -133,6 +133,38 @@ TEST_F(FeedbackDialog, HintTextComesBackOnAnEmptyField)
     EXPECT_EQ(Label("ZProFeedBackPage_ZLabel_ContentNum"), "0");
 }
 
+// The hints read in the program's language, and an untouched one counts as
+// empty in it too.
+TEST_F(FeedbackDialog, HintsInTheProgramsLanguage)
+{
+    const QString contactHint = QString::fromUtf8("选填，以便我们及时反馈结果告知。");
+    const QString contentHint =
+        QString::fromUtf8("您的意见是我们不断改进的动力，请留下您在使用过程中遇到的问题或提出宝贵建议。");
+    ZTextConvert::m_vParam[contactHint.toStdString()]["English"] = "Optional contact";
+    ZTextConvert::m_vParam[contentHint.toStdString()]["English"] = "What went wrong";
+    struct Case { const char* lang; QString contact, content; };
+    const Case cases[] = {
+        {"English", QStringLiteral("Optional contact"), QStringLiteral("What went wrong")},
+        {"CN", contactHint, contentHint},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        ProFeedBackPage::Release();
+        ZTextConvert::SetCurLangName(QString::fromLatin1(c.lang));
+        EXPECT_EQ(Contact()->text(), c.contact);
+        EXPECT_EQ(Content()->toPlainText(), c.content);
+        EXPECT_TRUE(Dlg().MailBody().startsWith("<br/><br/>")) << Dlg().MailBody().toStdString();
+        EXPECT_TRUE(Dlg().MailBody().contains(QString::fromUtf8("联系方式：<br/>")));
+        Focus(Contact(), QEvent::FocusIn);
+        Focus(Content(), QEvent::FocusIn);
+        EXPECT_TRUE(Contact()->text().isEmpty());
+        EXPECT_TRUE(Content()->toPlainText().isEmpty());
+        Focus(Contact(), QEvent::FocusOut);
+        EXPECT_EQ(Contact()->text(), c.contact);
+    }
+    ZTextConvert::m_vParam = Json::Value();
+}
+
 TEST_F(FeedbackDialog, UpToFourPicturesThroughThePicker)
 {
     QTemporaryDir dir;
