@@ -167,6 +167,20 @@ bool ZTabletConnectObj::GetIndexedString(int index, QByteArray& answer, int size
     return true;
 }
 
+QString ZTabletConnectObj::PrintFeatureReport(int reportId)
+{
+    QByteArray report;
+    if (IsBle() || !ZHidManager::GetFeatureReport(m_DevItem.hDevice, reportId, report, kFeatureReportSize))
+        return QString();
+    QByteArray text = report.mid(1);
+    if (text.contains('\0'))
+        text.truncate(text.indexOf('\0'));
+    const QString line =
+        QStringLiteral("String Descriptor %1: %2").arg(QString::number(reportId), QString::fromLatin1(text));
+    qDebug().noquote() << line;
+    return line;
+}
+
 void ZTabletConnectObj::SendCloseCmd(int index)
 {
     if (IsBle()) {
