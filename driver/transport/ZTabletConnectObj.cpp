@@ -172,11 +172,10 @@ QString ZTabletConnectObj::PrintFeatureReport(int reportId)
     QByteArray report;
     if (IsBle() || !ZHidManager::GetFeatureReport(m_DevItem.hDevice, reportId, report, kFeatureReportSize))
         return QString();
-    QByteArray text = report.mid(1);
-    if (text.contains('\0'))
-        text.truncate(text.indexOf('\0'));
-    const QString line =
-        QStringLiteral("String Descriptor %1: %2").arg(QString::number(reportId), QString::fromLatin1(text));
+    // The bytes after the id up to the first zero (a QByteArray's data
+    // always ends with one).
+    const QByteArray data = report.mid(1);
+    const QString line = QString::asprintf("String Descriptor %d: %s", reportId, data.constData());
     qDebug().noquote() << line;
     return line;
 }
