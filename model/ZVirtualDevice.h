@@ -84,6 +84,12 @@ public:
     // 21 ends the driver), by the name of its bundle; true when one ended.
     static bool CloseDriver() { return CloseDriver_Mac(); }
     static bool CloseDriver_Mac();
+    // The start and end of the driver on the other systems, for a port to
+    // them to fill and call; here they do nothing.
+    static void OpenDriver_Win(const QString&) {}
+    static void OpenDriver_Linux(const QString&) {}
+    static bool CloseDriver_Win() { return false; }
+    static bool CloseDriver_Linux() { return false; }
     // Tests take the name the drivers would be ended by instead.
     static void SetProcessEnder(std::function<bool(const QString& name)> ender);
     static int LaunchAttempts();   // starts tried by this process

@@ -9,6 +9,7 @@ namespace Platform {
 namespace Clock {
 
 qint64 NowMs();
+// Also read in signal handlers: async-signal-safe.
 qint64 MonotonicMs();
 
 } // namespace Clock

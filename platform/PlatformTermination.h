@@ -5,7 +5,8 @@
 // shutting down) ends the program at once, unless the program holds what it
 // must give back first (keys and buttons it holds down, a driver it started):
 // then it ends as soon as that is given back, at the latest kGraceMs after
-// the request.
+// the request on the program's monotonic clock (Platform::Clock), which
+// tests hold.
 #pragma once
 
 #include <functional>

@@ -10,17 +10,12 @@
 
 namespace {
 
-struct CmdItem {
-    QString name;
-    sCmdParam param;
-};
-
 // State of the bus, built on first use so that handlers constructed before
 // main (or before InitCmdObj) are guarded too, and destroyed after them.
 struct BusState {
     std::map<void*, CmdHandlerFunc> handlers;   // ascending address order
     QRecursiveMutex lock;                       // handlers may send from inside a send
-    ZSafeDic<CmdItem> pending;
+    ZSafeDic<sCmdItem> pending;
     std::atomic<ZCmdSender*> sender{nullptr};   // never destroyed
     QMutex initMutex;
 };
@@ -91,11 +86,13 @@ void ZCmd::SendCmd(const QString& name)
 void ZCmd::PostCmd(QString name, sCmdParam param, bool unique)
 {
     BusState& s = State();
-    const CmdItem item{name, param};
+    const sCmdItem item{name, param};
     quint32 id;
     if (unique) {
-        id = s.pending.AddUnless(item, [&](const CmdItem& queued) {
-            return queued.name == name && queued.param == param;
+        // A scan of its own for each post.
+        sCmdCandidate candidate{item};
+        id = s.pending.AddUnless(item, [&](const sCmdItem& queued) {
+            return !Func_EnumDictItem(queued, candidate);
         });
         if (id == 0)
             return;
@@ -106,9 +103,21 @@ void ZCmd::PostCmd(QString name, sCmdParam param, bool unique)
         emit sender->SigCmd(static_cast<LONG>(id));
 }
 
+bool ZCmd::Func_EnumDictItem(const sCmdItem& pending, sCmdCandidate& candidate)
+{
+    if (pending.name != candidate.item.name) {
+        candidate.bMatched = false;
+        return true;
+    }
+    if (pending.param != candidate.item.param)
+        return true;
+    candidate.bMatched = true;
+    return false;
+}
+
 void ZCmd::OnCmdMsg(long id, long)
 {
-    CmdItem item;
+    sCmdItem item;
     if (!State().pending.Get(static_cast<quint32>(id), item, true))
         return;
     SendCmd(item.name, item.param);

@@ -9,6 +9,18 @@
 
 typedef void (*CmdHandlerFunc)(void* handler, QString name, sCmdParam& param);
 
+// A posted command.
+struct sCmdItem {
+    QString name;
+    sCmdParam param;
+};
+
+// A command posted with `unique`, and whether a pending one equals it.
+struct sCmdCandidate {
+    sCmdItem item;
+    bool bMatched = false;
+};
+
 class ZCmd {
 public:
     // Once per process, on the thread that is to deliver posted commands.
@@ -27,6 +39,11 @@ public:
     // Stores the command for delivery on the bus thread. With `unique`, the
     // post is dropped while an equal command (name and param) is pending.
     static void PostCmd(QString name, sCmdParam param = sCmdParam(), bool unique = false);
+    // One step of a unique post's scan of the pending commands: false (stop)
+    // with the candidate marked matched when `pending` equals it (name and
+    // param); true (go on) otherwise, the mark cleared when the names differ
+    // and left as it was when only the params do.
+    static bool Func_EnumDictItem(const sCmdItem& pending, sCmdCandidate& candidate);
 
     // Delivers the posted command `id`; an id no longer pending is ignored.
     static void OnCmdMsg(long id, long unused);

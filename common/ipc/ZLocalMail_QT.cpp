@@ -225,6 +225,24 @@ bool ZLocalMail_QT::IsExistMail(const QString& name)
     return guard.Lock() && ProbeBox(key);
 }
 
+void ZLocalMail_QT::CheckMailAttach(const QString& label, const QString& name)
+{
+    const QString key = NameTransform(name);
+    qDebug().noquote() << QStringLiteral("----NameTransform strKey:") + key + QStringLiteral(" strMailName:") + name;
+    qDebug().noquote() << QStringLiteral("----") + label;
+    const QString nativeKey = NativeKeyOf(name);
+    bool attached = false;
+    if (!nativeKey.isEmpty() && ZShmSegment(nativeKey).Exists()) {
+        // Under the guard, as every touch of a box: a detach must not be the
+        // last one of a box its owner is still making.
+        ZShmGuard guard(nativeKey);
+        ZShmSegment shm(nativeKey);
+        attached = guard.Lock() && shm.Attach();
+        shm.Detach();
+    }
+    qDebug().noquote() << (attached ? QStringLiteral("SUCCESS") : Text(MailText::NotExist));
+}
+
 QString ZLocalMail_QT::PostMail(const QString& name, int type, ZMemery& data)
 {
     const quint32 length = data.GetLength();

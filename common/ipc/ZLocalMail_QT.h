@@ -63,6 +63,11 @@ public:
     // Native key of the segment of the box `name` (also QSharedMemory's).
     static QString NativeKeyOf(const QString& name);
     static bool IsExistMail(const QString& name);
+    // A diagnostic for a developer looking into a box (no program calls
+    // it): three debug lines, the key and name, "----" and `label`, then
+    // whether a segment of the key can be attached ("SUCCESS" or "The Mail
+    // is not exist").
+    static void CheckMailAttach(const QString& label, const QString& name);
     // One post to the box `name`, attaching and detaching it.
     static QString PostMail(const QString& name, int type, ZMemery& data);
     // The same, from this endpoint: the box stays attached for the next

@@ -167,6 +167,19 @@ bool ZTabletConnectObj::GetIndexedString(int index, QByteArray& answer, int size
     return true;
 }
 
+QString ZTabletConnectObj::PrintFeatureReport(int reportId)
+{
+    QByteArray report;
+    if (IsBle() || !ZHidManager::GetFeatureReport(m_DevItem.hDevice, reportId, report, kFeatureReportSize))
+        return QString();
+    // The bytes after the id up to the first zero (a QByteArray's data
+    // always ends with one).
+    const QByteArray data = report.mid(1);
+    const QString line = QString::asprintf("String Descriptor %d: %s", reportId, data.constData());
+    qDebug().noquote() << line;
+    return line;
+}
+
 void ZTabletConnectObj::SendCloseCmd(int index)
 {
     if (IsBle()) {

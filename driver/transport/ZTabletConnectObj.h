@@ -55,6 +55,13 @@ public:
     bool Brightness_Down();
     bool DormantTime_Up();
     bool DormantTime_Down();
+    // A diagnostic for a developer looking into a USB tablet (no program
+    // calls it): reads the 64-byte feature report `reportId` of its HID
+    // device and prints it as "String Descriptor <id>: <text>", the text
+    // being the bytes after the id up to the first zero. The line printed;
+    // empty when the device gives no such report.
+    QString PrintFeatureReport(int reportId);
+    static constexpr int kFeatureReportSize = 64;
     bool R79_SetGroupName(int group, const QString& name);
     bool R79_SetEKeyName(int group, int key, const QString& name);
 

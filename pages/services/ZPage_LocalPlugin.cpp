@@ -90,7 +90,7 @@ void ZLocalPluginCell::OnDelePlugin()
         ZDirObj::DeleteDirectory(folder.absoluteFilePath(), nullptr);
     ZCmd::PostCmd(QString::fromLatin1(kDeleted),
                   sCmdParam(0, 0, Json::Value(m_Info.VersionInfo.PluginID.toUtf8().toStdString())));
-    ZProtocol::Instance().PluginDownCount(m_Info.VersionInfo.PluginID, false);
+    ZProtocol::GetInstance()->PluginDownCount(m_Info.VersionInfo.PluginID, false);
 }
 
 ZPage_LocalPlugin::ZPage_LocalPlugin()

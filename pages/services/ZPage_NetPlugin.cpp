@@ -218,7 +218,7 @@ void ZPluginCell::OnDownFinished(sCmdParam& param)
         progress->setVisible(false);
     ZCmd::PostCmd(QString::fromLatin1(kDownFinish));
     DownLoader().RemoveTask(m_Info.PluginURL);
-    ZProtocol::Instance().PluginDownCount(m_Info.PluginID, true);
+    ZProtocol::GetInstance()->PluginDownCount(m_Info.PluginID, true);
 }
 
 void ZPluginCell::OnDownFail(sCmdParam& param)

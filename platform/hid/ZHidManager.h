@@ -4,6 +4,7 @@
 // the calls themselves may come from any thread.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QVector>
 #include <functional>
@@ -49,6 +50,10 @@ public:
     // Readable also after removal (in the removal callback); false for unknown keys or devices.
     static bool GetProperty(HidDeviceRef dev, const QString& key, qint64& value);
     static bool IsPresent(HidDeviceRef dev);
+    // The device's feature report `reportId` (1 to 255), `size` bytes with
+    // the id in byte 0; false, `report` empty, when the device is not
+    // present or does not give that report. Blocks; any thread.
+    static bool GetFeatureReport(HidDeviceRef dev, int reportId, QByteArray& report, int size);
     // Input reports cut to `bufferLength` bytes; replaces an earlier registration
     // of the device. False when the device is not present.
     static bool RegisterInputReportCallback(HidDeviceRef dev, int bufferLength, HidReportCallback cb);

@@ -1,5 +1,7 @@
 #include "platform/PlatformTermination.h"
 
+#include "platform/PlatformClock.h"
+
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <atomic>
@@ -21,8 +23,15 @@ std::atomic<int> g_underWay {0};
 std::atomic<int> g_holding {0};
 // The signal of a request whose end waits for the release; 0 when none.
 std::atomic<int> g_endSignal {0};
+// When that request came, on the program's monotonic clock: the grace is
+// counted on it, so a test that holds the clock holds the grace.
+std::atomic<qint64> g_graceStartMs {0};
 
 static_assert(std::atomic<int>::is_always_lock_free, "used in signal handlers");
+static_assert(std::atomic<qint64>::is_always_lock_free, "used in signal handlers");
+
+// How often an end that waits looks whether its grace has passed.
+constexpr unsigned kGraceLookSeconds = 1;
 
 constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
@@ -46,9 +55,12 @@ void OnSignal(int signal)
         return;
     }
     if (g_holding.load()) {
+        const qint64 now = Platform::Clock::MonotonicMs();
         int none = 0;
-        if (g_endSignal.compare_exchange_strong(none, signal))
-            ::alarm((kGraceMs + 999) / 1000);
+        if (g_endSignal.compare_exchange_strong(none, signal)) {
+            g_graceStartMs = now;
+            ::alarm(kGraceLookSeconds);
+        }
         // Given back meanwhile: Released() may have looked before the store.
         if (g_holding.load())
             return;
@@ -56,11 +68,15 @@ void OnSignal(int signal)
     EndNow(signal);
 }
 
-// The grace of an end that waits has passed.
-void OnGraceEnded(int)
+// An end that waits: once its grace has passed it ends the program.
+void OnGraceLook(int)
 {
-    if (const int signal = g_endSignal.load())
+    const int signal = g_endSignal.load();
+    if (!signal)
+        return;
+    if (Platform::Clock::MonotonicMs() - g_graceStartMs.load() >= kGraceMs)
         EndNow(signal);
+    ::alarm(kGraceLookSeconds);
 }
 
 std::function<void()>& Handler()
@@ -90,7 +106,7 @@ void OnRequest(std::function<void()> handler)
     action.sa_flags = SA_RESTART;
     for (int signal : kSignals)
         ::sigaction(signal, &action, nullptr);
-    action.sa_handler = OnGraceEnded;
+    action.sa_handler = OnGraceLook;
     ::sigaction(SIGALRM, &action, nullptr);
 }
 

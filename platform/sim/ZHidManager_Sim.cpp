@@ -110,6 +110,31 @@ bool ZHidManager::IsPresent(HidDeviceRef dev)
     return i && i->present;
 }
 
+// The tablet gives as feature report `id` its answer to the command of that
+// index, in the 8-bit form of its Bluetooth answers.
+bool ZHidManager::GetFeatureReport(HidDeviceRef dev, int reportId, QByteArray& report, int size)
+{
+    report.clear();
+    if (reportId < 1 || reportId > 255 || size < 1)
+        return false;
+    ZSimHub& hub = ZSimHub::Instance();
+    std::shared_ptr<ZSimTablet> tablet;
+    {
+        QMutexLocker lock(&hub.Mutex());
+        const ZSimHidInterface* i = hub.Interface(dev.id);
+        if (!i || !i->present)
+            return false;
+        tablet = hub.Tablet(i->deviceKey);
+    }
+    QByteArray payload;
+    if (!tablet || !tablet->Command(reportId, false, payload))
+        return false;
+    report = QByteArray(size, '\0');
+    report[0] = char(reportId);
+    report.replace(1, qMin(payload.size(), size - 1), payload.left(size - 1));
+    return true;
+}
+
 bool ZHidManager::RegisterInputReportCallback(HidDeviceRef dev, int bufferLength, HidReportCallback cb)
 {
     if (!cb || bufferLength <= 0)

@@ -10,6 +10,7 @@ std::atomic<qint64> g_fixedMs{0};
 std::atomic<qint64> g_fixedMonotonicMs{0};
 // Added to the system's monotonic clock: what a held clock ran ahead of it.
 std::atomic<qint64> g_monotonicAhead{0};
+static_assert(std::atomic<qint64>::is_always_lock_free, "read in signal handlers");
 
 qint64 SteadyMs()
 {

@@ -8,6 +8,7 @@
 class ZPlatClock {
 public:
     static qint64 NowMs();
+    // Lock-free, so signal handlers may read it too.
     static qint64 MonotonicMs();
     // Holds the wall clock at `ms` and the monotonic clock where it stands;
     // both answer that until moved or UseRealTime. A held clock given

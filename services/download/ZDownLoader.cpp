@@ -10,6 +10,7 @@
 
 ZDownLoader::ZDownLoader()
 {
+    m_TaskMng.InitTaskManager(this);
     m_TaskMng.SetWorkThreadCount(1);
 }
 

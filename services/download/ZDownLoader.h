@@ -18,11 +18,11 @@
 class QThread;
 class ZDownItem;
 
-class ZDownLoader {
+class ZDownLoader : public ITaskNotify {
 public:
     ZDownLoader();
     // Ends the running download and deletes every item on the worker.
-    ~ZDownLoader();
+    ~ZDownLoader() override;
     ZDownLoader(const ZDownLoader&) = delete;
     ZDownLoader& operator=(const ZDownLoader&) = delete;
 
@@ -42,6 +42,9 @@ public:
     void RemoveTask(const QString& url);
     // Forgets every address.
     void RemoveAllDownloads();
+    // The queue's word that a waitable task ended (only the destructor's
+    // purge is one): nothing to do.
+    void OnTaskFinish(long long, Json::Value) override {}
 
 private:
     enum emControl { Control_Continue = 1, Control_Cancel = 2 };

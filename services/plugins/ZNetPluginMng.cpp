@@ -11,7 +11,7 @@ bool ZNetPluginMng::QueryPlugins()
 {
     QMutexLocker guard(&m_Lock);
     m_vectInfo.clear();
-    return ZProtocol::Instance().GetPlugins(m_vectInfo);
+    return ZProtocol::GetInstance()->GetPlugins(m_vectInfo);
 }
 
 bool ZNetPluginMng::GetPlugins(std::vector<sNetPluginInfo>& out)

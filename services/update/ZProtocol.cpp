@@ -38,10 +38,27 @@ bool IsOptional(const Json::Value& root, const char* key, bool (Json::Value::*is
 
 } // namespace
 
-ZProtocol& ZProtocol::Instance()
+ZProtocol* ZProtocol::m_pInstance = nullptr;
+
+QMutex& ZProtocol::InstanceMutex()
 {
-    static ZProtocol protocol;
-    return protocol;
+    static QMutex mutex;
+    return mutex;
+}
+
+ZProtocol* ZProtocol::GetInstance()
+{
+    QMutexLocker lock(&InstanceMutex());
+    if (!m_pInstance)
+        m_pInstance = new ZProtocol;
+    return m_pInstance;
+}
+
+void ZProtocol::ReleaseInstance()
+{
+    QMutexLocker lock(&InstanceMutex());
+    delete m_pInstance;
+    m_pInstance = nullptr;
 }
 
 QString ZProtocol::UpdateDescUrl()

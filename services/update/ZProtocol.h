@@ -6,13 +6,18 @@
 #include "services/update/sVersionInfo.h"
 
 #include <QByteArray>
+#include <QMutex>
 #include <QString>
 #include <string>
 #include <vector>
 
 class ZProtocol {
 public:
-    static ZProtocol& Instance();
+    // The one instance, made by the first call (from any thread).
+    static ZProtocol* GetInstance();
+    // Destroys it; the next GetInstance makes another. Nothing calls it: a
+    // program may, at its end, once no thread uses the instance any more.
+    static void ReleaseInstance();
 
     // Fetches and parses the description; true when `info` was filled.
     // `reached`, when given, tells whether the server answered at all.
@@ -37,4 +42,8 @@ public:
 
 private:
     ZProtocol() = default;
+    ~ZProtocol() = default;
+
+    static ZProtocol* m_pInstance;   // under InstanceMutex()
+    static QMutex& InstanceMutex();
 };

@@ -51,7 +51,7 @@ int ZUpdateObj::GetUpdateType(sVersionInfo& info, QString currentVersion)
 
 int ZUpdateObj::QueryUpdateType(sVersionInfo& info, QString& currentVersion, bool* reached)
 {
-    if (!ZProtocol::Instance().GetNewVersionInfo(info, reached))
+    if (!ZProtocol::GetInstance()->GetNewVersionInfo(info, reached))
         return UPDATE_TYPE_NOT_NEED;
     g_Log.WriteLog(QStringLiteral("获取当前版本：") + ZGlobal::GetAppFullPath());
     currentVersion = ZGlobal::GetModuleVersion(ZGlobal::GetAppFullPath(), false);

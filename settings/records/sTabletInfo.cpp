@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-bool sTabletInfo::GetMultimediaFuncType(int keyCode, int32_t& func) const
+bool sTabletInfo::GetMultimediaFuncType(int keyCode, emMultimedia& func) const
 {
     if (!Multimedia.isObject())
         return false;
@@ -25,7 +25,7 @@ bool sTabletInfo::GetMultimediaFuncType(int keyCode, int32_t& func) const
     for (int i : indexes) {
         const Json::Value& key = Multimedia["Key" + std::to_string(i)];
         if (ZJson::Int(key, "KeyCode") == keyCode) {
-            func = ZJson::Int(key, "FuncType");
+            func = emMultimedia(ZJson::Int(key, "FuncType"));
             return true;
         }
     }

@@ -1,6 +1,8 @@
 // A connected device as the configuration application keeps it.
 #pragma once
 
+#include "settings/records/sUIShortkeyInfo.h"
+
 #include <QString>
 #include <json/json.h>
 #include <cstdint>
@@ -42,7 +44,7 @@ struct sTabletInfo {
 
     // Media action of the multimedia key that reports `keyCode`; false, `func`
     // untouched, when the device lists no such key.
-    bool GetMultimediaFuncType(int keyCode, int32_t& func) const;
+    bool GetMultimediaFuncType(int keyCode, emMultimedia& func) const;
     // Domestic name for "CN" and "TCN", the export name otherwise; each falls
     // back to the other when empty.
     QString GetProductName(const QString& langName) const;

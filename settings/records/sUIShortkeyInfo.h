@@ -13,6 +13,17 @@ QString ModifyKeyToText(unsigned short mask);
 // Key-combination text shared by key functions and dial key codes.
 QString CombKeyText(unsigned short mask, const std::vector<int>& keys, bool shiftSymbol);
 
+// Media action of a media key: `Multimedia` of a function, and "FuncType"
+// of a device's multimedia key. Other values are no action.
+enum emMultimedia : int32_t {
+    Multimedia_Mute = 0,
+    Multimedia_VolumeUp = 1,
+    Multimedia_VolumeDown = 2,
+    Multimedia_PrevTrack = 3,
+    Multimedia_PlayPause = 4,
+    Multimedia_NextTrack = 5,
+};
+
 struct sUIShortkeyInfo {
     // Function kind bits of EKFunc.
     enum : uint32_t {

@@ -8,6 +8,7 @@
 #include "platform/sim/ZSimHub.h"
 #include "platform/sim/ZSimMainQueue.h"
 #include "tests/driver/DriverHarness.h"
+#include "tests/support/DebugCapture.h"
 
 #include <algorithm>
 #include <atomic>
@@ -380,6 +381,53 @@ TEST_F(SimTablets, UsbReportsAndDisplayRecords)
     ASSERT_TRUE(ZSimHub::Instance().SendReport(key, QByteArray(14, '\x08')));
     ASSERT_TRUE(TestHelper::WaitPosted());   // the report's callback has had its turn
     EXPECT_EQ(conn.QueuedReports(), 0);
+}
+
+// The diagnostic prints a feature report of the tablet's HID device: its
+// id, then its bytes after the id up to the first zero.
+TEST_F(SimTablets, TheFeatureReportDiagnosticPrintsTheTabletsAnswer)
+{
+    const struct {
+        const char* what;
+        const char* customer;
+        int id;
+        bool failing;
+        const char* line;   // empty: nothing read, nothing printed
+        QVector<int> asked;
+    } cases[] = {
+        {"identity: the customer code up to its zero", "CUS31", 181, false, "String Descriptor 181: CUS31", {181}},
+        {"identity: a customer code of the field's width", "CUS317", 181, false, "String Descriptor 181: CUS317", {181}},
+        {"battery: value 80 and scale 100 as they are", "CUS31", 189, false, "String Descriptor 189: Pd", {189}},
+        {"key group 0: nothing before the zero", "CUS31", 212, false, "String Descriptor 212: ", {212}},
+        {"a report the tablet does not give", "CUS31", 99, false, "", {99}},
+        {"a tablet that does not answer", "CUS31", 181, true, "", {181}},
+        {"no report id 0", "CUS31", 0, false, "", {}},
+        {"nor one above 255", "CUS31", 256 + 181, false, "", {}},
+    };
+    for (const auto& c : cases) {
+        sSimTabletSpec spec;
+        spec.customer = c.customer;
+        const QString key = ZSimHub::Instance().PlugUsb(spec);
+        auto tablet = ZSimHub::Instance().Tablet(key);
+        tablet->SetFailing(c.id, c.failing);
+        auto state = tablet->State();
+        state.batteryValue = 80;
+        state.batteryScale = 100;
+        tablet->SetState(state);
+        ZTabletConnectObj conn(HidItem(key));
+        DebugCapture debug;
+        EXPECT_EQ(conn.PrintFeatureReport(c.id), c.line) << c.what;
+        EXPECT_EQ(debug.Lines(), *c.line ? QStringList{c.line} : QStringList()) << c.what;
+        EXPECT_EQ(Commands(key), c.asked) << c.what;
+        ZSimHub::Instance().Unplug(key);
+        EXPECT_EQ(conn.PrintFeatureReport(c.id), "") << c.what << ", unplugged";
+        m_manager.reset();
+    }
+    // A Bluetooth tablet has no HID device to ask.
+    sDevItem ble;
+    ble.strBleUUID = QStringLiteral("AA-09");
+    ZTabletConnectObj conn(ble);
+    EXPECT_EQ(conn.PrintFeatureReport(181), "");
 }
 
 namespace {

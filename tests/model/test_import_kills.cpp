@@ -143,6 +143,10 @@ TEST(ImportKills, KillsAtRandomPointsOf200ImportsLeaveNoneThatDisagree)
     std::map<std::string, int> found;
     int disagree = 0;
     for (size_t i = 0; i < helpers.size(); ++i) {
+        // Each kill says what the next start found: a busy machine makes the
+        // helpers slow, so each kill, not the whole, gets its time.
+        for (int line = 1; line <= kKills / kLanes + 1; ++line)
+            ASSERT_TRUE(helpers[i]->WaitForLines(line)) << "helper " << i << " stuck after line " << line - 1;
         EXPECT_EQ(helpers[i]->WaitExit(), 0);
         for (const QString& line : helpers[i]->Lines()) {
             if (line.startsWith("FOUND ")) {

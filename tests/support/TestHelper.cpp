@@ -57,27 +57,40 @@ void Process::ReadAvailable()
     }
 }
 
-bool Process::WaitForLine(const QString& line, int timeoutMs)
+// Reads the helper's lines until `found` says it has what it waits for,
+// the time is up or the helper has ended.
+bool Process::WaitFor(const std::function<bool()>& found, int timeoutMs)
 {
     QElapsedTimer timer;
     timer.start();
-    int seen = 0;
     for (;;) {
         ReadAvailable();
+        if (found())
+            return true;
+        if (m_proc->state() == QProcess::NotRunning) {
+            ReadAvailable();
+            return found();
+        }
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        m_proc->waitForReadyRead(50);
+    }
+}
+
+bool Process::WaitForLine(const QString& line, int timeoutMs)
+{
+    int seen = 0;
+    return WaitFor([&] {
         for (; seen < m_lines.size(); ++seen)
             if (m_lines[seen] == line)
                 return true;
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        if (m_proc->state() == QProcess::NotRunning) {
-            ReadAvailable();
-            for (; seen < m_lines.size(); ++seen)
-                if (m_lines[seen] == line)
-                    return true;
-            return false;
-        }
-        m_proc->waitForReadyRead(50);
-    }
+        return false;
+    }, timeoutMs);
+}
+
+bool Process::WaitForLines(int count, int timeoutMs)
+{
+    return WaitFor([&] { return m_lines.size() >= count; }, timeoutMs);
 }
 
 void Process::Write(const QByteArray& data)

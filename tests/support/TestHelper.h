@@ -39,6 +39,9 @@ public:
     bool Started() const;
     // Waits until the helper prints a line equal to `line` (or times out).
     bool WaitForLine(const QString& line, int timeoutMs = kWaitMs);
+    // Waits until the helper has printed `count` lines in all (or times out,
+    // or ends with fewer).
+    bool WaitForLines(int count, int timeoutMs = kWaitMs);
     // All lines read so far.
     QStringList Lines() const { return m_lines; }
     void Write(const QByteArray& data);
@@ -48,6 +51,7 @@ public:
     qint64 Pid() const;
 private:
     void ReadAvailable();
+    bool WaitFor(const std::function<bool()>& found, int timeoutMs);
     std::unique_ptr<QProcess> m_proc;
     QByteArray m_pending;
     QStringList m_lines;

@@ -195,6 +195,34 @@ TEST_F(Bus, UniquePostsDropOnlyEqualPendingOnes)
     }
 }
 
+// One step of a unique post's scan: it stops only at an equal pending
+// command; a name that differs clears an earlier mark, a param that differs
+// leaves it.
+TEST(BusScan, StopsAtAnEqualPendingCommandOnly)
+{
+    const struct {
+        const char* what;
+        sCmdItem pending, candidate;
+        bool markedBefore;
+        bool goOn, markedAfter;
+    } cases[] = {
+        {"equal", {"U", {1, 2, Obj("a", 1)}}, {"U", {1, 2, Obj("a", 1)}}, false, false, true},
+        {"equal, marked before", {"U", {}}, {"U", {}}, true, false, true},
+        {"name differs", {"U", {}}, {"V", {}}, false, true, false},
+        {"name differs in case, marked before", {"UpDateDevList", {}}, {"UpdateDevList", {}}, true, true, false},
+        {"first number differs", {"U", {1, 0}}, {"U", {2, 0}}, false, true, false},
+        {"first number differs, marked before", {"U", {1, 0}}, {"U", {2, 0}}, true, true, true},
+        {"second number differs, marked before", {"U", {0, 1}}, {"U", {0, 2}}, true, true, true},
+        {"json differs deep, marked before", {"U", {0, 0, Obj("a", 1)}}, {"U", {0, 0, Obj("a", 2)}}, true, true, true},
+        {"json type differs", {"U", {0, 0, Json::Value(1)}}, {"U", {0, 0, Json::Value(1.5)}}, false, true, false},
+    };
+    for (const auto& c : cases) {
+        sCmdCandidate candidate{c.candidate, c.markedBefore};
+        EXPECT_EQ(ZCmd::Func_EnumDictItem(c.pending, candidate), c.goOn) << c.what;
+        EXPECT_EQ(candidate.bMatched, c.markedAfter) << c.what;
+    }
+}
+
 TEST_F(Bus, DeliveredPostNoLongerSuppressesEqualOnes)
 {
     Recorder rec;

@@ -6,6 +6,7 @@
 #include "platform/ZShmAccess.h"
 #include "platform/ZShmSegment.h"
 #include "tests/common/ipc/MailCollector.h"
+#include "tests/support/DebugCapture.h"
 #include "tests/support/OtherUser.h"
 #include "tests/support/TestHelper.h"
 #include "tests/support/WaitUntil.h"
@@ -242,6 +243,38 @@ TEST(MailTransport, BoxIsLiveOnlyWhileTheProcessThatMadeItRuns)
     }
 }
 
+// The diagnostic's three lines: the key and the name, the label, and
+// whether a box of the key can be attached; the box stays its owner's.
+TEST(MailTransport, CheckMailAttachSaysWhetherTheBoxCanBeAttached)
+{
+    const QString box = TestHelper::UniqueName("MailChecked");
+    TestHelper::Process owner("mail_own", {box, "-1"});
+    ASSERT_TRUE(owner.WaitForLine("READY"));
+    ASSERT_TRUE(owner.Lines().contains("CREATE Success"));
+    const QString none = TestHelper::UniqueName("MailUnmade");
+    const struct {
+        const char* what;
+        QString name;
+        QString key;
+        const char* found;
+    } cases[] = {
+        {"a box another process holds", box, Salt() + box, "SUCCESS"},
+        {"the same box by its key", Salt() + box, Salt() + box, "SUCCESS"},
+        {"no box", none, Salt() + none, "The Mail is not exist"},
+    };
+    for (const auto& c : cases) {
+        DebugCapture debug;
+        ZLocalMail_QT::CheckMailAttach(QStringLiteral("label ") + c.what, c.name);
+        EXPECT_EQ(debug.Lines(), (QStringList{"----NameTransform strKey:" + c.key + " strMailName:" + c.name,
+                                              QStringLiteral("----label ") + c.what, c.found}))
+            << c.what;
+    }
+    EXPECT_TRUE(ZLocalMail_QT::IsExistMail(box));
+    EXPECT_FALSE(ZLocalMail_QT::IsExistMail(none));
+    owner.Kill();
+    EXPECT_FALSE(ZLocalMail_QT::IsExistMail(box));   // and the box its owner left goes
+}
+
 TEST(MailTransport, BoxWithAnImpossibleLengthIsEmptiedWithoutReading)
 {
     const QString box = TestHelper::UniqueName("MailDamaged");
@@ -298,6 +331,11 @@ TEST(MailTransport, BoxOfAnotherUserUnderOurKeyIsNeverUsed)
     MailFixtures::Pattern(4, mail);
     EXPECT_FALSE(ZLocalMail_QT::IsExistMail(box));
     EXPECT_EQ(ZLocalMail_QT::PostMail(box, 7, mail), "The Mail is not exist");
+    {
+        DebugCapture debug;
+        ZLocalMail_QT::CheckMailAttach(QString(), box);
+        EXPECT_EQ(debug.Lines().value(2), "The Mail is not exist");
+    }
 
     ZLocalMail_QT own;
     ASSERT_EQ(own.CreateMail(box, nullptr), "Success");

@@ -1,17 +1,22 @@
 // Second-process side of the termination tests.
 #include "platform/PlatformTermination.h"
+#include "platform/sim/ZPlatClock.h"
 #include "tests/support/TestHelper.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <unistd.h>
 
-// termination [hold]: ends on the system's requests as the programs do. Says
-// "asked" when a request reaches the handler; with "hold" it holds what it
-// must give back until a line "release" comes on its input; answers "ping"
-// with "pong".
+// termination [hold]: ends on the system's requests as the programs do, its
+// clock held as the tests hold the programs' clocks. Says "asked" when a
+// request reaches the handler; with "hold" it holds what it must give back
+// until a line "release" comes on its input. Lines on its input: "shutdown"
+// (its main loop has ended, as far as requests go; answers "down"),
+// "advance <ms>" (its clock moves on; answers "advanced") and "ping <x>"
+// (answers "pong <x>").
 PELLAN_HELPER_COMMAND(termination)
 {
+    ZPlatClock::SetFixed(1000000);
     Platform::Termination::OnRequest([] { TestHelper::Say("asked"); });
     if (args.value(0) == QLatin1String("hold"))
         Platform::Termination::Holding();
@@ -32,8 +37,14 @@ PELLAN_HELPER_COMMAND(termination)
             if (line == "release") {
                 Platform::Termination::Released();
                 TestHelper::Say("released");
-            } else if (line == "ping") {
-                TestHelper::Say("pong");
+            } else if (line == "shutdown") {
+                Platform::Termination::ShuttingDown();
+                TestHelper::Say("down");
+            } else if (line.startsWith("advance ")) {
+                ZPlatClock::Advance(line.mid(8).toLongLong());
+                TestHelper::Say("advanced");
+            } else if (line.startsWith("ping")) {
+                TestHelper::Say(QString::fromLatin1("pong" + line.mid(4)));
             }
         }
     });

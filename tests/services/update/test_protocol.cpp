@@ -3,7 +3,10 @@
 #include "services/update/ZRSA.h"
 #include "tests/support/LocalHttpServer.h"
 
+#include <future>
 #include <gtest/gtest.h>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -37,7 +40,7 @@ TEST(UpdateDescription, AcceptedAndRejectedTexts)
     for (const Described& c : cases) {
         sVersionInfo info;
         info.Version = QStringLiteral("kept");
-        EXPECT_EQ(ZProtocol::Instance().ParseVersionInfo(c.text, info), c.accepted) << c.note;
+        EXPECT_EQ(ZProtocol::GetInstance()->ParseVersionInfo(c.text, info), c.accepted) << c.note;
         if (!c.accepted) {
             EXPECT_EQ(info.Version, QStringLiteral("kept")) << c.note;
         }
@@ -47,7 +50,7 @@ TEST(UpdateDescription, AcceptedAndRejectedTexts)
 TEST(UpdateDescription, EveryMemberIsRead)
 {
     sVersionInfo info;
-    ASSERT_TRUE(ZProtocol::Instance().ParseVersionInfo(
+    ASSERT_TRUE(ZProtocol::GetInstance()->ParseVersionInfo(
         R"({"Version": "16.2.0.1", "LowestVersion": "15.0", "SetupPackURL": "http://h/新.pkg",
             "SetupPackSize": 1234, "UpdateType": 2, "UpdateDescribeList": ["b", "a", "b"],
             "ValidRegion": ["US", "CN", "US"], "InvalidRegion": ["JP"]})",
@@ -62,7 +65,7 @@ TEST(UpdateDescription, EveryMemberIsRead)
     EXPECT_EQ(info.InvalidRegion, (std::set<QString>{ "JP" }));
 
     // Only the required members: everything else empty or 0, also over a filled record.
-    ASSERT_TRUE(ZProtocol::Instance().ParseVersionInfo(R"({"Version": "3", "SetupPackURL": "u"})", info));
+    ASSERT_TRUE(ZProtocol::GetInstance()->ParseVersionInfo(R"({"Version": "3", "SetupPackURL": "u"})", info));
     EXPECT_TRUE(info.LowestVersion.isEmpty());
     EXPECT_TRUE(info.UpdateDescribeList.empty());
     EXPECT_TRUE(info.ValidRegion.empty());
@@ -93,7 +96,7 @@ TEST(UpdateDescription, FetchedFromTheUpdateAddress)
     for (const Fetch& c : cases) {
         server.SetAnswer("/update/en/win/update.xml", c.answer);
         sVersionInfo info;
-        EXPECT_EQ(ZProtocol::Instance().GetNewVersionInfo(info), c.filled) << c.note;
+        EXPECT_EQ(ZProtocol::GetInstance()->GetNewVersionInfo(info), c.filled) << c.note;
         EXPECT_EQ(info.Version, c.filled ? QStringLiteral("9.0") : QString()) << c.note;
     }
     EXPECT_EQ(server.CountRequests("/update/en/win/update.xml"), int(cases.size()));
@@ -101,17 +104,47 @@ TEST(UpdateDescription, FetchedFromTheUpdateAddress)
     EXPECT_NE(ZProtocol::UpdateDescUrl(), server.Url("/update/en/win/update.xml"));
 }
 
+// Callers that ask at once, from several threads, share one instance; a
+// released one is made anew when asked for again, and serves.
+TEST(UpdateDescription, OneProtocolObjectForEveryCallerUntilReleased)
+{
+    ZProtocol::ReleaseInstance();
+    ZProtocol::ReleaseInstance();   // none to release
+    std::vector<ZProtocol*> got(8, nullptr);
+    std::promise<void> start;
+    const std::shared_future<void> go = start.get_future().share();
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < got.size(); ++i)
+        threads.emplace_back([&, i] {
+            go.wait();
+            got[i] = ZProtocol::GetInstance();
+        });
+    start.set_value();
+    for (std::thread& t : threads)
+        t.join();
+    ASSERT_NE(got[0], nullptr);
+    for (ZProtocol* p : got)
+        EXPECT_EQ(p, got[0]);
+    EXPECT_EQ(ZProtocol::GetInstance(), got[0]);
+
+    ZProtocol::ReleaseInstance();
+    sVersionInfo info;
+    ASSERT_NE(ZProtocol::GetInstance(), nullptr);
+    EXPECT_TRUE(ZProtocol::GetInstance()->ParseVersionInfo(R"({"Version": "3", "SetupPackURL": "u"})", info));
+    EXPECT_EQ(info.Version, "3");
+}
+
 TEST(UpdateDescription, StoreSampleAndReports)
 {
     std::vector<sNetPluginInfo> list(2);
-    EXPECT_TRUE(ZProtocol::Instance().GetPlugins(list));
-    EXPECT_TRUE(ZProtocol::Instance().GetPlugins(list));
+    EXPECT_TRUE(ZProtocol::GetInstance()->GetPlugins(list));
+    EXPECT_TRUE(ZProtocol::GetInstance()->GetPlugins(list));
     ASSERT_EQ(list.size(), 4u);
     EXPECT_EQ(list[2].PluginID, list[3].PluginID);
     EXPECT_EQ(list[2].PluginID.size(), 16);
     EXPECT_TRUE(list[2].PluginURL.endsWith(QStringLiteral(".exe")));
     EXPECT_EQ(list[2].Version.split('.').size(), 4);
-    EXPECT_EQ(ZProtocol::Instance().PluginDownCount(QStringLiteral("x"), true), QStringLiteral("success"));
+    EXPECT_EQ(ZProtocol::GetInstance()->PluginDownCount(QStringLiteral("x"), true), QStringLiteral("success"));
 
     // No key pair is built in.
     EXPECT_TRUE(ZRSA::PEM_GetPrivateKey().isEmpty());

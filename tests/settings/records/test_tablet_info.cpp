@@ -36,7 +36,7 @@ TEST(TabletInfo, MultimediaFuncType)
     for (const auto& c : cases) {
         sTabletInfo info;
         info.Multimedia = Parse(c.multimedia);
-        int32_t func = -1;
+        emMultimedia func = emMultimedia(-1);
         EXPECT_EQ(info.GetMultimediaFuncType(c.code, func), c.found) << c.multimedia << " " << c.code;
         EXPECT_EQ(func, c.func) << c.multimedia << " " << c.code;
     }
