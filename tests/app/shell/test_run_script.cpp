@@ -20,8 +20,6 @@
 
 namespace {
 const QString kBuildDir = QStringLiteral(PELLAN_BINARY_DIR);
-// How long a later start may take to show its window.
-constexpr int kLaterStartMs = 30000;
 const QString kSourceDir = QStringLiteral(PELLAN_SOURCE_DIR);
 
 // Hard link, or a copy when the folders lie on different file systems.
@@ -353,11 +351,11 @@ TEST_F(RunScript, LaterRunBringsTheWindowBackFromTheTray)
     ASSERT_EQ(WaitEnd(), 0) << m_output.toStdString();
     ASSERT_TRUE(Known("CUS31_V633"));
 
-    // The later start shows its window in seconds: the limit is far above
-    // what it needs, and far below the minute it waited for a settings file
-    // that would not change.
+    // The later start shows its window: the script asks the driver whether it
+    // knows the tablet, not whether a settings file changed (it does not on
+    // a later start).
     Start();
-    const QString windowShot = Printed("of the main window only:", kLaterStartMs);
+    const QString windowShot = Printed("of the main window only:");
     const QString end = Printed("end both programs:");
     ASSERT_FALSE(windowShot.isEmpty() || end.isEmpty());
     EXPECT_EQ(Shell(windowShot).code, 0) << windowShot.toStdString();
