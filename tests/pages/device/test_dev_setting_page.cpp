@@ -64,6 +64,21 @@ QString Dialogs::file;
 int Dialogs::answer = 1;
 QStringList Dialogs::shown;
 
+// "vk.js" of this test's own, in the folder of its settings (`folder`), as
+// the programs keep them: an import lands both files together, in one
+// folder.
+class KeyboardsBesideTheSettings {
+public:
+    explicit KeyboardsBesideTheSettings(const QString& folder) { ZVKeyboardMng::SetDataFolder(folder); }
+    ~KeyboardsBesideTheSettings()
+    {
+        ZVKeyboardMng::Release();
+        ZVKeyboardMng::SetDataFolder(QString());
+    }
+    KeyboardsBesideTheSettings(const KeyboardsBesideTheSettings&) = delete;
+    KeyboardsBesideTheSettings& operator=(const KeyboardsBesideTheSettings&) = delete;
+};
+
 class DevSettingPage : public PopupFixture {
 protected:
     void SetUp() override
@@ -345,6 +360,7 @@ TEST_F(DevSettingPage, CalibrationButtonOpensTheCalibrationOnTheMappedDisplay)
 
 TEST_F(DevSettingPage, ExportImportAndRestoreReportTheirOutcome)
 {
+    KeyboardsBesideTheSettings keyboards(m_data.path() + "/data");
     ConnectDevice(QStringLiteral("CUS_A"));
     Open();
     Click("ZButtonUI_ExportBackups");   // chooser cancelled
@@ -399,14 +415,7 @@ TEST_F(DevSettingPage, ExportImportAndRestoreReportTheirOutcome)
 // name) or the settings cannot (a full disk).
 TEST_F(DevSettingPage, AnImportThatCannotBeSavedWholeChangesNothing)
 {
-    struct KeyboardsOfThisTest {
-        explicit KeyboardsOfThisTest(const QString& folder) { ZVKeyboardMng::SetDataFolder(folder); }
-        ~KeyboardsOfThisTest()
-        {
-            ZVKeyboardMng::Release();
-            ZVKeyboardMng::SetDataFolder(QString());
-        }
-    } keyboards(m_data.path() + "/data");
+    KeyboardsBesideTheSettings keyboards(m_data.path() + "/data");
     const QString dev = QStringLiteral("CUS_A");
     const QString vk = m_data.path() + "/data/vk.js";
     const QString settings = IEKeySetting::SettingsFilePath();
@@ -486,14 +495,7 @@ TEST_F(DevSettingPage, RestoreResetsTheDevicesKeyboardsForTheNextStart)
     QFile shipped(QStringLiteral(PELLAN_BINARY_DIR "/PellanTablet.app/Contents/Resources/data.rs"));
     ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
     ASSERT_TRUE(m_bundle.WriteRes(QStringLiteral("data.rs"), shipped.readAll()));
-    struct KeyboardsOfThisTest {
-        explicit KeyboardsOfThisTest(const QString& folder) { ZVKeyboardMng::SetDataFolder(folder); }
-        ~KeyboardsOfThisTest()
-        {
-            ZVKeyboardMng::Release();
-            ZVKeyboardMng::SetDataFolder(QString());
-        }
-    } keyboards(m_data.path() + "/data");
+    KeyboardsBesideTheSettings keyboards(m_data.path() + "/data");
     const QString pad = QStringLiteral("PELLAN_V612");
     ConnectDevice(pad);
     ZVKeyboardMng::CreateVKeyboard(pad, 1);
