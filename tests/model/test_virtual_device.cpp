@@ -566,15 +566,26 @@ TEST(ProxyCloseDriver, EveryDriverIsEndedByTheNameOfItsBundle)
     EXPECT_EQ(ended, (QStringList{"PellanDriver.app", "PellanDriver.app"}));
 }
 
+// The driver's announcement of its write: the store reads the file, once;
+// announced again (the indicator's mails are the same number), it reads
+// nothing again.
 TEST_F(ProxyFixture, DialSwitchReloadsTheStoreFromItsFile)
 {
     Connect({{"A_1", "CUS_A"}});
-    IEKeySetting::Save();
-    IEKeySetting::Root()["CUS_A"]["TabFuncOpts"] = 99;   // unsaved change
+    ASSERT_TRUE(IEKeySetting::Save());
+    Json::Value written = IEKeySetting::Root();
+    written["CUS_A"]["TabFuncOpts"] = 99;   // the driver's write
+    ASSERT_TRUE(TestHelper::WriteFile(IEKeySetting::SettingsFilePath(),
+                                      QByteArray::fromStdString(IEKeySetting::ToFileText(written))));
     Json::Value mail;
     mail["cmd"] = 263;
-    Drive({mail});
-    EXPECT_EQ(ZJson::Int(IEKeySetting::Root()["CUS_A"], "TabFuncOpts"), 1);
+    for (int told = 1; told <= 2; ++told) {
+        SCOPED_TRACE(told);
+        const int parses = IEKeySetting::SettingsFileParses();
+        Drive({mail});
+        EXPECT_EQ(ZJson::Int(IEKeySetting::Root()["CUS_A"], "TabFuncOpts"), 99);
+        EXPECT_EQ(IEKeySetting::SettingsFileParses() - parses, told == 1 ? 1 : 0);
+    }
 }
 
 TEST_F(ProxyFixture, MailsWithBadTypesChangeNothing)
