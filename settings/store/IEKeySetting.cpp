@@ -400,6 +400,25 @@ bool IEKeySetting::Save(const std::function<bool(ZUserFile::Staged&)>& alongside
     return false;
 }
 
+bool IEKeySetting::SaveWhenFree()
+{
+    for (;;) {
+        {
+            // The store's lock first, the tree's not held meanwhile: while
+            // another program writes the file, the tree stays free.
+            ZAutomLock store(&StoreLock(), kStoreLockWaitMs);
+            if (!store.Held())
+                return Save();   // which tells
+            std::unique_lock<std::recursive_mutex> tree(TreeMutex(), std::try_to_lock);
+            if (tree.owns_lock())
+                return Save();
+        }
+        // The tree's holder may be waiting for the store's lock: it has it
+        // now; this thread waits for the tree, then tries again.
+        TreeGuard wait(TreeMutex());
+    }
+}
+
 void IEKeySetting::RemoveStaleSaveTemps(const QString& path)
 {
     ZUserFile::RemoveLeftTemps(path);

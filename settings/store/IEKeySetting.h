@@ -76,6 +76,10 @@ public:
     // they all land together (also after a crash midway) or, when it gives
     // false or one cannot be staged, none does.
     static bool Save(const std::function<bool(ZUserFile::Staged&)>& alongside);
+    // Save() for a thread that holds no lock of the store (StoreSaver's):
+    // the store's lock is had before the tree's, so that the tree is not
+    // held while another program writes the file.
+    static bool SaveWhenFree();
 
     // Full path of the settings file: empty until the first load or save.
     // Written under the tree lock, and only when it changes; from another
