@@ -38,6 +38,15 @@ inline double BenchRunMs(qint64 pid)
     return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
 }
 
+// Time on a processor of the calling thread, in ms.
+inline double BenchThreadCpuMs()
+{
+    timespec ts {};
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts) != 0)
+        return 0;
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
 // The application's bundle below `root` with the archives and the driver of
 // the build (`builtRes`, its resource folder), the driver's log on (a copy
 // of the driver: a link would give it the build's folders). Its "Contents"

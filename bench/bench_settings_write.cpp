@@ -9,12 +9,22 @@
 // the driver's processor time ("driver_cpu_ms"), the file's size ("file_mb").
 //
 // BM_AppSaveWhileTheDriverWrites: the same step, and 100 ms later, while the
-// driver works on its write, a change saved by the application's store.
-// Time: the application's save, which waits for the store's lock while the
-// driver holds it; "landed" the share of saves that landed (a save gives up
-// after a wait of 5 s), "driver_ms" from the step to the driver's
-// announcement, "driver_rereads" the driver's writes that read the file
-// again because the application wrote it meanwhile.
+// driver works on its write, a change saved by the application's store,
+// which reads the file on each announcement as PellanTablet does. Time: the
+// application's save, which waits for the store's lock while the driver
+// holds it; "landed" the share of saves that landed (a save gives up after
+// a wait of 5 s), "save_cpu_ms" this thread's processor time in the save,
+// "save_parses" the texts of the file the save parsed, "driver_ms" from the
+// step to the driver's announcement, "driver_rereads" the driver's writes
+// that read the file again because the application wrote it meanwhile.
+//
+// BM_QuickTurn: a quick turn of the dial, 20 detents 50 ms apart (on the
+// program's clock and in real time), of which the driver takes one each
+// 300 ms (4); until the driver's mails for it are in (the indicator key's
+// mail after them, which goes the same way). Counters: "steps" taken,
+// "writes" of the file that landed (seen by polling it), "mails" 263 that
+// announced a step, "mails_per_write", "first_mail_ms" from the first
+// detent to the first mail.
 #include "bench/BenchEntries.h"
 #include "bench/BenchProcess.h"
 #include "common/base/ZMemery.h"
@@ -30,19 +40,23 @@
 #include "simchannel/ZSimCommandLine.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
+#include <QPair>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QWaitCondition>
 #include <benchmark/benchmark.h>
+#include <atomic>
 #include <map>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -112,11 +126,16 @@ public:
             && m_box.StartRecv() == QLatin1String("Success");
     }
     ~Box() { m_box.StopRecv(); }
+    // Reads the settings file on each mail 263 before it counts, as
+    // PellanTablet does.
+    void ReadOnAnnouncements(bool read) { m_read = read; }
     void HandleMail(int type, ZMemery& data) override
     {
         Json::Value mail;
         if (!ZLocalMail::MailToJson(type, data, mail))
             return;
+        if (m_read && mail["cmd"].asInt() == DrvMail::ShowSwitchMekMuxFunc)
+            IEKeySetting::ReloadConfig();
         QMutexLocker lock(&m_mutex);
         ++m_came[mail["cmd"].asInt()];
         m_last[mail["cmd"].asInt()] = mail;
@@ -139,6 +158,7 @@ public:
 
 private:
     ZLocalMail m_box;
+    std::atomic<bool> m_read{false};
     QMutex m_mutex;
     QWaitCondition m_arrived;
     std::map<int, int> m_came;
@@ -172,7 +192,21 @@ public:
     {
         return Sim({"clock", "advance", "300"}) && Sim({"reports", m_device, DialStep(), Keys(0), Keys(0)});
     }
-    bool Landed() { return m_box.WaitFor(DrvMail::ShowSwitchMekMuxFunc); }
+    bool Landed(Json::Value* mail = nullptr) { return m_box.WaitFor(DrvMail::ShowSwitchMekMuxFunc, mail); }
+    void ReadOnAnnouncements(bool read) { m_box.ReadOnAnnouncements(read); }
+    // One detent of the dial, `ms` after the one before on the program's clock.
+    bool Detent(int ms)
+    {
+        return Sim({"clock", "advance", QString::number(ms)}) && Sim({"reports", m_device, DialStep(), Keys(0)});
+    }
+    // The dial indicator's key, pressed (it hides or shows the indicator).
+    bool IndicatorKey() { return Sim({"reports", m_device, Keys(8), Keys(0)}); }
+    // The dial's function group in the application's store.
+    int DialGroup()
+    {
+        IEKeySetting::TreeGuard guard(IEKeySetting::TreeMutex());
+        return IEKeySetting::Root()[kModel]["KeyGroup"]["0"]["MKeys"]["MKey0"]["CurGroupIndex"].asInt();
+    }
     // The driver's writes that read the file again, from its log.
     int Rereads() const
     {
@@ -333,9 +367,12 @@ void BM_AppSaveWhileTheDriverWrites(benchmark::State& state)
         state.SkipWithError(world.Error().toStdString().c_str());
         return;
     }
+    world.ReadOnAnnouncements(true);
     int landed = 0;
     int round = 0;
     double driverMs = 0;
+    double saveCpu = 0;
+    int parses = 0;
     const int rereads = world.Rereads();
     for (auto _ : state) {
         QElapsedTimer driver;
@@ -352,7 +389,11 @@ void BM_AppSaveWhileTheDriverWrites(benchmark::State& state)
         }
         QElapsedTimer t;
         t.start();
+        const double cpu0 = BenchThreadCpuMs();
+        const int parses0 = IEKeySetting::SettingsFileParses();
         landed += IEKeySetting::Save() ? 1 : 0;
+        parses += IEKeySetting::SettingsFileParses() - parses0;
+        saveCpu += BenchThreadCpuMs() - cpu0;
         state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
         if (!world.Landed()) {
             state.SkipWithError("the driver's step did not land");
@@ -365,9 +406,109 @@ void BM_AppSaveWhileTheDriverWrites(benchmark::State& state)
     state.counters["driver_rereads"] = double(world.Rereads() - rereads) / n;
     state.counters["file_mb"] = world.FileMb();
     state.counters["landed"] = double(landed) / n;
+    state.counters["save_cpu_ms"] = saveCpu / n;
+    state.counters["save_parses"] = double(parses) / n;
 }
 BENCHMARK(BM_AppSaveWhileTheDriverWrites)->Arg(20)->Arg(20000)->Iterations(5)->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+
+// The landings of a file, seen by polling its modification time and size
+// every millisecond on a thread of its own (a landing is a new file).
+class LandingCount {
+public:
+    explicit LandingCount(const QString& path) : m_path(path)
+    {
+        m_thread = std::thread([this] {
+            QPair<qint64, qint64> last = Look();
+            while (!m_stop) {
+                const QPair<qint64, qint64> now = Look();
+                if (now != last)
+                    ++m_count;
+                last = now;
+                QThread::msleep(1);
+            }
+        });
+    }
+    ~LandingCount()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+    int Count() const { return m_count; }
+
+private:
+    QPair<qint64, qint64> Look() const
+    {
+        const QFileInfo info(m_path);
+        return {info.lastModified().toMSecsSinceEpoch(), info.size()};
+    }
+    QString m_path;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_count{0};
+    std::thread m_thread;
+};
+
+void BM_QuickTurn(benchmark::State& state)
+{
+    World world(int(state.range(0)));
+    if (!world.Ok()) {
+        state.SkipWithError(world.Error().toStdString().c_str());
+        return;
+    }
+    world.ReadOnAnnouncements(true);
+    constexpr int kDetents = 18, kApartMs = 50, kTaken = 3;
+    double writes = 0, mails = 0, firstMs = 0;
+    for (auto _ : state) {
+        const int target = (world.DialGroup() + kTaken) % 4;
+        LandingCount landings(IEKeySetting::SettingsFilePath());
+        QElapsedTimer t;
+        t.start();
+        for (int i = 0; i < kDetents; ++i) {
+            if (!world.Detent(i == 0 ? 300 : kApartMs)) {
+                state.SkipWithError("no detent");
+                return;
+            }
+            QThread::msleep(kApartMs);
+        }
+        // Mails until the application has read the turn's last step, then
+        // the indicator key's, which goes the same way: the mails between
+        // are told again.
+        Json::Value mail;
+        int told = 0;
+        qint64 first = -1;
+        bool hidden = false;
+        while (!hidden) {
+            if (!world.Landed(&mail)) {
+                state.SkipWithError("the turn did not land");
+                return;
+            }
+            if (first < 0)
+                first = t.elapsed();
+            hidden = mail["param"]["show"].asInt() == 0;
+            told += hidden ? 0 : 1;
+            if (!hidden && world.DialGroup() == target && !world.IndicatorKey()) {
+                state.SkipWithError("no key");
+                return;
+            }
+        }
+        // Shown again for the next turn.
+        if (!world.IndicatorKey() || !world.Landed(&mail)) {
+            state.SkipWithError("the indicator was not shown again");
+            return;
+        }
+        state.SetIterationTime(double(first) / 1e3);
+        firstMs += double(first);
+        mails += told;
+        writes += landings.Count();
+    }
+    const double n = double(state.iterations());
+    state.counters["steps"] = kTaken;
+    state.counters["writes"] = writes / n;
+    state.counters["mails"] = mails / n;
+    state.counters["mails_per_write"] = writes > 0 ? mails / writes : 0;
+    state.counters["first_mail_ms"] = firstMs / n;
+}
+BENCHMARK(BM_QuickTurn)->Arg(20)->Arg(20000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -150,7 +150,8 @@ idle_private_world() {
 # processes was busy a tenth of a core over 100 ms for 1.5 s, as the connect
 # benchmarks count it; the last line: "quiet MS WRITES CPU_MS..." with the
 # time to the end of the last busy sample, the writes of FILE that landed
-# (renamed onto it or closed after writing, from inotify) and each process's
+# (from inotify: renamed onto it, or closed after writing it in place; a
+# file renamed onto it while open, closed then, is one write) and each process's
 # run time until that sample. The wait for idle begins once the command has
 # returned and, with --done LOGS REGEX, once the files LOGS (a glob) hold
 # one more match of REGEX than before the command (looked at every 10 ms,
@@ -185,12 +186,21 @@ idle_until_quiet() {
     die "no inotify: $!\n" if $fd < 0;
     open(my $events, "<&=", $fd) or die "$!\n";
     syscall(&SYS_inotify_add_watch, $fd, $dir, 0x80 | 0x08) >= 0 or die "cannot watch $dir: $!\n";
-    my $writes = 0;
-    my $count = sub {   # IN_MOVED_TO or IN_CLOSE_WRITE of the file
+    my ($writes, $moved) = (0, 0);
+    my $count = sub {   # IN_MOVED_TO, or IN_CLOSE_WRITE but that of the file renamed last
       while (my $n = sysread($events, my $buf, 65536)) {
         for (my $o = 0; $o + 16 <= $n;) {
-          my $len = unpack("x12 I", substr($buf, $o, 16));
-          $writes++ if unpack("Z*", substr($buf, $o + 16, $len)) eq $name;
+          my ($mask, $len) = unpack("x4 I x4 I", substr($buf, $o, 16));
+          if (unpack("Z*", substr($buf, $o + 16, $len)) eq $name) {
+            if ($mask & 0x80) {
+              $writes++;
+              $moved = 1;
+            } elsif ($moved) {
+              $moved = 0;
+            } else {
+              $writes++;
+            }
+          }
           $o += 16 + $len;
         }
       }

@@ -189,8 +189,6 @@ bool DevInterface::CompleteDevSettings(const sTabletInfo& info)
         IEKeySetting::SetDigitalPenKeysInfoEx(dev, info.nCurPenID, QString(), pen);
         made = true;
     }
-    if (made)
-        IEKeySetting::Save();
     return made;
 }
 

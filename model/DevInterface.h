@@ -52,9 +52,10 @@ public:
     static bool IsValidDev(QString name);
     // The same, reading only: settings in the store or in the factory file.
     static bool IsShowableDev(QString name);
-    // Makes what a described device's settings lack: its node from the
-    // factory file, a pen curve of its maximum pressure. One write when anything was made (the caller announces it);
-    // false, and no write, when nothing was missing.
+    // Makes what a described device's settings lack in the store's tree: its
+    // node from the factory file, a pen curve of its maximum pressure. True
+    // when anything was made (the caller saves and announces it); false when
+    // nothing was missing.
     static bool CompleteDevSettings(const sTabletInfo& info);
     // The factory settings of a device from "data.rs".
     static bool GetDevDefaultEKeyCfg(QString dev, Json::Value& out);

@@ -19,6 +19,7 @@
 #include "settings/catalog/IDevCfg.h"
 #include "settings/catalog/IDevLayout.h"
 #include "settings/store/IEKeySetting.h"
+#include "settings/store/StoreSaver.h"
 
 #include <QElapsedTimer>
 #include <QMetaObject>
@@ -53,6 +54,16 @@ constexpr qint64 kMaxBackoffMs = 300000;
 void Post(const QString& name, const Json::Value& json = Json::Value(), qint64 v1 = 0, qint64 v2 = 0)
 {
     ZCmd::PostCmd(name, sCmdParam(v1, v2, json), false);
+}
+
+// Saves the store off this thread (the window's): the driver is asked to
+// read the file once the save landed.
+void SaveAndAnnounce()
+{
+    StoreSaver::Request([](bool saved) {
+        if (saved)
+            Post(ZMsg::UIConfigChanged);
+    });
 }
 
 void LogMail(const char* what, const Json::Value& mail)
@@ -479,8 +490,8 @@ void ZVirtualDevice::Handle_PenChanged(const Json::Value& param)
     // A pen new to the settings gets its entry once; the driver reloads then.
     sTabletInfo info;
     if (m_DevSet.FindDevInfo(ZJson::String(param, "UUID"), info)
-        && IEKeySetting::MakeDigitalPenCfg(info.sDevType, ZJson::Int(param, "PenID")) && IEKeySetting::Save())
-        Post(ZMsg::UIConfigChanged);
+        && IEKeySetting::MakeDigitalPenCfg(info.sDevType, ZJson::Int(param, "PenID")))
+        SaveAndAnnounce();
     Post(ZMsg::PenChanged, param);
 }
 
@@ -668,7 +679,7 @@ void ZVirtualDevice::Handle_MSG_CORE_TABLET_INFO(const Json::Value& param)
         return;
     // What its settings lack is made once, here; the driver reloads only then.
     if (DevInterface::CompleteDevSettings(info))
-        Post(ZMsg::UIConfigChanged);
+        SaveAndAnnounce();
     Settle(nullptr);
     // The list names the device it gained.
     Json::Value json(Json::objectValue);

@@ -31,6 +31,7 @@
 #include "settings/catalog/IDevCfg.h"
 #include "settings/catalog/IDevLayout.h"
 #include "settings/store/IEKeySetting.h"
+#include "settings/store/StoreSaver.h"
 #include "skin/ZScrollBarUI.h"
 #include "skin/ZUI.h"
 #include "skin/sProperty_UI.h"
@@ -46,6 +47,8 @@
 namespace {
 const char* const kTabletBundleId = "com.pellan.pellantablet";
 const char* const kDriverBundleId = "com.pellan.pellandriver";
+// How long the end waits for the saves of the settings still asked for.
+constexpr int kSaverFinishMs = 15000;
 } // namespace
 
 void ZAppStart::PrepareServices()
@@ -189,6 +192,8 @@ int ZAppStart::Run(int& argc, char** argv)
         // is told to end.
         Platform::Termination::ShuttingDown();
         g_Mail.StopRecv();
+        // The settings saved off the window's thread are in the file.
+        StoreSaver::Finish(kSaverFinishMs);
         ZVKeyboardMng::Release();
         DevInterface::ReleaseInstance();
         // Its mail delivered, not only queued.

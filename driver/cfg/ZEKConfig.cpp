@@ -197,6 +197,9 @@ struct sChange {
     std::function<const Json::Value*(const Json::Value& root)> owner;
     std::vector<std::pair<std::string, Json::Value>> members;   // their new values
     std::function<void()> landed;                   // once the change is in the file; never else
+    // What `landed` announces: of the changes of one write that name the
+    // same, the last one's runs alone (empty: each runs).
+    QString announces;
 };
 
 // The change made to a tree of the file; false when its place is missing.
@@ -296,7 +299,7 @@ private:
             const std::vector<bool> landed = Write(batch);
             QStringList given;
             for (size_t i = 0; i < batch.size(); ++i) {
-                if (landed[i] && batch[i].landed)
+                if (landed[i] && batch[i].landed && !AnnouncedLater(batch, landed, i))
                     batch[i].landed();
                 else if (!landed[i])
                     given << batch[i].what;
@@ -308,6 +311,18 @@ private:
             m_pending.erase(m_pending.begin(), m_pending.begin() + std::ptrdiff_t(batch.size()));
             m_cv.notify_all();
         }
+    }
+
+    // Whether a later change of the same write announces what change `i` does.
+    static bool AnnouncedLater(const std::vector<sChange>& batch, const std::vector<bool>& landed, size_t i)
+    {
+        if (batch[i].announces.isEmpty())
+            return false;
+        for (size_t j = i + 1; j < batch.size(); ++j) {
+            if (landed[j] && batch[j].landed && batch[j].announces == batch[i].announces)
+                return true;
+        }
+        return false;
     }
 
     QString Whats(const std::vector<sChange>& batch) const
@@ -925,7 +940,7 @@ const Json::Value* OwnerIn(const Json::Value& root, const QString& dev, bool ent
 } // namespace
 
 bool ZEKConfig::SwitchMultipleFunctions(const QString& dev, const QString& app, int mkey, int& newGroup,
-                                        bool next, std::function<void()> landed)
+                                        bool next, std::function<void()> landed, const QString& announces)
 {
     QMutexLocker write(&g_writeLock);
     const DocPtr now = InForce();
@@ -955,6 +970,7 @@ bool ZEKConfig::SwitchMultipleFunctions(const QString& dev, const QString& app, 
     };
     change.members = {{DriverMembers::kDialGroup, g}};
     change.landed = std::move(landed);
+    change.announces = announces;
     FileWriter::Instance().Post(std::move(change));
     return true;
 }

@@ -133,9 +133,12 @@ public:
     // when it is not (the application reads the file on that word); a load
     // takes changes not yet written into what it read.
     //
-    // Steps a dial's function group (0 to 3, wrapping).
+    // Steps a dial's function group (0 to 3, wrapping). Steps that land in
+    // one write and whose `announces` names the same announcement run only
+    // the last one's `landed`: one announcement per write.
     static bool SwitchMultipleFunctions(const QString& dev, const QString& app, int mkey, int& newGroup,
-                                        bool next, std::function<void()> landed = {});
+                                        bool next, std::function<void()> landed = {},
+                                        const QString& announces = QString());
     // Maps the device to the next display (or all displays).
     static bool SwitchDisplay(const QString& dev, std::function<void()> landed = {});
     static bool SwitchDisplay(const QString& dev, int displayCount, std::function<void()> landed = {});

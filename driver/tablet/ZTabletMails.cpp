@@ -77,6 +77,11 @@ std::function<void()> ZTabletMails::DialGroupSteppedMail(const QString& appPath,
     return [p] { SendToCfgWnd(DrvMail::ShowSwitchMekMuxFunc, p); };
 }
 
+QString ZTabletMails::DialGroupSteppedName(const QString& appPath, int mkey) const
+{
+    return QStringLiteral("%1 %2 %3\n%4").arg(DrvMail::ShowSwitchMekMuxFunc).arg(mkey).arg(m_strUUID, appPath);
+}
+
 void ZTabletMails::DialSettingFinish()
 {
     QMutexLocker lock(&m_lock);

@@ -35,6 +35,9 @@ public:
     void OnDialGroupStepped(const QString& appPath, int mkey);
     // The same mail, to be sent later from any thread (it needs no tablet).
     std::function<void()> DialGroupSteppedMail(const QString& appPath, int mkey) const;
+    // What that mail names (the tablet, the application, the dial): mails of
+    // the same name say the same.
+    QString DialGroupSteppedName(const QString& appPath, int mkey) const;
 
     // Dial indicator: shown, and for which dial.
     bool IsShowMuxFunc() const { return m_bShowMuxFunc; }

@@ -107,11 +107,13 @@ void ZTranslateTabletEvent::OnRotate(ZTranslateContext& c, int dial, int raw)
     const QString app = c.FrontApp();
     if (c.mails.IsShowMuxFunc() && c.mails.ShowMuxFuncKey() == dial) {
         // The indicator is shown: the step changes the function group.
-        // Announced once the file holds the step, never when it does not:
-        // the application reads the file then.
+        // Announced once the file holds the step, never when it does not,
+        // and once for the steps of one write: the application reads the
+        // file then.
         int group = 0;
         const std::function<void()> announce = c.mails.DialGroupSteppedMail(app, dial);
-        if (!ZEKConfig::SwitchMultipleFunctions(c.name, app, dial, group, raw == 1, announce))
+        if (!ZEKConfig::SwitchMultipleFunctions(c.name, app, dial, group, raw == 1, announce,
+                                                c.mails.DialGroupSteppedName(app, dial)))
             announce();
         return;
     }

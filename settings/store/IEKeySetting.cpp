@@ -44,6 +44,7 @@ struct State {
     // driver's members in it then; empty while the tree holds another text.
     QByteArray metText;
     MetMembers metMembers;
+    uint64_t meetings = 0;   // counts the changes of metText
 };
 
 State& S()
@@ -174,6 +175,18 @@ QByteArray IEKeySetting::FactoryDefault()
 
 namespace {
 
+std::atomic<int> g_settingsFileParses{0};
+
+// The settings file read by the store: a text equal to `known` is whole
+// without being parsed again; the others are counted.
+ZUserFile::sRead ReadSettingsFile(const QString& path, const QByteArray& known = QByteArray())
+{
+    ZUserFile::sRead read = ZUserFile::Read(path, {}, known);
+    if (!read.known && (read.state == ZUserFile::State::Whole || read.state == ZUserFile::State::Damaged))
+        ++g_settingsFileParses;
+    return read;
+}
+
 // Takes a whole text of the settings file into the tree. A text with
 // comments is not one the next save may write over unread: it is kept
 // aside first.
@@ -183,6 +196,7 @@ void TakeSettingsFile(IEKeySetting::TreeGuard&, ZUserFile::sRead& read)
     s.root.swap(read.value);
     s.metText = read.comments ? QByteArray() : read.text;
     s.metMembers = DriverMembersOf(s.root);
+    ++s.meetings;
 }
 
 } // namespace
@@ -191,7 +205,7 @@ bool IEKeySetting::LoadConfig()
 {
     const QString path = SettingsFilePath();
     RemoveStaleSaveTemps(path);
-    ZUserFile::sRead read = ZUserFile::Read(path);
+    ZUserFile::sRead read = ReadSettingsFile(path);
     if (read.state == ZUserFile::State::Whole) {
         TreeGuard guard(TreeMutex());
         TakeSettingsFile(guard, read);
@@ -219,6 +233,7 @@ bool IEKeySetting::LoadConfig()
     if (ZGlobal::JsonObjectFromMemory(factory, defaults, 1)) {
         S().root.swap(defaults);
         S().metText.clear();
+        ++S().meetings;
         S().metMembers.clear();
     }
     SetSaveFullPath(path);
@@ -228,14 +243,35 @@ bool IEKeySetting::LoadConfig()
 bool IEKeySetting::ReloadConfig()
 {
     const QString path = SettingsFilePath();
-    ZUserFile::sRead read = ZUserFile::Read(path);
-    switch (read.state) {
-    case ZUserFile::State::Whole: {
+    ZUserFile::sRead read;
+    for (;;) {
+        QByteArray met;
+        uint64_t meetings = 0;
+        {
+            TreeGuard guard(TreeMutex());
+            met = S().metText;
+            meetings = S().meetings;
+        }
+        // The text the tree last met (an announcement of a write read
+        // already, or of none) is not read again: the tree holds it, and
+        // what the user changed since stays.
+        read = ReadSettingsFile(path, met);
+        if (read.state != ZUserFile::State::Whole)
+            break;
         TreeGuard guard(TreeMutex());
+        if (read.known)
+            return true;
+        // A save on another thread met the file since it was read: what
+        // was read may be older than the tree.
+        if (S().meetings != meetings)
+            continue;
         TakeSettingsFile(guard, read);
         SetSaveFullPath(path);
         return true;
     }
+    switch (read.state) {
+    case ZUserFile::State::Whole:
+        break;
     case ZUserFile::State::Damaged:
         ZUserFile::KeepAsideAndTell(path, read, sFileNotice::SettingsKept);
         break;
@@ -252,7 +288,7 @@ bool IEKeySetting::ReloadConfig()
 bool IEKeySetting::LoadConfig(QString path)
 {
     path.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    ZUserFile::sRead read = ZUserFile::Read(path);
+    ZUserFile::sRead read = path == SettingsFilePath() ? ReadSettingsFile(path) : ZUserFile::Read(path);
     if (read.state != ZUserFile::State::Whole)
         return false;
     TreeGuard guard(TreeMutex());
@@ -262,6 +298,7 @@ bool IEKeySetting::LoadConfig(QString path)
     } else {
         S().root.swap(read.value);
         S().metText.clear();
+        ++S().meetings;
         S().metMembers.clear();
     }
     return true;
@@ -285,6 +322,8 @@ std::atomic<int> g_settingsFileWrites{0};
 }
 
 int IEKeySetting::SettingsFileWrites() { return g_settingsFileWrites.load(); }
+
+int IEKeySetting::SettingsFileParses() { return g_settingsFileParses.load(); }
 
 bool IEKeySetting::WriteBytesAtomic(const QByteArray& bytes, const QString& path)
 {
@@ -330,6 +369,8 @@ bool IEKeySetting::Save(const std::function<bool(ZUserFile::Staged&)>& alongside
     } else if (!ZUserFile::MayReplace(path, {}, &now, s.metText)) {
         line = QStringLiteral("Settings not saved: %1 may not be written over").arg(path);
     } else {
+        if (!now.known && (now.state == ZUserFile::State::Whole || now.state == ZUserFile::State::Damaged))
+            ++g_settingsFileParses;
         if (now.state == ZUserFile::State::Whole && !now.known)
             CarryDriverMembers(s.root, s.metMembers, now.value);
         // Room for about the text written last, which the tree seldom
@@ -345,6 +386,7 @@ bool IEKeySetting::Save(const std::function<bool(ZUserFile::Staged&)>& alongside
             ++g_settingsFileWrites;
             s.metText = QByteArray(written.data(), int(written.size()));
             s.metMembers = DriverMembersOf(s.root);
+            ++s.meetings;
             return true;
         }
         line = other ? QStringLiteral("Settings not saved: cannot write %1").arg(path)
@@ -356,6 +398,25 @@ bool IEKeySetting::Save(const std::function<bool(ZUserFile::Staged&)>& alongside
     else
         ZUserFile::TellNotWritten(path, line);
     return false;
+}
+
+bool IEKeySetting::SaveWhenFree()
+{
+    for (;;) {
+        {
+            // The store's lock first, the tree's not held meanwhile: while
+            // another program writes the file, the tree stays free.
+            ZAutomLock store(&StoreLock(), kStoreLockWaitMs);
+            if (!store.Held())
+                return Save();   // which tells
+            std::unique_lock<std::recursive_mutex> tree(TreeMutex(), std::try_to_lock);
+            if (tree.owns_lock())
+                return Save();
+        }
+        // The tree's holder may be waiting for the store's lock: it has it
+        // now; this thread waits for the tree, then tries again.
+        TreeGuard wait(TreeMutex());
+    }
 }
 
 void IEKeySetting::RemoveStaleSaveTemps(const QString& path)

@@ -56,6 +56,8 @@ public:
     // Reads the settings file again on another program's word (the driver's
     // mails): a file that cannot be read whole leaves the tree as it is and
     // nothing is written over it; its text is kept aside and the user told.
+    // The text the tree last met (loaded or saved) is not read again: the
+    // tree stays as it is (true).
     static bool ReloadConfig();
     // Replaces the tree by the file's content; on failure the tree stays.
     // Only a whole text (ZUserFile) counts as the file's content.
@@ -74,6 +76,10 @@ public:
     // they all land together (also after a crash midway) or, when it gives
     // false or one cannot be staged, none does.
     static bool Save(const std::function<bool(ZUserFile::Staged&)>& alongside);
+    // Save() for a thread that holds no lock of the store (StoreSaver's):
+    // the store's lock is had before the tree's, so that the tree is not
+    // held while another program writes the file.
+    static bool SaveWhenFree();
 
     // Full path of the settings file: empty until the first load or save.
     // Written under the tree lock, and only when it changes; from another
@@ -224,6 +230,9 @@ public:
     static QString SettingsFilePath();  // <data folder>/EKeySetting.dt
     // Writes of the settings file that landed, by Save or a whole-file write.
     static int SettingsFileWrites();
+    // Texts of the settings file the store parsed (loads, reloads, the look
+    // before a save); a text it met last is not parsed again.
+    static int SettingsFileParses();
     static QString SaveFullPath();      // m_strSaveFullPath, read under the lock
     // The factory default "EKeySetting.dt" of "data.rs"; empty when unreadable.
     static QByteArray FactoryDefault();

@@ -10,9 +10,11 @@
 #include "model/ZSystemSetting.h"
 #include "settings/catalog/IDevLayout.h"
 #include "settings/store/IEKeySetting.h"
+#include "settings/store/StoreSaver.h"
 #include "tests/support/BundleFixture.h"
 #include "tests/support/DriverStandIn.h"
 #include "tests/support/TestHelper.h"
+#include "tests/support/WaitUntil.h"
 #include "tests/support/ZipData.h"
 
 #include <QCoreApplication>
@@ -124,6 +126,8 @@ protected:
     static void Deliver()
     {
         for (int i = 0; i < 20; ++i) {
+            // The saves asked for landed, and what follows them is posted.
+            EXPECT_TRUE(StoreSaver::WaitIdle(TestHelper::kWaitMs));
             QCoreApplication::sendPostedEvents();
             QCoreApplication::processEvents();
         }

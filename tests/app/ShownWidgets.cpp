@@ -2,6 +2,7 @@
 
 #include "pages/keys/ZDialSettingPage.h"
 #include "pages/keys/ZKeySettingPage.h"
+#include "settings/store/StoreSaver.h"
 #include "skin/ZBoxUI.h"
 #include "skin/ZListUI.h"
 #include "tests/support/WaitUntil.h"
@@ -16,6 +17,8 @@ namespace ShownWidgets {
 void Settle()
 {
     for (int i = 0; i < 20; ++i) {
+        // The saves asked for landed, and what follows them is posted.
+        StoreSaver::WaitIdle(TestHelper::kWaitMs);
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
     }

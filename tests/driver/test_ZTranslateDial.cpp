@@ -236,15 +236,17 @@ TEST_F(Dial, IndicatorShownStepsTheGroupAndTellsTheApplication)
     EXPECT_EQ(Step(0), "");                   // no function
     EXPECT_EQ(Step(0), "");
     EXPECT_EQ(Step(1), "");
-    ASSERT_TRUE(ZEKConfig::WaitForWrites(10000));   // each is told once it is written
+    ASSERT_TRUE(ZEKConfig::WaitForWrites(10000));   // told once written, once per write that holds them
     ZSimMainQueue::Drain();
-    ASSERT_EQ(bus.mails.size(), 3u);
-    const Json::Value& mail = bus.mails[0];
-    EXPECT_EQ(mail["cmd"].asInt(), DrvMail::ShowSwitchMekMuxFunc);
-    EXPECT_EQ(mail["param"]["UUID"].asString(), "U1");
-    EXPECT_EQ(mail["param"]["appPath"].asString(), kEditor);
-    EXPECT_EQ(mail["param"]["mkeyNum"].asInt(), 0);
-    EXPECT_EQ(mail["param"]["show"].asInt(), 1);
+    ASSERT_GE(bus.mails.size(), 1u);
+    ASSERT_LE(bus.mails.size(), 3u);
+    for (const Json::Value& mail : bus.mails) {
+        EXPECT_EQ(mail["cmd"].asInt(), DrvMail::ShowSwitchMekMuxFunc);
+        EXPECT_EQ(mail["param"]["UUID"].asString(), "U1");
+        EXPECT_EQ(mail["param"]["appPath"].asString(), kEditor);
+        EXPECT_EQ(mail["param"]["mkeyNum"].asInt(), 0);
+        EXPECT_EQ(mail["param"]["show"].asInt(), 1);
+    }
     // Two steps back and one forward: group 3, written to the file.
     EXPECT_EQ(ZEKConfig::GetMKeyGroupNum(kDev, kEditor, 0), 3);
     QFile f(m_path);

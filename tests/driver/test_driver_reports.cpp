@@ -657,6 +657,39 @@ TEST_F(DriverReports, ADialStepJustAfterAKeyGroupChangeLandsInItsGroup)
     IEKeySetting::Root() = Json::Value();
 }
 
+// A quick turn while the application holds the store's lock: the first
+// step's write waits for it, the steps after it wait for that write and
+// land in one more. Each write is announced once, however many steps it
+// holds; the indicator key's mail, which goes the same way, comes next.
+TEST_F(DriverReports, AQuickTurnIsAnnouncedOncePerLandedWrite)
+{
+    const QString dev = PlugWithDialIndicator();
+    ASSERT_FALSE(HasFailure());
+    Json::Value mail;
+    ZLockObj store;
+    ASSERT_TRUE(store.CreateLock(QString::fromLatin1(IEKeySetting::kStoreLockName), false));
+    ASSERT_TRUE(store.Lock(0));
+    Advance(300);
+    EXPECT_EQ(Run(dev, {Dial(1, 1)}), "");
+    const QString firstWrite = QStringLiteral("waiting for the settings store's lock to write dial 0 group 1 of ");
+    EXPECT_TRUE(WaitUntil([&] { return !m_h->LogLines().filter(firstWrite).isEmpty(); }));
+    for (int step = 2; step <= 3; ++step) {
+        Advance(300);
+        EXPECT_EQ(Run(dev, {Dial(1, 1)}), "");
+    }
+    store.UnLock();
+    for (int write = 1; write <= 2; ++write) {
+        ASSERT_TRUE(m_h->Client().WaitFor(DrvMail::ShowSwitchMekMuxFunc, mail)) << write;
+        EXPECT_EQ(mail["param"]["show"].asInt(), 1);
+        EXPECT_EQ(mail["param"]["mkeyNum"].asInt(), 0);
+    }
+    const Json::Value node = FileSettings(m_h->SettingsPath())["CUS31_V633"];
+    EXPECT_EQ(node["KeyGroup"]["0"]["MKeys"]["MKey0"]["CurGroupIndex"].asInt(), 3);
+    EXPECT_EQ(Run(dev, {Keys(0xE0, 8), Keys(0xE0, 0)}), "");
+    ASSERT_TRUE(m_h->Client().WaitFor(DrvMail::ShowSwitchMekMuxFunc, mail));
+    EXPECT_EQ(mail["param"]["show"].asInt(), 0) << "a write announced again";
+}
+
 // The driver's own lock of the file stays taken (another driver, a stuck
 // reader): the dial step is given up after a while, and never announced.
 // Once the driver has given it up, the indicator key's mail, which goes the

@@ -3,6 +3,7 @@
 #include "common/ipc/ZLocalMail.h"
 #include "common/sys/ZGlobal.h"
 #include "platform/sim/ZPlatClock.h"
+#include "tests/support/StoreLockHolder.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/WaitUntil.h"
 
@@ -235,8 +236,9 @@ TEST_F(ProxyFixture, DescriptionFillsTheDeviceRecord)
 
     BusLog bus;
     Drive({Description(" CUS_A_7 ", "CUS_A"), Description("CUS_A_7", "CUS_A"), Description("  ", "CUS_A")});
-    // Its settings made from the factory file first, announced once.
-    EXPECT_EQ(bus.Names(), (std::vector<QString>{ZMsg::UIConfigChanged, ZMsg::UpDateDevList, ZMsg::CheckDevCfg}));
+    // Its settings made from the factory file first, announced once they
+    // are saved (off this thread).
+    EXPECT_EQ(bus.Names(), (std::vector<QString>{ZMsg::UpDateDevList, ZMsg::CheckDevCfg, ZMsg::UIConfigChanged}));
     EXPECT_EQ(ZJson::String(bus.Last(ZMsg::CheckDevCfg)->param.vParam, "UUID"), " CUS_A_7 ");
     std::vector<QString> ids;
     DevInterface::GetDevList(ids);
@@ -337,8 +339,9 @@ TEST_F(ProxyFixture, DescriptionOfNoKnownModelIsRefused)
     Drive({List({{"B_9", "CUS_B"}})});
     BusLog bus;
     Drive({Description("B_9", "CUS_B")});
-    // Its settings made from the factory file first, announced once.
-    EXPECT_EQ(bus.Names(), (std::vector<QString>{ZMsg::UIConfigChanged, ZMsg::UpDateDevList, ZMsg::CheckDevCfg}));
+    // Its settings made from the factory file first, announced once they
+    // are saved (off this thread).
+    EXPECT_EQ(bus.Names(), (std::vector<QString>{ZMsg::UpDateDevList, ZMsg::CheckDevCfg, ZMsg::UIConfigChanged}));
 }
 
 TEST_F(ProxyFixture, CurrentDeviceGoneAndNextOneNotShowableLeavesNone)
@@ -376,6 +379,51 @@ TEST_F(ProxyFixture, FirstShowableDeviceCopiesItsFactorySettingsWhenDescribed)
     Drive({Description("B_9", "CUS_B")});
     EXPECT_EQ(ZJson::Int(IEKeySetting::Root()["CUS_B"], "TabFuncOpts"), 3);
     EXPECT_EQ(bus.Count(ZMsg::UIConfigChanged), 1);
+}
+
+// The settings a connect makes are saved off the window's thread: while
+// the other program holds the store's lock, the description is handled at
+// once, the window's thread changes the tree meanwhile, and that change
+// lands with the save; the driver is asked to read the file only once the
+// save landed.
+TEST_F(ProxyFixture, AConnectSavesOffTheWindowsThreadAndKeepsAChangeMadeMeanwhile)
+{
+    Drive({List({{"B_9", "CUS_B"}})});
+    Sent();
+    m_driver.Clear();
+    BusLog bus;
+    const auto pump = [] {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    };
+    const auto inFile = [this] {
+        Json::Value file;
+        ZGlobal::JsonObjectFromMemory(TestHelper::ReadFile(IEKeySetting::SettingsFilePath()), file, 1);
+        return file["CUS_B"];
+    };
+    {
+        StoreLockHolder other;
+        ASSERT_TRUE(other.Locked());
+        DevInterface::OnMail(Description("B_9", "CUS_B"));
+        ASSERT_TRUE(TestHelper::WaitUntil([&] {
+            pump();
+            return bus.Count(ZMsg::CheckDevCfg) == 1;
+        }));
+        EXPECT_EQ(bus.Count(ZMsg::UIConfigChanged), 0) << "the save did not wait for the store's lock";
+        {
+            IEKeySetting::TreeGuard guard(IEKeySetting::TreeMutex());
+            ASSERT_TRUE(IEKeySetting::Root().isMember("CUS_B"));
+            IEKeySetting::Root()["CUS_B"]["Brightness"] = 7;
+        }
+        EXPECT_TRUE(inFile().isNull()) << "written before the lock was had";
+        other.Release();
+    }
+    Deliver();
+    EXPECT_EQ(bus.Count(ZMsg::UIConfigChanged), 1);
+    EXPECT_EQ(ZJson::Int(inFile(), "TabFuncOpts"), 3);
+    EXPECT_EQ(ZJson::Int(inFile(), "Brightness"), 7);
+    const std::vector<int> sent = Sent();
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), 4), 1);
 }
 
 TEST_F(ProxyFixture, AConnectWritesWhatTheDeviceLacksOnceAndOnlyThenAsksTheDriverToReload)
@@ -437,7 +485,7 @@ TEST_F(ProxyFixture, APenNewToTheSettingsGetsItsEntryOnce)
     mail["cmd"] = 273;
     mail["param"]["UUID"] = "A_1";
     mail["param"]["PenID"] = 12;
-    const std::vector<QString> expected[] = {{ZMsg::UIConfigChanged, ZMsg::PenChanged}, {ZMsg::PenChanged}};
+    const std::vector<QString> expected[] = {{ZMsg::PenChanged, ZMsg::UIConfigChanged}, {ZMsg::PenChanged}};
     Sent();
     for (int report = 0; report < 2; ++report) {
         SCOPED_TRACE(report);
@@ -566,15 +614,26 @@ TEST(ProxyCloseDriver, EveryDriverIsEndedByTheNameOfItsBundle)
     EXPECT_EQ(ended, (QStringList{"PellanDriver.app", "PellanDriver.app"}));
 }
 
+// The driver's announcement of its write: the store reads the file, once;
+// announced again (the indicator's mails are the same number), it reads
+// nothing again.
 TEST_F(ProxyFixture, DialSwitchReloadsTheStoreFromItsFile)
 {
     Connect({{"A_1", "CUS_A"}});
-    IEKeySetting::Save();
-    IEKeySetting::Root()["CUS_A"]["TabFuncOpts"] = 99;   // unsaved change
+    ASSERT_TRUE(IEKeySetting::Save());
+    Json::Value written = IEKeySetting::Root();
+    written["CUS_A"]["TabFuncOpts"] = 99;   // the driver's write
+    ASSERT_TRUE(TestHelper::WriteFile(IEKeySetting::SettingsFilePath(),
+                                      QByteArray::fromStdString(IEKeySetting::ToFileText(written))));
     Json::Value mail;
     mail["cmd"] = 263;
-    Drive({mail});
-    EXPECT_EQ(ZJson::Int(IEKeySetting::Root()["CUS_A"], "TabFuncOpts"), 1);
+    for (int told = 1; told <= 2; ++told) {
+        SCOPED_TRACE(told);
+        const int parses = IEKeySetting::SettingsFileParses();
+        Drive({mail});
+        EXPECT_EQ(ZJson::Int(IEKeySetting::Root()["CUS_A"], "TabFuncOpts"), 99);
+        EXPECT_EQ(IEKeySetting::SettingsFileParses() - parses, told == 1 ? 1 : 0);
+    }
 }
 
 TEST_F(ProxyFixture, MailsWithBadTypesChangeNothing)

@@ -328,6 +328,45 @@ TEST_F(StoreFile, ADamagedFileReadAgainLeavesTheSettingsInUse)
     ZFileNotice::Reset();
 }
 
+// The driver announces each write it made (and the dial indicator, which
+// writes nothing): the file is read once for a text the store has not met,
+// and not again for one it read or saved itself.
+TEST_F(StoreFile, AReloadReadsOnlyATextNotMetBefore)
+{
+    Load(R"({"DEV": {"KeyCfgGroupNum": 0, "CurGroupIndex": 1}})");
+    const struct {
+        const char* what;
+        const char* written;   // by the other program first; null: nothing
+        int parses;
+        const char* tree;
+    } steps[] = {
+        {"the text loaded", nullptr, 0, R"({"DEV": {"KeyCfgGroupNum": 0, "CurGroupIndex": 1}})"},
+        {"a write of the other program", R"({"DEV": {"KeyCfgGroupNum": 0, "CurGroupIndex": 2}})", 1,
+         R"({"DEV": {"KeyCfgGroupNum": 0, "CurGroupIndex": 2}})"},
+        {"announced again", nullptr, 0, R"({"DEV": {"KeyCfgGroupNum": 0, "CurGroupIndex": 2}})"},
+        {"another write", R"({"DEV": {"KeyCfgGroupNum": 0, "CurGroupIndex": 3}})", 1,
+         R"({"DEV": {"KeyCfgGroupNum": 0, "CurGroupIndex": 3}})"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.written) {
+            ASSERT_TRUE(WriteAll(FilePath(), step.written));
+        }
+        const int parses = IEKeySetting::SettingsFileParses();
+        EXPECT_TRUE(IEKeySetting::ReloadConfig());
+        EXPECT_EQ(IEKeySetting::SettingsFileParses() - parses, step.parses);
+        EXPECT_EQ(IEKeySetting::Root(), Parse(step.tree));
+    }
+    // The store's own save is met: neither it nor a reload after it reads it.
+    IEKeySetting::Root()["DEV"]["KeyCfgGroupNum"] = 1;
+    const int parses = IEKeySetting::SettingsFileParses();
+    ASSERT_TRUE(IEKeySetting::Save());
+    EXPECT_TRUE(IEKeySetting::ReloadConfig());
+    ASSERT_TRUE(IEKeySetting::Save());
+    EXPECT_EQ(IEKeySetting::SettingsFileParses() - parses, 0);
+    EXPECT_EQ(IEKeySetting::Root()["DEV"]["KeyCfgGroupNum"].asInt(), 1);
+}
+
 TEST_F(StoreFile, WithoutAFactoryDefaultTheTreeStays)
 {
     Load(R"({"OLD": {}})");
