@@ -181,26 +181,72 @@ void ThreePoints(const Json::Value& node, int top, std::vector<ZQX::POINT>& pts)
 struct sChange {
     QString what;                                   // for the log
     QString path;                                   // the settings file then
-    // The object whose members change, in a tree of the file; null when it
-    // is missing there.
-    std::function<const Json::Value*(const Json::Value& root)> owner;
+    // The node the change was made for in a tree of the file: the device's,
+    // or one of its entries; null when it is missing there.
+    std::function<const Json::Value*(const Json::Value& root)> node;
+    // A dial's function group: the key group and dial (its member in
+    // `members`); empty for the members of the node itself.
+    std::string group;
+    int mkey = -1;
     std::vector<std::pair<std::string, Json::Value>> members;   // their new values
     std::function<void()> landed;                   // once the change is in the file; never else
+    bool IsDial() const { return !group.empty(); }
 };
 
-// The change made to a tree of the file; false when its place is missing.
+// The change made to a tree of the file (a dial's key group made when it
+// is not in it); false when its place is missing.
 bool Apply(const sChange& change, Json::Value& root)
 {
-    auto* owner = const_cast<Json::Value*>(change.owner(root));
-    if (!owner)
+    auto* node = const_cast<Json::Value*>(change.node(root));
+    if (!node)
         return false;
+    if (change.IsDial()) {
+        if (!DriverMembers::Dial(*node, change.group, change.mkey))
+            return false;
+        for (const auto& m : change.members)
+            DriverMembers::SetDialGroup(*node, change.group, DriverMembers::DialName(change.mkey), m.second);
+        return true;
+    }
     for (const auto& m : change.members)
-        (*owner)[m.first] = m.second;
+        (*node)[m.first] = m.second;
     return true;
 }
 
 // Where a whole text's tree begins in the file's bytes: after a byte-order mark.
 int TreeBase(const QByteArray& text) { return text.startsWith("\xEF\xBB\xBF") ? 3 : 0; }
+
+// A change as edits of the text of the file read (`node` is its node in the
+// tree read, null when missing); a key group not in the file is made in
+// `made` (a copy of the node's flat maps per node, EKGroups), never the
+// flat map changed. False when its place is missing.
+bool Edit(const sChange& c, const Json::Value* node, ZJson::TextEdits& edits,
+          std::map<const Json::Value*, Json::Value>& made)
+{
+    if (!node)
+        return false;
+    if (!c.IsDial()) {
+        bool all = true;
+        for (const auto& m : c.members)
+            all = edits.Set(*node, m.first, m.second) && all;
+        return all;
+    }
+    if (EKGroups::Stored(*node, c.group)) {
+        const Json::Value* dial = DriverMembers::Dial(*node, c.group, c.mkey);
+        bool all = dial != nullptr;
+        for (const auto& m : c.members)
+            all = all && edits.Set(*dial, m.first, m.second);
+        return all;
+    }
+    if (!DriverMembers::Dial(*node, c.group, c.mkey))
+        return false;
+    auto it = made.find(node);
+    if (it == made.end())
+        it = made.emplace(node, EKGroups::Made(*node)).first;
+    bool all = true;
+    for (const auto& m : c.members)
+        all = DriverMembers::SetDialGroup(it->second, c.group, DriverMembers::DialName(c.mkey), m.second) && all;
+    return all;
+}
 
 // The thread that writes the changes to the settings file, in their order,
 // so that a tablet's read thread never waits for the file or for another
@@ -410,14 +456,26 @@ private:
         }
         ZJson::TextEdits edits;
         applied.assign(batch.size(), false);
+        // Key groups the batch makes, per node: written whole once every
+        // step in them is.
+        std::map<const Json::Value*, Json::Value> made;
         for (size_t i = 0; i < batch.size(); ++i) {
-            const Json::Value* owner = batch[i].owner(read.value);
-            applied[i] = owner != nullptr;
-            for (const auto& m : batch[i].members)
-                applied[i] = applied[i] && edits.Set(*owner, m.first, m.second);
+            const sChange& c = batch[i];
+            const Json::Value* node = c.node(read.value);
+            applied[i] = Edit(c, node, edits, made);
             if (!applied[i])
                 g_Log.WriteLog(QStringLiteral("ZEKConfig: %1 kept in memory, not in the settings file: %2")
-                                   .arg(batch[i].what, path));
+                                   .arg(c.what, path));
+        }
+        for (auto& m : made) {
+            const Json::Value& groups = ZJson::Member(*m.first, "KeyGroup");
+            Json::Value& mine = m.second["KeyGroup"];
+            if (!groups.isObject()) {
+                edits.Set(*m.first, "KeyGroup", mine);
+                continue;
+            }
+            for (const std::string& g : mine.getMemberNames())
+                edits.Set(groups, g, mine[g]);
         }
         if (edits.Empty())
             return false;
@@ -610,12 +668,13 @@ void ZEKConfig::GetMKeyInfos(const QString& dev, const QString& app, std::map<in
     const Json::Value* node = doc->AppNode(dev, app);
     if (!node)
         return;
+    const std::string group = doc->GroupOf(dev);
     ForNumbered(ZJson::Member(SelectedGroup(*doc, dev, *node), "MKeys"), "MKey",
                 [&](int n, const Json::Value& entry) {
                     if (!entry.isObject())
                         return;
                     sDialSettings& dial = dials[n];
-                    dial.group = doc->DialGroup(entry);
+                    dial.group = doc->DialGroup(*node, group, n);
                     dial.bRecord = dial.record.InitWithJson(entry);
                     dial.record.CurGroupIndex = dial.group;
                     ForNumbered(entry, "group", [&](int g, const Json::Value& keys) {
@@ -649,7 +708,7 @@ bool ZEKConfig::GetMKeyInfo(const QString& dev, const QString& app, int mkey, sU
     const Json::Value* entry = node ? doc->Dial(dev, *node, mkey) : nullptr;
     if (!entry || !info.InitWithJson(*entry))
         return false;
-    info.CurGroupIndex = doc->DialGroup(*entry);
+    info.CurGroupIndex = doc->DialGroup(*node, doc->GroupOf(dev), mkey);
     return true;
 }
 
@@ -657,8 +716,7 @@ int ZEKConfig::GetMKeyGroupNum(const QString& dev, const QString& app, int mkey)
 {
     const DocPtr doc = Current();
     const Json::Value* node = doc->AppNode(dev, app);
-    const Json::Value* entry = node ? doc->Dial(dev, *node, mkey) : nullptr;
-    return entry ? doc->DialGroup(*entry) : 0;
+    return node ? doc->DialGroup(*node, doc->GroupOf(dev), mkey) : 0;
 }
 
 bool ZEKConfig::GetCombKeyInfo(const QString& dev, const QString& app, uint64_t mask, sEKInfo& info)
@@ -858,18 +916,21 @@ QString ZEKConfig::GetAppPathByIndex(const QString& dev, int index) { return Get
 
 namespace {
 
-// The dial groups the document's writer stepped, laid over a copy of `from`.
+// The dial groups the document's writers stepped in the device's node
+// `from`, laid over its copy `to` as the file gets them.
 void TakeDialGroups(const ZEKDocument& doc, const Json::Value& from, Json::Value& to)
 {
-    if (from.isObject()) {
-        const int group = doc.DialGroup(from);
-        if (group != ZJson::Int(from, DriverMembers::kDialGroup))
-            to[DriverMembers::kDialGroup] = group;
-        for (auto it = from.begin(); it != from.end(); ++it)
-            TakeDialGroups(doc, *it, to[it.name()]);
-    } else if (from.isArray()) {
-        for (Json::ArrayIndex i = 0; i < from.size(); ++i)
-            TakeDialGroups(doc, from[i], to[i]);
+    const Json::Value& apps = ZJson::Member(from, "Apps");
+    for (const auto& stepped : doc.DialGroups()) {
+        const Json::Value* owner = std::get<0>(stepped.first);
+        Json::Value* copy = owner == &from ? &to : nullptr;
+        for (Json::ArrayIndex i = 0; !copy && apps.isArray() && i < apps.size(); ++i) {
+            if (owner == &apps[i])
+                copy = &to["Apps"][i];
+        }
+        if (copy)
+            DriverMembers::SetDialGroup(*copy, std::get<1>(stepped.first),
+                                        DriverMembers::DialName(std::get<2>(stepped.first)), stepped.second);
     }
 }
 
@@ -927,29 +988,28 @@ bool ZEKConfig::SwitchMultipleFunctions(const QString& dev, const QString& app, 
     QMutexLocker write(&g_writeLock);
     const DocPtr now = InForce();
     const Json::Value* owner = now->AppNode(dev, app);
-    const Json::Value* dial = owner ? now->Dial(dev, *owner, mkey) : nullptr;
-    if (!dial)
+    if (!owner || !now->Dial(dev, *owner, mkey))
         return false;
+    const std::string group = now->GroupOf(dev);
     // Held within the groups, so a step wraps around them.
     const int groups = DriverMembers::kDialGroups;
-    const int g = (now->DialGroup(*dial) + (next ? 1 : groups - 1)) % groups;
-    // The same tree: only the dial's group differs.
+    const int g = (now->DialGroup(*owner, group, mkey) + (next ? 1 : groups - 1)) % groups;
+    // The same tree: only the dial's group differs, in its key group alone.
     auto doc = std::make_shared<ZEKDocument>(*now);
-    doc->SetDialGroup(*dial, g);
+    doc->SetDialGroup(*owner, group, mkey, g);
     Replace(doc);
     newGroup = g;
     // The file's dial is the one stepped in memory: the same entry and key
-    // group, whatever the file selects by now.
+    // group, whatever the file selects by now; the group is made there when
+    // it is not in the file yet.
     const bool entry = owner != now->DevNode(dev);
     const QString path = entry ? EKApps::PathOf(*owner) : QString();
-    const std::string group = now->GroupOf(dev);
     sChange change;
     change.what = QStringLiteral("dial %1 group %2 of %3").arg(mkey).arg(g).arg(dev);
     change.path = AppConfig::GetEKeyCfgFilePath();
-    change.owner = [dev, entry, path, group, mkey](const Json::Value& root) {
-        const Json::Value* node = OwnerIn(root, dev, entry, path);
-        return node ? DriverMembers::Dial(*node, group, mkey) : nullptr;
-    };
+    change.node = [dev, entry, path](const Json::Value& root) { return OwnerIn(root, dev, entry, path); };
+    change.group = group;
+    change.mkey = mkey;
     change.members = {{DriverMembers::kDialGroup, g}};
     change.landed = std::move(landed);
     FileWriter::Instance().Post(std::move(change));
@@ -979,7 +1039,7 @@ bool ZEKConfig::SwitchDisplay(const QString& dev, int displayCount, std::functio
     sChange change;
     change.what = QStringLiteral("display %1 of %2").arg(next).arg(dev);
     change.path = AppConfig::GetEKeyCfgFilePath();
-    change.owner = [dev](const Json::Value& root) { return OwnerIn(root, dev, false, QString()); };
+    change.node = [dev](const Json::Value& root) { return OwnerIn(root, dev, false, QString()); };
     change.members = DriverMembers::DisplayMembers(next);
     change.landed = std::move(landed);
     FileWriter::Instance().Post(std::move(change));

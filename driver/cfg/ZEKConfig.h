@@ -133,7 +133,10 @@ public:
     // when it is not (the application reads the file on that word); a load
     // takes changes not yet written into what it read.
     //
-    // Steps a dial's function group (0 to 3, wrapping).
+    // Steps a dial's function group (0 to 3, wrapping) in the selected key
+    // group alone: a group not in the file yet is made there first, as the
+    // configuration application makes it (EKGroups), and the other groups
+    // not made keep reading the flat maps.
     static bool SwitchMultipleFunctions(const QString& dev, const QString& app, int mkey, int& newGroup,
                                         bool next, std::function<void()> landed = {});
     // Maps the device to the next display (or all displays).
