@@ -1,6 +1,5 @@
 #include "driver/cfg/ZEKConfig.h"
 
-#include "common/base/ZJsonEdit.h"
 #include "common/base/ZJsonRead.h"
 #include "common/base/ZMemery.h"
 #include "common/files/ZBadFile.h"
@@ -11,6 +10,7 @@
 #include "common/sys/ZDisplay.h"
 #include "common/sys/ZGlobal.h"
 #include "common/sys/ZPublicFuncs.h"
+#include "driver/cfg/ZEKChange.h"
 #include "driver/cfg/ZEKDocument.h"
 #include "driver/records/DialRecords.h"
 #include "driver/records/sEKInfo.h"
@@ -111,8 +111,6 @@ DocPtr Replace(DocPtr doc)
     return doc;
 }
 
-std::string Key(const QString& text) { return text.toStdString(); }
-
 const Json::Value& Get(const Json::Value& node, const std::string& key)
 {
     return ZJson::Member(node, key.c_str());
@@ -176,82 +174,11 @@ void ThreePoints(const Json::Value& node, int top, std::vector<ZQX::POINT>& pts)
     pts = {{at("Ctr0X"), at("Ctr0Y")}, {at("Ctr1X"), at("Ctr1Y")}, {at("Ctr2X"), at("Ctr2Y")}};
 }
 
-// A change of one of the driver's own members: made to the document in
-// force at once, and to the settings file later by the writer's thread.
-struct sChange {
-    QString what;                                   // for the log
-    QString path;                                   // the settings file then
-    // The node the change was made for in a tree of the file: the device's,
-    // or one of its entries; null when it is missing there.
-    std::function<const Json::Value*(const Json::Value& root)> node;
-    // A dial's function group: the key group and dial (its member in
-    // `members`); empty for the members of the node itself.
-    std::string group;
-    int mkey = -1;
-    std::vector<std::pair<std::string, Json::Value>> members;   // their new values
-    std::function<void()> landed;                   // once the change is in the file; never else
-    bool IsDial() const { return !group.empty(); }
-};
-
-// The change made to a tree of the file (a dial's key group made when it
-// is not in it); false when its place is missing.
-bool Apply(const sChange& change, Json::Value& root)
-{
-    auto* node = const_cast<Json::Value*>(change.node(root));
-    if (!node)
-        return false;
-    if (change.IsDial()) {
-        if (!DriverMembers::Dial(*node, change.group, change.mkey))
-            return false;
-        for (const auto& m : change.members)
-            DriverMembers::SetDialGroup(*node, change.group, DriverMembers::DialName(change.mkey), m.second);
-        return true;
-    }
-    for (const auto& m : change.members)
-        (*node)[m.first] = m.second;
-    return true;
-}
-
-// Where a whole text's tree begins in the file's bytes: after a byte-order mark.
-int TreeBase(const QByteArray& text) { return text.startsWith("\xEF\xBB\xBF") ? 3 : 0; }
-
-// A change as edits of the text of the file read (`node` is its node in the
-// tree read, null when missing); a key group not in the file is made in
-// `made` (a copy of the node's flat maps per node, EKGroups), never the
-// flat map changed. False when its place is missing.
-bool Edit(const sChange& c, const Json::Value* node, ZJson::TextEdits& edits,
-          std::map<const Json::Value*, Json::Value>& made)
-{
-    if (!node)
-        return false;
-    if (!c.IsDial()) {
-        bool all = true;
-        for (const auto& m : c.members)
-            all = edits.Set(*node, m.first, m.second) && all;
-        return all;
-    }
-    if (EKGroups::Stored(*node, c.group)) {
-        const Json::Value* dial = DriverMembers::Dial(*node, c.group, c.mkey);
-        bool all = dial != nullptr;
-        for (const auto& m : c.members)
-            all = all && edits.Set(*dial, m.first, m.second);
-        return all;
-    }
-    if (!DriverMembers::Dial(*node, c.group, c.mkey))
-        return false;
-    auto it = made.find(node);
-    if (it == made.end())
-        it = made.emplace(node, EKGroups::Made(*node)).first;
-    bool all = true;
-    for (const auto& m : c.members)
-        all = DriverMembers::SetDialGroup(it->second, c.group, DriverMembers::DialName(c.mkey), m.second) && all;
-    return all;
-}
-
 // The thread that writes the changes to the settings file, in their order,
 // so that a tablet's read thread never waits for the file or for another
 // program. For each batch the file is read again and only the changed
-// members change in its text; it goes back atomically under the
+// members change in its text, found there without a tree of the file
+// (EditText); it goes back atomically under the
 // configuration application's lock of the store and the driver's own lock
 // of the file, when it is still the text read; a file that cannot be read
 // whole is kept aside and not written.
@@ -286,6 +213,14 @@ public:
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         return std::vector<sChange>(m_pending.begin(), m_pending.end());
+    }
+
+    // A text of the settings file that reads whole: the next batch that
+    // reads the same bytes does not judge them again.
+    void Know(const QByteArray& text)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_known = text;
     }
 
     bool WaitIdle(int limitMs)
@@ -343,6 +278,12 @@ private:
             m_pending.erase(m_pending.begin(), m_pending.begin() + std::ptrdiff_t(batch.size()));
             m_cv.notify_all();
         }
+    }
+
+    QByteArray Known()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_known;
     }
 
     QString Whats(const std::vector<sChange>& batch) const
@@ -422,6 +363,8 @@ private:
                     QFile file(path);
                     same = file.open(QIODevice::ReadOnly) && file.readAll() == m_read;
                     written = same && ZUserFile::Write(path, text);
+                    if (written)
+                        Know(text);
                     if (same && !written)
                         g_Log.WriteLog(QStringLiteral("ZEKConfig::Save fail!  Path=%1").arg(path));
                 }
@@ -437,10 +380,13 @@ private:
     }
 
     // Reads the file (into m_read) and makes the changes in its text
-    // (`text`); false when none can be written (logged).
+    // (`text`); false when none can be written (logged). The file is
+    // judged whole by the common rule unless it is byte for byte a text
+    // known whole (read whole by a load, or written by this writer).
     bool Changed(const std::vector<sChange>& batch, const QString& path, QByteArray& text, std::vector<bool>& applied)
     {
-        ZUserFile::sRead read = ZUserFile::Read(path);
+        ZUserFile::sRead read = ZUserFile::Read(path, {}, Known());
+        read.value = Json::Value();   // found in the text, not in a tree
         m_read.clear();
         if (read.state == ZUserFile::State::Damaged) {
             // Never written over: what cannot be read whole would be lost.
@@ -454,34 +400,18 @@ private:
                                .arg(Whats(batch), path));
             return false;
         }
-        ZJson::TextEdits edits;
-        applied.assign(batch.size(), false);
-        // Key groups the batch makes, per node: written whole once every
-        // step in them is.
-        std::map<const Json::Value*, Json::Value> made;
+        if (!read.known)
+            Know(read.text);
+        const bool edited = EditText(batch, read.text, applied, text);
         for (size_t i = 0; i < batch.size(); ++i) {
-            const sChange& c = batch[i];
-            const Json::Value* node = c.node(read.value);
-            applied[i] = Edit(c, node, edits, made);
             if (!applied[i])
                 g_Log.WriteLog(QStringLiteral("ZEKConfig: %1 kept in memory, not in the settings file: %2")
-                                   .arg(c.what, path));
+                                   .arg(batch[i].what, path));
         }
-        for (auto& m : made) {
-            const Json::Value& groups = ZJson::Member(*m.first, "KeyGroup");
-            Json::Value& mine = m.second["KeyGroup"];
-            if (!groups.isObject()) {
-                edits.Set(*m.first, "KeyGroup", mine);
-                continue;
-            }
-            for (const std::string& g : mine.getMemberNames())
-                edits.Set(groups, g, mine[g]);
-        }
-        if (edits.Empty())
-            return false;
-        if (!edits.Apply(read.text, TreeBase(read.text), text)) {
-            g_Log.WriteLog(QStringLiteral("ZEKConfig: %1 not written, its place in %2 was not found")
-                               .arg(Whats(batch), path));
+        if (!edited) {
+            if (std::find(applied.begin(), applied.end(), true) != applied.end())
+                g_Log.WriteLog(QStringLiteral("ZEKConfig: %1 not written, its place in %2 was not found")
+                                   .arg(Whats(batch), path));
             return false;
         }
         m_read.swap(read.text);
@@ -492,6 +422,7 @@ private:
     std::condition_variable m_cv;
     std::deque<sChange> m_pending;   // the front ones may be being written
     QByteArray m_read;               // the file as the batch being written read it
+    QByteArray m_known;              // a text of the file known whole (guarded by m_mutex)
     bool m_stopped = false;
     std::thread m_thread;
 };
@@ -528,8 +459,10 @@ bool ZEKConfig::LoadConfig(const QString& path)
     Json::Value root;
     ZUserFile::sRead read = lock.Held() ? ZUserFile::Read(file) : ZUserFile::sRead();
     const bool ok = read.state == ZUserFile::State::Whole;
-    if (ok)
+    if (ok) {
         root.swap(read.value);
+        FileWriter::Instance().Know(read.text);
+    }
     else if (read.state == ZUserFile::State::Damaged)
         ZUserFile::KeepAsideAndTell(file, read, sFileNotice::SettingsKept);
     if (!ok) {
@@ -959,29 +892,6 @@ int ZEKConfig::GetCurConfigIndexOfUIApp(const QString& dev)
     return node ? ZJson::Int(*node, "CurConfigIndex", -1) : -1;
 }
 
-namespace {
-
-// The node a change was started for in `root`: the device's, or its first
-// entry of exactly the path the change names.
-const Json::Value* OwnerIn(const Json::Value& root, const QString& dev, bool entry, const QString& path)
-{
-    const Json::Value* node = &ZJson::Member(root, Key(dev).c_str());
-    if (!node->isObject())
-        return nullptr;
-    if (!entry)
-        return node;
-    const Json::Value& apps = ZJson::Member(*node, "Apps");
-    if (!apps.isArray())
-        return nullptr;
-    for (const Json::Value& e : apps) {
-        if (e.isObject() && EKApps::PathOf(e) == path)
-            return &e;
-    }
-    return nullptr;
-}
-
-} // namespace
-
 bool ZEKConfig::SwitchMultipleFunctions(const QString& dev, const QString& app, int mkey, int& newGroup,
                                         bool next, std::function<void()> landed)
 {
@@ -1007,7 +917,9 @@ bool ZEKConfig::SwitchMultipleFunctions(const QString& dev, const QString& app, 
     sChange change;
     change.what = QStringLiteral("dial %1 group %2 of %3").arg(mkey).arg(g).arg(dev);
     change.path = AppConfig::GetEKeyCfgFilePath();
-    change.node = [dev, entry, path](const Json::Value& root) { return OwnerIn(root, dev, entry, path); };
+    change.dev = dev;
+    change.entry = entry;
+    change.entryPath = path;
     change.group = group;
     change.mkey = mkey;
     change.members = {{DriverMembers::kDialGroup, g}};
@@ -1039,7 +951,7 @@ bool ZEKConfig::SwitchDisplay(const QString& dev, int displayCount, std::functio
     sChange change;
     change.what = QStringLiteral("display %1 of %2").arg(next).arg(dev);
     change.path = AppConfig::GetEKeyCfgFilePath();
-    change.node = [dev](const Json::Value& root) { return OwnerIn(root, dev, false, QString()); };
+    change.dev = dev;
     change.members = DriverMembers::DisplayMembers(next);
     change.landed = std::move(landed);
     FileWriter::Instance().Post(std::move(change));

@@ -18,7 +18,9 @@
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestHelper.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <functional>
 #include <limits>
@@ -963,4 +965,102 @@ TEST_F(DriverSettings, ADialStepLandsInTheDialItWasCountedFrom)
         EXPECT_EQ(group, c.entry >= 0 ? 0 : 3);
         ASSERT_TRUE(ZEKConfig::WaitForWrites(10000));   // before the next case writes the file
     }
+}
+
+// The writer changes its members in the bytes of the file read, found
+// there without a tree of it: after a byte-order mark, with CRLF line
+// ends, comments and an entry of a path with escapes, every other byte
+// stays; a key group made by a step goes where the tree has it.
+TEST_F(DriverSettings, TheWriteChangesItsMembersInTheFilesBytesAfterAByteOrderMark)
+{
+    const QByteArray body = "{\r\n  // the user's\r\n  \"DEV\" : {\r\n    \"ScreenNum\" : 0,\r\n"
+                            "    \"KeyCfgGroupNum\" : 1,\r\n"
+                            "    \"MKeys\" : { \"MKey0\" : { \"CurGroupIndex\" : 0 } },\r\n"
+                            "    \"Apps\" : [ { \"AppPath\" : \"/A/\\u004Brita.app\",\r\n"
+                            "                 \"KeyGroup\" : { \"1\" : { \"MKeys\" : { \"MKey0\" : "
+                            "{ \"CurGroupIndex\" : 2 } } } } } ]\r\n  }\r\n}\r\n";
+    const QByteArray changed = "{\r\n  // the user's\r\n  \"DEV\" : {\r\n    \"ScreenNum\" : 1,\r\n"
+                               "    \"KeyCfgGroupNum\" : 1,\r\n"
+                               "    \"MKeys\" : { \"MKey0\" : { \"CurGroupIndex\" : 0 } },\r\n"
+                               "    \"Apps\" : [ { \"AppPath\" : \"/A/\\u004Brita.app\",\r\n"
+                               "                 \"KeyGroup\" : { \"1\" : { \"MKeys\" : { \"MKey0\" : "
+                               "{ \"CurGroupIndex\" : 3 } } } } } ]\r\n  "
+                               ",\"ScreenMapAreaLeft\":0,\"ScreenMapAreaTop\":0,\"ScreenMapAreaRight\":1,"
+                               "\"ScreenMapAreaBottom\":1,\"KeyGroup\":{\"1\":{\"HKeys\":null,\"MKeys\":{\"MKey0\":"
+                               "{\"CurGroupIndex\":1}},\"SKeys\":null}}}\r\n}\r\n";
+    for (const bool bom : {true, false}) {
+        SCOPED_TRACE(bom ? "a byte-order mark" : "none");
+        const QByteArray mark = bom ? QByteArray("\xEF\xBB\xBF") : QByteArray();
+        ASSERT_TRUE(Write(mark + body));
+        ASSERT_TRUE(ZEKConfig::LoadConfig(m_path));
+        int group = -1;
+        ASSERT_TRUE(ZEKConfig::SwitchMultipleFunctions("DEV", kKrita, 0, group, true));
+        ASSERT_TRUE(ZEKConfig::SwitchDisplay("DEV", 2));
+        ASSERT_TRUE(ZEKConfig::SwitchMultipleFunctions("DEV", "", 0, group, true));
+        ASSERT_TRUE(ZEKConfig::WaitForWrites(10000));
+        EXPECT_EQ(ReadAll(m_path).toStdString(), (mark + changed).toStdString());
+    }
+}
+
+// The writer reads the file, then waits for the store's lock, which the
+// configuration application holds while it saves: the file it then finds
+// is no longer the text it read, and the step goes into the application's
+// save, which stays.
+TEST_F(DriverSettings, TheWriteNeverGoesOverASaveThatLandedAfterTheFileWasRead)
+{
+    LogCapture log;
+    ASSERT_TRUE(log.IsOpen());
+    ASSERT_TRUE(Write(kGroupNotMade));
+    ASSERT_TRUE(ZEKConfig::LoadConfig(m_path));
+    ZLockObj store;
+    ASSERT_TRUE(store.CreateLock(QString::fromLatin1(IEKeySetting::kStoreLockName), true));
+    int group = -1;
+    ASSERT_TRUE(ZEKConfig::SwitchMultipleFunctions("DEV", "", 1, group, true));
+    // Told once the writer has read the file and waits long for the lock.
+    ASSERT_TRUE(TestHelper::WaitUntil([&] {
+        return !log.Lines().filter(QStringLiteral("waiting for the settings store's lock")).isEmpty();
+    }));
+    Json::Value saved = Parsed(kGroupNotMade);
+    saved["DEV"]["Left"] = 0.5;
+    ASSERT_TRUE(Write(QByteArray::fromStdString(Json::FastWriter().write(saved))));
+    store.UnLock();
+    const Json::Value dev = FileJson()["DEV"];
+    EXPECT_DOUBLE_EQ(dev["Left"].asDouble(), 0.5) << "the application's save";
+    EXPECT_EQ(dev["KeyGroup"]["1"]["MKeys"]["MKey1"]["CurGroupIndex"], 3) << "the step";
+    EXPECT_EQ(log.Lines().filter(QStringLiteral("changed while")).size(), 1);
+}
+
+// A text the writer knows whole is not judged again, and only its very
+// bytes count as it: a damaged file of the same size and time (a number
+// the writer would write otherwise) is kept aside, never written over.
+TEST_F(DriverSettings, OnlyTheBytesOfATextKnownWholeGoUnjudged)
+{
+    const QByteArray whole = kGroupNotMade;
+    QByteArray damaged = whole;
+    damaged.replace("\"Left\": 0.0", "\"Left\": 05.");
+    ASSERT_EQ(damaged.size(), whole.size());
+    ASSERT_NE(damaged, whole);
+    ASSERT_TRUE(Write(whole));
+    ASSERT_TRUE(ZEKConfig::LoadConfig(m_path));
+    const QDateTime time = QFileInfo(m_path).lastModified();
+    ASSERT_TRUE(Write(damaged));
+    {
+        QFile file(m_path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(time, QFileDevice::FileModificationTime));
+    }
+    int landed = 0;
+    int group = -1;
+    ASSERT_TRUE(ZEKConfig::SwitchMultipleFunctions("DEV", "", 1, group, true, [&landed] { ++landed; }));
+    ASSERT_TRUE(ZEKConfig::WaitForWrites(10000));
+    EXPECT_EQ(landed, 0);
+    EXPECT_EQ(ReadAll(m_path), damaged);
+    EXPECT_EQ(ReadAll(m_path + ".bad"), damaged);
+    // The whole text again, and the steps after it land.
+    ASSERT_TRUE(Write(whole));
+    for (int step = 0; step < 3; ++step)
+        ASSERT_TRUE(ZEKConfig::SwitchMultipleFunctions("DEV", "", 1, group, true, [&landed] { ++landed; }));
+    ASSERT_TRUE(ZEKConfig::WaitForWrites(10000));
+    EXPECT_GE(landed, 1);
+    EXPECT_EQ(FileJson()["DEV"]["KeyGroup"]["1"]["MKeys"]["MKey1"]["CurGroupIndex"], group);
 }
