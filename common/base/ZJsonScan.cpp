@@ -127,34 +127,67 @@ sSpan TextScan::Root() const
     return {at, end};
 }
 
-sSpan TextScan::Member(sSpan owner, const std::string& name) const
+bool TextScan::ForMembers(sSpan owner, const std::function<bool(sSpan name, sSpan value)>& visit) const
 {
     if (!IsObject(owner))
-        return sSpan();
+        return false;
     int at = Blanks(owner.start + 1);
     while (at >= 0 && at < owner.limit && m_data[at] == '"') {
         const int nameEnd = PastString(at);
         if (nameEnd < 0)
-            return sSpan();
+            return false;
         int value = Blanks(nameEnd);
         if (value >= owner.limit || m_data[value] != ':')
-            return sSpan();
+            return false;
         value = Blanks(value + 1);
         const int end = Past(value);
         if (end < 0 || end > owner.limit)
-            return sSpan();
-        const sSpan key{at, nameEnd};
-        const bool plain = std::memchr(m_data + at + 1, '\\', size_t(nameEnd - at - 2)) == nullptr;
-        std::string read;
-        if (plain ? name.compare(0, std::string::npos, m_data + at + 1, size_t(nameEnd - at - 2)) == 0
-                  : String(key, read) && read == name)
-            return {value, end};
+            return false;
+        if (visit({at, nameEnd}, {value, end}))
+            return true;
         at = Blanks(end);
         if (at >= owner.limit || m_data[at] != ',')
-            return sSpan();
+            return false;
         at = Blanks(at + 1);
     }
-    return sSpan();
+    return false;
+}
+
+bool TextScan::IsName(sSpan name, const std::string& text) const
+{
+    const char* begin = m_data + name.start + 1;
+    const size_t length = size_t(name.limit - name.start - 2);
+    if (!std::memchr(begin, '\\', length))
+        return text.compare(0, std::string::npos, begin, length) == 0;
+    std::string read;
+    return String(name, read) && read == text;
+}
+
+sSpan TextScan::Member(sSpan owner, const std::string& name) const
+{
+    sSpan found;
+    if (owner.limit - owner.start < kIndexedSize) {
+        ForMembers(owner, [&](sSpan n, sSpan value) {
+            if (IsName(n, name))
+                found = value;
+            return found.Valid();
+        });
+        return found;
+    }
+    // A large object's members are found once.
+    auto it = m_index.find(owner.start);
+    if (it == m_index.end()) {
+        std::map<std::string, sSpan> members;
+        ForMembers(owner, [&](sSpan n, sSpan value) {
+            std::string read;
+            if (String(n, read))
+                members.emplace(read, value);
+            return false;
+        });
+        it = m_index.emplace(owner.start, std::move(members)).first;
+    }
+    const auto member = it->second.find(name);
+    return member != it->second.end() ? member->second : sSpan();
 }
 
 bool TextScan::Empty(sSpan owner) const

@@ -2,11 +2,14 @@
 // few members of a large file finds their places by skipping what lies
 // before them. The text must be one that reads whole (ZUserFile's rule:
 // one object, comments allowed); in any other text a value may be missed,
-// but nothing is ever read beyond its end.
+// but nothing is ever read beyond its end. A scan is used by one thread at
+// a time.
 #pragma once
 
 #include <QByteArray>
 #include <json/json.h>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -43,6 +46,13 @@ public:
     bool String(sSpan v, std::string& out) const;
 
 private:
+    // Objects of this size and more have their members found in one pass.
+    static constexpr int kIndexedSize = 1 << 16;
+
+    // `visit(name, value)` for each member until it gives true; false when
+    // none did.
+    bool ForMembers(sSpan owner, const std::function<bool(sSpan name, sSpan value)>& visit) const;
+    bool IsName(sSpan name, const std::string& text) const;
     char Kind(sSpan v) const;
     int Blanks(int at) const;   // past blanks and comments
     int Past(int at) const;     // past the value at `at`; -1 when it is none
@@ -52,6 +62,7 @@ private:
     const char* m_data;
     int m_size;
     int m_base;
+    mutable std::map<int, std::map<std::string, sSpan>> m_index;   // by the object's start
 };
 
 } // namespace ZJson

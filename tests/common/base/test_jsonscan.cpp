@@ -101,6 +101,33 @@ TEST(JsonScan, FindsEveryValueWhereTheTreeHasIt)
     }
 }
 
+// An object of many members (a device of many application entries) is
+// gone through once, and finds the same members.
+TEST(JsonScan, ALargeObjectFindsItsMembers)
+{
+    QByteArray text = "{\"Apps\": [";
+    for (int i = 0; i < 2000; ++i)
+        text += QByteArray(i ? "," : "") + "{\"AppPath\": \"/A/" + QByteArray::number(i) + ".app\", \"MKeys\": {}}";
+    text += "], /* \"KeyGroup\": 0 */ \"KeyGroup\": {\"1\": {}}, \"\\u0053Keys\": 5, \"Z\": \"}\"}";
+    const TextScan scan(text, 0);
+    ASSERT_GT(scan.Root().limit, 1 << 16);
+    EXPECT_EQ(scan.Read(Find(scan, {"KeyGroup", "1"})), Json::Value(Json::objectValue));
+    EXPECT_EQ(scan.Read(Find(scan, {"SKeys"})), 5);
+    EXPECT_EQ(scan.Read(Find(scan, {"Z"})), "}");
+    EXPECT_EQ(scan.Read(Find(scan, {"Apps", "#1999", "AppPath"})), "/A/1999.app");
+    EXPECT_FALSE(Find(scan, {"MKeys"}).Valid());
+    EXPECT_FALSE(Find(scan, {"AppPath"}).Valid());
+    ZJson::TextEdits edits;
+    ASSERT_TRUE(edits.Set(scan, scan.Root(), "SKeys", 6));
+    ASSERT_TRUE(edits.Set(scan, scan.Root(), "MKeys", 7));
+    QByteArray out;
+    ASSERT_TRUE(edits.Apply(text, 0, out));
+    const Json::Value back = Parsed(out, 0);
+    EXPECT_EQ(back["SKeys"], 6);
+    EXPECT_EQ(back["MKeys"], 7);
+    EXPECT_EQ(back["Apps"].size(), 2000u);
+}
+
 TEST(JsonScan, ATextCutShortOrNoObjectFindsNothingAndReadsNothingBeyondIt)
 {
     const char* const texts[] = {"", "   ", "[1]", "1", R"({"a": {"b": 1)", R"({"a": "b)", R"({"a": /* x)",
