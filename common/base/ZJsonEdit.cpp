@@ -73,14 +73,24 @@ bool TextEdits::Apply(const QByteArray& text, int base, QByteArray& out) const
         }
         places.push_back({at, at, members});
     }
-    std::sort(places.begin(), places.end(), [](const sPlace& a, const sPlace& b) { return a.at > b.at; });
+    std::sort(places.begin(), places.end(), [](const sPlace& a, const sPlace& b) { return a.at < b.at; });
     for (size_t i = 1; i < places.size(); ++i) {
-        if (places[i].end > places[i - 1].at)
+        if (places[i].at < places[i - 1].end)
             return false;   // places that overlap: not one tree's
     }
-    QByteArray result = text;
+    // Put together in one pass: a large text is copied once.
+    ptrdiff_t size = text.size();
     for (const sPlace& p : places)
-        result.replace(int(p.at), int(p.end - p.at), p.text.data(), int(p.text.size()));
+        size += ptrdiff_t(p.text.size()) - (p.end - p.at);
+    QByteArray result;
+    result.reserve(int(size));
+    ptrdiff_t from = 0;
+    for (const sPlace& p : places) {
+        result.append(text.constData() + from, int(p.at - from));
+        result.append(p.text.data(), int(p.text.size()));
+        from = p.end;
+    }
+    result.append(text.constData() + from, int(text.size() - from));
     out.swap(result);
     return true;
 }
