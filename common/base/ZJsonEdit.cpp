@@ -10,21 +10,39 @@ bool TextEdits::Set(const Json::Value& owner, const std::string& name, const Jso
 {
     if (!owner.isObject())
         return false;
+    const Json::Value* member = owner.find(name.data(), name.data() + name.size());
+    const sSpan at = member ? sSpan{int(member->getOffsetStart()), int(member->getOffsetLimit())} : sSpan();
+    Place(member ? &at : nullptr, owner.getOffsetLimit() - 1, owner.empty(), name, value);
+    return true;
+}
+
+bool TextEdits::Set(const TextScan& scan, sSpan owner, const std::string& name, const Json::Value& value)
+{
+    if (!scan.IsObject(owner))
+        return false;
+    const sSpan found = scan.Member(owner, name);
+    const sSpan at{found.start - scan.Base(), found.limit - scan.Base()};
+    Place(found.Valid() ? &at : nullptr, owner.limit - 1 - scan.Base(), scan.Empty(owner), name, value);
+    return true;
+}
+
+void TextEdits::Place(const sSpan* member, ptrdiff_t closing, bool empty, const std::string& name,
+                      const Json::Value& value)
+{
     const std::string text = CompactText(value);
-    if (const Json::Value* member = owner.find(name.data(), name.data() + name.size())) {
-        m_replaced[member->getOffsetStart()] = {member->getOffsetLimit(), text};
-        return true;
+    if (member) {
+        m_replaced[member->start] = {member->limit, text};
+        return;
     }
     // Added before the owner's closing brace.
-    sAdded& added = m_added[owner.getOffsetLimit() - 1];
-    added.empty = owner.empty();
+    sAdded& added = m_added[closing];
+    added.empty = empty;
     auto same = std::find_if(added.members.begin(), added.members.end(),
                              [&](const std::pair<std::string, std::string>& m) { return m.first == name; });
     if (same != added.members.end())
         same->second = text;
     else
         added.members.emplace_back(name, text);
-    return true;
 }
 
 bool TextEdits::Apply(const QByteArray& text, int base, QByteArray& out) const
@@ -55,14 +73,24 @@ bool TextEdits::Apply(const QByteArray& text, int base, QByteArray& out) const
         }
         places.push_back({at, at, members});
     }
-    std::sort(places.begin(), places.end(), [](const sPlace& a, const sPlace& b) { return a.at > b.at; });
+    std::sort(places.begin(), places.end(), [](const sPlace& a, const sPlace& b) { return a.at < b.at; });
     for (size_t i = 1; i < places.size(); ++i) {
-        if (places[i].end > places[i - 1].at)
+        if (places[i].at < places[i - 1].end)
             return false;   // places that overlap: not one tree's
     }
-    QByteArray result = text;
+    // Put together in one pass: a large text is copied once.
+    ptrdiff_t size = text.size();
     for (const sPlace& p : places)
-        result.replace(int(p.at), int(p.end - p.at), p.text.data(), int(p.text.size()));
+        size += ptrdiff_t(p.text.size()) - (p.end - p.at);
+    QByteArray result;
+    result.reserve(int(size));
+    ptrdiff_t from = 0;
+    for (const sPlace& p : places) {
+        result.append(text.constData() + from, int(p.at - from));
+        result.append(p.text.data(), int(p.text.size()));
+        from = p.end;
+    }
+    result.append(text.constData() + from, int(text.size() - from));
     out.swap(result);
     return true;
 }

@@ -1,6 +1,5 @@
 #include "driver/cfg/ZEKConfig.h"
 
-#include "common/base/ZJsonEdit.h"
 #include "common/base/ZJsonRead.h"
 #include "common/base/ZMemery.h"
 #include "common/files/ZBadFile.h"
@@ -11,6 +10,7 @@
 #include "common/sys/ZDisplay.h"
 #include "common/sys/ZGlobal.h"
 #include "common/sys/ZPublicFuncs.h"
+#include "driver/cfg/ZEKChange.h"
 #include "driver/cfg/ZEKDocument.h"
 #include "driver/records/DialRecords.h"
 #include "driver/records/sEKInfo.h"
@@ -115,8 +115,6 @@ DocPtr Replace(DocPtr doc)
     return doc;
 }
 
-std::string Key(const QString& text) { return text.toStdString(); }
-
 const Json::Value& Get(const Json::Value& node, const std::string& key)
 {
     return ZJson::Member(node, key.c_str());
@@ -187,39 +185,11 @@ void ThreePoints(const Json::Value& node, int top, std::vector<ZQX::POINT>& pts)
     pts = {{v[0], v[1]}, {v[2], v[3]}, {v[4], v[5]}};
 }
 
-// A change of one of the driver's own members: made to the document in
-// force at once, and to the settings file later by the writer's thread.
-struct sChange {
-    QString what;                                   // for the log
-    QString path;                                   // the settings file then
-    // The object whose members change, in a tree of the file; null when it
-    // is missing there.
-    std::function<const Json::Value*(const Json::Value& root)> owner;
-    std::vector<std::pair<std::string, Json::Value>> members;   // their new values
-    std::function<void()> landed;                   // once the change is in the file; never else
-    // What `landed` announces: of the changes of one write that name the
-    // same, the last one's runs alone (empty: each runs).
-    QString announces;
-};
-
-// The change made to a tree of the file; false when its place is missing.
-bool Apply(const sChange& change, Json::Value& root)
-{
-    auto* owner = const_cast<Json::Value*>(change.owner(root));
-    if (!owner)
-        return false;
-    for (const auto& m : change.members)
-        (*owner)[m.first] = m.second;
-    return true;
-}
-
-// Where a whole text's tree begins in the file's bytes: after a byte-order mark.
-int TreeBase(const QByteArray& text) { return text.startsWith("\xEF\xBB\xBF") ? 3 : 0; }
-
 // The thread that writes the changes to the settings file, in their order,
 // so that a tablet's read thread never waits for the file or for another
 // program. For each batch the file is read again and only the changed
-// members change in its text; it goes back atomically under the
+// members change in its text, found there without a tree of the file
+// (EditText); it goes back atomically under the
 // configuration application's lock of the store and the driver's own lock
 // of the file, when it is still the text read; a file that cannot be read
 // whole is kept aside and not written.
@@ -254,6 +224,14 @@ public:
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         return std::vector<sChange>(m_pending.begin(), m_pending.end());
+    }
+
+    // A text of the settings file that reads whole: the next batch that
+    // reads the same bytes does not judge them again.
+    void Know(const QByteArray& text)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_known = text;
     }
 
     bool WaitIdle(int limitMs)
@@ -323,6 +301,12 @@ private:
                 return true;
         }
         return false;
+    }
+
+    QByteArray Known()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_known;
     }
 
     QString Whats(const std::vector<sChange>& batch) const
@@ -402,6 +386,8 @@ private:
                     QFile file(path);
                     same = file.open(QIODevice::ReadOnly) && file.readAll() == m_read;
                     written = same && ZUserFile::Write(path, text);
+                    if (written)
+                        Know(text);
                     if (same && !written)
                         g_Log.WriteLog(QStringLiteral("ZEKConfig::Save fail!  Path=%1").arg(path));
                 }
@@ -417,10 +403,13 @@ private:
     }
 
     // Reads the file (into m_read) and makes the changes in its text
-    // (`text`); false when none can be written (logged).
+    // (`text`); false when none can be written (logged). The file is
+    // judged whole by the common rule unless it is byte for byte a text
+    // known whole (read whole by a load, or written by this writer).
     bool Changed(const std::vector<sChange>& batch, const QString& path, QByteArray& text, std::vector<bool>& applied)
     {
-        ZUserFile::sRead read = ZUserFile::Read(path);
+        ZUserFile::sRead read = ZUserFile::Read(path, {}, Known());
+        read.value = Json::Value();   // found in the text, not in a tree
         m_read.clear();
         if (read.state == ZUserFile::State::Damaged) {
             // Never written over: what cannot be read whole would be lost.
@@ -434,22 +423,18 @@ private:
                                .arg(Whats(batch), path));
             return false;
         }
-        ZJson::TextEdits edits;
-        applied.assign(batch.size(), false);
+        if (!read.known)
+            Know(read.text);
+        const bool edited = EditText(batch, read.text, applied, text);
         for (size_t i = 0; i < batch.size(); ++i) {
-            const Json::Value* owner = batch[i].owner(read.value);
-            applied[i] = owner != nullptr;
-            for (const auto& m : batch[i].members)
-                applied[i] = applied[i] && edits.Set(*owner, m.first, m.second);
             if (!applied[i])
                 g_Log.WriteLog(QStringLiteral("ZEKConfig: %1 kept in memory, not in the settings file: %2")
                                    .arg(batch[i].what, path));
         }
-        if (edits.Empty())
-            return false;
-        if (!edits.Apply(read.text, TreeBase(read.text), text)) {
-            g_Log.WriteLog(QStringLiteral("ZEKConfig: %1 not written, its place in %2 was not found")
-                               .arg(Whats(batch), path));
+        if (!edited) {
+            if (std::find(applied.begin(), applied.end(), true) != applied.end())
+                g_Log.WriteLog(QStringLiteral("ZEKConfig: %1 not written, its place in %2 was not found")
+                                   .arg(Whats(batch), path));
             return false;
         }
         m_read.swap(read.text);
@@ -460,6 +445,7 @@ private:
     std::condition_variable m_cv;
     std::deque<sChange> m_pending;   // the front ones may be being written
     QByteArray m_read;               // the file as the batch being written read it
+    QByteArray m_known;              // a text of the file known whole (guarded by m_mutex)
     bool m_stopped = false;
     std::thread m_thread;
 };
@@ -496,8 +482,10 @@ bool ZEKConfig::LoadConfig(const QString& path)
     Json::Value root;
     ZUserFile::sRead read = lock.Held() ? ZUserFile::Read(file) : ZUserFile::sRead();
     const bool ok = read.state == ZUserFile::State::Whole;
-    if (ok)
+    if (ok) {
         root.swap(read.value);
+        FileWriter::Instance().Know(read.text);
+    }
     else if (read.state == ZUserFile::State::Damaged)
         ZUserFile::KeepAsideAndTell(file, read, sFileNotice::SettingsKept);
     if (!ok) {
@@ -636,12 +624,13 @@ void ZEKConfig::GetMKeyInfos(const QString& dev, const QString& app, std::map<in
     const Json::Value* node = doc->AppNode(dev, app);
     if (!node)
         return;
+    const std::string group = doc->GroupOf(dev);
     ForNumbered(ZJson::Member(SelectedGroup(*doc, dev, *node), "MKeys"), "MKey",
                 [&](int n, const Json::Value& entry) {
                     if (!entry.isObject())
                         return;
                     sDialSettings& dial = dials[n];
-                    dial.group = doc->DialGroup(entry);
+                    dial.group = doc->DialGroup(*node, group, n);
                     dial.bRecord = dial.record.InitWithJson(entry);
                     dial.record.CurGroupIndex = dial.group;
                     ForNumbered(entry, "group", [&](int g, const Json::Value& keys) {
@@ -675,7 +664,7 @@ bool ZEKConfig::GetMKeyInfo(const QString& dev, const QString& app, int mkey, sU
     const Json::Value* entry = node ? doc->Dial(dev, *node, mkey) : nullptr;
     if (!entry || !info.InitWithJson(*entry))
         return false;
-    info.CurGroupIndex = doc->DialGroup(*entry);
+    info.CurGroupIndex = doc->DialGroup(*node, doc->GroupOf(dev), mkey);
     return true;
 }
 
@@ -683,8 +672,7 @@ int ZEKConfig::GetMKeyGroupNum(const QString& dev, const QString& app, int mkey)
 {
     const DocPtr doc = Current();
     const Json::Value* node = doc->AppNode(dev, app);
-    const Json::Value* entry = node ? doc->Dial(dev, *node, mkey) : nullptr;
-    return entry ? doc->DialGroup(*entry) : 0;
+    return node ? doc->DialGroup(*node, doc->GroupOf(dev), mkey) : 0;
 }
 
 bool ZEKConfig::GetCombKeyInfo(const QString& dev, const QString& app, uint64_t mask, sEKInfo& info)
@@ -876,18 +864,21 @@ QString ZEKConfig::GetAppPathByIndex(const QString& dev, int index) { return Get
 
 namespace {
 
-// The dial groups the document's writer stepped, laid over a copy of `from`.
+// The dial groups the document's writers stepped in the device's node
+// `from`, laid over its copy `to` as the file gets them.
 void TakeDialGroups(const ZEKDocument& doc, const Json::Value& from, Json::Value& to)
 {
-    if (from.isObject()) {
-        const int group = doc.DialGroup(from);
-        if (group != ZJson::Int(from, DriverMembers::kDialGroup))
-            to[DriverMembers::kDialGroup] = group;
-        for (auto it = from.begin(); it != from.end(); ++it)
-            TakeDialGroups(doc, *it, to[it.name()]);
-    } else if (from.isArray()) {
-        for (Json::ArrayIndex i = 0; i < from.size(); ++i)
-            TakeDialGroups(doc, from[i], to[i]);
+    const Json::Value& apps = ZJson::Member(from, "Apps");
+    for (const auto& stepped : doc.DialGroups()) {
+        const Json::Value* owner = std::get<0>(stepped.first);
+        Json::Value* copy = owner == &from ? &to : nullptr;
+        for (Json::ArrayIndex i = 0; !copy && apps.isArray() && i < apps.size(); ++i) {
+            if (owner == &apps[i])
+                copy = &to["Apps"][i];
+        }
+        if (copy)
+            DriverMembers::SetDialGroup(*copy, std::get<1>(stepped.first),
+                                        DriverMembers::DialName(std::get<2>(stepped.first)), stepped.second);
     }
 }
 
@@ -916,58 +907,36 @@ int ZEKConfig::GetCurConfigIndexOfUIApp(const QString& dev)
     return node ? int(NumberRanges::Read(*node, NumberRanges::kCurConfigIndex)) : -1;
 }
 
-namespace {
-
-// The node a change was started for in `root`: the device's, or its first
-// entry of exactly the path the change names.
-const Json::Value* OwnerIn(const Json::Value& root, const QString& dev, bool entry, const QString& path)
-{
-    const Json::Value* node = &ZJson::Member(root, Key(dev).c_str());
-    if (!node->isObject())
-        return nullptr;
-    if (!entry)
-        return node;
-    const Json::Value& apps = ZJson::Member(*node, "Apps");
-    if (!apps.isArray())
-        return nullptr;
-    for (const Json::Value& e : apps) {
-        if (e.isObject() && EKApps::PathOf(e) == path)
-            return &e;
-    }
-    return nullptr;
-}
-
-} // namespace
-
 bool ZEKConfig::SwitchMultipleFunctions(const QString& dev, const QString& app, int mkey, int& newGroup,
                                         bool next, std::function<void()> landed, const QString& announces)
 {
     QMutexLocker write(&g_writeLock);
     const DocPtr now = InForce();
     const Json::Value* owner = now->AppNode(dev, app);
-    const Json::Value* dial = owner ? now->Dial(dev, *owner, mkey) : nullptr;
-    if (!dial)
+    if (!owner || !now->Dial(dev, *owner, mkey))
         return false;
+    const std::string group = now->GroupOf(dev);
     // Held within the groups, so a step wraps around them.
     const int groups = DriverMembers::kDialGroups;
-    const int g = (now->DialGroup(*dial) + (next ? 1 : groups - 1)) % groups;
-    // The same tree: only the dial's group differs.
+    const int g = (now->DialGroup(*owner, group, mkey) + (next ? 1 : groups - 1)) % groups;
+    // The same tree: only the dial's group differs, in its key group alone.
     auto doc = std::make_shared<ZEKDocument>(*now);
-    doc->SetDialGroup(*dial, g);
+    doc->SetDialGroup(*owner, group, mkey, g);
     Replace(doc);
     newGroup = g;
     // The file's dial is the one stepped in memory: the same entry and key
-    // group, whatever the file selects by now.
+    // group, whatever the file selects by now; the group is made there when
+    // it is not in the file yet.
     const bool entry = owner != now->DevNode(dev);
     const QString path = entry ? EKApps::PathOf(*owner) : QString();
-    const std::string group = now->GroupOf(dev);
     sChange change;
     change.what = QStringLiteral("dial %1 group %2 of %3").arg(mkey).arg(g).arg(dev);
     change.path = AppConfig::GetEKeyCfgFilePath();
-    change.owner = [dev, entry, path, group, mkey](const Json::Value& root) {
-        const Json::Value* node = OwnerIn(root, dev, entry, path);
-        return node ? DriverMembers::Dial(*node, group, mkey) : nullptr;
-    };
+    change.dev = dev;
+    change.entry = entry;
+    change.entryPath = path;
+    change.group = group;
+    change.mkey = mkey;
     change.members = {{DriverMembers::kDialGroup, g}};
     change.landed = std::move(landed);
     change.announces = announces;
@@ -998,7 +967,7 @@ bool ZEKConfig::SwitchDisplay(const QString& dev, int displayCount, std::functio
     sChange change;
     change.what = QStringLiteral("display %1 of %2").arg(next).arg(dev);
     change.path = AppConfig::GetEKeyCfgFilePath();
-    change.owner = [dev](const Json::Value& root) { return OwnerIn(root, dev, false, QString()); };
+    change.dev = dev;
     change.members = DriverMembers::DisplayMembers(next);
     change.landed = std::move(landed);
     FileWriter::Instance().Post(std::move(change));

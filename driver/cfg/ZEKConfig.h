@@ -133,9 +133,12 @@ public:
     // when it is not (the application reads the file on that word); a load
     // takes changes not yet written into what it read.
     //
-    // Steps a dial's function group (0 to 3, wrapping). Steps that land in
-    // one write and whose `announces` names the same announcement run only
-    // the last one's `landed`: one announcement per write.
+    // Steps a dial's function group (0 to 3, wrapping) in the selected key
+    // group alone: a group not in the file yet is made there first, as the
+    // configuration application makes it (EKGroups), and the other groups
+    // not made keep reading the flat maps.
+    // Steps that land in one write and whose `announces` names the same
+    // announcement run only the last one's `landed`: one announcement per write.
     static bool SwitchMultipleFunctions(const QString& dev, const QString& app, int mkey, int& newGroup,
                                         bool next, std::function<void()> landed = {},
                                         const QString& announces = QString());

@@ -150,10 +150,13 @@ const Json::Value* ZEKDocument::Dial(const QString& dev, const Json::Value& owne
     return DriverMembers::Dial(owner, GroupOf(dev), mkey);
 }
 
-int ZEKDocument::DialGroup(const Json::Value& dial) const
+int ZEKDocument::DialGroup(const Json::Value& owner, const std::string& group, int mkey) const
 {
-    auto it = m_dialGroups.find(&dial);
-    return it != m_dialGroups.end() ? it->second : DriverMembers::DialGroupOf(dial);
+    auto it = m_dialGroups.find(DialPlace(&owner, group, mkey));
+    if (it != m_dialGroups.end())
+        return it->second;
+    const Json::Value* dial = DriverMembers::Dial(owner, group, mkey);
+    return dial ? DriverMembers::DialGroupOf(*dial) : 0;
 }
 
 int ZEKDocument::ScreenNum(const QString& dev) const
@@ -167,7 +170,10 @@ int ZEKDocument::ScreenNum(const QString& dev) const
 
 bool ZEKDocument::DisplaySwitched(const QString& dev) const { return m_displays.count(dev) != 0; }
 
-void ZEKDocument::SetDialGroup(const Json::Value& dial, int group) { m_dialGroups[&dial] = group; }
+void ZEKDocument::SetDialGroup(const Json::Value& owner, const std::string& group, int mkey, int value)
+{
+    m_dialGroups[DialPlace(&owner, group, mkey)] = value;
+}
 
 void ZEKDocument::SetDisplay(const QString& dev, int n) { m_displays[dev] = n; }
 

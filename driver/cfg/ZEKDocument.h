@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 
 namespace Drv {
 
@@ -44,23 +45,28 @@ public:
     // Dial `mkey` of the selected key group of `owner` (the device's node or
     // one of its entries); null when missing.
     const Json::Value* Dial(const QString& dev, const Json::Value& owner, int mkey) const;
-    // A dial's function group, as the driver last set it.
-    int DialGroup(const Json::Value& dial) const;
+    // The function group of dial `mkey` of key group `group` of `owner`, as
+    // the driver last set it (0 without the dial). A step in a group not
+    // made yet is that group's alone, not the flat map's that the others read.
+    int DialGroup(const Json::Value& owner, const std::string& group, int mkey) const;
+    // Where the driver set a dial's function group: owner, key group, dial.
+    using DialPlace = std::tuple<const Json::Value*, std::string, int>;
+    const std::map<DialPlace, int>& DialGroups() const { return m_dialGroups; }
     // The display the device maps to (-1 all, also for an unknown device),
     // and whether the driver switched it (its whole area then).
     int ScreenNum(const QString& dev) const;
     bool DisplaySwitched(const QString& dev) const;
 
-    // The writers' changes, on a document not yet in force. `dial` is a node
-    // of this document's tree.
-    void SetDialGroup(const Json::Value& dial, int group);
+    // The writers' changes, on a document not yet in force. `owner` is a
+    // node of this document's tree.
+    void SetDialGroup(const Json::Value& owner, const std::string& group, int mkey, int value);
     void SetDisplay(const QString& dev, int n);
 
 private:
     struct sTree;
     std::shared_ptr<const sTree> m_tree;
     std::map<QString, int> m_displays;                  // switched, by device
-    std::map<const Json::Value*, int> m_dialGroups;     // stepped, by dial node
+    std::map<DialPlace, int> m_dialGroups;              // stepped
 };
 
 } // namespace Drv

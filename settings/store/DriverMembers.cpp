@@ -2,6 +2,7 @@
 
 #include "common/base/ZJsonRead.h"
 #include "settings/store/EKGroups.h"
+#include "settings/store/EKTree.h"
 
 namespace DriverMembers {
 
@@ -28,16 +29,56 @@ int DialGroupOf(const Json::Value& dial)
     return group >= 0 && group < kDialGroups ? group : 0;
 }
 
-const Json::Value* Dial(const Json::Value& owner, const std::string& group, int mkey)
+std::string DialName(int mkey) { return "MKey" + std::to_string(mkey); }
+
+const Json::Value* Dial(const Json::Value& owner, const std::string& group, const std::string& name)
 {
     const Json::Value& mkeys = ZJson::Member(EKGroups::Maps(owner, group), "MKeys");
-    const Json::Value& dial = ZJson::Member(mkeys, ("MKey" + std::to_string(mkey)).c_str());
+    const Json::Value& dial = ZJson::Member(mkeys, name.c_str());
     return dial.isObject() ? &dial : nullptr;
+}
+
+const Json::Value* Dial(const Json::Value& owner, const std::string& group, int mkey)
+{
+    return Dial(owner, group, DialName(mkey));
 }
 
 Json::Value* Dial(Json::Value& owner, const std::string& group, int mkey)
 {
     return const_cast<Json::Value*>(Dial(static_cast<const Json::Value&>(owner), group, mkey));
+}
+
+bool SetDialGroup(Json::Value& owner, const std::string& group, const std::string& name, const Json::Value& value)
+{
+    const auto enterable = [](const Json::Value& v) { return v.isObject() || v.isNull(); };
+    const Json::Value& mkeys = ZJson::Member(EKGroups::Maps(owner, group), "MKeys");
+    if (!enterable(owner) || !enterable(mkeys) || !enterable(ZJson::Member(mkeys, name.c_str())))
+        return false;
+    Json::Value* maps = EKGroups::ForChange(owner, group);
+    Json::Value* slot = EKTree::At(EKTree::Path(maps, {"MKeys", name}), kDialGroup);
+    if (!slot)
+        return false;
+    *slot = value;
+    return true;
+}
+
+std::string sPlace::Key() const
+{
+    const std::string sep(1, '\x1f');
+    switch (kind) {
+    case Display: return node + sep + member;
+    case FlatDial: return node + sep + '\x1e' + sep + dial + sep + member;
+    case GroupDial: break;
+    }
+    return node + sep + group + sep + dial + sep + member;
+}
+
+sPlace sPlace::Flat() const
+{
+    sPlace flat = *this;
+    flat.kind = FlatDial;
+    flat.group.clear();
+    return flat;
 }
 
 } // namespace DriverMembers

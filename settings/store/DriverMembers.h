@@ -1,11 +1,10 @@
 // The members of the settings file the driver writes itself, each in the
 // file as it is: a device's display ("ScreenNum" and the part of it mapped,
 // which a switch sets to the whole display) and a dial's function group
-// ("CurGroupIndex" of a dial of any key group, or of the flat map that a
-// group not made yet reads, of the device or of one of its application
-// entries). Both programs take them from here: the driver's writers change
-// only these, and the configuration application's save carries over what
-// the driver wrote since it last met the file.
+// ("CurGroupIndex" of a dial of a key group, of the device or of one of its
+// application entries). Both programs take them from here: the driver's
+// writers change only these, and the configuration application's save
+// carries over what the driver wrote since it last met the file.
 #pragma once
 
 #include <json/json.h>
@@ -38,60 +37,103 @@ int DisplayOf(const Json::Value& device);
 constexpr int kDialGroups = 4;
 int DialGroupOf(const Json::Value& dial);
 
-// Dial `mkey` of key group `group` of a device node or application entry,
-// where both programs read it (EKGroups::Maps); null when a part is missing
-// or is no object. Nothing is added.
+// The name of dial `mkey` in a dial map.
+std::string DialName(int mkey);
+// Dial `name` of key group `group` of a device node or application entry,
+// where both programs read it (EKGroups::Maps: the flat map while the group
+// is not made); null when a part is missing or is no object. Nothing is
+// added.
+const Json::Value* Dial(const Json::Value& owner, const std::string& group, const std::string& name);
 const Json::Value* Dial(const Json::Value& owner, const std::string& group, int mkey);
 Json::Value* Dial(Json::Value& owner, const std::string& group, int mkey);
+// Sets the function group of dial `name` in key group `group` of the owner:
+// in the group, made from the flat maps first when it is not in the file
+// (EKGroups), never in the flat map that the other groups not made read.
+// False, nothing changed, when the owner or a part on the way cannot hold
+// members.
+bool SetDialGroup(Json::Value& owner, const std::string& group, const std::string& name, const Json::Value& value);
 
-// `visit(key, owner, member)` for every place of a driver member in `root`:
-// the owner object is there, the member may be absent; the key names the
-// place, and stays when application entries move within "Apps". Nothing is
-// added.
+// Where a driver member lies: in the node of a device or of one of its
+// application entries (`node`, a key that stays when entries move within
+// "Apps"), and for a dial's function group in dial `dial` of key group
+// `group`, or of the flat map that an earlier version stepped.
+struct sPlace {
+    enum Kind { Display, FlatDial, GroupDial };
+    Kind kind = Display;
+    std::string node;
+    std::string group;
+    std::string dial;
+    const char* member = nullptr;
+    // Names the place among all of a tree.
+    std::string Key() const;
+    // The same dial in the node's flat map.
+    sPlace Flat() const;
+};
+
+// `visit(key, node)` for the node of every device and of each of its
+// application entries in `root`.
 template <typename Visit>
-void ForEach(Json::Value& root, const Visit& visit)
+void ForEachNode(Json::Value& root, const Visit& visit)
 {
     if (!root.isObject())
         return;
     const std::string sep(1, '\x1f');
-    // The dials of a map: of a key group, or the flat one ("\x1e") that a
-    // group not made yet reads.
-    auto inMaps = [&](Json::Value& maps, const std::string& at) {
-        if (!maps.isObject() || !maps.isMember("MKeys") || !maps["MKeys"].isObject())
-            return;
-        Json::Value& mkeys = maps["MKeys"];
-        for (const std::string& m : mkeys.getMemberNames()) {
-            if (mkeys[m].isObject())
-                visit(at + sep + m + sep + kDialGroup, mkeys[m], kDialGroup);
-        }
-    };
-    auto dials = [&](Json::Value& node, const std::string& at) {
-        inMaps(node, at + sep + '\x1e');
-        if (!node.isMember("KeyGroup") || !node["KeyGroup"].isObject())
-            return;
-        Json::Value& groups = node["KeyGroup"];
-        for (const std::string& g : groups.getMemberNames())
-            inMaps(groups[g], at + sep + g);
-    };
     for (const std::string& dev : root.getMemberNames()) {
         Json::Value& node = root[dev];
         if (!node.isObject())
             continue;
-        for (const char* member : kDisplay)
-            visit(dev + sep + member, node, member);
-        dials(node, dev);
+        visit(dev, node);
         if (!node.isMember("Apps") || !node["Apps"].isArray())
             continue;
-        Json::Value& apps = node["Apps"];
         std::map<std::string, int> seen;   // entries of the same path, in order
-        for (Json::Value& entry : apps) {
+        for (Json::Value& entry : node["Apps"]) {
             if (!entry.isObject())
                 continue;
             const Json::Value& path = entry.isMember("AppPath") ? entry["AppPath"] : Json::Value();
             const std::string name = path.isString() ? path.asString() : std::string();
-            dials(entry, dev + sep + "app:" + name + sep + std::to_string(seen[name]++));
+            visit(dev + sep + "app:" + name + sep + std::to_string(seen[name]++), entry);
         }
     }
+}
+
+// `visit(place, owner)` for every place of a driver member in `root`: the
+// owner object (the device node, or the dial) is there, the member may be
+// absent. Nothing is added.
+template <typename Visit>
+void ForEach(Json::Value& root, const Visit& visit)
+{
+    ForEachNode(root, [&](const std::string& key, Json::Value& node) {
+        sPlace place;
+        place.node = key;
+        if (key.find('\x1f') == std::string::npos) {
+            for (const char* member : kDisplay) {
+                place.member = member;
+                visit(place, node);
+            }
+        }
+        place.member = kDialGroup;
+        auto inMaps = [&](Json::Value& maps) {
+            if (!maps.isObject() || !maps.isMember("MKeys") || !maps["MKeys"].isObject())
+                return;
+            Json::Value& mkeys = maps["MKeys"];
+            for (const std::string& m : mkeys.getMemberNames()) {
+                if (!mkeys[m].isObject())
+                    continue;
+                place.dial = m;
+                visit(place, mkeys[m]);
+            }
+        };
+        place.kind = sPlace::FlatDial;
+        inMaps(node);
+        if (!node.isMember("KeyGroup") || !node["KeyGroup"].isObject())
+            return;
+        Json::Value& groups = node["KeyGroup"];
+        place.kind = sPlace::GroupDial;
+        for (const std::string& g : groups.getMemberNames()) {
+            place.group = g;
+            inMaps(groups[g]);
+        }
+    });
 }
 
 } // namespace DriverMembers

@@ -60,8 +60,8 @@ State& S()
 MetMembers DriverMembersOf(Json::Value& root)
 {
     MetMembers members;
-    DriverMembers::ForEach(root, [&](const std::string& key, Json::Value& owner, const char* member) {
-        members[key] = owner.isMember(member) ? owner[member] : Json::Value();
+    DriverMembers::ForEach(root, [&](const DriverMembers::sPlace& place, Json::Value& owner) {
+        members[place.Key()] = owner.isMember(place.member) ? owner[place.member] : Json::Value();
     });
     return members;
 }
@@ -75,18 +75,42 @@ bool Same(const Json::Value& a, const Json::Value& b)
 }
 
 // Takes into `tree` what the driver wrote to the file since the tree last
-// met it, where the tree has not changed that member itself meanwhile.
+// met it, where the tree has not changed that member itself meanwhile. A
+// dial of a key group that was not made then read as the flat map's: the
+// driver made the group since, and the tree makes it too (unless the tree
+// dropped a group it had met).
 void CarryDriverMembers(Json::Value& tree, const MetMembers& met, Json::Value& file)
 {
-    const MetMembers now = DriverMembersOf(file);
-    DriverMembers::ForEach(tree, [&](const std::string& key, Json::Value& owner, const char* member) {
-        const auto inFile = now.find(key);
-        const auto before = met.find(key);
-        if (inFile == now.end() || before == met.end() || inFile->second.isNull())
+    using Place = DriverMembers::sPlace;
+    std::map<std::string, Json::Value*> nodes;
+    DriverMembers::ForEachNode(tree, [&](const std::string& key, Json::Value& node) { nodes.emplace(key, &node); });
+    DriverMembers::ForEach(file, [&](const Place& place, Json::Value& owner) {
+        const Json::Value& inFile = ZJson::Member(owner, place.member);
+        auto before = met.find(place.Key());
+        const bool madeSince = before == met.end() && place.kind == Place::GroupDial;
+        if (madeSince)
+            before = met.find(place.Flat().Key());
+        const auto node = nodes.find(place.node);
+        if (inFile.isNull() || before == met.end() || Same(inFile, before->second) || node == nodes.end())
             return;
-        const Json::Value mine = owner.isMember(member) ? owner[member] : Json::Value();
-        if (!Same(inFile->second, before->second) && Same(mine, before->second))
-            owner[member] = inFile->second;
+        Json::Value& mine = *node->second;
+        if (place.kind == Place::Display) {
+            if (Same(ZJson::Member(mine, place.member), before->second))
+                mine[place.member] = inFile;
+            return;
+        }
+        const std::string group = place.kind == Place::GroupDial ? place.group : std::string();
+        const Json::Value& flat = ZJson::Member(ZJson::Member(mine, "MKeys"), place.dial.c_str());
+        const Json::Value* dial = place.kind == Place::GroupDial ? DriverMembers::Dial(mine, group, place.dial)
+                                  : flat.isObject()              ? &flat
+                                                                 : nullptr;
+        const bool groupHere = place.kind != Place::GroupDial || EKGroups::Stored(mine, group);
+        if (!dial || (!groupHere && !madeSince) || !Same(ZJson::Member(*dial, place.member), before->second))
+            return;
+        if (place.kind == Place::FlatDial)
+            (*const_cast<Json::Value*>(dial))[place.member] = inFile;
+        else
+            DriverMembers::SetDialGroup(mine, group, place.dial, inFile);
     });
 }
 
@@ -490,12 +514,29 @@ bool IEKeySetting::IsKeyGroupMade(QString dev, QString app, int group)
     return node && EKGroups::Stored(*node, GetKeyCfgGroupNum_Str(dev, group));
 }
 
+namespace {
+
+// Makes the group; true when made, then announced.
+bool MakeGroup(const QString& dev, const QString& app, int group)
+{
+    Json::Value* node = IEKeySetting::GetAppCfgEx(dev, app);
+    if (!node || !EKGroups::Make(*node, IEKeySetting::GetKeyCfgGroupNum_Str(dev, group)))
+        return false;
+    ZCmd::PostCmd(ZMsg::UIConfigChanged, sCmdParam(0, 0, Json::Value()), true);
+    return true;
+}
+
+} // namespace
+
 void IEKeySetting::CreateCfgArea_KeyGroup(QString dev, QString app, int group)
 {
     TreeGuard guard(TreeMutex());
-    Json::Value* node = GetAppCfgEx(dev, app);
-    if (!node || !EKGroups::Make(*node, GetKeyCfgGroupNum_Str(dev, group)))
-        return;
-    Save();
-    ZCmd::PostCmd(ZMsg::UIConfigChanged, sCmdParam(0, 0, Json::Value()), true);
+    if (MakeGroup(dev, app, group))
+        Save();
+}
+
+void IEKeySetting::MakeKeyGroup(QString dev, QString app, int group)
+{
+    TreeGuard guard(TreeMutex());
+    MakeGroup(dev, app, group);
 }

@@ -105,6 +105,11 @@ public:
     // missing, then saves and posts "UIConfigChanged". Changes call it;
     // reads need not: a group not made reads as those maps (EKGroups).
     static void CreateCfgArea_KeyGroup(QString dev, QString app, int group = kSelectedGroup);
+    // The same without the save, for a change that writes into the group
+    // and saves once with it: a save between the two would take what the
+    // driver wrote meanwhile into the group first, and the change, made of
+    // what the tree read before, would then count as the user's own.
+    static void MakeKeyGroup(QString dev, QString app, int group = kSelectedGroup);
     // Whether the key group is in the file (not only read as the flat maps).
     static bool IsKeyGroupMade(QString dev, QString app, int group = kSelectedGroup);
 
@@ -170,8 +175,9 @@ public:
     // from what it reads as); does not save.
     static bool ModifyMKeysSetting(QString dev, QString app, std::map<QString, sUIMKeyInfo>& dials,
                                    int group = kSelectedGroup);
-    // Sets "CurGroupIndex" of dial "MKey<dial>" in the selected group (in the
-    // flat map while the group does not exist); does not save.
+    // Sets "CurGroupIndex" of dial "MKey<dial>" in the selected group, made
+    // from the flat maps first when it is not in the file (the other groups
+    // not made keep reading those); does not save.
     static void SetMKeyMuxFuncIndex(QString dev, QString app, int dial, int group);
     // Adds the records key0..key49 of a key map to `keys`; always true.
     static bool ParseEKeysJS(Json::Value& map, std::map<QString, sUIShortkeyInfo>& keys);

@@ -112,7 +112,7 @@ bool IEKeySetting::ModifyMKeysSetting(QString dev, QString app, std::map<QString
         if (!ReadDials(ZJson::Member(GetAppCfg(dev, app, group), "MKeys"), now) && DialsJs(now) == v)
             return true;
     }
-    CreateCfgArea_KeyGroup(dev, app, group);
+    MakeKeyGroup(dev, app, group);
     Json::Value* node = GetAppCfgEx(dev, app);
     if (!node)
         return false;

@@ -2,7 +2,7 @@
 // a device or application; device nodes; the dial group in force.
 #include "settings/store/IEKeySetting.h"
 
-#include "settings/store/EKGroups.h"
+#include "settings/store/DriverMembers.h"
 #include "settings/store/EKTree.h"
 
 namespace {
@@ -60,7 +60,7 @@ void IEKeySetting::ModifyEKeysSetting(QString dev, QString app, EKeyType type,
         if (GetEKeysSetting(dev, app, type, now, group) && GetEKeysJS(now) == GetEKeysJS(keys))
             return;
     }
-    CreateCfgArea_KeyGroup(dev, app, group);
+    MakeKeyGroup(dev, app, group);
     Json::Value* node = GetAppCfgEx(dev, app);
     if (!node)
         return;
@@ -98,15 +98,8 @@ Json::Value IEKeySetting::GetEKeysJS(std::map<QString, sUIShortkeyInfo>& keys)
 void IEKeySetting::SetMKeyMuxFuncIndex(QString dev, QString app, int dial, int group)
 {
     TreeGuard guard(TreeMutex());
-    Json::Value* node = DevNode(dev);
-    if (!node)
-        return;
-    Json::Value* entry = FindAppEntry(node, app);
-    Json::Value* owner = entry ? entry : node;
-    // Where both programs read the selected group's dials: the group, or
-    // the flat map while the group is not made.
-    Json::Value* maps = &EKGroups::Maps(*owner, GetKeyCfgGroupNum_Str(dev));
-    const std::string name = "MKey" + std::to_string(dial);
-    if (Json::Value* slot = EKTree::At(EKTree::Path(maps, { "MKeys", name }), "CurGroupIndex"))
-        *slot = group;
+    // Into the selected group, made first when it is not in the file: never
+    // into the flat map that the other groups not made read.
+    if (Json::Value* owner = GetAppCfgEx(dev, app))
+        DriverMembers::SetDialGroup(*owner, GetKeyCfgGroupNum_Str(dev), DriverMembers::DialName(dial), group);
 }

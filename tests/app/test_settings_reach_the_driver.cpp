@@ -40,8 +40,10 @@
 #include <QCursor>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
+#include <QThread>
 #include <X11/keysym.h>
 #include <cmath>
 #include <memory>
@@ -1183,6 +1185,182 @@ void EarlierVersionsFile(CrossFixture& c)
                                       QByteArray::fromStdString(Json::FastWriter().write(root))));
 }
 
+// ---- a dial's function group stepped in a key group never edited ----
+
+// The R79's key groups, and its key that shows dial 0's function groups: a
+// function no editor offers, imported into the flat maps of the device
+// node or of its entries, which every key group not made reads.
+constexpr int kR79Groups = 6;
+constexpr int kStepKey = 7;
+void FlatStepKey(CrossFixture& c, bool inEntries)
+{
+    Import(c, [inEntries](Json::Value& node) {
+        Json::Value step = StepKey(sUIShortkeyInfo::Func_MuxStep);
+        step["mekIndex"] = 0;
+        if (!inEntries)
+            node["HKeys"]["key" + std::to_string(kStepKey)] = step;
+        for (Json::Value& entry : node["Apps"])
+            if (inEntries)
+                entry["HKeys"]["key" + std::to_string(kStepKey)] = step;
+    });
+}
+
+// Key group `group` selected with the key pad page's buttons.
+void SelectGroup(CrossFixture& c, int group)
+{
+    while (!c.RowFailed() && DevInterface::GetCurKeyGroup() != group) {
+        const int now = DevInterface::GetCurKeyGroup();
+        if (now < group)
+            GroupButton(c, "ZButtonUI_GroupUp", now + 1);
+        else
+            GroupButton(c, "ZButtonUI_GroupDown", now - 1);
+    }
+}
+
+// Dial 0's function group as the page shows it; -1 without the dial.
+int PageDialGroup()
+{
+    sUIMKeyInfo dial;
+    return ZShell::GetMKeyInfo(0, dial) ? int(dial.CurGroupIndex) : -1;
+}
+
+bool DialGroupsShown() { return ZMuxFuncIndexWnd::GetInstance()->isVisible(); }
+
+// The dial's groups shown with the step key, the dial stepped once, to its
+// group 1, and the groups hidden again; the page shows the step.
+void StepTheDial(CrossFixture& c, Dev d)
+{
+    ASSERT_TRUE(ActOnce(c, d, Press(kStepKey), DialGroupsShown)) << "the key shows the dial's groups";
+    ASSERT_TRUE(ActOnce(c, d, PacedTurn(0, 1), [] { return PageDialGroup() == 1; })) << "the dial steps to group 1";
+    ASSERT_TRUE(ActOnce(c, d, Press(kStepKey), [] { return !DialGroupsShown(); }));
+    c.Reloaded();
+}
+
+// Dial 0 in its group 1, a turn of raw direction 1: the second of the keys
+// of the factory group.
+const char* const kSteppedDial = "10:k30 11:k30";
+
+// In group `stepped` the dial does its group 1; in every other group the
+// page shows key 0 and the dial as the factory settings have them, and
+// every input posts what it posted before the step.
+void OnlyTheSteppedGroupChanged(CrossFixture& c, Dev d, int stepped, const QStringList& before)
+{
+    SelectGroup(c, stepped);
+    EXPECT_EQ(PageDialGroup(), 1);
+    Posts(PacedTurn(0, 1), kSteppedDial)(c, d);
+    for (int group = 0; group < kR79Groups && !c.RowFailed(); ++group) {
+        if (group == stepped)
+            continue;
+        SCOPED_TRACE("group " + std::to_string(group));
+        SelectGroup(c, group);
+        KeyZeroAsThePageShows(c, d);
+        EXPECT_EQ(PageDialGroup(), 0) << "the page shows the dial's own group";
+        EXPECT_EQ(Inputs(c, d, {kStepKey}).join('\n').toStdString(), before.join('\n').toStdString());
+    }
+}
+
+// The application's settings shown on the page (its cell on the
+// application bar clicked).
+void ShowProfile(CrossFixture& c, const QString& exe)
+{
+    ZOptionUI* cell = AppTest::AppCell(*c.m_window, BundleOf(exe));
+    ASSERT_TRUE(cell);
+    c.Click(cell);
+    ASSERT_TRUE(TestHelper::WaitUntil([&] {
+        ZOptionUI* shown = AppTest::AppCell(*c.m_window, BundleOf(exe));
+        return shown && shown->IsSelected();
+    }));
+}
+
+// Waits, without delivering the application's events (its mail handler
+// among them), until the settings file is no longer `text`.
+bool FileChangedFrom(const QByteArray& text)
+{
+    const QString path = AppConfig::GetDataPath() + "/EKeySetting.dt";
+    QElapsedTimer waited;
+    waited.start();
+    while (TestHelper::ReadFile(path) == text) {
+        if (waited.elapsed() > TestHelper::kWaitMs)
+            return false;
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+// The dial's function group stepped on the R79 in key group 2, never
+// edited, of the settings of all programs or of the profile of an
+// application added with "+": the other groups, never edited either, keep
+// theirs.
+Row DialStepRow(const char* name, bool profile)
+{
+    auto before = std::make_shared<QStringList>();
+    return {name, CrossFixture::PadR79,
+            [before, profile](CrossFixture& c, Dev d) {
+                HoldClock(c);
+                if (profile) {
+                    AddApplication(c, "Paint");
+                    ASSERT_FALSE(c.RowFailed());
+                }
+                FlatStepKey(c, profile);
+                ASSERT_FALSE(c.RowFailed());
+                if (profile) {
+                    ShowProfile(c, Application(c, "Paint"));
+                    Front(c, "Paint");
+                } else {
+                    c.Show(d);
+                }
+                *before = FactoryInputs(c, d, {kStepKey});
+            },
+            [before](CrossFixture& c, Dev d) {
+                SelectGroup(c, 2);
+                StepTheDial(c, d);
+                ASSERT_FALSE(c.RowFailed());
+                OnlyTheSteppedGroupChanged(c, d, 2, *before);
+            }};
+}
+
+// The application stores a key of that group before it has read the
+// driver's write of the step: the step stays.
+Row KeySavedRightAfterADialStep()
+{
+    auto before = std::make_shared<QStringList>();
+    return {"AKeySavedRightAfterADialStep", CrossFixture::PadR79,
+            [before](CrossFixture& c, Dev d) {
+                HoldClock(c);
+                FlatStepKey(c, false);
+                ASSERT_FALSE(c.RowFailed());
+                c.Show(d);
+                *before = FactoryInputs(c, d, {kStepKey});
+            },
+            [before](CrossFixture& c, Dev d) {
+                SelectGroup(c, 2);
+                ASSERT_TRUE(ActOnce(c, d, Press(kStepKey), DialGroupsShown));
+                const QByteArray file = TestHelper::ReadFile(AppConfig::GetDataPath() + "/EKeySetting.dt");
+                ASSERT_TRUE(c.Sim({"clock", "advance", "1000"}).isObject());
+                Turn(0, 1)(c, d);
+                ASSERT_TRUE(FileChangedFrom(file)) << "the driver writes the step";
+                // Key 0 stored as the key page stores it, from what the
+                // application read before the step.
+                sUITabletConfig config;
+                ASSERT_TRUE(DevInterface::GetTabletConfig(config));
+                sUIShortkeyInfo key;
+                key.EKFunc = sUIShortkeyInfo::Func_KeyComb;
+                key.Keys = {MAC::KBTable::GetKeyByName(QStringLiteral("F6")).m_Key};
+                config.HKeys[QStringLiteral("key0")] = key;
+                DevInterface::UsingConfig(config, true);
+                // Hidden behind the mail of the step, which the application
+                // has read then.
+                ASSERT_TRUE(ActOnce(c, d, Press(kStepKey), [] { return !DialGroupsShown(); }));
+                c.Reloaded();
+                EXPECT_EQ(PageDialGroup(), 1) << "the page shows the step";
+                Posts(Press(0), Typed("F6"))(c, d);
+                Posts(PacedTurn(0, 1), kSteppedDial)(c, d);
+                SelectGroup(c, 1);
+                EXPECT_EQ(Inputs(c, d, {kStepKey}).join('\n').toStdString(), before->join('\n').toStdString())
+                    << "group 1 keeps its own";
+            }};
+}
+
 std::vector<Row> GroupRows()
 {
     using D = CrossFixture;
@@ -1239,6 +1417,9 @@ std::vector<Row> GroupRows()
              GroupButton(c, "ZButtonUI_GroupDown", 5);
              same("the page's button to the last group");
          }},
+        DialStepRow("DialStepInAnUneditedGroup", false),
+        DialStepRow("DialStepInAnUneditedGroupOfAProfile", true),
+        KeySavedRightAfterADialStep(),
         // An earlier version's file: every dial does its factory function,
         // and the user's own group stays.
         {"AnEarlierVersionsFile", D::Tablet, [](CrossFixture&, Dev) {},

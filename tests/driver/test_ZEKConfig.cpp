@@ -4,10 +4,12 @@
 #include "driver/records/sEKInfo.h"
 #include "driver/sys/AppConfig.h"
 #include "settings/records/sMuxFunc_Pellan.h"
+#include "settings/records/sUITabletConfig.h"
 #include "settings/store/IEKeySetting.h"
 
 #include "common/base/ZJsonKeeps.h"
 #include "common/files/ZBadFile.h"
+#include "common/ipc/ZLockObj.h"
 #include "common/sys/ZPublicFuncs.h"
 #include "platform/FileWrite.h"
 #include "tests/support/DamagedText.h"
@@ -17,7 +19,9 @@
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestHelper.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <functional>
 #include <limits>
@@ -737,40 +741,184 @@ TEST_F(DriverSettings, TheApplicationsSaveKeepsWhatTheDriverWrote)
     IEKeySetting::Root() = Json::Value();
 }
 
-// A dial of a key group not made yet is the flat map's, in both programs:
-// the driver steps it there, and the application's save keeps the step.
-TEST_F(DriverSettings, ADialOfAGroupNotMadeStepsInTheFlatMap)
-{
-    ASSERT_TRUE(Write(R"({"DEV": {"KeyCfgGroupNum": 1, "Left": 0.0, "MKeys": {"MKey0": {"CurGroupIndex": 0}},
-        "KeyGroup": {"0": {"MKeys": {"MKey0": {"CurGroupIndex": 2}}}},
-        "Apps": [{"AppPath": "/A/Krita.app", "MKeys": {"MKey0": {"CurGroupIndex": 1}}}]}})"));
-    ASSERT_TRUE(ZEKConfig::LoadConfig(m_path));
-    IEKeySetting::Init(TestHelper::UniqueName(QStringLiteral("store")));
-    IEKeySetting::SetDataFolder(m_dir.path());
-    ASSERT_TRUE(IEKeySetting::LoadConfig(m_path));
+namespace {
 
+// Key group 1 is selected and made nowhere: the device's and the entry's
+// dials read their flat maps, as every group not made does.
+#define DIAL(n, g) "{\"Number\": " #n ", \"CurGroupIndex\": " #g ", \"MKeyType\": 4, \"Reverse\": false, \"Sensibility\": 1}"
+const char* const kGroupNotMade = "{\"DEV\": {\"KeyCfgGroupNum\": 1, \"Left\": 0.0,"
+    "\"HKeys\": {\"key0\": {\"EKFunc\": 1}},"
+    "\"MKeys\": {\"MKey0\": " DIAL(0, 0) ", \"MKey1\": " DIAL(1, 2) "},"
+    "\"KeyGroup\": {\"0\": {\"MKeys\": {\"MKey0\": " DIAL(0, 2) "}}},"
+    "\"Apps\": [{\"AppPath\": \"/A/Krita.app\", \"MKeys\": {\"MKey0\": " DIAL(0, 1) "}}]}}";
+const char* const kKrita = "/A/Krita.app/Contents/MacOS/Krita";
+
+// Steps dial 0 of the device and of the entry in group 1.
+void StepBothInGroupOne()
+{
     int group = -1;
     ASSERT_TRUE(ZEKConfig::SwitchMultipleFunctions("DEV", "", 0, group, true));
     EXPECT_EQ(group, 1);
-    ASSERT_TRUE(ZEKConfig::SwitchMultipleFunctions("DEV", "/A/Krita.app/Contents/MacOS/Krita", 0, group, true));
+    ASSERT_TRUE(ZEKConfig::SwitchMultipleFunctions("DEV", kKrita, 0, group, true));
     EXPECT_EQ(group, 2);
-    EXPECT_EQ(ZEKConfig::GetMKeyGroupNum("DEV", "", 0), 1);
-    ASSERT_TRUE(ZEKConfig::WaitForWrites(10000));
-    {
-        // The user changes another member before the store reads the file.
-        IEKeySetting::TreeGuard guard(IEKeySetting::TreeMutex());
-        IEKeySetting::Root()["DEV"]["Left"] = 0.5;
-    }
-    ASSERT_TRUE(IEKeySetting::Save());
-    const Json::Value dev = FileJson()["DEV"];
-    EXPECT_EQ(dev["MKeys"]["MKey0"]["CurGroupIndex"].asInt(), 1);
-    EXPECT_EQ(dev["Apps"][0]["MKeys"]["MKey0"]["CurGroupIndex"].asInt(), 2);
-    EXPECT_EQ(dev["KeyGroup"]["0"]["MKeys"]["MKey0"]["CurGroupIndex"].asInt(), 2) << "group 0 is another";
-    EXPECT_FALSE(dev["KeyGroup"].isMember("1")) << "stepping makes no group";
-    EXPECT_DOUBLE_EQ(dev["Left"].asDouble(), 0.5);
-    // The application shows the group the device stepped to.
-    EXPECT_EQ(IEKeySetting::GetAppCfg("DEV", QString())["MKeys"]["MKey0"]["CurGroupIndex"].asInt(), 1);
+}
 
+Json::Value Parsed(const char* text)
+{
+    Json::Value v;
+    EXPECT_TRUE(Json::Reader().parse(text, v)) << text;
+    return v;
+}
+
+} // namespace
+
+// A dial stepped in a key group not made yet: the group is made in the
+// file as the configuration application makes it at its first change, the
+// step in it alone; every other group not made still reads the flat maps.
+TEST_F(DriverSettings, ADialStepInAGroupNotMadeMakesThatGroupAlone)
+{
+    ASSERT_TRUE(Write(kGroupNotMade));
+    ASSERT_TRUE(ZEKConfig::LoadConfig(m_path));
+    StepBothInGroupOne();
+    EXPECT_EQ(ZEKConfig::GetMKeyGroupNum("DEV", "", 0), 1);
+    EXPECT_EQ(ZEKConfig::GetMKeyGroupNum("DEV", kKrita, 0), 2);
+    EXPECT_EQ(ZEKConfig::GetMKeyGroupNum("DEV", "", 1), 2) << "the other dial of the group";
+    const Json::Value dev = FileJson()["DEV"];
+    EXPECT_EQ(dev.toStyledString(), Parsed("{\"KeyCfgGroupNum\": 1, \"Left\": 0.0,"
+        "\"HKeys\": {\"key0\": {\"EKFunc\": 1}},"
+        "\"MKeys\": {\"MKey0\": " DIAL(0, 0) ", \"MKey1\": " DIAL(1, 2) "},"
+        "\"KeyGroup\": {\"0\": {\"MKeys\": {\"MKey0\": " DIAL(0, 2) "}},"
+        "             \"1\": {\"HKeys\": {\"key0\": {\"EKFunc\": 1}}, \"SKeys\": null,"
+        "                   \"MKeys\": {\"MKey0\": " DIAL(0, 1) ", \"MKey1\": " DIAL(1, 2) "}}},"
+        "\"Apps\": [{\"AppPath\": \"/A/Krita.app\", \"MKeys\": {\"MKey0\": " DIAL(0, 1) "},"
+        "          \"KeyGroup\": {\"1\": {\"HKeys\": null, \"SKeys\": null,"
+        "                             \"MKeys\": {\"MKey0\": " DIAL(0, 2) "}}}}]}")
+                                     .toStyledString());
+    Json::Value read;
+    ASSERT_TRUE(ZEKConfig::GetCfg("DEV", read));
+    EXPECT_EQ(read.toStyledString(), dev.toStyledString()) << "the driver reads what it wrote";
+
+    // The application's own change of the same dials gives the same node.
+    IEKeySetting::Init(TestHelper::UniqueName(QStringLiteral("store")));
+    IEKeySetting::SetDataFolder(m_dir.path());
+    ASSERT_TRUE(Write(kGroupNotMade));
+    ASSERT_TRUE(IEKeySetting::LoadConfig(m_path));
+    IEKeySetting::SetMKeyMuxFuncIndex("DEV", QString(), 0, 1);
+    IEKeySetting::SetMKeyMuxFuncIndex("DEV", QStringLiteral("/a/krita.app"), 0, 2);
+    {
+        IEKeySetting::TreeGuard guard(IEKeySetting::TreeMutex());
+        EXPECT_EQ(IEKeySetting::Root()["DEV"].toStyledString(), dev.toStyledString());
+        IEKeySetting::Root() = Json::Value();
+    }
+    IEKeySetting::SetDataFolder(QString());
+
+    // The groups not made, group 2 here, read the flat maps as before.
+    Json::Value other;
+    other["DEV"] = dev;
+    other["DEV"]["KeyCfgGroupNum"] = 2;
+    ASSERT_TRUE(Write(QByteArray::fromStdString(Json::FastWriter().write(other))));
+    ASSERT_TRUE(ZEKConfig::LoadConfig(m_path));
+    EXPECT_EQ(ZEKConfig::GetMKeyGroupNum("DEV", "", 0), 0);
+    EXPECT_EQ(ZEKConfig::GetMKeyGroupNum("DEV", kKrita, 0), 1);
+}
+
+// A step the writer has not written yet is taken into what a load reads:
+// into its own key group, made there, not into the flat maps.
+TEST_F(DriverSettings, AStepNotWrittenYetIsTakenIntoItsOwnGroupByALoad)
+{
+    ASSERT_TRUE(Write(kGroupNotMade));
+    ASSERT_TRUE(ZEKConfig::LoadConfig(m_path));
+    {
+        // Another program holds the store: the writer waits.
+        ZLockObj store;
+        ASSERT_TRUE(store.CreateLock(QString::fromLatin1(IEKeySetting::kStoreLockName), true));
+        StepBothInGroupOne();
+        ASSERT_TRUE(ZEKConfig::LoadConfig(m_path));
+        EXPECT_EQ(ZEKConfig::GetMKeyGroupNum("DEV", "", 0), 1);
+        EXPECT_EQ(ZEKConfig::GetMKeyGroupNum("DEV", kKrita, 0), 2);
+        Json::Value read;
+        ASSERT_TRUE(ZEKConfig::GetCfg("DEV", read));
+        EXPECT_EQ(read["MKeys"]["MKey0"]["CurGroupIndex"], 0) << "the flat map";
+        EXPECT_EQ(read["KeyGroup"]["1"]["MKeys"]["MKey0"]["CurGroupIndex"], 1);
+        EXPECT_EQ(read["KeyGroup"]["1"]["HKeys"]["key0"]["EKFunc"], 1) << "made of the flat maps";
+        EXPECT_EQ(read["Apps"][0]["MKeys"]["MKey0"]["CurGroupIndex"], 1) << "the entry's flat map";
+        EXPECT_EQ(read["Apps"][0]["KeyGroup"]["1"]["MKeys"]["MKey0"]["CurGroupIndex"], 2);
+        store.UnLock();
+    }
+    const Json::Value dev = FileJson()["DEV"];
+    EXPECT_EQ(dev["MKeys"]["MKey0"]["CurGroupIndex"], 0);
+    EXPECT_EQ(dev["KeyGroup"]["1"]["MKeys"]["MKey0"]["CurGroupIndex"], 1);
+    EXPECT_EQ(dev["Apps"][0]["KeyGroup"]["1"]["MKeys"]["MKey0"]["CurGroupIndex"], 2);
+}
+
+// The driver made a key group with its step in the file, and the
+// configuration application, which had read the file before, saves: the
+// step stays, whether the application made that group itself meanwhile
+// (from the flat maps it had read) or not, before the driver's write or
+// after it.
+TEST_F(DriverSettings, TheApplicationsSavesKeepAStepInAGroupTheDriverMade)
+{
+    // Key 0 of group 1 changed as the pages change it: the whole
+    // configuration as the store read it, stored whole (which makes the
+    // group), or the key map alone.
+    const auto storeWhole = [](sUITabletConfig& read) {
+        read.HKeys[QStringLiteral("key0")].EKFunc = 5;
+        IEKeySetting::ModifyConfig("DEV", QString(), read);
+    };
+    const auto storeKeys = [](sUITabletConfig&) {
+        std::map<QString, sUIShortkeyInfo> keys;
+        keys[QStringLiteral("key0")].EKFunc = 5;
+        IEKeySetting::ModifyEKeysSetting("DEV", QString(), EKeyType_HKey, keys);
+        ASSERT_TRUE(IEKeySetting::Save());
+    };
+    const auto otherMember = [](sUITabletConfig&) {
+        {
+            IEKeySetting::TreeGuard guard(IEKeySetting::TreeMutex());
+            IEKeySetting::Root()["DEV"]["Left"] = 0.5;
+        }
+        ASSERT_TRUE(IEKeySetting::Save());
+    };
+    const struct {
+        const char* what;
+        std::function<void(sUITabletConfig& read)> application;
+        bool beforeStep;    // the application's save lands before the driver's
+        int key0;           // key 0 of group 1 then
+        double left;
+    } rows[] = {
+        {"another member saved after the step", otherMember, false, 1, 0.5},
+        {"the key map stored after the step", storeKeys, false, 5, 0.0},
+        {"the configuration read before the step, stored after it", storeWhole, false, 5, 0.0},
+        {"the configuration stored before the step", storeWhole, true, 5, 0.0},
+    };
+    IEKeySetting::Init(TestHelper::UniqueName(QStringLiteral("store")));
+    IEKeySetting::SetDataFolder(m_dir.path());
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        ASSERT_TRUE(Write(kGroupNotMade));
+        ASSERT_TRUE(ZEKConfig::LoadConfig(m_path));
+        ASSERT_TRUE(IEKeySetting::LoadConfig(m_path));
+        sUITabletConfig read;
+        ASSERT_TRUE(IEKeySetting::GetTabletConfig("DEV", QString(), read));
+        if (row.beforeStep)
+            row.application(read);
+        StepBothInGroupOne();
+        ASSERT_TRUE(ZEKConfig::WaitForWrites(10000));
+        if (!row.beforeStep)
+            row.application(read);
+        ASSERT_TRUE(IEKeySetting::Save()) << "and every save after it";
+        const Json::Value dev = FileJson()["DEV"];
+        EXPECT_EQ(dev["KeyGroup"]["1"]["MKeys"]["MKey0"]["CurGroupIndex"], 1);
+        EXPECT_EQ(dev["KeyGroup"]["1"]["MKeys"]["MKey1"]["CurGroupIndex"], 2);
+        EXPECT_EQ(dev["KeyGroup"]["1"]["HKeys"]["key0"]["EKFunc"], row.key0);
+        EXPECT_EQ(dev["Apps"][0]["KeyGroup"]["1"]["MKeys"]["MKey0"]["CurGroupIndex"], 2);
+        EXPECT_EQ(dev["MKeys"]["MKey0"]["CurGroupIndex"], 0) << "the flat maps stay";
+        EXPECT_EQ(dev["Apps"][0]["MKeys"]["MKey0"]["CurGroupIndex"], 1);
+        EXPECT_EQ(dev["KeyGroup"]["0"]["MKeys"]["MKey0"]["CurGroupIndex"], 2) << "group 0 is another";
+        EXPECT_FALSE(dev["KeyGroup"].isMember("2"));
+        EXPECT_DOUBLE_EQ(dev["Left"].asDouble(), row.left);
+        // The application shows the group the device stepped to.
+        EXPECT_EQ(IEKeySetting::GetAppCfg("DEV", QString())["MKeys"]["MKey0"]["CurGroupIndex"], 1);
+    }
     IEKeySetting::SetDataFolder(QString());
     IEKeySetting::TreeGuard guard(IEKeySetting::TreeMutex());
     IEKeySetting::Root() = Json::Value();
@@ -833,4 +981,102 @@ TEST_F(DriverSettings, AStepIsNotAnnouncedWhenTheFolderCannotBeSynced)
     ASSERT_TRUE(ZEKConfig::WaitForWrites(10000));
     EXPECT_EQ(landed, 0);
     EXPECT_EQ(ZEKConfig::GetMKeyGroupNum("CUS31_V633", "", 0), 1);
+}
+
+// The writer changes its members in the bytes of the file read, found
+// there without a tree of it: after a byte-order mark, with CRLF line
+// ends, comments and an entry of a path with escapes, every other byte
+// stays; a key group made by a step goes where the tree has it.
+TEST_F(DriverSettings, TheWriteChangesItsMembersInTheFilesBytesAfterAByteOrderMark)
+{
+    const QByteArray body = "{\r\n  // the user's\r\n  \"DEV\" : {\r\n    \"ScreenNum\" : 0,\r\n"
+                            "    \"KeyCfgGroupNum\" : 1,\r\n"
+                            "    \"MKeys\" : { \"MKey0\" : { \"CurGroupIndex\" : 0 } },\r\n"
+                            "    \"Apps\" : [ { \"AppPath\" : \"/A/\\u004Brita.app\",\r\n"
+                            "                 \"KeyGroup\" : { \"1\" : { \"MKeys\" : { \"MKey0\" : "
+                            "{ \"CurGroupIndex\" : 2 } } } } } ]\r\n  }\r\n}\r\n";
+    const QByteArray changed = "{\r\n  // the user's\r\n  \"DEV\" : {\r\n    \"ScreenNum\" : 1,\r\n"
+                               "    \"KeyCfgGroupNum\" : 1,\r\n"
+                               "    \"MKeys\" : { \"MKey0\" : { \"CurGroupIndex\" : 0 } },\r\n"
+                               "    \"Apps\" : [ { \"AppPath\" : \"/A/\\u004Brita.app\",\r\n"
+                               "                 \"KeyGroup\" : { \"1\" : { \"MKeys\" : { \"MKey0\" : "
+                               "{ \"CurGroupIndex\" : 3 } } } } } ]\r\n  "
+                               ",\"ScreenMapAreaLeft\":0,\"ScreenMapAreaTop\":0,\"ScreenMapAreaRight\":1,"
+                               "\"ScreenMapAreaBottom\":1,\"KeyGroup\":{\"1\":{\"HKeys\":null,\"MKeys\":{\"MKey0\":"
+                               "{\"CurGroupIndex\":1}},\"SKeys\":null}}}\r\n}\r\n";
+    for (const bool bom : {true, false}) {
+        SCOPED_TRACE(bom ? "a byte-order mark" : "none");
+        const QByteArray mark = bom ? QByteArray("\xEF\xBB\xBF") : QByteArray();
+        ASSERT_TRUE(Write(mark + body));
+        ASSERT_TRUE(ZEKConfig::LoadConfig(m_path));
+        int group = -1;
+        ASSERT_TRUE(ZEKConfig::SwitchMultipleFunctions("DEV", kKrita, 0, group, true));
+        ASSERT_TRUE(ZEKConfig::SwitchDisplay("DEV", 2));
+        ASSERT_TRUE(ZEKConfig::SwitchMultipleFunctions("DEV", "", 0, group, true));
+        ASSERT_TRUE(ZEKConfig::WaitForWrites(10000));
+        EXPECT_EQ(ReadAll(m_path).toStdString(), (mark + changed).toStdString());
+    }
+}
+
+// The writer reads the file, then waits for the store's lock, which the
+// configuration application holds while it saves: the file it then finds
+// is no longer the text it read, and the step goes into the application's
+// save, which stays.
+TEST_F(DriverSettings, TheWriteNeverGoesOverASaveThatLandedAfterTheFileWasRead)
+{
+    LogCapture log;
+    ASSERT_TRUE(log.IsOpen());
+    ASSERT_TRUE(Write(kGroupNotMade));
+    ASSERT_TRUE(ZEKConfig::LoadConfig(m_path));
+    ZLockObj store;
+    ASSERT_TRUE(store.CreateLock(QString::fromLatin1(IEKeySetting::kStoreLockName), true));
+    int group = -1;
+    ASSERT_TRUE(ZEKConfig::SwitchMultipleFunctions("DEV", "", 1, group, true));
+    // Told once the writer has read the file and waits long for the lock.
+    ASSERT_TRUE(TestHelper::WaitUntil([&] {
+        return !log.Lines().filter(QStringLiteral("waiting for the settings store's lock")).isEmpty();
+    }));
+    Json::Value saved = Parsed(kGroupNotMade);
+    saved["DEV"]["Left"] = 0.5;
+    ASSERT_TRUE(Write(QByteArray::fromStdString(Json::FastWriter().write(saved))));
+    store.UnLock();
+    const Json::Value dev = FileJson()["DEV"];
+    EXPECT_DOUBLE_EQ(dev["Left"].asDouble(), 0.5) << "the application's save";
+    EXPECT_EQ(dev["KeyGroup"]["1"]["MKeys"]["MKey1"]["CurGroupIndex"], 3) << "the step";
+    EXPECT_EQ(log.Lines().filter(QStringLiteral("changed while")).size(), 1);
+}
+
+// A text the writer knows whole is not judged again, and only its very
+// bytes count as it: a damaged file of the same size and time (a number
+// the writer would write otherwise) is kept aside, never written over.
+TEST_F(DriverSettings, OnlyTheBytesOfATextKnownWholeGoUnjudged)
+{
+    const QByteArray whole = kGroupNotMade;
+    QByteArray damaged = whole;
+    damaged.replace("\"Left\": 0.0", "\"Left\": 05.");
+    ASSERT_EQ(damaged.size(), whole.size());
+    ASSERT_NE(damaged, whole);
+    ASSERT_TRUE(Write(whole));
+    ASSERT_TRUE(ZEKConfig::LoadConfig(m_path));
+    const QDateTime time = QFileInfo(m_path).lastModified();
+    ASSERT_TRUE(Write(damaged));
+    {
+        QFile file(m_path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(time, QFileDevice::FileModificationTime));
+    }
+    int landed = 0;
+    int group = -1;
+    ASSERT_TRUE(ZEKConfig::SwitchMultipleFunctions("DEV", "", 1, group, true, [&landed] { ++landed; }));
+    ASSERT_TRUE(ZEKConfig::WaitForWrites(10000));
+    EXPECT_EQ(landed, 0);
+    EXPECT_EQ(ReadAll(m_path), damaged);
+    EXPECT_EQ(ReadAll(m_path + ".bad"), damaged);
+    // The whole text again, and the steps after it land.
+    ASSERT_TRUE(Write(whole));
+    for (int step = 0; step < 3; ++step)
+        ASSERT_TRUE(ZEKConfig::SwitchMultipleFunctions("DEV", "", 1, group, true, [&landed] { ++landed; }));
+    ASSERT_TRUE(ZEKConfig::WaitForWrites(10000));
+    EXPECT_GE(landed, 1);
+    EXPECT_EQ(FileJson()["DEV"]["KeyGroup"]["1"]["MKeys"]["MKey1"]["CurGroupIndex"], group);
 }

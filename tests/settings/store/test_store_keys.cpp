@@ -150,8 +150,9 @@ TEST_F(StoreKeys, DialGroupInForce)
     } cases[] = {
         { "", 1, R"(["KeyGroup", "1", "MKeys", "MKey1"])" },
         { "/C/Draw.app", 2, R"(["KeyGroup", "1", "MKeys", "MKey2"])" },
-        // The entry's selected group does not exist yet: the flat map.
-        { "/a/paint.app", 1, R"(["Apps", 0, "MKeys", "MKey1"])" },
+        // The entry's selected group does not exist yet: it is made, and
+        // the step goes there.
+        { "/a/paint.app", 1, R"(["Apps", 0, "KeyGroup", "1", "MKeys", "MKey1"])" },
     };
     for (const auto& c : cases) {
         Load(tree);
@@ -161,6 +162,9 @@ TEST_F(StoreKeys, DialGroupInForce)
         for (const Json::Value& p : path)
             v = p.isString() ? v[p.asString()] : v[p.asUInt()];
         EXPECT_EQ(v["CurGroupIndex"], 3) << c.app;
+        // Never into the flat maps that the groups not made read.
+        EXPECT_FALSE(IEKeySetting::Root()["DEV_A"].isMember("MKeys")) << c.app;
+        EXPECT_FALSE(IEKeySetting::Root()["DEV_A"]["Apps"][0].isMember("MKeys")) << c.app;
     }
     Load(tree);
     const Json::Value before = IEKeySetting::Root();

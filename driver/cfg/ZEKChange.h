@@ -1,0 +1,50 @@
+// A change of one of the driver's own members of the settings file
+// (DriverMembers): made to the document in force at once, then by the
+// writer's thread to the text of the file, at its places, without a tree
+// of the file, and by a load to the tree it read while the change is not
+// written yet. Both make the same change (Apply).
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+#include <json/json.h>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Drv {
+
+struct sChange {
+    QString what;       // for the log
+    QString path;       // the settings file then
+    // The node the change was made for: the device's, or its first
+    // application entry of exactly the path `entryPath` (when `entry`).
+    QString dev;
+    bool entry = false;
+    QString entryPath;
+    // A dial's function group: the key group and dial (its member in
+    // `members`); empty for the members of the node itself.
+    std::string group;
+    int mkey = -1;
+    std::vector<std::pair<std::string, Json::Value>> members;   // their new values
+    std::function<void()> landed;   // once the change is in the file; never else
+    // What `landed` announces: of the changes of one write that name the
+    // same, the last one's runs alone (empty: each runs).
+    QString announces;
+    bool IsDial() const { return !group.empty(); }
+};
+
+// The change made to a tree of the file (a dial's key group made when it is
+// not in it, never the flat maps changed); false when its place is missing.
+bool Apply(const sChange& change, Json::Value& root);
+
+// The changes made in `text`, a whole text of the file (ZUserFile's rule),
+// into `out`: each member that differs, at its place, everything else byte
+// for byte as it was. `applied` tells for each change whether its place was
+// there. False, `out` untouched, when none was or the text has no place for
+// them.
+bool EditText(const std::vector<sChange>& changes, const QByteArray& text, std::vector<bool>& applied,
+              QByteArray& out);
+
+} // namespace Drv
