@@ -151,7 +151,8 @@ idle_private_world() {
 # benchmarks count it; the last line: "quiet MS WRITES CPU_MS..." with the
 # time to the end of the last busy sample, the writes of FILE that landed
 # (from inotify: renamed onto it, or closed after writing it in place; a
-# file renamed onto it while open, closed then, is one write) and each process's
+# file renamed onto it while open and closed with no change after the rename
+# is one write) and each process's
 # run time until that sample. The wait for idle begins once the command has
 # returned and, with --done LOGS REGEX, once the files LOGS (a glob) hold
 # one more match of REGEX than before the command (looked at every 10 ms,
@@ -185,9 +186,11 @@ idle_until_quiet() {
     my $fd = syscall(&SYS_inotify_init1, 04000);   # not blocking
     die "no inotify: $!\n" if $fd < 0;
     open(my $events, "<&=", $fd) or die "$!\n";
-    syscall(&SYS_inotify_add_watch, $fd, $dir, 0x80 | 0x08) >= 0 or die "cannot watch $dir: $!\n";
+    syscall(&SYS_inotify_add_watch, $fd, $dir, 0x80 | 0x08 | 0x02) >= 0 or die "cannot watch $dir: $!\n";
     my ($writes, $moved) = (0, 0);
-    my $count = sub {   # IN_MOVED_TO, or IN_CLOSE_WRITE but that of the file renamed last
+    # IN_MOVED_TO, or IN_CLOSE_WRITE unless the file renamed last was not
+    # changed (IN_MODIFY) since: then it is the close of that file.
+    my $count = sub {
       while (my $n = sysread($events, my $buf, 65536)) {
         for (my $o = 0; $o + 16 <= $n;) {
           my ($mask, $len) = unpack("x4 I x4 I", substr($buf, $o, 16));
@@ -195,6 +198,8 @@ idle_until_quiet() {
             if ($mask & 0x80) {
               $writes++;
               $moved = 1;
+            } elsif ($mask & 0x02) {
+              $moved = 0;
             } elsif ($moved) {
               $moved = 0;
             } else {

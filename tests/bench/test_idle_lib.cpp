@@ -77,8 +77,10 @@ INSTANTIATE_TEST_SUITE_P(Threads, IdleLib,
                                          sIdleCase {"RanSecondsBeforeAndAThreadEndsInside", 2300, 300, true}),
                          [](const testing::TestParamInfo<sIdleCase>& info) { return std::string(info.param.name); });
 
-// A settings file written atomically (renamed onto), then in place, beside
-// a file of another name and a temporary file of the same stem: two writes.
+// A settings file written atomically (renamed onto), then in place, then
+// renamed onto while its writer still holds it open (closed after the
+// rename), beside a file of another name and a temporary file of the same
+// stem: three writes.
 TEST(IdleLibUntilQuiet, CountsTheWritesThatLandOnTheFile)
 {
     QTemporaryDir dir;
@@ -91,6 +93,7 @@ TEST(IdleLibUntilQuiet, CountsTheWritesThatLandOnTheFile)
              {QStringLiteral("-c"),
               QStringLiteral(". bench/idle_lib.sh && idle_until_quiet \"$1\" \"$2\" -- sh -c "
                              "'echo device-1; echo a >\"$1.tmp1\"; mv \"$1.tmp1\" \"$1\"; echo b >\"$1\"; "
+                             "exec 3>\"$1.tmp2\"; echo d >&3; mv \"$1.tmp2\" \"$1\"; exec 3>&-; "
                              "echo c >\"$1x\"' sh \"$1\""),
               QStringLiteral("bash"), file, QString::number(QCoreApplication::applicationPid())});
     ASSERT_TRUE(sh.waitForFinished(TestHelper::kWaitMs));
@@ -99,7 +102,7 @@ TEST(IdleLibUntilQuiet, CountsTheWritesThatLandOnTheFile)
     static const QRegularExpression line(QStringLiteral("^device-1\nquiet [0-9]+ ([0-9]+) [0-9.]+\n$"));
     const QRegularExpressionMatch m = line.match(out);
     ASSERT_TRUE(m.hasMatch()) << out.toStdString();
-    EXPECT_EQ(m.captured(1).toInt(), 2) << out.toStdString();
+    EXPECT_EQ(m.captured(1).toInt(), 3) << out.toStdString();
 }
 
 } // namespace
