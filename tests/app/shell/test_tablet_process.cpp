@@ -417,7 +417,9 @@ TEST_F(TabletProcess, ReportedTabletBecomesTheCurrentDevice)
     EXPECT_LT(at(3), at(39));
     EXPECT_LT(at(39), at(8));
     EXPECT_EQ(ZJson::String(driver.MailsOf(39).front()["param"], "CurAppPath"), "");
-    EXPECT_FALSE(driver.MailsOf(4).empty());
+    // The device's settings are saved off the window's thread; the driver
+    // is asked to read them once they landed.
+    EXPECT_TRUE(TestHelper::WaitUntil([&] { return !driver.MailsOf(4).empty(); }));
     EXPECT_TRUE(StoredSettings().contains("CUS31_V633"));
     Close();
     EXPECT_EQ(WaitExit(proc), 0);
