@@ -24,7 +24,7 @@
 // mail after them, which goes the same way). Counters: "steps" taken,
 // "writes" of the file that landed (seen by polling it), "mails" 263 that
 // announced a step, "mails_per_write", "first_mail_ms" from the first
-// detent to the first mail.
+// detent (a step taken) to the first mail's arrival.
 #include "bench/BenchEntries.h"
 #include "bench/BenchProcess.h"
 #include "common/base/ZMemery.h"
@@ -54,6 +54,8 @@
 #include <QWaitCondition>
 #include <benchmark/benchmark.h>
 #include <atomic>
+#include <chrono>
+#include <deque>
 #include <map>
 #include <memory>
 #include <thread>
@@ -139,10 +141,12 @@ public:
         QMutexLocker lock(&m_mutex);
         ++m_came[mail["cmd"].asInt()];
         m_last[mail["cmd"].asInt()] = mail;
+        m_times[mail["cmd"].asInt()].push_back(std::chrono::steady_clock::now());
         m_arrived.wakeAll();
     }
-    // One more mail `cmd` (within the limit).
-    bool WaitFor(int cmd, Json::Value* mail = nullptr)
+    // One more mail `cmd` (within the limit); `at` gets when it came, which
+    // may be well before it is waited for.
+    bool WaitFor(int cmd, Json::Value* mail = nullptr, std::chrono::steady_clock::time_point* at = nullptr)
     {
         QDeadlineTimer limit(kWaitMs);
         QMutexLocker lock(&m_mutex);
@@ -153,6 +157,9 @@ public:
         --m_came[cmd];
         if (mail)
             *mail = m_last[cmd];
+        if (at)
+            *at = m_times[cmd].front();
+        m_times[cmd].pop_front();
         return true;
     }
 
@@ -163,6 +170,7 @@ private:
     QWaitCondition m_arrived;
     std::map<int, int> m_came;
     std::map<int, Json::Value> m_last;
+    std::map<int, std::deque<std::chrono::steady_clock::time_point>> m_times;   // of those not waited for
 };
 
 // The driver of the build in a bundle of its own, the settings file of the
@@ -192,7 +200,10 @@ public:
     {
         return Sim({"clock", "advance", "300"}) && Sim({"reports", m_device, DialStep(), Keys(0), Keys(0)});
     }
-    bool Landed(Json::Value* mail = nullptr) { return m_box.WaitFor(DrvMail::ShowSwitchMekMuxFunc, mail); }
+    bool Landed(Json::Value* mail = nullptr, std::chrono::steady_clock::time_point* at = nullptr)
+    {
+        return m_box.WaitFor(DrvMail::ShowSwitchMekMuxFunc, mail, at);
+    }
     void ReadOnAnnouncements(bool read) { m_box.ReadOnAnnouncements(read); }
     // One detent of the dial, `ms` after the one before on the program's clock.
     bool Detent(int ms)
@@ -461,8 +472,7 @@ void BM_QuickTurn(benchmark::State& state)
     for (auto _ : state) {
         const int target = (world.DialGroup() + kTaken) % 4;
         LandingCount landings(IEKeySetting::SettingsFilePath());
-        QElapsedTimer t;
-        t.start();
+        const auto start = std::chrono::steady_clock::now();
         for (int i = 0; i < kDetents; ++i) {
             if (!world.Detent(i == 0 ? 300 : kApartMs)) {
                 state.SkipWithError("no detent");
@@ -475,20 +485,27 @@ void BM_QuickTurn(benchmark::State& state)
         // are told again.
         Json::Value mail;
         int told = 0;
-        qint64 first = -1;
+        double first = -1;
         bool hidden = false;
+        bool pressed = false;
         while (!hidden) {
-            if (!world.Landed(&mail)) {
+            std::chrono::steady_clock::time_point at;
+            if (!world.Landed(&mail, &at)) {
                 state.SkipWithError("the turn did not land");
                 return;
             }
+            // When it came, not when this loop, done with the turn, took it.
             if (first < 0)
-                first = t.elapsed();
+                first = std::chrono::duration<double, std::milli>(at - start).count();
             hidden = mail["param"]["show"].asInt() == 0;
             told += hidden ? 0 : 1;
-            if (!hidden && world.DialGroup() == target && !world.IndicatorKey()) {
-                state.SkipWithError("no key");
-                return;
+            // Pressed once: each press toggles the indicator and is told.
+            if (!hidden && !pressed && world.DialGroup() == target) {
+                pressed = true;
+                if (!world.IndicatorKey()) {
+                    state.SkipWithError("no key");
+                    return;
+                }
             }
         }
         // Shown again for the next turn.
@@ -496,8 +513,8 @@ void BM_QuickTurn(benchmark::State& state)
             state.SkipWithError("the indicator was not shown again");
             return;
         }
-        state.SetIterationTime(double(first) / 1e3);
-        firstMs += double(first);
+        state.SetIterationTime(first / 1e3);
+        firstMs += first;
         mails += told;
         writes += landings.Count();
     }
