@@ -18,13 +18,14 @@
 // step to the driver's announcement, "driver_rereads" the driver's writes
 // that read the file again because the application wrote it meanwhile.
 //
-// BM_QuickTurn: a quick turn of the dial, 20 detents 50 ms apart (on the
+// BM_QuickTurn: a quick turn of the dial, 18 detents 50 ms apart (on the
 // program's clock and in real time), of which the driver takes one each
-// 300 ms (4); until the driver's mails for it are in (the indicator key's
-// mail after them, which goes the same way). Counters: "steps" taken,
-// "writes" of the file that landed (seen by polling it), "mails" 263 that
-// announced a step, "mails_per_write", "first_mail_ms" from the first
-// detent (a step taken) to the first mail's arrival.
+// 300 ms (3); until the application has read the last step and a mail for
+// each landed write is in (a mail more is met in the next turn). Counters:
+// "steps" taken, "writes" of the file that landed (seen by polling it),
+// "mails" 263 that announced a step, "mails_per_write", "first_mail_ms"
+// from the first detent (a step taken) to the first mail's arrival, before
+// the application reads the file for it.
 #include "bench/BenchEntries.h"
 #include "bench/BenchProcess.h"
 #include "common/base/ZMemery.h"
@@ -133,6 +134,8 @@ public:
     void ReadOnAnnouncements(bool read) { m_read = read; }
     void HandleMail(int type, ZMemery& data) override
     {
+        // When it came, before the file is read for it.
+        const auto came = std::chrono::steady_clock::now();
         Json::Value mail;
         if (!ZLocalMail::MailToJson(type, data, mail))
             return;
@@ -141,7 +144,7 @@ public:
         QMutexLocker lock(&m_mutex);
         ++m_came[mail["cmd"].asInt()];
         m_last[mail["cmd"].asInt()] = mail;
-        m_times[mail["cmd"].asInt()].push_back(std::chrono::steady_clock::now());
+        m_times[mail["cmd"].asInt()].push_back(came);
         m_arrived.wakeAll();
     }
     // One more mail `cmd` (within the limit); `at` gets when it came, which
@@ -210,8 +213,6 @@ public:
     {
         return Sim({"clock", "advance", QString::number(ms)}) && Sim({"reports", m_device, DialStep(), Keys(0)});
     }
-    // The dial indicator's key, pressed (it hides or shows the indicator).
-    bool IndicatorKey() { return Sim({"reports", m_device, Keys(8), Keys(0)}); }
     // The dial's function group in the application's store.
     int DialGroup()
     {
@@ -436,6 +437,7 @@ public:
                 if (now != last)
                     ++m_count;
                 last = now;
+                ++m_looks;
                 QThread::msleep(1);
             }
         });
@@ -446,6 +448,14 @@ public:
         m_thread.join();
     }
     int Count() const { return m_count; }
+    // The count once the file was looked at after this call.
+    int Seen() const
+    {
+        const int looks = m_looks;
+        while (m_looks < looks + 2)
+            QThread::yieldCurrentThread();
+        return m_count;
+    }
 
 private:
     QPair<qint64, qint64> Look() const
@@ -456,6 +466,7 @@ private:
     QString m_path;
     std::atomic<bool> m_stop{false};
     std::atomic<int> m_count{0};
+    std::atomic<int> m_looks{0};
     std::thread m_thread;
 };
 
@@ -480,15 +491,13 @@ void BM_QuickTurn(benchmark::State& state)
             }
             QThread::msleep(kApartMs);
         }
-        // Mails until the application has read the turn's last step, then
-        // the indicator key's, which goes the same way: the mails between
-        // are told again.
+        // Mails until the application has read the turn's last step and
+        // each landed write's mail is in: a mail more than that is met in
+        // the next turn.
         Json::Value mail;
         int told = 0;
         double first = -1;
-        bool hidden = false;
-        bool pressed = false;
-        while (!hidden) {
+        while (told == 0 || world.DialGroup() != target || told < landings.Seen()) {
             std::chrono::steady_clock::time_point at;
             if (!world.Landed(&mail, &at)) {
                 state.SkipWithError("the turn did not land");
@@ -497,21 +506,7 @@ void BM_QuickTurn(benchmark::State& state)
             // When it came, not when this loop, done with the turn, took it.
             if (first < 0)
                 first = std::chrono::duration<double, std::milli>(at - start).count();
-            hidden = mail["param"]["show"].asInt() == 0;
-            told += hidden ? 0 : 1;
-            // Pressed once: each press toggles the indicator and is told.
-            if (!hidden && !pressed && world.DialGroup() == target) {
-                pressed = true;
-                if (!world.IndicatorKey()) {
-                    state.SkipWithError("no key");
-                    return;
-                }
-            }
-        }
-        // Shown again for the next turn.
-        if (!world.IndicatorKey() || !world.Landed(&mail)) {
-            state.SkipWithError("the indicator was not shown again");
-            return;
+            ++told;
         }
         state.SetIterationTime(first / 1e3);
         firstMs += first;

@@ -20,15 +20,44 @@ namespace {
 // Blanks and zero bytes around "null" or nothing: what an empty store writes.
 bool HoldsNothing(const QByteArray& text)
 {
-    QByteArray rest = text;
-    rest.replace('\0', ' ');
-    rest = rest.trimmed();
-    return rest.isEmpty() || rest == "null";
+    const auto blank = [](char c) { return c == '\0' || c == ' ' || (c >= '\t' && c <= '\r'); };
+    const char* at = text.constData();
+    const char* const end = at + text.size();
+    while (at < end && blank(*at))
+        ++at;
+    if (end - at >= 4 && std::equal(at, at + 4, "null"))
+        at += 4;
+    while (at < end && blank(*at))
+        ++at;
+    return at == end;
+}
+
+const QByteArray kByteOrderMark("\xEF\xBB\xBF");
+
+// Whole when the object of `known` that holds every change reads whole in
+// `text`, without comments.
+bool JudgeChange(const QByteArray& text, const QByteArray& known, sRead& read)
+{
+    const int base = known.startsWith(kByteOrderMark) ? kByteOrderMark.size() : 0;
+    const ZJson::sChangedObject changed = ZJson::ChangedObject(known, base, text);
+    if (!changed.found)
+        return false;
+    const QByteArray object = QByteArray::fromRawData(text.constData() + changed.after.start,
+                                                      changed.after.limit - changed.after.start);
+    Json::Value value;
+    bool comments = false;
+    if (!ZGlobal::JsonObjectFromMemory(object, value, 1, nullptr, &comments) || comments)
+        return false;
+    read.state = State::Whole;
+    read.value.swap(value);
+    read.changeOnly = true;
+    read.at = changed.path;
+    return true;
 }
 
 } // namespace
 
-sRead Judge(const QByteArray& text, const Fits& fits, const QByteArray& known)
+sRead Judge(const QByteArray& text, const Fits& fits, const QByteArray& known, Judging judging)
 {
     sRead read;
     read.text = text;
@@ -38,6 +67,8 @@ sRead Judge(const QByteArray& text, const Fits& fits, const QByteArray& known)
         return read;
     }
     if (HoldsNothing(text))
+        return read;
+    if (judging == Judging::Change && !fits && !known.isEmpty() && JudgeChange(text, known, read))
         return read;
     if (!ZGlobal::JsonObjectFromMemory(text, read.value, 1, &read.why, &read.comments)) {
         read.state = State::Damaged;
@@ -52,7 +83,7 @@ sRead Judge(const QByteArray& text, const Fits& fits, const QByteArray& known)
     return read;
 }
 
-sRead Read(const QString& path, const Fits& fits, const QByteArray& known)
+sRead Read(const QString& path, const Fits& fits, const QByteArray& known, Judging judging)
 {
     FinishLandings(path);
     const QFileInfo info(path);
@@ -71,7 +102,7 @@ sRead Read(const QString& path, const Fits& fits, const QByteArray& known)
         read.why = file.errorString();
         return read;
     }
-    return Judge(text, fits, known);
+    return Judge(text, fits, known, judging);
 }
 
 bool KeepAsideAndTell(const QString& path, const sRead& read, sFileNotice::Then then, QString* copy)
@@ -100,9 +131,9 @@ void TellNotWritten(const QString& path, const QString& why)
     ZFileNotice::Tell({sFileNotice::NotWritten, path, QString(), why, sFileNotice::Nothing, QString()});
 }
 
-bool MayReplace(const QString& path, const Fits& fits, sRead* read, const QByteArray& known)
+bool MayReplace(const QString& path, const Fits& fits, sRead* read, const QByteArray& known, Judging judging)
 {
-    sRead now = Read(path, fits, known);
+    sRead now = Read(path, fits, known, judging);
     bool may = true;
     if (now.state == State::Whole && now.comments) {
         // Read whole, but the save drops its comments: the text stays aside.

@@ -14,6 +14,7 @@
 // over, without a word to the user.
 #pragma once
 
+#include "common/base/ZJsonChange.h"
 #include "common/files/ZFileNotice.h"
 
 #include <QByteArray>
@@ -42,12 +43,26 @@ struct sRead {
     QString why;         // what is wrong, when damaged or unreadable
     bool known = false;  // whole because it is the text the caller knew
     bool comments = false;   // whole, with comments a save drops
+    // Whole by what changed since the text the caller knew (Judging::Change):
+    // `value` is the one object that holds the change, at `at`.
+    bool changeOnly = false;
+    std::vector<ZJson::sStep> at;
 };
+
+// How a text other than the one the caller knew is judged: whole, or, when
+// the caller knew a text read whole and has no rule of its own, by the
+// innermost object of that text that holds every byte that changed
+// (ZJson::ChangedObject): the rest is byte for byte a whole text. A text
+// that does not read whole that way is judged whole. `comments` then tells
+// of that object only: a caller that minds them knew a text without any.
+enum class Judging { Whole, Change };
 
 // The rule, for a text and for a file. A text equal to `known`, one the
 // caller read or wrote whole before, is whole without being read again.
-sRead Judge(const QByteArray& text, const Fits& fits = {}, const QByteArray& known = QByteArray());
-sRead Read(const QString& path, const Fits& fits = {}, const QByteArray& known = QByteArray());
+sRead Judge(const QByteArray& text, const Fits& fits = {}, const QByteArray& known = QByteArray(),
+            Judging judging = Judging::Whole);
+sRead Read(const QString& path, const Fits& fits = {}, const QByteArray& known = QByteArray(),
+           Judging judging = Judging::Whole);
 
 // Whether `path` may be written over now. What it holds is read again
 // (into `read`, when given): nothing or a whole text may be replaced (one
@@ -58,7 +73,7 @@ sRead Read(const QString& path, const Fits& fits = {}, const QByteArray& known =
 // are then written over the file) and of a file that may not be written
 // over.
 bool MayReplace(const QString& path, const Fits& fits = {}, sRead* read = nullptr,
-                const QByteArray& known = QByteArray());
+                const QByteArray& known = QByteArray(), Judging judging = Judging::Whole);
 
 // Tells the user that a damaged file was met while reading it: keeps its
 // text aside (`copy` gets the copy's path, empty when none could be kept)

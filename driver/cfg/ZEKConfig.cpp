@@ -405,10 +405,12 @@ private:
     // Reads the file (into m_read) and makes the changes in its text
     // (`text`); false when none can be written (logged). The file is
     // judged whole by the common rule unless it is byte for byte a text
-    // known whole (read whole by a load, or written by this writer).
+    // known whole (read whole by a load, or written by this writer), or
+    // such a text changed in place, then judged by what changed.
     bool Changed(const std::vector<sChange>& batch, const QString& path, QByteArray& text, std::vector<bool>& applied)
     {
-        ZUserFile::sRead read = ZUserFile::Read(path, {}, Known());
+        // Another program's change of a known text is judged by itself.
+        ZUserFile::sRead read = ZUserFile::Read(path, {}, Known(), ZUserFile::Judging::Change);
         read.value = Json::Value();   // found in the text, not in a tree
         m_read.clear();
         if (read.state == ZUserFile::State::Damaged) {

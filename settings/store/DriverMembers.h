@@ -70,8 +70,17 @@ struct sPlace {
     sPlace Flat() const;
 };
 
+// The path an application entry is named by among the entries of its
+// device ("AppPath"; empty when it has none that is a string).
+inline std::string EntryName(const Json::Value& entry)
+{
+    const Json::Value& path = entry.isMember("AppPath") ? entry["AppPath"] : Json::Value::nullSingleton();
+    return path.isString() ? path.asString() : std::string();
+}
+
 // `visit(key, node)` for the node of every device and of each of its
-// application entries in `root`.
+// application entries in `root`: an entry's key holds its name and how
+// many entries of the same name come before it.
 template <typename Visit>
 void ForEachNode(Json::Value& root, const Visit& visit)
 {
@@ -89,8 +98,7 @@ void ForEachNode(Json::Value& root, const Visit& visit)
         for (Json::Value& entry : node["Apps"]) {
             if (!entry.isObject())
                 continue;
-            const Json::Value& path = entry.isMember("AppPath") ? entry["AppPath"] : Json::Value();
-            const std::string name = path.isString() ? path.asString() : std::string();
+            const std::string name = EntryName(entry);
             visit(dev + sep + "app:" + name + sep + std::to_string(seen[name]++), entry);
         }
     }

@@ -1,6 +1,7 @@
 #include "settings/store/IEKeySetting.h"
 
 #include "common/base/ZJsonRead.h"
+#include "common/base/ZJsonScan.h"
 #include "common/base/ZJsonWrite.h"
 #include "common/bus/ZCmd.h"
 #include "common/bus/ZMsgNames.h"
@@ -112,6 +113,55 @@ void CarryDriverMembers(Json::Value& tree, const MetMembers& met, Json::Value& f
         else
             DriverMembers::SetDialGroup(mine, group, place.dial, inFile);
     });
+}
+
+// The file's tree as far as a read of its change holds it (`read` read by
+// the change since `met`): the changed object at its place, on the way to
+// it only what names the nodes there as in the whole tree (an application
+// entry's name, the entries of the same name before it). What is not there
+// reads as absent: a member the driver did not change.
+Json::Value FileAsChanged(const QByteArray& met, ZUserFile::sRead& read)
+{
+    Json::Value root(Json::objectValue);
+    Json::Value* at = &root;
+    const QByteArray bom("\xEF\xBB\xBF");
+    const ZJson::TextScan scan(met, met.startsWith(bom) ? bom.size() : 0);
+    ZJson::sSpan span = scan.Root();
+    const std::vector<ZJson::sStep>& path = read.at;
+    for (size_t i = 0; i < path.size(); ++i) {
+        const ZJson::sStep& step = path[i];
+        if (step.index < 0) {
+            at = &(*at)[step.name];
+            span = scan.Member(span, step.name);
+            continue;
+        }
+        const std::vector<ZJson::sSpan> elements = scan.Elements(span);
+        if (step.index >= int(elements.size()))
+            return Json::Value(Json::objectValue);
+        *at = Json::Value(Json::arrayValue);
+        at->resize(Json::ArrayIndex(step.index) + 1);
+        span = elements[size_t(step.index)];
+        Json::Value& element = (*at)[Json::ArrayIndex(step.index)];
+        // An application entry of a device: "Apps" of a top member.
+        if (i == 2 && path[1].index < 0 && path[1].name == "Apps") {
+            const auto nameIn = [&](ZJson::sSpan entry) {
+                std::string name;
+                if (!scan.String(scan.Member(entry, "AppPath"), name))
+                    name.clear();
+                return name;
+            };
+            const std::string name = i + 1 == path.size() ? DriverMembers::EntryName(read.value) : nameIn(span);
+            for (int e = 0; e < step.index; ++e) {
+                if (scan.IsObject(elements[size_t(e)]) && nameIn(elements[size_t(e)]) == name)
+                    (*at)[Json::ArrayIndex(e)]["AppPath"] = name;
+            }
+            if (i + 1 < path.size())
+                element["AppPath"] = name;
+        }
+        at = &element;
+    }
+    at->swap(read.value);
+    return root;
 }
 
 // Sets the path the programs hand to the driver; unchanged text is not
@@ -390,13 +440,18 @@ bool IEKeySetting::Save(const std::function<bool(ZUserFile::Staged&)>& alongside
     bool other = true;   // the file saved alongside, when there is one
     if (!lock.Held()) {
         line = QStringLiteral("Settings not saved: the store's lock cannot be had (%1)").arg(path);
-    } else if (!ZUserFile::MayReplace(path, {}, &now, s.metText)) {
+    } else if (!ZUserFile::MayReplace(path, {}, &now, s.metText, ZUserFile::Judging::Change)) {
         line = QStringLiteral("Settings not saved: %1 may not be written over").arg(path);
     } else {
-        if (!now.known && (now.state == ZUserFile::State::Whole || now.state == ZUserFile::State::Damaged))
+        // What another program changed since the tree met the file is read
+        // by that change alone, when the file reads whole that way.
+        if (!now.known && !now.changeOnly
+            && (now.state == ZUserFile::State::Whole || now.state == ZUserFile::State::Damaged))
             ++g_settingsFileParses;
-        if (now.state == ZUserFile::State::Whole && !now.known)
-            CarryDriverMembers(s.root, s.metMembers, now.value);
+        if (now.state == ZUserFile::State::Whole && !now.known) {
+            Json::Value file = now.changeOnly ? FileAsChanged(s.metText, now) : Json::Value();
+            CarryDriverMembers(s.root, s.metMembers, now.changeOnly ? file : now.value);
+        }
         // Room for about the text written last, which the tree seldom
         // outgrows: the text is not moved while it grows.
         std::string written;

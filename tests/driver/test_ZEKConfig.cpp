@@ -724,7 +724,9 @@ TEST_F(DriverSettings, TheApplicationsSaveKeepsWhatTheDriverWrote)
             IEKeySetting::TreeGuard guard(IEKeySetting::TreeMutex());
             c.user(IEKeySetting::Root()["DEV"]);
         }
+        const int parses = IEKeySetting::SettingsFileParses();
         ASSERT_TRUE(IEKeySetting::Save());
+        EXPECT_EQ(IEKeySetting::SettingsFileParses(), parses) << "the driver's change read by itself";
         const Json::Value dev = FileJson()["DEV"];
         EXPECT_EQ(dev["ScreenNum"].asInt(), c.display);
         EXPECT_DOUBLE_EQ(dev["Left"].asDouble(), c.left);
@@ -903,9 +905,11 @@ TEST_F(DriverSettings, TheApplicationsSavesKeepAStepInAGroupTheDriverMade)
             row.application(read);
         StepBothInGroupOne();
         ASSERT_TRUE(ZEKConfig::WaitForWrites(10000));
+        const int parses = IEKeySetting::SettingsFileParses();
         if (!row.beforeStep)
             row.application(read);
         ASSERT_TRUE(IEKeySetting::Save()) << "and every save after it";
+        EXPECT_EQ(IEKeySetting::SettingsFileParses(), parses) << "the driver's change read by itself";
         const Json::Value dev = FileJson()["DEV"];
         EXPECT_EQ(dev["KeyGroup"]["1"]["MKeys"]["MKey0"]["CurGroupIndex"], 1);
         EXPECT_EQ(dev["KeyGroup"]["1"]["MKeys"]["MKey1"]["CurGroupIndex"], 2);

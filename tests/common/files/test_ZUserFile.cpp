@@ -73,6 +73,58 @@ TEST(ZUserFile, WhatATextHolds)
     EXPECT_TRUE(known.known);
 }
 
+// A text another program made of one the reader knew whole, by changes in
+// place, reads whole by the object that holds them; any fault there, or in
+// what that object does not hold, is judged as in the whole text.
+TEST(ZUserFile, AChangeOfAKnownTextIsJudgedByTheObjectThatHoldsIt)
+{
+    const QByteArray known(R"({"D":{"M":{"C":0}},"E":1})");
+    const struct {
+        const char* what;
+        QByteArray text;
+        State state;
+        bool changeOnly;
+        const char* value;   // compact, when read by the change
+    } cases[] = {
+        {"a number", R"({"D":{"M":{"C":3}},"E":1})", State::Whole, true, R"({"C":3})"},
+        {"a member added", R"({"D":{"M":{"C":0,"N":[1]}},"E":1})", State::Whole, true, R"({"C":0,"N":[1]})"},
+        {"a name given twice", R"({"D":{"M":{"C":3,"C":4}},"E":1})", State::Damaged, false, nullptr},
+        {"a bare minus", R"({"D":{"M":{"C":-}},"E":1})", State::Damaged, false, nullptr},
+        {"a lone surrogate", R"({"D":{"M":{"C":"\udc00"}},"E":1})", State::Damaged, false, nullptr},
+        {"not UTF-8", "{\"D\":{\"M\":{\"C\":\"\xFF\"}},\"E\":1}", State::Damaged, false, nullptr},
+        {"a comment", R"({"D":{"M":{"C":3 /* mine */}},"E":1})", State::Whole, false, nullptr},
+        {"a top name twice", R"({"D":{"M":{"C":0}},"E":1,"E":2})", State::Damaged, false, nullptr},
+        {"text after it", R"({"D":{"M":{"C":0}},"E":1}{)", State::Damaged, false, nullptr},
+        {"cut short", R"({"D":{"M":{"C":0}})", State::Damaged, false, nullptr},
+        {"null", "null", State::Nothing, false, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ZUserFile::sRead read = ZUserFile::Judge(c.text, {}, known, ZUserFile::Judging::Change);
+        EXPECT_EQ(read.state, c.state) << read.why.toStdString();
+        EXPECT_EQ(read.changeOnly, c.changeOnly);
+        EXPECT_FALSE(read.known);
+        EXPECT_EQ(read.text, c.text);
+        if (c.value) {
+            EXPECT_EQ(Json::FastWriter().write(read.value), std::string(c.value) + "\n");
+            ASSERT_EQ(read.at.size(), 2u);
+            EXPECT_EQ(read.at[0].name + "/" + read.at[1].name, "D/M");
+        } else if (c.state == State::Whole) {
+            EXPECT_TRUE(read.value.isMember("D")) << "the whole object";
+        }
+    }
+    // Judged whole: by default, with an owner's rule, or without a known text.
+    const QByteArray changed(R"({"D":{"M":{"C":3}},"E":1})");
+    const ZUserFile::Fits any = [](const Json::Value&, QString*) { return true; };
+    for (const ZUserFile::sRead& read :
+         {ZUserFile::Judge(changed, {}, known), ZUserFile::Judge(changed, any, known, ZUserFile::Judging::Change),
+          ZUserFile::Judge(changed, {}, QByteArray(), ZUserFile::Judging::Change)}) {
+        EXPECT_EQ(read.state, State::Whole);
+        EXPECT_FALSE(read.changeOnly);
+        EXPECT_EQ(read.value["D"]["M"]["C"].asInt(), 3);
+    }
+}
+
 TEST(ZUserFile, AFileIsWrittenOverOnlyWhenNothingOfTheUsersIsLost)
 {
     QTemporaryDir dir;

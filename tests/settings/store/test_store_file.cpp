@@ -6,6 +6,7 @@
 #include "platform/FileWrite.h"
 #include "tests/support/LogCapture.h"
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -365,6 +366,52 @@ TEST_F(StoreFile, AReloadReadsOnlyATextNotMetBefore)
     ASSERT_TRUE(IEKeySetting::Save());
     EXPECT_EQ(IEKeySetting::SettingsFileParses() - parses, 0);
     EXPECT_EQ(IEKeySetting::Root()["DEV"]["KeyCfgGroupNum"].asInt(), 1);
+}
+
+// The driver changed a few members of the file in place since the store
+// met it: a save reads that change alone, not the whole text, and keeps
+// what the driver wrote where it wrote it; a damaged change is judged as
+// a damaged file is.
+TEST_F(StoreFile, ASaveReadsAChangeMadeInPlaceByItselfAlone)
+{
+    const std::string text = R"({"DEV":{"KeyCfgGroupNum":0,"ScreenNum":0,"Apps":[)"
+                             R"({"AppPath":"/A.app","MKeys":{"MKey0":{"CurGroupIndex":0}}},{"AppPath":"/B.app"},)"
+                             R"({"AppPath":"/A.app","MKeys":{"MKey0":{"CurGroupIndex":0}}}]}})";
+    const QByteArray member("\"CurGroupIndex\":0");
+    const auto at = [&](bool last) { return last ? text.rfind(member.constData()) : text.find(member.constData()); };
+    const struct {
+        const char* what;
+        size_t where;
+        const char* from;
+        const char* to;
+        int first, second, display, parses;
+    } cases[] = {
+        {"the second entry of a name", at(true), "\"CurGroupIndex\":0", "\"CurGroupIndex\":2", 0, 2, 0, 0},
+        {"the first entry of that name", at(false), "\"CurGroupIndex\":0", "\"CurGroupIndex\":3", 3, 0, 0, 0},
+        {"the device's display", text.find("\"ScreenNum\":0"), "\"ScreenNum\":0", "\"ScreenNum\":1", 0, 0, 1, 0},
+        {"a damaged change", at(true), "\"CurGroupIndex\":0", "\"CurGroupIndex\":-", 0, 0, 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const QString& copy : ZBadFile::CopiesOf(FilePath()))
+            QFile::remove(copy);
+        Load(text);
+        IEKeySetting::Root()["DEV"]["KeyCfgGroupNum"] = 1;   // the user's change
+        std::string changed = text;
+        ASSERT_NE(c.where, std::string::npos);
+        changed.replace(c.where, std::strlen(c.from), c.to);
+        ASSERT_TRUE(WriteAll(FilePath(), QByteArray::fromStdString(changed)));
+        const int parses = IEKeySetting::SettingsFileParses();
+        ASSERT_TRUE(IEKeySetting::Save());
+        EXPECT_EQ(IEKeySetting::SettingsFileParses() - parses, c.parses);
+        const Json::Value dev = Parse(ReadAll(FilePath()).constData())["DEV"];
+        EXPECT_EQ(dev["KeyCfgGroupNum"].asInt(), 1);
+        EXPECT_EQ(dev["Apps"][0]["MKeys"]["MKey0"]["CurGroupIndex"].asInt(), c.first);
+        EXPECT_EQ(dev["Apps"][2]["MKeys"]["MKey0"]["CurGroupIndex"].asInt(), c.second);
+        EXPECT_EQ(dev["ScreenNum"].asInt(), c.display);
+        EXPECT_EQ(ZBadFile::CopiesOf(FilePath()).size(), c.parses) << "the damaged text kept aside";
+    }
+    ZFileNotice::Reset();
 }
 
 TEST_F(StoreFile, WithoutAFactoryDefaultTheTreeStays)
