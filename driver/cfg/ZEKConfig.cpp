@@ -2,6 +2,7 @@
 
 #include "common/base/ZJsonRead.h"
 #include "common/base/ZMemery.h"
+#include "common/bus/ZWorker.h"
 #include "common/files/ZBadFile.h"
 #include "common/files/ZDirObj.h"
 #include "common/files/ZUserFile.h"
@@ -32,17 +33,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <climits>
-#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <deque>
 #include <functional>
 #include <map>
-#include <mutex>
-#include <thread>
 
 namespace Drv {
 
@@ -201,28 +198,21 @@ public:
         return writer;
     }
 
-    ~FileWriter() { Finish(0); }
+    ~FileWriter() { m_worker.Finish(0); }
 
     void Post(sChange change)
     {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        if (m_stopped) {
-            lock.unlock();
-            g_Log.WriteLog(QStringLiteral("ZEKConfig: %1 not written, the driver is ending: %2")
-                               .arg(change.what, change.path));
+        if (m_worker.Post([&] { m_pending.push_back(std::move(change)); }))
             return;
-        }
-        m_pending.push_back(std::move(change));
-        if (!m_thread.joinable())
-            m_thread = std::thread([this] { Run(); });
-        m_cv.notify_all();
+        g_Log.WriteLog(QStringLiteral("ZEKConfig: %1 not written, the driver is ending: %2")
+                           .arg(change.what, change.path));
     }
 
     // The changes not yet written, in order: a load takes them into what it
     // read (under the driver's own lock, so none is written meanwhile).
     std::vector<sChange> Unwritten()
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
+        const auto lock = m_worker.Hold();
         return std::vector<sChange>(m_pending.begin(), m_pending.end());
     }
 
@@ -230,65 +220,45 @@ public:
     // reads the same bytes does not judge them again.
     void Know(const QByteArray& text)
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
+        const auto lock = m_worker.Hold();
         m_known = text;
     }
 
-    bool WaitIdle(int limitMs)
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        return m_cv.wait_for(lock, std::chrono::milliseconds(std::max(limitMs, 0)),
-                             [this] { return m_pending.empty(); });
-    }
+    bool WaitIdle(int limitMs) { return m_worker.WaitIdle(std::max(limitMs, 0)); }
 
     // Waits up to `limitMs` for the changes to be written; what is left is
     // given up with a log line. Later changes are not written.
-    void Finish(int limitMs)
-    {
-        WaitIdle(limitMs);
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_stopped = true;
-            m_cv.notify_all();
-        }
-        if (m_thread.joinable())
-            m_thread.join();
-    }
+    void Finish(int limitMs) { m_worker.Finish(limitMs); }
 
 private:
     FileWriter() = default;
 
-    void Run()
+    // Writes the changes of the first file waiting, in order; they stay
+    // pending (for Unwritten) until the write ended.
+    void WriteNext()
     {
-        for (;;) {
-            std::vector<sChange> batch;
-            {
-                std::unique_lock<std::mutex> lock(m_mutex);
-                m_cv.wait(lock, [this] { return m_stopped || !m_pending.empty(); });
-                if (m_pending.empty())
-                    return;
-                // The changes of one file, in order.
-                for (const sChange& c : m_pending) {
-                    if (c.path != m_pending.front().path)
-                        break;
-                    batch.push_back(c);
-                }
+        std::vector<sChange> batch;
+        {
+            const auto lock = m_worker.Hold();
+            for (const sChange& c : m_pending) {
+                if (c.path != m_pending.front().path)
+                    break;
+                batch.push_back(c);
             }
-            const std::vector<bool> landed = Write(batch);
-            QStringList given;
-            for (size_t i = 0; i < batch.size(); ++i) {
-                if (landed[i] && batch[i].landed && !AnnouncedLater(batch, landed, i))
-                    batch[i].landed();
-                else if (!landed[i])
-                    given << batch[i].what;
-            }
-            // Once nothing of the batch is told any more.
-            if (!given.isEmpty())
-                g_Log.WriteLog(QStringLiteral("ZEKConfig: given up, not in the file: %1").arg(given.join(", ")));
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_pending.erase(m_pending.begin(), m_pending.begin() + std::ptrdiff_t(batch.size()));
-            m_cv.notify_all();
         }
+        const std::vector<bool> landed = Write(batch);
+        QStringList given;
+        for (size_t i = 0; i < batch.size(); ++i) {
+            if (landed[i] && batch[i].landed && !AnnouncedLater(batch, landed, i))
+                batch[i].landed();
+            else if (!landed[i])
+                given << batch[i].what;
+        }
+        // Once nothing of the batch is told any more.
+        if (!given.isEmpty())
+            g_Log.WriteLog(QStringLiteral("ZEKConfig: given up, not in the file: %1").arg(given.join(", ")));
+        const auto lock = m_worker.Hold();
+        m_pending.erase(m_pending.begin(), m_pending.begin() + std::ptrdiff_t(batch.size()));
     }
 
     // Whether a later change of the same write announces what change `i` does.
@@ -305,7 +275,7 @@ private:
 
     QByteArray Known()
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
+        const auto lock = m_worker.Hold();
         return m_known;
     }
 
@@ -334,8 +304,7 @@ private:
                 g_Log.WriteLog(QStringLiteral("ZEKConfig: waiting for the settings store's lock to write %1")
                                    .arg(Whats(batch)));
             }
-            std::unique_lock<std::mutex> lock(m_mutex);
-            if (m_cv.wait_for(lock, std::chrono::milliseconds(kStoreLockRetryMs), [this] { return m_stopped; })) {
+            if (m_worker.WaitStopped(kStoreLockRetryMs)) {
                 g_Log.WriteLog(QStringLiteral("ZEKConfig: not written, the settings store stayed locked: %1")
                                    .arg(Whats(batch)));
                 return false;
@@ -443,13 +412,10 @@ private:
         return true;
     }
 
-    std::mutex m_mutex;
-    std::condition_variable m_cv;
-    std::deque<sChange> m_pending;   // the front ones may be being written
+    std::deque<sChange> m_pending;   // the front ones may be being written (m_worker's lock)
     QByteArray m_read;               // the file as the batch being written read it
-    QByteArray m_known;              // a text of the file known whole (guarded by m_mutex)
-    bool m_stopped = false;
-    std::thread m_thread;
+    QByteArray m_known;              // a text of the file known whole (m_worker's lock)
+    ZWorker m_worker{[this] { return !m_pending.empty(); }, [this] { WriteNext(); }};
 };
 
 // Takes the changes the writer has not written yet into a document read
