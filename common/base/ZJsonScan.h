@@ -22,6 +22,12 @@ struct sSpan {
     bool Valid() const { return start >= 0; }
 };
 
+// A member of an object: its name (the string) and its value.
+struct sMember {
+    sSpan name;
+    sSpan value;
+};
+
 class TextScan {
 public:
     // The text's value begins at `base` (after a byte-order mark); `text`
@@ -40,6 +46,8 @@ public:
     bool Empty(sSpan owner) const;
     // The elements of an array, in order; none for another value.
     std::vector<sSpan> Elements(sSpan array) const;
+    // The members of an object, in order; none for another value.
+    std::vector<sMember> Members(sSpan owner) const;
     // The value as jsoncpp reads it; null when none.
     Json::Value Read(sSpan v) const;
     // The text of a string value, its escapes read; false for another value.

@@ -1,0 +1,44 @@
+// Where a new text of a JSON file differs from one read before, and which
+// values of the old text hold that change: a reader that knows the old text
+// whole judges and reads only the new bytes of what changed.
+#pragma once
+
+#include "common/base/ZJsonScan.h"
+
+#include <QByteArray>
+#include <vector>
+
+namespace ZJson {
+
+// The bytes the texts differ in: [start, oldLimit) of the old text became
+// [start, newLimit) of the new one; all before and after is the same.
+struct sTextChange {
+    int start = 0;
+    int oldLimit = 0;
+    int newLimit = 0;
+    int Shift() const { return newLimit - oldLimit; }
+};
+
+// The longest common start and end of the two texts.
+sTextChange Differ(const QByteArray& before, const QByteArray& after);
+
+// The objects and arrays of the scanned old text that hold the change
+// between their brackets (which stay), outermost first: the root first.
+// None when the change is not within the root's braces.
+std::vector<sSpan> Holders(const TextScan& before, const sTextChange& change);
+
+// The run of whole children (members, elements) of a holder that the change
+// lies in, with what lies between them: children [first, first + count) of
+// the old text, its bytes `before` and their new bytes `after`. The new
+// bytes read as the children that replace them when the new text is whole;
+// with no child before or after the run they lie next to the brackets.
+struct sChangedRun {
+    int first = 0;
+    int count = 0;
+    int children = 0;    // of the holder in the old text
+    sSpan before;
+    sSpan after;
+};
+sChangedRun Run(const TextScan& before, sSpan holder, const sTextChange& change);
+
+} // namespace ZJson

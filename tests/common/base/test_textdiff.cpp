@@ -1,0 +1,82 @@
+// Where a new text differs from an old one, and the run of children of the
+// old text's values that holds the change: the new text is the old one with
+// that run's bytes replaced by the new bytes found.
+#include "common/base/ZTextDiff.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+
+using ZJson::sChangedRun;
+using ZJson::sSpan;
+using ZJson::TextScan;
+
+QByteArray Bytes(const QByteArray& text, sSpan s) { return text.mid(s.start, s.limit - s.start); }
+
+} // namespace
+
+TEST(TextDiff, FindsTheInnermostRunOfChildrenThatHoldsAChange)
+{
+    const struct {
+        const char* name;
+        const char* before;
+        const char* after;
+        int holders;          // 0: the change is not within the root's braces
+        int first, count;     // of the innermost holder's children
+        const char* run;      // its new bytes
+    } rows[] = {
+        {"a nested value", R"({"a":1,"b":{"c":2,"d":3}})", R"({"a":1,"b":{"c":2,"d":4}})", 2, 1, 1, R"("d":4)"},
+        {"a member added", R"({"a":1})", R"({"a":1,"b":2})", 1, 0, 1, R"("a":1,"b":2)"},
+        {"a member added first", R"({"b":1})", R"({"a":0,"b":1})", 1, 0, 1, R"("a":0,"b":1)"},
+        {"the last member removed", R"({"a":1,"b":2})", R"({"a":1})", 1, 0, 2, R"("a":1)"},
+        {"into an empty object", R"({"e":{}})", R"({"e":{"x":1}})", 2, 0, 0, R"("x":1)"},
+        {"entries moved", R"({"A":[{"p":"x"},{"p":"y"},{"p":"z"}]})", R"({"A":[{"p":"y"},{"p":"x"},{"p":"z"}]})",
+         2, 0, 2, R"({"p":"y"},{"p":"x"})"},
+        {"an entry removed", R"({"A":[{"p":"x"},{"p":"y"},{"p":"z"}]})", R"({"A":[{"p":"x"},{"p":"z"}]})", 2, 1,
+         2, R"({"p":"z"})"},
+        {"brackets in strings", R"({"a":"]}","b":[1,2]})", R"({"a":"]}","b":[1,3]})", 2, 1, 1, "3"},
+        {"a name changed", R"({"a":{"x":1,"y":2}})", R"({"a":{"x":1,"z":2}})", 2, 1, 1, R"("z":2)"},
+        {"blanks between members", R"({"a":1, "b":2})", R"({"a":1,  "b":2})", 1, 1, 1, R"( "b":2)"},
+        {"a comment", "{\"a\":1, /* x */ \"b\":2}", "{\"a\":1, /* y */ \"b\":2}", 1, 0, 2,
+         "\"a\":1, /* y */ \"b\":2"},
+        {"members after a large one", R"({"D":{"Apps":[{"AppPath":"/a"}],"Ctr0X":0,"Left":1}})",
+         R"({"D":{"Apps":[{"AppPath":"/a"}],"Ctr0X":327,"DPens":{"x":1},"Left":1}})", 2, 1, 1,
+         R"("Ctr0X":327,"DPens":{"x":1})"},
+        {"after the root", R"({"a":1})", R"({"a":1} x)", 0, 0, 0, ""},
+        {"the root's brace", R"({"a":1})", R"(["a":1})", 0, 0, 0, ""},
+        {"no change", R"({"a":1})", R"({"a":1})", 0, 0, 0, ""},
+    };
+    for (const auto& row : rows) {
+        for (const QByteArray& bom : {QByteArray(), QByteArray("\xEF\xBB\xBF")}) {
+            SCOPED_TRACE(std::string(row.name) + (bom.isEmpty() ? "" : ", after a byte-order mark"));
+            const QByteArray before = bom + row.before;
+            const QByteArray after = bom + row.after;
+            const ZJson::sTextChange change = ZJson::Differ(before, after);
+            EXPECT_EQ(before.left(change.start), after.left(change.start));
+            EXPECT_EQ(before.mid(change.oldLimit), after.mid(change.newLimit));
+            const TextScan scan(before, bom.size());
+            const std::vector<sSpan> holders = ZJson::Holders(scan, change);
+            ASSERT_EQ(int(holders.size()), row.holders);
+            if (holders.empty())
+                continue;
+            for (size_t i = 1; i < holders.size(); ++i) {
+                EXPECT_LT(holders[i - 1].start, holders[i].start);
+                EXPECT_GT(holders[i - 1].limit, holders[i].limit);
+            }
+            const sChangedRun run = ZJson::Run(scan, holders.back(), change);
+            EXPECT_EQ(run.first, row.first);
+            EXPECT_EQ(run.count, row.count);
+            EXPECT_EQ(Bytes(after, run.after), QByteArray(row.run));
+            // The rest of the new text is the old one's.
+            EXPECT_EQ(before.left(run.before.start) + Bytes(after, run.after) + before.mid(run.before.limit), after);
+            // Every holder's run holds the change too.
+            for (const sSpan h : holders) {
+                const sChangedRun outer = ZJson::Run(scan, h, change);
+                EXPECT_LE(outer.before.start, change.start);
+                EXPECT_GE(outer.before.limit, change.oldLimit);
+                EXPECT_LE(outer.first + outer.count, outer.children);
+            }
+        }
+    }
+}
