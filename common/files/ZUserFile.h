@@ -48,6 +48,10 @@ struct sRead {
 // caller read or wrote whole before, is whole without being read again.
 sRead Judge(const QByteArray& text, const Fits& fits = {}, const QByteArray& known = QByteArray());
 sRead Read(const QString& path, const Fits& fits = {}, const QByteArray& known = QByteArray());
+// Read's first half: the bytes of `path` in `read.text`, not judged yet
+// (Judge does). False, with `read` as Read gives it, for a missing or
+// unreadable file.
+bool ReadBytes(const QString& path, sRead& read);
 
 // Whether `path` may be written over now. What it holds is read again
 // (into `read`, when given): nothing or a whole text may be replaced (one
