@@ -6,29 +6,29 @@ namespace ZJson {
 
 namespace {
 
-// The children of a holder: each member from its name to the end of its
-// value, or each element.
-std::vector<sSpan> Children(const TextScan& scan, sSpan holder, std::vector<sSpan>* values = nullptr)
-{
-    if (scan.IsArray(holder)) {
-        std::vector<sSpan> elements = scan.Elements(holder);
-        if (values)
-            *values = elements;
-        return elements;
-    }
-    std::vector<sSpan> children;
-    for (const sMember& m : scan.Members(holder)) {
-        children.push_back({m.name.start, m.value.limit});
-        if (values)
-            values->push_back(m.value);
-    }
-    return children;
-}
-
 bool Within(sSpan holder, const sTextChange& change)
 {
     return holder.start < change.start && change.oldLimit < holder.limit;
 }
+
+sHolder HolderOf(const TextScan& scan, sSpan value, int place)
+{
+    sHolder h;
+    h.value = value;
+    h.place = place;
+    if (scan.IsArray(value)) {
+        h.children = scan.Elements(value);
+        return h;
+    }
+    h.members = scan.Members(value);
+    h.children.reserve(h.members.size());
+    for (const sMember& m : h.members)
+        h.children.push_back({m.name.start, m.value.limit});
+    return h;
+}
+
+// The value of a holder's child `i`.
+sSpan ValueOf(const sHolder& h, size_t i) { return h.members.empty() ? h.children[i] : h.members[i].value; }
 
 } // namespace
 
@@ -46,25 +46,33 @@ sTextChange Differ(const QByteArray& before, const QByteArray& after)
     return {start, before.size() - end, after.size() - end};
 }
 
-std::vector<sSpan> Holders(const TextScan& before, const sTextChange& change)
+std::vector<sHolder> Holders(const TextScan& before, const sTextChange& change)
 {
-    std::vector<sSpan> holders;
-    sSpan at = before.Root();
-    while (at.Valid() && Within(at, change)) {
-        holders.push_back(at);
-        std::vector<sSpan> values;
-        Children(before, at, &values);
+    std::vector<sHolder> holders;
+    const sSpan root = before.Root();
+    if (!root.Valid() || !Within(root, change))
+        return holders;
+    holders.push_back(HolderOf(before, root, -1));
+    for (;;) {
+        const sHolder& h = holders.back();
         // Children lie in order: the first that ends past the change's start.
-        auto it = std::lower_bound(values.begin(), values.end(), change.start,
-                                   [](sSpan v, int start) { return v.limit <= start; });
-        at = it != values.end() && (before.IsObject(*it) || before.IsArray(*it)) ? *it : sSpan();
+        auto it = std::lower_bound(h.children.begin(), h.children.end(), change.start,
+                                   [](sSpan c, int start) { return c.limit <= start; });
+        if (it == h.children.end())
+            break;
+        const size_t i = size_t(it - h.children.begin());
+        const sSpan v = ValueOf(h, i);
+        if (!(before.IsObject(v) || before.IsArray(v)) || !Within(v, change))
+            break;
+        holders.push_back(HolderOf(before, v, int(i)));
     }
     return holders;
 }
 
-sChangedRun Run(const TextScan& before, sSpan holder, const sTextChange& change)
+sChangedRun Run(const sHolder& h, const sTextChange& change)
 {
-    const std::vector<sSpan> children = Children(before, holder);
+    const sSpan holder = h.value;
+    const std::vector<sSpan>& children = h.children;
     const int n = int(children.size());
     // The last child that starts by the change, the first that ends past it.
     int first = 0;

@@ -22,10 +22,19 @@ struct sTextChange {
 // The longest common start and end of the two texts.
 sTextChange Differ(const QByteArray& before, const QByteArray& after);
 
-// The objects and arrays of the scanned old text that hold the change
-// between their brackets (which stay), outermost first: the root first.
-// None when the change is not within the root's braces.
-std::vector<sSpan> Holders(const TextScan& before, const sTextChange& change);
+// An object or array of the old text that holds the change between its
+// brackets (which stay), with its children as found (each scan of a large
+// value costs a pass over its bytes).
+struct sHolder {
+    sSpan value;
+    int place = -1;                  // among the children of the holder above (-1: the root)
+    std::vector<sSpan> children;     // each member from its name to the end of its value, or each element
+    std::vector<sMember> members;    // of an object
+};
+
+// The holders of the change in the scanned old text, outermost first: the
+// root first. None when the change is not within the root's braces.
+std::vector<sHolder> Holders(const TextScan& before, const sTextChange& change);
 
 // The run of whole children (members, elements) of a holder that the change
 // lies in, with what lies between them: children [first, first + count) of
@@ -39,6 +48,6 @@ struct sChangedRun {
     sSpan before;
     sSpan after;
 };
-sChangedRun Run(const TextScan& before, sSpan holder, const sTextChange& change);
+sChangedRun Run(const sHolder& holder, const sTextChange& change);
 
 } // namespace ZJson

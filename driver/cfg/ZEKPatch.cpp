@@ -22,23 +22,13 @@ struct sStep {
     int index = -1;
 };
 
-bool StepTo(const TextScan& scan, sSpan from, sSpan to, sStep& step)
+bool StepTo(const TextScan& scan, const ZJson::sHolder& from, const ZJson::sHolder& to, sStep& step)
 {
-    if (scan.IsArray(from)) {
-        const std::vector<sSpan> elements = scan.Elements(from);
-        for (size_t i = 0; i < elements.size(); ++i) {
-            if (elements[i].start == to.start) {
-                step.index = int(i);
-                return true;
-            }
-        }
-        return false;
+    if (from.members.empty()) {
+        step.index = to.place;
+        return true;
     }
-    for (const ZJson::sMember& m : scan.Members(from)) {
-        if (m.value.start == to.start)
-            return scan.String(m.name, step.name);
-    }
-    return false;
+    return scan.String(from.members[size_t(to.place)].name, step.name);
 }
 
 // The children that the run's new bytes hold, read by the files' rule as
@@ -69,16 +59,14 @@ bool ReadRun(const QByteArray& after, sSpan bytes, bool array, int depth, Json::
 }
 
 // The names of an object's members [first, first + count), or outside them.
-bool Names(const TextScan& scan, sSpan owner, const sChangedRun& run, bool inRun, std::set<std::string>& names)
+bool Names(const TextScan& scan, const ZJson::sHolder& owner, const sChangedRun& run, bool inRun,
+           std::set<std::string>& names)
 {
-    const std::vector<ZJson::sMember> members = scan.Members(owner);
-    if (int(members.size()) != run.children)
-        return false;
     for (int i = 0; i < run.children; ++i) {
         if ((i >= run.first && i < run.first + run.count) != inRun)
             continue;
         std::string name;
-        if (!scan.String(members[size_t(i)].name, name))
+        if (!scan.String(owner.members[size_t(i)].name, name))
             return false;
         names.insert(name);
     }
@@ -96,7 +84,7 @@ std::shared_ptr<ZEKDocument> Patch(const ZEKDocument& now, const QByteArray& aft
         return std::make_shared<ZEKDocument>(now);
     const ZJson::sTextChange change = ZJson::Differ(before, after);
     const TextScan scan(before, before.startsWith("\xEF\xBB\xBF") ? 3 : 0);
-    const std::vector<sSpan> holders = ZJson::Holders(scan, change);
+    const std::vector<ZJson::sHolder> holders = ZJson::Holders(scan, change);
     if (holders.empty())
         return nullptr;
     // The steps to the holder whose children are replaced: a device's
@@ -108,12 +96,12 @@ std::shared_ptr<ZEKDocument> Patch(const ZEKDocument& now, const QByteArray& aft
         if (!StepTo(scan, holders[i - 1], holders[i], step))
             return nullptr;
         steps.push_back(step);
-        if (i == 2 && scan.IsObject(holders[1]) && step.name == "Apps" && scan.IsArray(holders[2]))
+        if (i == 2 && scan.IsObject(holders[1].value) && step.name == "Apps" && scan.IsArray(holders[2].value))
             chosen = 2;
     }
-    const sSpan holder = holders[chosen];
-    const bool array = scan.IsArray(holder);
-    const sChangedRun run = ZJson::Run(scan, holder, change);
+    const ZJson::sHolder& holder = holders[chosen];
+    const bool array = scan.IsArray(holder.value);
+    const sChangedRun run = ZJson::Run(holder, change);
     Json::Value parsed;
     if (!ReadRun(after, run.after, array, int(chosen), parsed))
         return nullptr;

@@ -626,7 +626,7 @@ TEST_F(DriverSettings, ReloadsOfAFewChangesReadAsTheWholeFile)
       {"AppPath": "  ", "CombKeys": {"5": {"EKFunc": 22}}})", true},
         {"a member of the device", R"("RotateAngle": 90)", R"("RotateAngle": 180)", true},
         {"a number with a leading zero", R"("RotateAngle": 180)", R"("RotateAngle": 0180)", false},
-        {"a name the device has", R"("RotateAngle": 180)", R"("RotateAngle": 180, "MouseSpeed": 3)", false},
+        {"a name the device has", R"("RotateAngle": 180)", R"("RotateAngle": 180, "Left": 3)", false},
         {"an entry added, the same path twice", R"({"AppPath": "/B/krita.app",)",
          R"({"AppPath": "/A/KRITA.app", "KeyGroup": {"1": {"HKeys": {"key0": {"EKFunc": 40}}}}},
       {"AppPath": "/B/krita.app",)", true},

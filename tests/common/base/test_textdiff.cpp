@@ -56,23 +56,27 @@ TEST(TextDiff, FindsTheInnermostRunOfChildrenThatHoldsAChange)
             EXPECT_EQ(before.left(change.start), after.left(change.start));
             EXPECT_EQ(before.mid(change.oldLimit), after.mid(change.newLimit));
             const TextScan scan(before, bom.size());
-            const std::vector<sSpan> holders = ZJson::Holders(scan, change);
+            const std::vector<ZJson::sHolder> holders = ZJson::Holders(scan, change);
             ASSERT_EQ(int(holders.size()), row.holders);
             if (holders.empty())
                 continue;
             for (size_t i = 1; i < holders.size(); ++i) {
-                EXPECT_LT(holders[i - 1].start, holders[i].start);
-                EXPECT_GT(holders[i - 1].limit, holders[i].limit);
+                EXPECT_LT(holders[i - 1].value.start, holders[i].value.start);
+                EXPECT_GT(holders[i - 1].value.limit, holders[i].value.limit);
+                // Its place among the children of the one above.
+                const sSpan place = holders[i - 1].children.at(size_t(holders[i].place));
+                EXPECT_LE(place.start, holders[i].value.start);
+                EXPECT_EQ(place.limit, holders[i].value.limit);
             }
-            const sChangedRun run = ZJson::Run(scan, holders.back(), change);
+            const sChangedRun run = ZJson::Run(holders.back(), change);
             EXPECT_EQ(run.first, row.first);
             EXPECT_EQ(run.count, row.count);
             EXPECT_EQ(Bytes(after, run.after), QByteArray(row.run));
             // The rest of the new text is the old one's.
             EXPECT_EQ(before.left(run.before.start) + Bytes(after, run.after) + before.mid(run.before.limit), after);
             // Every holder's run holds the change too.
-            for (const sSpan h : holders) {
-                const sChangedRun outer = ZJson::Run(scan, h, change);
+            for (const ZJson::sHolder& h : holders) {
+                const sChangedRun outer = ZJson::Run(h, change);
                 EXPECT_LE(outer.before.start, change.start);
                 EXPECT_GE(outer.before.limit, change.oldLimit);
                 EXPECT_LE(outer.first + outer.count, outer.children);
