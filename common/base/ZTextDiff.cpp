@@ -34,16 +34,23 @@ sSpan ValueOf(const sHolder& h, size_t i) { return h.members.empty() ? h.childre
 
 sTextChange Differ(const QByteArray& before, const QByteArray& after)
 {
-    const int shorter = std::min(before.size(), after.size());
-    const char* a = before.constData();
-    const char* b = after.constData();
+    return Differ(before, {0, before.size()}, after, {0, after.size()});
+}
+
+sTextChange Differ(const QByteArray& before, sSpan was, const QByteArray& after, sSpan now)
+{
+    const int shorter = std::min(was.limit - was.start, now.limit - now.start);
+    const char* a = before.constData() + was.start;
+    const char* b = after.constData() + now.start;
     int start = 0;
     while (start < shorter && a[start] == b[start])
         ++start;
+    const char* aEnd = before.constData() + was.limit;
+    const char* bEnd = after.constData() + now.limit;
     int end = 0;
-    while (end < shorter - start && a[before.size() - 1 - end] == b[after.size() - 1 - end])
+    while (end < shorter - start && aEnd[-1 - end] == bEnd[-1 - end])
         ++end;
-    return {start, before.size() - end, after.size() - end};
+    return {was.start + start, was.limit - end, now.limit - end, now.start - was.start};
 }
 
 std::vector<sHolder> Holders(const TextScan& before, const sTextChange& change)
@@ -93,7 +100,7 @@ sChangedRun Run(const sHolder& h, const sTextChange& change)
         run.before.limit = holder.limit - 1;
         run.count = n - run.first;
     }
-    run.after = {run.before.start, run.before.limit + change.Shift()};
+    run.after = {run.before.start + change.delta, run.before.limit + change.Shift()};
     return run;
 }
 

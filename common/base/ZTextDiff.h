@@ -11,16 +11,22 @@
 namespace ZJson {
 
 // The bytes the texts differ in: [start, oldLimit) of the old text became
-// [start, newLimit) of the new one; all before and after is the same.
+// [start + delta, newLimit) of the new one; all before and after is the
+// same (before it moved by `delta`, after it by Shift()). `delta` is 0 for
+// two whole texts, and where a change in one value is told apart from
+// changes before it.
 struct sTextChange {
     int start = 0;
     int oldLimit = 0;
     int newLimit = 0;
+    int delta = 0;
     int Shift() const { return newLimit - oldLimit; }
 };
 
 // The longest common start and end of the two texts.
 sTextChange Differ(const QByteArray& before, const QByteArray& after);
+// The same for value `was` of the old text that became `now` of the new one.
+sTextChange Differ(const QByteArray& before, sSpan was, const QByteArray& after, sSpan now);
 
 // An object or array of the old text that holds the change between its
 // brackets (which stay), with its children as found (each scan of a large

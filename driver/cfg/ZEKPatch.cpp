@@ -4,6 +4,8 @@
 #include "common/base/ZTextDiff.h"
 #include "common/text/ZStrCoding.h"
 
+#include <cstring>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -73,6 +75,108 @@ bool Names(const TextScan& scan, const ZJson::sHolder& owner, const sChangedRun&
     return true;
 }
 
+// Entries [first, first + count) of a device replaced by `parsed`; the
+// others are shared.
+bool ReplaceEntries(ZEKDocument::AppsMap& apps, const std::string& dev, const sChangedRun& run, Json::Value& parsed)
+{
+    const auto old = apps.find(dev);
+    if (old == apps.end() || int(old->second->entries.size()) != run.children)
+        return false;
+    const std::vector<ZEKDocument::Entry>& was = old->second->entries;
+    std::vector<ZEKDocument::Entry> entries;
+    entries.reserve(was.size() - size_t(run.count) + parsed.size());
+    entries.insert(entries.end(), was.begin(), was.begin() + run.first);
+    for (Json::Value& e : parsed)
+        entries.push_back(std::make_shared<const Json::Value>(std::move(e)));
+    entries.insert(entries.end(), was.begin() + run.first + run.count, was.end());
+    old->second = ZEKDocument::Index(std::move(entries));
+    return true;
+}
+
+// A device node whose changes lie in its entries and in other members:
+// its members matched by name with the new text's, each that differs read
+// alone, and its entries by the run of them that changed. The new node's
+// text without its members' values (names, separators, comments) must read
+// whole by itself.
+std::shared_ptr<ZEKDocument> ByMembers(const ZEKDocument& now, const TextScan& scan,
+                                       const std::vector<ZJson::sHolder>& holders, const std::string& dev,
+                                       const QByteArray& after, const ZJson::sTextChange& change)
+{
+    const QByteArray& before = now.source;
+    const ZJson::sHolder& node = holders[1];
+    const sSpan newNode{node.value.start, node.value.limit + change.Shift()};
+    const TextScan newScan(after, scan.Base());
+    const std::vector<ZJson::sMember> members = newScan.Members(newNode);
+    // The node's frame, each value as 0, read as deep as the node lies.
+    QByteArray frame = "{\"a\":";
+    int at = newNode.start;
+    for (const ZJson::sMember& m : members) {
+        frame += after.mid(at, m.value.start - at);
+        frame += '0';
+        at = m.value.limit;
+    }
+    frame += after.mid(at, newNode.limit - at);
+    frame += '}';
+    Json::Value names;
+    if (frame.contains('\0') || !ZStrCoding::ParseJsonFile(frame.constData(), frame.constData() + frame.size(), names))
+        return nullptr;
+    std::map<std::string, sSpan> old;
+    for (const ZJson::sMember& m : node.members) {
+        std::string name;
+        if (!scan.String(m.name, name))
+            return nullptr;
+        old[name] = m.value;
+    }
+    ZEKDocument::AppsMap apps = now.AllApps();
+    Json::Value rest = now.Root();
+    Json::Value& devNode = rest[dev];
+    if (!devNode.isObject())
+        return nullptr;
+    std::set<std::string> seen;
+    for (const ZJson::sMember& m : members) {
+        std::string name;
+        if (!newScan.String(m.name, name))
+            return nullptr;
+        seen.insert(name);
+        const auto was = old.find(name);
+        if (was != old.end() && was->second.limit - was->second.start == m.value.limit - m.value.start
+            && std::memcmp(before.constData() + was->second.start, after.constData() + m.value.start,
+                           size_t(m.value.limit - m.value.start)) == 0)
+            continue;   // as it was
+        if (name == "Apps" && was != old.end() && scan.IsArray(was->second) && newScan.IsArray(m.value)
+            && apps.count(dev)) {
+            // The run of entries that changed.
+            const ZJson::sTextChange inner = ZJson::Differ(before, was->second, after, m.value);
+            const std::vector<ZJson::sHolder> in = ZJson::Holders(scan, inner);
+            if (in.size() < 3 || in[2].value.start != was->second.start)
+                return nullptr;
+            const sChangedRun run = ZJson::Run(in[2], inner);
+            Json::Value parsed;
+            if (!ReadRun(after, run.after, true, 2, parsed) || (parsed.empty() && run.count < run.children)
+                || !ReplaceEntries(apps, dev, run, parsed))
+                return nullptr;
+            continue;
+        }
+        Json::Value read;
+        if (!ReadRun(after, {m.name.start, m.value.limit}, false, 1, read))
+            return nullptr;
+        devNode[name].swap(read[name]);
+        if (name == "Apps") {
+            apps.erase(dev);
+            if (ZEKDocument::AppsPtr taken = ZEKDocument::TakeApps(devNode))
+                apps[dev] = std::move(taken);
+        }
+    }
+    for (const auto& was : old) {
+        if (seen.count(was.first))
+            continue;
+        devNode.removeMember(was.first);
+        if (was.first == "Apps")
+            apps.erase(dev);
+    }
+    return std::make_shared<ZEKDocument>(std::move(rest), std::move(apps));
+}
+
 } // namespace
 
 std::shared_ptr<ZEKDocument> Patch(const ZEKDocument& now, const QByteArray& after)
@@ -102,6 +206,12 @@ std::shared_ptr<ZEKDocument> Patch(const ZEKDocument& now, const QByteArray& aft
     const ZJson::sHolder& holder = holders[chosen];
     const bool array = scan.IsArray(holder.value);
     const sChangedRun run = ZJson::Run(holder, change);
+    std::set<std::string> replaced;
+    if (!array && !Names(scan, holder, run, true, replaced))
+        return nullptr;
+    // A device's entries and other members changed: each read alone.
+    if (chosen == 1 && replaced.count("Apps") && scan.IsArray(scan.Member(holder.value, "Apps")))
+        return ByMembers(now, scan, holders, steps[0].name, after, change);
     Json::Value parsed;
     if (!ReadRun(after, run.after, array, int(chosen), parsed))
         return nullptr;
@@ -109,10 +219,9 @@ std::shared_ptr<ZEKDocument> Patch(const ZEKDocument& now, const QByteArray& aft
     // take its place, unless it was all of them.
     if (parsed.empty() && run.count < run.children)
         return nullptr;
-    std::set<std::string> replaced;
     if (!array) {
         std::set<std::string> kept;
-        if (!Names(scan, holder, run, false, kept) || !Names(scan, holder, run, true, replaced))
+        if (!Names(scan, holder, run, false, kept))
             return nullptr;
         for (const std::string& name : parsed.getMemberNames()) {
             if (kept.count(name))
@@ -122,21 +231,10 @@ std::shared_ptr<ZEKDocument> Patch(const ZEKDocument& now, const QByteArray& aft
 
     ZEKDocument::AppsMap apps = now.AllApps();
     if (chosen == 2 && steps[1].name == "Apps") {
-        // Entries replaced: the others are shared.
-        const auto old = apps.find(steps[0].name);
-        if (old == apps.end() || int(old->second->entries.size()) != run.children)
+        if (!ReplaceEntries(apps, steps[0].name, run, parsed))
             return nullptr;
-        const std::vector<ZEKDocument::Entry>& was = old->second->entries;
-        std::vector<ZEKDocument::Entry> entries;
-        entries.reserve(was.size() - size_t(run.count) + parsed.size());
-        entries.insert(entries.end(), was.begin(), was.begin() + run.first);
-        for (Json::Value& e : parsed)
-            entries.push_back(std::make_shared<const Json::Value>(std::move(e)));
-        entries.insert(entries.end(), was.begin() + run.first + run.count, was.end());
-        old->second = ZEKDocument::Index(std::move(entries));
         return std::make_shared<ZEKDocument>(now.Root(), std::move(apps));
     }
-
     // A change of the nodes without the entries: a copy of them, changed.
     Json::Value rest = now.Root();
     Json::Value* node = &rest;

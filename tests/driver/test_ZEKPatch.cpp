@@ -31,11 +31,16 @@ const char* const kBefore = R"({
 })";
 
 // `text` with `from` replaced by `to` (which must be there once).
-QByteArray Changed(const char* from, const char* to)
+QByteArray Changed(const char* from, const char* to, QByteArray text = kBefore)
 {
-    QByteArray text(kBefore);
     EXPECT_EQ(text.count(from), 1) << from;
     return text.replace(from, to);
+}
+
+// An entry's key changed, and `from` replaced by `to` elsewhere.
+QByteArray AndAnEntry(const char* from, const char* to)
+{
+    return Changed(from, to, Changed(R"("EKFunc": 3)", R"("EKFunc": 33)"));
 }
 
 Json::Value Parsed(const QByteArray& text)
@@ -102,6 +107,17 @@ TEST(DocumentPatch, AFewChangesReadAsTheWholeTextAndShareTheEntriesThatStay)
          Changed(R"("Apps": [{"AppPath": "/B/Six.app"}, {"AppPath": "/B/Seven.app"}], )", ""), 5},
         {"a device added", Changed(R"("OTHER": {)", R"("NEW": {"Apps": [{"AppPath": "/C/Nine.app"}]}, "OTHER": {)"),
          5},
+        {"an entry and members after the entries",
+         AndAnEntry(R"("Ctr0X": 0, "Ctr0Y": 0,)", R"("Ctr0X": 327, "Ctr0Y": 327, "DPens": {"PenID_0": {}},)"), 6},
+        {"an entry and a member before the entries", AndAnEntry(R"("KeyCfgGroupNum": 0)", R"("KeyCfgGroupNum": 1)"),
+         6},
+        {"an entry and a member removed", AndAnEntry(R"("DormantTime": 0,)", ""), 6},
+        {"an entry moved, a member added",
+         Changed(R"("Bottom": 1.0,)", R"("Bottom": 1.0, "Brightness": 3,)",
+                 Changed(R"({"AppPath": "/A/One.app", "HKeys": {"key0": {"EKFunc": 1}}},)", "")
+                     .replace(R"({"AppPath": "/A/Five.app", "HKeys": {"key0": {"EKFunc": 5}}})",
+                              R"({"AppPath": "/A/Five.app", "HKeys": {"key0": {"EKFunc": 5}}},
+      {"AppPath": "/A/One.app", "HKeys": {"key0": {"EKFunc": 1}}})")), 2},
         {"a comment in an entry", Changed(R"({"AppPath": "/A/One.app", )", R"({"AppPath": /* one */ "/A/One.app", )"),
          6},
     };
@@ -148,6 +164,20 @@ TEST(DocumentPatch, NoDocumentIsMadeWhenWhatChangedDoesNotReadWhole)
         {"a lone surrogate escape", Changed(R"("/A/Three.app")", R"("/A/Th\ud800ree.app")")},
         {"an open comment", Changed(R"("Ctr0X": 0,)", R"("Ctr0X": 0, /* )")},
         {"a line comment over a brace", Changed(R"({"AppPath": "/B/Seven.app"})", R"({"AppPath": "/B/Seven.app"} // )")},
+        {"an entry and a number with a leading zero", AndAnEntry(R"("Ctr0X": 0,)", R"("Ctr0X": 00,)")},
+        {"an entry and a comma missing", AndAnEntry(R"("Ctr0X": 0,)", R"("Ctr0X": 0)")},
+        {"an entry and a name the device has", AndAnEntry(R"("Ctr0X": 0,)", R"("Ctr0X": 0, "Bottom": 2,)")},
+        {"an entry and a zero byte in a comment", AndAnEntry(R"("Ctr0X": 0,)", "\"Ctr0X\": 0, /* \0 */")},
+        {"an entry and an open comment", AndAnEntry(R"("HKeys": {"key0": {"EKFunc": 9}})", R"(/* "HKeys": {})")},
+        {"a damaged entry and a member", AndAnEntry(R"("EKFunc": 2)", R"("EKFunc": 02)")
+                                              .replace(R"("Ctr0X": 0,)", R"("Ctr0X": 1,)")},
+        {"an entry and a comma behind the last entry",
+         AndAnEntry(R"({"AppPath": "/A/Five.app", "HKeys": {"key0": {"EKFunc": 5}}})",
+                    R"({"AppPath": "/A/Five.app", "HKeys": {"key0": {"EKFunc": 5}}},)")
+             .replace(R"("Ctr0X": 0,)", R"("Ctr0X": 1,)")},
+        {"an entry and the entries' bracket gone",
+         AndAnEntry(R"({"AppPath": "/A/Five.app", "HKeys": {"key0": {"EKFunc": 5}}}
+    ],)", R"({"AppPath": "/A/Five.app", "HKeys": {"key0": {"EKFunc": 5}}},)")},
         {"text after the root", QByteArray(kBefore) + "x"},
         {"the root cut short", QByteArray(kBefore).left(100)},
         {"another root", Changed("{\n  \"DEV\"", "[\n  \"DEV\"")},

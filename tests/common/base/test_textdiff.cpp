@@ -82,5 +82,28 @@ TEST(TextDiff, FindsTheInnermostRunOfChildrenThatHoldsAChange)
                 EXPECT_LE(outer.first + outer.count, outer.children);
             }
         }
+        // The same change in a value that a change before it moved.
+        SCOPED_TRACE(std::string(row.name) + ", moved");
+        const QByteArray head[] = {R"({"pad": "a", "v": )", R"({"pad": "abcdef", "v": )"};
+        const QByteArray before = head[0] + row.before + "}";
+        const QByteArray after = head[1] + row.after + "}";
+        const sSpan was{head[0].size(), before.size() - 1};
+        const sSpan now{head[1].size(), after.size() - 1};
+        const ZJson::sTextChange change = ZJson::Differ(before, was, after, now);
+        EXPECT_EQ(change.delta, now.start - was.start);
+        EXPECT_EQ(before.mid(was.start, change.start - was.start), after.mid(now.start, change.start - was.start));
+        EXPECT_EQ(before.mid(change.oldLimit, was.limit - change.oldLimit),
+                  after.mid(change.newLimit, now.limit - change.newLimit));
+        const std::vector<ZJson::sHolder> holders = ZJson::Holders(TextScan(before, 0), change);
+        if (row.holders == 0 || std::string(row.name) == "no change")
+            continue;   // the value's own brackets changed: its holder is the root
+        ASSERT_EQ(int(holders.size()), row.holders + 1);
+        const sChangedRun run = ZJson::Run(holders.back(), change);
+        EXPECT_EQ(run.first, row.first);
+        EXPECT_EQ(run.count, row.count);
+        EXPECT_EQ(Bytes(after, run.after), QByteArray(row.run));
+        EXPECT_EQ(before.mid(was.start, run.before.start - was.start) + Bytes(after, run.after)
+                      + before.mid(run.before.limit, was.limit - run.before.limit),
+                  after.mid(now.start, now.limit - now.start));
     }
 }
