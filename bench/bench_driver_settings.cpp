@@ -275,9 +275,10 @@ void WholeReload(benchmark::State& state, int curves)
 void BM_TabletReload_ApplicationEntries(benchmark::State& state) { WholeReload(state, 3); }
 BENCHMARK(BM_TabletReload_ApplicationEntries)->Arg(20)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
-// What a connect's save asks of the driver: a file saved again with a few
-// members of the device changed (those after its entries, as the save of a
-// tablet's first connect changes them).
+// What a save of the configuration application asks of the driver: a file
+// saved again with a few members changed, `range(1)` 0: of the device after
+// its entries (as the save of a tablet's first connect changes them), 1:
+// those and one entry's path.
 void BM_TabletReload_FewChanges(benchmark::State& state)
 {
     QTemporaryDir dir;
@@ -286,14 +287,16 @@ void BM_TabletReload_FewChanges(benchmark::State& state)
     QByteArray other = text;
     other.replace("\"ScreenNum\":0", "\"ScreenNum\":1,\"PenFuncOpt\":8");
     other.replace("\"TabFuncOpts\":7", "\"TabFuncOpts\":5");
-    if (other.size() == text.size()) {
+    if (state.range(1) == 1)
+        other.replace("\"/Applications/App1.app\"", "\"/Applications/App1b.app\"");
+    if (other.size() != text.size() + 15 + int(state.range(1))) {
         state.SkipWithError("the members to change are not in the file");
         return;
     }
     const QByteArray texts[2] = {text, other};
     Reloads(state, path, texts);
 }
-BENCHMARK(BM_TabletReload_FewChanges)->Arg(20)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TabletReload_FewChanges)->ArgsProduct({{20, 1000, 20000}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 // `range(0)` entries, each with a curve of its own.
 void BM_TabletReload_DistinctCurves(benchmark::State& state) { WholeReload(state, 0); }
