@@ -3,10 +3,12 @@
 // did not change, and is never made when what changed does not read whole.
 #include "driver/cfg/ZEKPatch.h"
 
+#include "common/files/ZUserFile.h"
 #include "common/text/ZStrCoding.h"
 
 #include <QByteArray>
 #include <gtest/gtest.h>
+#include <random>
 #include <set>
 #include <string>
 
@@ -199,4 +201,37 @@ TEST(DocumentPatch, OnlyADocumentOfItsOwnTextWithoutWritersChangesIsPatched)
     stepped.SetDisplay("DEV", 1);
     EXPECT_FALSE(Patch(stepped, after));
     EXPECT_TRUE(Patch(*now, after));
+}
+
+// Small edits anywhere, one or two at a time: whatever a patch makes is
+// what the common rule reads whole from the same text, and a text it does
+// not read whole is never patched.
+TEST(DocumentPatch, EveryPatchOfAnEditedTextIsTheWholeReadOfIt)
+{
+    const std::shared_ptr<ZEKDocument> now = DocumentOf(kBefore);
+    static const char kBytes[] = "{}[],:\"0 9-.e\\/*\nax\0\xc3";
+    const QByteArray bytes(kBytes, int(sizeof kBytes) - 1);
+    std::mt19937 random(20261217);
+    const auto pick = [&random](int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(random)); };
+    int patched = 0;
+    for (int round = 0; round < 3000; ++round) {
+        QByteArray text = kBefore;
+        for (int edits = 1 + pick(2); edits > 0; --edits) {
+            const int at = pick(text.size());
+            switch (pick(4)) {
+            case 0: text.insert(at, bytes[pick(bytes.size())]); break;
+            case 1: text.remove(at, 1 + pick(6)); break;
+            case 2: text[at] = bytes[pick(bytes.size())]; break;
+            default: text.insert(at, text.mid(pick(text.size()), 1 + pick(40))); break;
+            }
+        }
+        const std::shared_ptr<ZEKDocument> doc = Patch(*now, text);
+        if (!doc)
+            continue;
+        ++patched;
+        const ZUserFile::sRead read = ZUserFile::Judge(text);
+        ASSERT_EQ(read.state, ZUserFile::State::Whole) << text.toStdString();
+        ASSERT_EQ(doc->Whole(), read.value) << text.toStdString();
+    }
+    EXPECT_GT(patched, 100);
 }
