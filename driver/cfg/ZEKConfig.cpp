@@ -510,15 +510,18 @@ bool ZEKConfig::LoadConfig(const QString& path)
     }
     if (doc) {
         QMutexLocker write(&g_writeLock);
-        // Made from the document in force, unless a writer changed it since.
         if (InForce() == now) {
             doc->source = read.text;
             Replace(doc);
             return true;
         }
     }
-    if (doc && (read = ZUserFile::Judge(read.text)).state != ZUserFile::State::Whole)
-        return false;   // found whole: never here
+    if (doc) {
+        // A writer changed the document in force meanwhile: the text read whole.
+        read = ZUserFile::Judge(read.text);
+        if (read.state != ZUserFile::State::Whole)
+            return false;
+    }
     Json::Value root;
     root.swap(read.value);
     QMutexLocker write(&g_writeLock);
