@@ -52,9 +52,12 @@ Json::Value Parsed(const QByteArray& text)
     return v;
 }
 
+// As a load reads it whole.
 std::shared_ptr<ZEKDocument> DocumentOf(const QByteArray& text)
 {
-    auto doc = std::make_shared<ZEKDocument>(Parsed(text));
+    ZUserFile::sRead read = ZUserFile::Judge(text);
+    EXPECT_EQ(read.state, ZUserFile::State::Whole) << text.data();
+    auto doc = std::make_shared<ZEKDocument>(std::move(read.value));
     doc->source = text;
     return doc;
 }
@@ -208,30 +211,37 @@ TEST(DocumentPatch, OnlyADocumentOfItsOwnTextWithoutWritersChangesIsPatched)
 // not read whole is never patched.
 TEST(DocumentPatch, EveryPatchOfAnEditedTextIsTheWholeReadOfIt)
 {
-    const std::shared_ptr<ZEKDocument> now = DocumentOf(kBefore);
     static const char kBytes[] = "{}[],:\"0 9-.e\\/*\nax\0\xc3";
     const QByteArray bytes(kBytes, int(sizeof kBytes) - 1);
+    // As written, and after a byte-order mark with comments.
+    const QByteArray starts[] = {
+        kBefore,
+        "\xEF\xBB\xBF" + Changed(R"("Bottom": 1.0,)", "// the area\n    \"Bottom\": 1.0, /* mapped */"),
+    };
     std::mt19937 random(20261217);
     const auto pick = [&random](int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(random)); };
-    int patched = 0;
-    for (int round = 0; round < 3000; ++round) {
-        QByteArray text = kBefore;
-        for (int edits = 1 + pick(2); edits > 0; --edits) {
-            const int at = pick(text.size());
-            switch (pick(4)) {
-            case 0: text.insert(at, bytes[pick(bytes.size())]); break;
-            case 1: text.remove(at, 1 + pick(6)); break;
-            case 2: text[at] = bytes[pick(bytes.size())]; break;
-            default: text.insert(at, text.mid(pick(text.size()), 1 + pick(40))); break;
+    for (const QByteArray& start : starts) {
+        const std::shared_ptr<ZEKDocument> now = DocumentOf(start);
+        int patched = 0;
+        for (int round = 0; round < 3000; ++round) {
+            QByteArray text = start;
+            for (int edits = 1 + pick(2); edits > 0; --edits) {
+                const int at = pick(text.size());
+                switch (pick(4)) {
+                case 0: text.insert(at, bytes[pick(bytes.size())]); break;
+                case 1: text.remove(at, 1 + pick(6)); break;
+                case 2: text[at] = bytes[pick(bytes.size())]; break;
+                default: text.insert(at, text.mid(pick(text.size()), 1 + pick(40))); break;
+                }
             }
+            const std::shared_ptr<ZEKDocument> doc = Patch(*now, text);
+            if (!doc)
+                continue;
+            ++patched;
+            const ZUserFile::sRead read = ZUserFile::Judge(text);
+            ASSERT_EQ(read.state, ZUserFile::State::Whole) << text.toStdString();
+            ASSERT_EQ(doc->Whole(), read.value) << text.toStdString();
         }
-        const std::shared_ptr<ZEKDocument> doc = Patch(*now, text);
-        if (!doc)
-            continue;
-        ++patched;
-        const ZUserFile::sRead read = ZUserFile::Judge(text);
-        ASSERT_EQ(read.state, ZUserFile::State::Whole) << text.toStdString();
-        ASSERT_EQ(doc->Whole(), read.value) << text.toStdString();
+        EXPECT_GT(patched, 100);
     }
-    EXPECT_GT(patched, 100);
 }
