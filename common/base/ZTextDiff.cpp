@@ -11,7 +11,9 @@ bool Within(sSpan holder, const sTextChange& change)
     return holder.start < change.start && change.oldLimit < holder.limit;
 }
 
-sHolder HolderOf(const TextScan& scan, sSpan value, int place)
+} // namespace
+
+sHolder Holder(const TextScan& scan, sSpan value, int place)
 {
     sHolder h;
     h.value = value;
@@ -26,6 +28,8 @@ sHolder HolderOf(const TextScan& scan, sSpan value, int place)
         h.children.push_back({m.name.start, m.value.limit});
     return h;
 }
+
+namespace {
 
 // The value of a holder's child `i`.
 sSpan ValueOf(const sHolder& h, size_t i) { return h.members.empty() ? h.children[i] : h.members[i].value; }
@@ -59,7 +63,7 @@ std::vector<sHolder> Holders(const TextScan& before, const sTextChange& change)
     const sSpan root = before.Root();
     if (!root.Valid() || !Within(root, change))
         return holders;
-    holders.push_back(HolderOf(before, root, -1));
+    holders.push_back(Holder(before, root, -1));
     for (;;) {
         const sHolder& h = holders.back();
         // Children lie in order: the first that ends past the change's start.
@@ -71,7 +75,7 @@ std::vector<sHolder> Holders(const TextScan& before, const sTextChange& change)
         const sSpan v = ValueOf(h, i);
         if (!(before.IsObject(v) || before.IsArray(v)) || !Within(v, change))
             break;
-        holders.push_back(HolderOf(before, v, int(i)));
+        holders.push_back(Holder(before, v, int(i)));
     }
     return holders;
 }

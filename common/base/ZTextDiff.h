@@ -41,6 +41,8 @@ struct sHolder {
 // The holders of the change in the scanned old text, outermost first: the
 // root first. None when the change is not within the root's braces.
 std::vector<sHolder> Holders(const TextScan& before, const sTextChange& change);
+// Value `value` (an object or array) of the scanned old text as a holder.
+sHolder Holder(const TextScan& before, sSpan value, int place = -1);
 
 // The run of whole children (members, elements) of a holder that the change
 // lies in, with what lies between them: children [first, first + count) of

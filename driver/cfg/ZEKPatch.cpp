@@ -147,10 +147,9 @@ std::shared_ptr<ZEKDocument> ByMembers(const ZEKDocument& now, const TextScan& s
             && apps.count(dev)) {
             // The run of entries that changed.
             const ZJson::sTextChange inner = ZJson::Differ(before, was->second, after, m.value);
-            const std::vector<ZJson::sHolder> in = ZJson::Holders(scan, inner);
-            if (in.size() < 3 || in[2].value.start != was->second.start)
-                return nullptr;
-            const sChangedRun run = ZJson::Run(in[2], inner);
+            if (inner.start <= was->second.start || inner.oldLimit >= was->second.limit)
+                return nullptr;   // its brackets changed
+            const sChangedRun run = ZJson::Run(ZJson::Holder(scan, was->second), inner);
             Json::Value parsed;
             if (!ReadRun(after, run.after, true, 2, parsed) || (parsed.empty() && run.count < run.children)
                 || !ReplaceEntries(apps, dev, run, parsed))
