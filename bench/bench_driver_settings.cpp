@@ -2,7 +2,8 @@
 // pen options, mouse speed) looked up from the driver's settings reader, and
 // read from the tablet's snapshots as a report reads them, each alone and
 // while another thread reloads; the whole reload of a file with many
-// application entries (the file, then the tablet); the first report after
+// application entries (the file, then the tablet), and the reload of one
+// saved again with a few members changed; the first report after
 // another application came to the front; and what a report waits for after
 // a reload, a dial step or a display switch.
 #include "bench/BenchEntries.h"
@@ -211,14 +212,13 @@ double HeapInUseMB()
     return double(m.uordblks + m.hblkhd) / (1024.0 * 1024.0);
 }
 
-// The whole reload mail 4 asks for: the settings file read into a new
-// document, then the tablet's settings built from it. Counters: the two
-// steps' shares, and how much more heap the process holds after a reload
-// than before the first (the document and what the tablet keeps).
-void WholeReload(benchmark::State& state, int curves)
+// The reload mail 4 asks for: the settings file read into a new document,
+// then the tablet's settings built from it. Each reload reads `texts` in
+// turn (written before it, untimed). Counters: the two steps' shares, and
+// how much more heap the process holds after a reload than before the
+// first (the document and what the tablet keeps).
+void Reloads(benchmark::State& state, const QString& path, const QByteArray (&texts)[2])
 {
-    QTemporaryDir dir;
-    const QString path = WriteEntries(dir, int(state.range(0)), curves);
     ZCmd::InitCmdObj();
     Drv::AppConfig::SetEKeyCfgFilePath(path);
     Platform::Displays::SetSimulated({{0, 0, 0, 1920, 1080, "A"}});
@@ -226,7 +226,15 @@ void WholeReload(benchmark::State& state, int curves)
     double fileMs = 0, tabletMs = 0, peak = before;
     {
         Drv::ZTabletObj tablet(BenchTabletItem(), "V633_1");
+        Drv::ZEKConfig::LoadConfig(path);
+        size_t n = 0;
         for (auto _ : state) {
+            state.PauseTiming();
+            QFile f(path);
+            f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+            f.write(texts[++n % 2]);
+            f.close();
+            state.ResumeTiming();
             QElapsedTimer t;
             t.start();
             Drv::ZEKConfig::LoadConfig(path);
@@ -245,9 +253,50 @@ void WholeReload(benchmark::State& state, int curves)
     Drv::ZEKConfig::Clear();
 }
 
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+// The whole file read each time: the two texts differ from their first
+// byte on.
+void WholeReload(benchmark::State& state, int curves)
+{
+    QTemporaryDir dir;
+    const QString path = WriteEntries(dir, int(state.range(0)), curves);
+    const QByteArray text = ReadAll(path);
+    const QByteArray texts[2] = {text, " " + text};
+    Reloads(state, path, texts);
+}
+
 // `range(0)` entries with three curves between them.
 void BM_TabletReload_ApplicationEntries(benchmark::State& state) { WholeReload(state, 3); }
 BENCHMARK(BM_TabletReload_ApplicationEntries)->Arg(20)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+// What a save of the configuration application asks of the driver: a file
+// saved again with a few members changed, `range(1)` 0: of the device after
+// its entries (as the save of a tablet's first connect changes them), 1:
+// those and one entry's path.
+void BM_TabletReload_FewChanges(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString path = WriteEntries(dir, int(state.range(0)), 3);
+    const QByteArray text = ReadAll(path);
+    QByteArray other = text;
+    other.replace("\"ScreenNum\":0", "\"ScreenNum\":1,\"PenFuncOpt\":8");
+    other.replace("\"TabFuncOpts\":7", "\"TabFuncOpts\":5");
+    if (state.range(1) == 1)
+        other.replace("\"/Applications/App1.app\"", "\"/Applications/App1b.app\"");
+    if (other.size() != text.size() + 15 + int(state.range(1))) {
+        state.SkipWithError("the members to change are not in the file");
+        return;
+    }
+    const QByteArray texts[2] = {text, other};
+    Reloads(state, path, texts);
+}
+BENCHMARK(BM_TabletReload_FewChanges)->ArgsProduct({{20, 1000, 20000}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 // `range(0)` entries, each with a curve of its own.
 void BM_TabletReload_DistinctCurves(benchmark::State& state) { WholeReload(state, 0); }

@@ -217,6 +217,16 @@ std::vector<sSpan> TextScan::Elements(sSpan array) const
     return elements;
 }
 
+std::vector<sMember> TextScan::Members(sSpan owner) const
+{
+    std::vector<sMember> members;
+    ForMembers(owner, [&](sSpan name, sSpan value) {
+        members.push_back({name, value});
+        return false;
+    });
+    return members;
+}
+
 Json::Value TextScan::Read(sSpan v) const
 {
     if (!Kind(v))

@@ -22,6 +22,12 @@ struct sSpan {
     bool Valid() const { return start >= 0; }
 };
 
+// A member of an object: its name (the string) and its value.
+struct sMember {
+    sSpan name;
+    sSpan value;
+};
+
 class TextScan {
 public:
     // The text's value begins at `base` (after a byte-order mark); `text`
@@ -40,9 +46,8 @@ public:
     bool Empty(sSpan owner) const;
     // The elements of an array, in order; none for another value.
     std::vector<sSpan> Elements(sSpan array) const;
-    // `visit(name, value)` for each member until it gives true; false when
-    // none did.
-    bool ForMembers(sSpan owner, const std::function<bool(sSpan name, sSpan value)>& visit) const;
+    // The members of an object, in order; none for another value.
+    std::vector<sMember> Members(sSpan owner) const;
     // The value as jsoncpp reads it; null when none.
     Json::Value Read(sSpan v) const;
     // The text of a string value, its escapes read; false for another value.
@@ -52,6 +57,9 @@ private:
     // Objects of this size and more have their members found in one pass.
     static constexpr int kIndexedSize = 1 << 16;
 
+    // `visit(name, value)` for each member until it gives true; false when
+    // none did.
+    bool ForMembers(sSpan owner, const std::function<bool(sSpan name, sSpan value)>& visit) const;
     bool IsName(sSpan name, const std::string& text) const;
     char Kind(sSpan v) const;
     int Blanks(int at) const;   // past blanks and comments

@@ -83,26 +83,35 @@ sRead Judge(const QByteArray& text, const Fits& fits, const QByteArray& known, J
     return read;
 }
 
-sRead Read(const QString& path, const Fits& fits, const QByteArray& known, Judging judging)
+bool ReadBytes(const QString& path, sRead& read)
 {
+    read = sRead();
     FinishLandings(path);
     const QFileInfo info(path);
     if (!info.exists() && !info.isSymLink())
-        return sRead();
+        return false;
     QFile file(path);
-    sRead read;
     if (!info.isFile() || !file.open(QIODevice::ReadOnly)) {
         read.state = State::Unreadable;
         read.why = info.isDir() ? QStringLiteral("a folder has its name") : file.errorString();
-        return read;
+        return false;
     }
-    QByteArray text = file.readAll();
+    read.text = file.readAll();
     if (file.error() != QFileDevice::NoError) {
         read.state = State::Unreadable;
         read.why = file.errorString();
-        return read;
+        read.text.clear();
+        return false;
     }
-    return Judge(text, fits, known, judging);
+    return true;
+}
+
+sRead Read(const QString& path, const Fits& fits, const QByteArray& known, Judging judging)
+{
+    sRead read;
+    if (!ReadBytes(path, read))
+        return read;
+    return Judge(read.text, fits, known, judging);
 }
 
 bool KeepAsideAndTell(const QString& path, const sRead& read, sFileNotice::Then then, QString* copy)

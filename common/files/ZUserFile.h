@@ -14,7 +14,7 @@
 // over, without a word to the user.
 #pragma once
 
-#include "common/base/ZJsonChange.h"
+#include "common/base/ZTextDiff.h"
 #include "common/files/ZFileNotice.h"
 
 #include <QByteArray>
@@ -63,6 +63,10 @@ sRead Judge(const QByteArray& text, const Fits& fits = {}, const QByteArray& kno
             Judging judging = Judging::Whole);
 sRead Read(const QString& path, const Fits& fits = {}, const QByteArray& known = QByteArray(),
            Judging judging = Judging::Whole);
+// Read's first half: the bytes of `path` in `read.text`, not judged yet
+// (Judge does). False, with `read` as Read gives it, for a missing or
+// unreadable file.
+bool ReadBytes(const QString& path, sRead& read);
 
 // Whether `path` may be written over now. What it holds is read again
 // (into `read`, when given): nothing or a whole text may be replaced (one

@@ -13,6 +13,7 @@
 #include "common/sys/ZPublicFuncs.h"
 #include "driver/cfg/ZEKChange.h"
 #include "driver/cfg/ZEKDocument.h"
+#include "driver/cfg/ZEKPatch.h"
 #include "driver/records/DialRecords.h"
 #include "driver/records/sEKInfo.h"
 #include "driver/sys/AppConfig.h"
@@ -419,13 +420,17 @@ private:
 };
 
 // Takes the changes the writer has not written yet into a document read
-// from `path`.
-void ApplyUnwritten(Json::Value& root, const QString& path)
+// from `path`; whether there were any.
+bool ApplyUnwritten(Json::Value& root, const QString& path)
 {
+    bool any = false;
     for (const sChange& c : FileWriter::Instance().Unwritten()) {
-        if (c.path == path)
+        if (c.path == path) {
             Apply(c, root);
+            any = true;
+        }
     }
+    return any;
 }
 
 } // namespace
@@ -447,13 +452,23 @@ bool ZEKConfig::LoadConfig(const QString& path)
     // The writer changes the file under the same lock: what it has not
     // written when the file is read is still among its changes.
     ZAutomLock lock(&OwnLock(), kOwnLockWaitMs);
-    Json::Value root;
-    ZUserFile::sRead read = lock.Held() ? ZUserFile::Read(file) : ZUserFile::sRead();
-    const bool ok = read.state == ZUserFile::State::Whole;
-    if (ok) {
-        root.swap(read.value);
-        FileWriter::Instance().Know(read.text);
+    ZUserFile::sRead read;
+    const DocPtr now = InForce();
+    DocPtr doc;
+    if (lock.Held() && ZUserFile::ReadBytes(file, read)) {
+        // A text that differs in a few places from the one the document in
+        // force was read from: only what changed is read, not while the
+        // writer has changes to take in.
+        if (!now->source.isEmpty() && FileWriter::Instance().Unwritten().empty())
+            doc = Patch(*now, read.text);
+        if (doc)
+            read.state = ZUserFile::State::Whole;
+        else
+            read = ZUserFile::Judge(read.text);
     }
+    const bool ok = read.state == ZUserFile::State::Whole;
+    if (ok)
+        FileWriter::Instance().Know(read.text);
     else if (read.state == ZUserFile::State::Damaged)
         ZUserFile::KeepAsideAndTell(file, read, sFileNotice::SettingsKept);
     if (!ok) {
@@ -461,10 +476,29 @@ bool ZEKConfig::LoadConfig(const QString& path)
                            .arg(path, lock.Held() ? QString() : QStringLiteral(" (the file is locked)")));
         return false;
     }
+    if (doc) {
+        QMutexLocker write(&g_writeLock);
+        if (InForce() == now) {
+            doc->source = read.text;
+            Replace(doc);
+            return true;
+        }
+    }
+    if (doc) {
+        // A writer changed the document in force meanwhile: the text read whole.
+        read = ZUserFile::Judge(read.text);
+        if (read.state != ZUserFile::State::Whole)
+            return false;
+    }
+    Json::Value root;
+    root.swap(read.value);
     QMutexLocker write(&g_writeLock);
-    ApplyUnwritten(root, file);
+    const bool changed = ApplyUnwritten(root, file);
     // Indexed here, not at a tablet's first lookup.
-    Replace(std::make_shared<ZEKDocument>(std::move(root)));
+    doc = std::make_shared<ZEKDocument>(std::move(root));
+    if (!changed)
+        doc->source = read.text;
+    Replace(doc);
     return true;
 }
 
@@ -825,24 +859,32 @@ unsigned ZEKConfig::PressureOnCurve(const std::vector<ZQX::POINT>& pts, int pres
 QStringList ZEKConfig::GetAllAppPath(const QString& dev)
 {
     const DocPtr doc = Current();
-    return EKApps::AllPaths(doc->DevNode(dev));
+    QStringList paths;
+    if (const ZEKDocument::sApps* apps = doc->Apps(dev)) {
+        for (const ZEKDocument::Entry& entry : apps->entries) {
+            const QString path = EKApps::PathOf(*entry);
+            if (!path.isEmpty())
+                paths.append(path);
+        }
+    }
+    return paths;
 }
 
 QString ZEKConfig::GetAppPathByIndex(const QString& dev, int index) { return GetAllAppPath(dev).value(index); }
 
 namespace {
 
-// The dial groups the document's writers stepped in the device's node
-// `from`, laid over its copy `to` as the file gets them.
-void TakeDialGroups(const ZEKDocument& doc, const Json::Value& from, Json::Value& to)
+// The dial groups the document's writers stepped in the device's node or
+// its entries, laid over its copy `to` (WholeDevNode) as the file gets them.
+void TakeDialGroups(const ZEKDocument& doc, const QString& dev, Json::Value& to)
 {
-    const Json::Value& apps = ZJson::Member(from, "Apps");
+    const ZEKDocument::sApps* apps = doc.Apps(dev);
     for (const auto& stepped : doc.DialGroups()) {
         const Json::Value* owner = std::get<0>(stepped.first);
-        Json::Value* copy = owner == &from ? &to : nullptr;
-        for (Json::ArrayIndex i = 0; !copy && apps.isArray() && i < apps.size(); ++i) {
-            if (owner == &apps[i])
-                copy = &to["Apps"][i];
+        Json::Value* copy = owner == doc.DevNode(dev) ? &to : nullptr;
+        for (size_t i = 0; !copy && apps && i < apps->entries.size(); ++i) {
+            if (owner == apps->entries[i].get())
+                copy = &to["Apps"][Json::ArrayIndex(i)];
         }
         if (copy)
             DriverMembers::SetDialGroup(*copy, std::get<1>(stepped.first),
@@ -855,14 +897,13 @@ void TakeDialGroups(const ZEKDocument& doc, const Json::Value& from, Json::Value
 bool ZEKConfig::GetCfg(const QString& dev, Json::Value& node)
 {
     const DocPtr doc = Current();
-    const Json::Value* found = doc->DevNode(dev);
-    if (!found)
+    if (!doc->DevNode(dev))
         return false;
     // As the driver reads it: with the display and dial groups it switched.
-    node = *found;
+    node = doc->WholeDevNode(dev);
     if (doc->DisplaySwitched(dev))
         DriverMembers::SetDisplay(node, doc->ScreenNum(dev));
-    TakeDialGroups(*doc, *found, node);
+    TakeDialGroups(*doc, dev, node);
     return true;
 }
 

@@ -7,7 +7,9 @@
 //
 // Threads: read threads look settings up while the mailbox thread reloads.
 // Every load builds a new document aside, indexed, and swaps it in whole, so
-// a lookup always sees one complete document (ZEKDocument.h).
+// a lookup always sees one complete document (ZEKDocument.h). A file that
+// differs in a few places from the text of the document in force makes the
+// new one from it, sharing what did not change (ZEKPatch.h).
 #pragma once
 
 #include "common/base/ZQXTypes.h"
@@ -52,7 +54,9 @@ public:
     // yet is opened on first use.
     static void Init();
     // Reads the file into a new document and takes it only when it is whole
-    // (ZUserFile); otherwise logs and keeps the settings it had. A damaged
+    // (ZUserFile; of a text changed in a few places only what changed is
+    // judged, the rest being the text read before); otherwise logs and
+    // keeps the settings it had. A damaged
     // file is kept aside (ZBadFile). The changes the file writer has not
     // written yet are taken into it.
     static bool LoadConfig(const QString& path);

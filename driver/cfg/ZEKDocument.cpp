@@ -13,8 +13,8 @@
 namespace Drv {
 
 struct ZEKDocument::sTree {
-    Json::Value root = Json::Value(Json::objectValue);
-    std::map<std::string, sApps> apps;   // by device (the member's name)
+    Json::Value root = Json::Value(Json::objectValue);   // without the "Apps" arrays
+    AppsMap apps;
 };
 
 namespace {
@@ -95,25 +95,56 @@ ZEKDocument::ZEKDocument() : ZEKDocument(Json::Value(Json::objectValue)) {}
 
 ZEKDocument::ZEKDocument(Json::Value root)
 {
-    auto* tree = new sTree;
-    tree->root.swap(root);
-    for (auto dev = tree->root.begin(); dev != tree->root.end(); ++dev) {
-        const Json::Value& apps = ZJson::Member(*dev, "Apps");
-        if (!apps.isArray() || apps.empty())
-            continue;
-        sApps& index = tree->apps[dev.name()];
-        for (const Json::Value& entry : apps) {
-            if (!entry.isObject())
-                continue;
-            const QString path = EKApps::PathOf(entry);
-            if (!path.isEmpty())
-                index.byKey.emplace(EKApps::Key(path), &entry);
-        }
+    // Every device's entries taken out of its node, each on its own.
+    AppsMap apps;
+    for (auto dev = root.begin(); dev != root.end(); ++dev) {
+        if (AppsPtr taken = TakeApps(*dev))
+            apps[dev.name()] = std::move(taken);
     }
+    Hold(std::move(root), std::move(apps));
+}
+
+ZEKDocument::ZEKDocument(Json::Value rest, AppsMap apps) { Hold(std::move(rest), std::move(apps)); }
+
+void ZEKDocument::Hold(Json::Value rest, AppsMap apps)
+{
+    auto* tree = new sTree;
+    tree->root.swap(rest);
+    tree->apps.swap(apps);
     m_tree = std::shared_ptr<const sTree>(tree, [](const sTree* t) { ReleaseAside(std::shared_ptr<const void>(t)); });
 }
 
+ZEKDocument::AppsPtr ZEKDocument::TakeApps(Json::Value& devNode)
+{
+    if (!devNode.isObject() || !ZJson::Member(devNode, "Apps").isArray())
+        return nullptr;
+    Json::Value array;
+    array.swap(devNode["Apps"]);
+    devNode.removeMember("Apps");
+    std::vector<Entry> entries;
+    entries.reserve(array.size());
+    for (Json::Value& e : array)
+        entries.push_back(std::make_shared<const Json::Value>(std::move(e)));
+    return Index(std::move(entries));
+}
+
+ZEKDocument::AppsPtr ZEKDocument::Index(std::vector<Entry> entries)
+{
+    auto apps = std::make_shared<sApps>();
+    apps->entries = std::move(entries);
+    for (const Entry& entry : apps->entries) {
+        if (!entry->isObject())
+            continue;
+        const QString path = EKApps::PathOf(*entry);
+        if (!path.isEmpty())
+            apps->byKey.emplace(EKApps::Key(path), entry.get());
+    }
+    return apps;
+}
+
 const Json::Value& ZEKDocument::Root() const { return m_tree->root; }
+
+const ZEKDocument::AppsMap& ZEKDocument::AllApps() const { return m_tree->apps; }
 
 const Json::Value* ZEKDocument::DevNode(const QString& dev) const
 {
@@ -121,10 +152,32 @@ const Json::Value* ZEKDocument::DevNode(const QString& dev) const
     return node.isObject() ? &node : nullptr;
 }
 
+Json::Value ZEKDocument::WholeDevNode(const QString& dev) const
+{
+    const Json::Value* node = DevNode(dev);
+    if (!node)
+        return Json::Value();
+    Json::Value whole = *node;
+    if (const sApps* apps = Apps(dev)) {
+        Json::Value& array = whole["Apps"] = Json::Value(Json::arrayValue);
+        for (const Entry& e : apps->entries)
+            array.append(*e);
+    }
+    return whole;
+}
+
+Json::Value ZEKDocument::Whole() const
+{
+    Json::Value whole = m_tree->root;
+    for (const auto& dev : m_tree->apps)
+        whole[dev.first] = WholeDevNode(QString::fromStdString(dev.first));
+    return whole;
+}
+
 const ZEKDocument::sApps* ZEKDocument::Apps(const QString& dev) const
 {
     auto it = m_tree->apps.find(Key(dev));
-    return it == m_tree->apps.end() ? nullptr : &it->second;
+    return it == m_tree->apps.end() ? nullptr : it->second.get();
 }
 
 const Json::Value* ZEKDocument::AppNode(const QString& dev, const QString& app) const

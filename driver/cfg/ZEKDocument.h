@@ -4,10 +4,14 @@
 // it since (a device's display, a dial's function group; see
 // settings/store/DriverMembers.h). A document in force is never changed: a
 // writer makes another that shares the tree and differs in its one member.
+// A device's entries ("Apps", the bulk of a large file) are held apart from
+// its node, each on its own, so that a load of a file changed in a few
+// places makes a document sharing what did not change (ZEKPatch.h).
 // A tree no document holds any more is freed on a thread of its own, so
 // that neither a tablet's read thread nor a lock waits for it.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <cstdint>
 #include <json/json.h>
@@ -15,26 +19,49 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <vector>
 
 namespace Drv {
 
 class ZEKDocument {
 public:
-    // A device's entries by application (the first of each, EKApps::Key).
+    using Entry = std::shared_ptr<const Json::Value>;
+    // A device's "Apps" array: its elements in order, and its entries by
+    // application (the first of each, EKApps::Key).
     struct sApps {
+        std::vector<Entry> entries;
         std::map<QString, const Json::Value*> byKey;
     };
+    using AppsPtr = std::shared_ptr<const sApps>;
+    using AppsMap = std::map<std::string, AppsPtr>;   // by device (the member's name)
 
     ZEKDocument();                        // an empty object
     explicit ZEKDocument(Json::Value root);   // indexed here
+    // The tree without the devices' "Apps" arrays, and those.
+    ZEKDocument(Json::Value rest, AppsMap apps);
     ZEKDocument(const ZEKDocument&) = default;   // the same tree and changes
     ZEKDocument& operator=(const ZEKDocument&) = delete;
 
-    uint64_t generation = 0;              // set when it is taken
+    // The elements of an "Apps" array, indexed.
+    static AppsPtr Index(std::vector<Entry> entries);
+    // Takes a device node's "Apps" array out of it, indexed; null (the node
+    // as it was) when it has none.
+    static AppsPtr TakeApps(Json::Value& devNode);
 
+    uint64_t generation = 0;              // set when it is taken
+    QByteArray source;                    // the text it was read from (empty: none kept)
+
+    // The tree without the devices' "Apps" arrays.
     const Json::Value& Root() const;
-    // The device's node; null when it has none.
+    const AppsMap& AllApps() const;
+    // Whether the writers changed anything over the tree.
+    bool Changed() const { return !m_displays.empty() || !m_dialGroups.empty(); }
+    // The device's node (without its "Apps"); null when it has none.
     const Json::Value* DevNode(const QString& dev) const;
+    // The device's node as the file has it, "Apps" included; null when none.
+    Json::Value WholeDevNode(const QString& dev) const;
+    // The whole tree as read.
+    Json::Value Whole() const;
     // The device's entries; null without any.
     const sApps* Apps(const QString& dev) const;
     // The first entry that names the same application as `app`
@@ -64,6 +91,7 @@ public:
 
 private:
     struct sTree;
+    void Hold(Json::Value rest, AppsMap apps);
     std::shared_ptr<const sTree> m_tree;
     std::map<QString, int> m_displays;                  // switched, by device
     std::map<DialPlace, int> m_dialGroups;              // stepped

@@ -11,6 +11,7 @@
 #include "common/files/ZBadFile.h"
 #include "common/ipc/ZLockObj.h"
 #include "common/sys/ZPublicFuncs.h"
+#include "common/text/ZStrCoding.h"
 #include "platform/FileWrite.h"
 #include "tests/support/DamagedText.h"
 #include "tests/support/FileTexts.h"
@@ -604,6 +605,78 @@ TEST_F(DriverSettings, AnUnreadableFileKeepsTheLastGoodSettings)
     }
     EXPECT_FALSE(ZEKConfig::LoadConfig(m_dir.path() + "/missing/EKeySetting.dt"));
     EXPECT_EQ(ZEKConfig::GetScreenNum("CUS31_V633"), 1);
+}
+
+// Saves that change a few places, one after another, each read from the
+// document the last one made: the settings read as the file's, a damaged
+// change is kept aside and not taken, and the next whole one is.
+TEST_F(DriverSettings, ReloadsOfAFewChangesReadAsTheWholeFile)
+{
+    const char* const devs[] = {"CUS31_V633", "BARE_DEV", "CUS31_M01"};
+    const struct {
+        const char* name;
+        const char* from;
+        const char* to;
+        bool whole;
+    } saves[] = {
+        {"an entry's key", R"("EKFunc": 20)", R"("EKFunc": 30)", true},
+        {"entries moved", R"({"AppPath": "  ", "CombKeys": {"5": {"EKFunc": 22}}},
+      {"AppPath": "/Applications/Sketch.app", "PenKeys": {"key1": {"EKFunc": 23}}})",
+         R"({"AppPath": "/Applications/Sketch.app", "PenKeys": {"key1": {"EKFunc": 24}}},
+      {"AppPath": "  ", "CombKeys": {"5": {"EKFunc": 22}}})", true},
+        {"a member of the device", R"("RotateAngle": 90)", R"("RotateAngle": 180)", true},
+        {"a number with a leading zero", R"("RotateAngle": 180)", R"("RotateAngle": 0180)", false},
+        {"a name the device has", R"("RotateAngle": 180)", R"("RotateAngle": 180, "Left": 3)", false},
+        {"an entry added, the same path twice", R"({"AppPath": "/B/krita.app",)",
+         R"({"AppPath": "/A/KRITA.app", "KeyGroup": {"1": {"HKeys": {"key0": {"EKFunc": 40}}}}},
+      {"AppPath": "/B/krita.app",)", true},
+        {"a device added", R"("BARE_DEV": {"ScreenNum": -1},)",
+         R"("BARE_DEV": {"ScreenNum": -1}, "NEW_DEV": {"Apps": [{"AppPath": "/N.app"}]},)", true},
+    };
+    // As the driver reads the file.
+    const auto read = [](const QByteArray& text) {
+        Json::Value v;
+        EXPECT_TRUE(ZStrCoding::ParseJsonFile(text.constData(), text.constData() + text.size(), v));
+        return v;
+    };
+    QByteArray text = kSettings;
+    Json::Value good = read(text);
+    for (const auto& save : saves) {
+        SCOPED_TRACE(save.name);
+        QByteArray next = text;
+        ASSERT_EQ(next.count(save.from), 1);
+        next.replace(save.from, save.to);
+        ASSERT_TRUE(Write(next));
+        const uint64_t generation = ZEKConfig::Generation();
+        ASSERT_EQ(ZEKConfig::LoadConfig(m_path), save.whole);
+        if (save.whole) {
+            text = next;
+            good = read(text);
+            EXPECT_GT(ZEKConfig::Generation(), generation);
+        } else {
+            const QStringList copies = ZBadFile::CopiesOf(m_path);
+            ASSERT_FALSE(copies.isEmpty());
+            EXPECT_EQ(ReadAll(copies.last()), next);
+            EXPECT_EQ(ZEKConfig::Generation(), generation);
+        }
+        for (const char* dev : devs) {
+            Json::Value node;
+            ASSERT_TRUE(ZEKConfig::GetCfg(dev, node)) << dev;
+            EXPECT_EQ(node, good[dev]) << dev;
+        }
+        QStringList paths;
+        for (const Json::Value& entry : good["CUS31_V633"]["Apps"])
+            paths << QString::fromStdString(entry["AppPath"].asString()).trimmed();
+        paths.removeAll(QString());
+        EXPECT_EQ(ZEKConfig::GetAllAppPath("CUS31_V633"), paths);
+    }
+    // Looked up as saved: the first entry of a path, the moved ones.
+    sEKInfo info;
+    EXPECT_EQ(Func(ZEKConfig::GetKeyInfo(ZEKConfig::HKeys, "CUS31_V633", "/a/krita.app", 0, info), info), 30);
+    EXPECT_EQ(Func(ZEKConfig::GetKeyInfo(ZEKConfig::PenKeys, "CUS31_V633", "/Applications/Sketch.app", 1, info), info),
+              24);
+    EXPECT_EQ(ZEKConfig::GetRotateAngle("CUS31_V633"), 180);
+    EXPECT_TRUE(ZEKConfig::IsExistCfg("NEW_DEV", "/N.app"));
 }
 
 // A step or switch lands in a whole file and is announced then; a file that
