@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QPoint>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -252,6 +253,22 @@ TEST_F(RunScript, FirstRunShowsTheTabletPageAndCtrlCEndsBothPrograms)
         for (auto it = clickLine.globalMatch(readme); it.hasNext();)
             clicks << it.next().captured(1);
         ASSERT_GE(clicks.size(), 5) << "the README's xdotool lines";
+        // The tablet's page comes after PellanTablet stored the tablet's
+        // settings: the first click goes once the screen shows the first
+        // express key where the README clicks it, as a user waits for it
+        // (the key's face is light grey, the dark page around it near black).
+        const QRegularExpressionMatch at =
+            QRegularExpression(QStringLiteral("--window %1 (\\d+) (\\d+) click")).match(clicks.first());
+        ASSERT_TRUE(at.hasMatch()) << clicks.first().toStdString();
+        EXPECT_TRUE(TestHelper::WaitUntil([&] {
+            const Json::Value where = JsonOut(Demo("xdotool search --name 'Pellan Tablet' getwindowgeometry --shell %1 | "
+                                                   "awk -F= '/^[XY]=/ { v[$1] = $2 } END { printf \"{\\\"x\\\":%d,\\\"y\\\":%d}\\n\", v[\"X\"], v[\"Y\"] }'"));
+            if (!where.isObject() || Shell(screenShot).code != 0)
+                return false;
+            const QImage shown(Demo() + "/screen.png");
+            const QPoint key(where["x"].asInt() + at.captured(1).toInt(), where["y"].asInt() + at.captured(2).toInt());
+            return shown.valid(key) && shown.pixelColor(key).lightnessF() > 0.25;
+        })) << "the screen does not show the first express key";
         // The display hands the program its clicks and keys in order; once
         // the last click kept the editor's keys, a press posts Z with
         // Control held (and only Control).
