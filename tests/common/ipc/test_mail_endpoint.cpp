@@ -333,6 +333,9 @@ TEST(MailEndpoint, AKeptBoxWhoseOwnerEndedIsGoneAlsoWhenItsIdIsTaken)
     const auto round = [] {
         const QString box = TestHelper::UniqueName("EndpointReused");
         IpcCleanup cleanup(ZLocalMail_QT::NameTransform(box));
+        // The box of the process that gets the id, and of each one started
+        // while trying for it, which ends without removing it.
+        IpcCleanup cleanupLater(ZLocalMail_QT::NameTransform(box + "_x"));
         ZLocalMail_QT sender, other;
         ZMemery mail;
         MailFixtures::Pattern(3, mail);
