@@ -141,8 +141,9 @@ TEST(DocumentPatch, AFewChangesReadAsTheWholeTextAndShareTheEntriesThatStay)
                 const Json::Value* a = patched->AppNode(dev, app);
                 const Json::Value* b = whole->AppNode(dev, app);
                 ASSERT_EQ(a == nullptr, b == nullptr) << dev << " " << app;
-                if (a)
+                if (a) {
                     EXPECT_EQ(*a, *b) << dev << " " << app;
+                }
             }
         }
         EXPECT_EQ(patched->GroupOf("DEV"), whole->GroupOf("DEV"));
