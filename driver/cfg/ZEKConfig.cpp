@@ -2,8 +2,6 @@
 
 #include "common/base/ZJsonRead.h"
 #include "common/base/ZMemery.h"
-#include "common/bus/ZWorker.h"
-#include "common/files/ZBadFile.h"
 #include "common/files/ZDirObj.h"
 #include "common/files/ZUserFile.h"
 #include "common/ipc/ZLockObj.h"
@@ -13,6 +11,7 @@
 #include "common/sys/ZPublicFuncs.h"
 #include "driver/cfg/ZEKChange.h"
 #include "driver/cfg/ZEKDocument.h"
+#include "driver/cfg/ZEKFileWriter.h"
 #include "driver/cfg/ZEKPatch.h"
 #include "driver/records/DialRecords.h"
 #include "driver/records/sEKInfo.h"
@@ -27,7 +26,6 @@
 #include "settings/store/EKGroups.h"
 #include "settings/store/IEKeySetting.h"
 
-#include <QElapsedTimer>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QStringList>
@@ -38,7 +36,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <deque>
 #include <functional>
 #include <map>
 
@@ -53,44 +50,6 @@ DocPtr g_doc = std::make_shared<ZEKDocument>();
 std::atomic<uint64_t> g_generation{0};
 QMutex g_writeLock;   // one change of the document in force at a time (in memory only)
 QMutex g_loadLock;    // one load at a time
-
-// How long the driver waits for its own lock of the file (a load, a write).
-constexpr int kOwnLockWaitMs = 5000;
-// Times a batch is read and made before the last one, which holds the
-// store's lock throughout, while another program keeps writing the file.
-constexpr int kWriteAttempts = 3;
-// The store's lock is tried this often while another program holds it, and
-// a wait longer than kStoreLockTellMs is logged.
-constexpr int kStoreLockRetryMs = 20;
-constexpr int kStoreLockTellMs = 2000;
-QMutex g_lockOpen;    // opening the two locks below
-
-// A named lock, opened on first use (or again when opening failed before).
-ZLockObj& Opened(ZLockObj& lock, const char* name)
-{
-    QMutexLocker open(&g_lockOpen);
-    if (!lock.IsOpen())
-        lock.CreateLock(QString::fromLatin1(name), false);
-    return lock;
-}
-
-// The driver's own lock of the file, while it is read or written; made on
-// first use, so it is gone before the process's exit handlers run.
-ZLockObj& OwnLockObj()
-{
-    static ZLockObj lock;
-    return lock;
-}
-ZLockObj& OwnLock() { return Opened(OwnLockObj(), ZEKConfig::kOwnLockName); }
-
-// The configuration application's lock of the same file: a writer that
-// re-reads, changes and writes the file holds it throughout.
-ZLockObj& StoreLockObj()
-{
-    static ZLockObj lock;
-    return lock;
-}
-ZLockObj& StoreLock() { return Opened(StoreLockObj(), IEKeySetting::kStoreLockName); }
 
 // The document this thread reads while it builds settings from one.
 thread_local DocPtr t_reading;
@@ -183,242 +142,6 @@ void ThreePoints(const Json::Value& node, int top, std::vector<ZQX::POINT>& pts)
     pts = {{v[0], v[1]}, {v[2], v[3]}, {v[4], v[5]}};
 }
 
-// The thread that writes the changes to the settings file, in their order,
-// so that a tablet's read thread never waits for the file or for another
-// program. For each batch the file is read again and only the changed
-// members change in its text, found there without a tree of the file
-// (EditText); it goes back atomically under the
-// configuration application's lock of the store and the driver's own lock
-// of the file, when it is still the text read; a file that cannot be read
-// whole is kept aside and not written.
-class FileWriter {
-public:
-    static FileWriter& Instance()
-    {
-        static FileWriter writer;
-        return writer;
-    }
-
-    ~FileWriter() { m_worker.Finish(0); }
-
-    void Post(sChange change)
-    {
-        if (m_worker.Post([&] { m_pending.push_back(std::move(change)); }))
-            return;
-        g_Log.WriteLog(QStringLiteral("ZEKConfig: %1 not written, the driver is ending: %2")
-                           .arg(change.what, change.path));
-    }
-
-    // The changes not yet written, in order: a load takes them into what it
-    // read (under the driver's own lock, so none is written meanwhile).
-    std::vector<sChange> Unwritten()
-    {
-        const auto lock = m_worker.Hold();
-        return std::vector<sChange>(m_pending.begin(), m_pending.end());
-    }
-
-    // A text of the settings file that reads whole: the next batch that
-    // reads the same bytes does not judge them again.
-    void Know(const QByteArray& text)
-    {
-        const auto lock = m_worker.Hold();
-        m_known = text;
-    }
-
-    bool WaitIdle(int limitMs) { return m_worker.WaitIdle(std::max(limitMs, 0)); }
-
-    // Waits up to `limitMs` for the changes to be written; what is left is
-    // given up with a log line. Later changes are not written.
-    void Finish(int limitMs) { m_worker.Finish(limitMs); }
-
-private:
-    FileWriter() = default;
-
-    // Writes the changes of the first file waiting, in order; they stay
-    // pending (for Unwritten) until the write ended.
-    void WriteNext()
-    {
-        std::vector<sChange> batch;
-        {
-            const auto lock = m_worker.Hold();
-            for (const sChange& c : m_pending) {
-                if (c.path != m_pending.front().path)
-                    break;
-                batch.push_back(c);
-            }
-        }
-        const std::vector<bool> landed = Write(batch);
-        QStringList given;
-        for (size_t i = 0; i < batch.size(); ++i) {
-            if (landed[i] && batch[i].landed && !AnnouncedLater(batch, landed, i))
-                batch[i].landed();
-            else if (!landed[i])
-                given << batch[i].what;
-        }
-        // Once nothing of the batch is told any more.
-        if (!given.isEmpty())
-            g_Log.WriteLog(QStringLiteral("ZEKConfig: given up, not in the file: %1").arg(given.join(", ")));
-        const auto lock = m_worker.Hold();
-        m_pending.erase(m_pending.begin(), m_pending.begin() + std::ptrdiff_t(batch.size()));
-    }
-
-    // Whether a later change of the same write announces what change `i` does.
-    static bool AnnouncedLater(const std::vector<sChange>& batch, const std::vector<bool>& landed, size_t i)
-    {
-        if (batch[i].announces.isEmpty())
-            return false;
-        for (size_t j = i + 1; j < batch.size(); ++j) {
-            if (landed[j] && batch[j].landed && batch[j].announces == batch[i].announces)
-                return true;
-        }
-        return false;
-    }
-
-    QByteArray Known()
-    {
-        const auto lock = m_worker.Hold();
-        return m_known;
-    }
-
-    QString Whats(const std::vector<sChange>& batch) const
-    {
-        QStringList whats;
-        for (const sChange& c : batch)
-            whats << c.what;
-        return whats.join(QStringLiteral(", "));
-    }
-
-    // The store's lock, tried until it is had or the driver ends.
-    bool TakeStoreLock(const std::vector<sChange>& batch)
-    {
-        QElapsedTimer waited;
-        waited.start();
-        bool told = false;
-        while (!StoreLock().Lock(0)) {
-            if (!StoreLock().IsOpen()) {
-                g_Log.WriteLog(QStringLiteral("ZEKConfig: not written, the settings store's lock cannot be opened: %1")
-                                   .arg(Whats(batch)));
-                return false;
-            }
-            if (!told && waited.elapsed() >= kStoreLockTellMs) {
-                told = true;
-                g_Log.WriteLog(QStringLiteral("ZEKConfig: waiting for the settings store's lock to write %1")
-                                   .arg(Whats(batch)));
-            }
-            if (m_worker.WaitStopped(kStoreLockRetryMs)) {
-                g_Log.WriteLog(QStringLiteral("ZEKConfig: not written, the settings store stayed locked: %1")
-                                   .arg(Whats(batch)));
-                return false;
-            }
-        }
-        if (told)
-            g_Log.WriteLog(QStringLiteral("ZEKConfig: the settings store's lock was had after %1 ms")
-                               .arg(waited.elapsed()));
-        return true;
-    }
-
-    // Writes a batch; for each change, whether it landed in the file. The
-    // file is read and its changes made in its text without the store's
-    // lock, which is held only to see that the file is still that text and
-    // to write it; when another program wrote it meanwhile, it is read
-    // again (the last time under the lock throughout).
-    std::vector<bool> Write(const std::vector<sChange>& batch)
-    {
-        std::vector<bool> landed(batch.size(), false);
-        const QString path = batch.front().path;
-        if (path.isEmpty())
-            return landed;
-        for (int attempt = 1;; ++attempt) {
-            const bool lockedThroughout = attempt >= kWriteAttempts;
-            if (lockedThroughout && !TakeStoreLock(batch))
-                return landed;
-            QByteArray text;
-            std::vector<bool> applied;
-            const bool ready = Changed(batch, path, text, applied);
-            if (!ready || (!lockedThroughout && !TakeStoreLock(batch))) {
-                if (lockedThroughout)
-                    StoreLock().UnLock();
-                return landed;
-            }
-            bool same = false;
-            bool written = false;
-            bool ownHeld = false;
-            {
-                // A load reads under the driver's own lock: it sees the
-                // file before or after this write, and the changes not
-                // written yet.
-                ZAutomLock ownLock(&OwnLock(), kOwnLockWaitMs);
-                ownHeld = ownLock.Held();
-                if (!ownHeld) {
-                    g_Log.WriteLog(QStringLiteral("ZEKConfig: not written, the settings file is locked: %1")
-                                       .arg(Whats(batch)));
-                } else {
-                    QFile file(path);
-                    same = file.open(QIODevice::ReadOnly) && file.readAll() == m_read;
-                    written = same && ZUserFile::Write(path, text);
-                    if (written)
-                        Know(text);
-                    if (same && !written)
-                        g_Log.WriteLog(QStringLiteral("ZEKConfig::Save fail!  Path=%1").arg(path));
-                }
-            }
-            StoreLock().UnLock();
-            if (written)
-                landed = applied;
-            if (same || !ownHeld || lockedThroughout)
-                return landed;
-            g_Log.WriteLog(QStringLiteral("ZEKConfig: the settings file changed while %1 was made, read again")
-                               .arg(Whats(batch)));
-        }
-    }
-
-    // Reads the file (into m_read) and makes the changes in its text
-    // (`text`); false when none can be written (logged). The file is
-    // judged whole by the common rule unless it is byte for byte a text
-    // known whole (read whole by a load, or written by this writer), or
-    // such a text changed in place, then judged by what changed.
-    bool Changed(const std::vector<sChange>& batch, const QString& path, QByteArray& text, std::vector<bool>& applied)
-    {
-        // Another program's change of a known text is judged by itself.
-        ZUserFile::sRead read = ZUserFile::Read(path, {}, Known(), ZUserFile::Judging::Change);
-        read.value = Json::Value();   // found in the text, not in a tree
-        m_read.clear();
-        if (read.state == ZUserFile::State::Damaged) {
-            // Never written over: what cannot be read whole would be lost.
-            ZUserFile::KeepAsideAndTell(path, read, sFileNotice::SettingsKept);
-            g_Log.WriteLog(QStringLiteral("ZEKConfig: %1 kept in memory, the settings file is unreadable: %2")
-                               .arg(Whats(batch), path));
-            return false;
-        }
-        if (read.state != ZUserFile::State::Whole) {
-            g_Log.WriteLog(QStringLiteral("ZEKConfig: %1 kept in memory, the settings file cannot be read: %2")
-                               .arg(Whats(batch), path));
-            return false;
-        }
-        if (!read.known)
-            Know(read.text);
-        const bool edited = EditText(batch, read.text, applied, text);
-        for (size_t i = 0; i < batch.size(); ++i) {
-            if (!applied[i])
-                g_Log.WriteLog(QStringLiteral("ZEKConfig: %1 kept in memory, not in the settings file: %2")
-                                   .arg(batch[i].what, path));
-        }
-        if (!edited) {
-            if (std::find(applied.begin(), applied.end(), true) != applied.end())
-                g_Log.WriteLog(QStringLiteral("ZEKConfig: %1 not written, its place in %2 was not found")
-                                   .arg(Whats(batch), path));
-            return false;
-        }
-        m_read.swap(read.text);
-        return true;
-    }
-
-    std::deque<sChange> m_pending;   // the front ones may be being written (m_worker's lock)
-    QByteArray m_read;               // the file as the batch being written read it
-    QByteArray m_known;              // a text of the file known whole (m_worker's lock)
-    ZWorker m_worker{[this] { return !m_pending.empty(); }, [this] { WriteNext(); }};
-};
-
 // Takes the changes the writer has not written yet into a document read
 // from `path`; whether there were any.
 bool ApplyUnwritten(Json::Value& root, const QString& path)
@@ -435,12 +158,7 @@ bool ApplyUnwritten(Json::Value& root, const QString& path)
 
 } // namespace
 
-void ZEKConfig::Init()
-{
-    QMutexLocker open(&g_lockOpen);
-    OwnLockObj().CreateLock(QString::fromLatin1(kOwnLockName), false);
-    StoreLockObj().CreateLock(QString::fromLatin1(IEKeySetting::kStoreLockName), false);
-}
+void ZEKConfig::Init() { OpenLocks(); }
 
 bool ZEKConfig::LoadConfig(const QString& path)
 {
@@ -1009,9 +727,7 @@ void ZEKConfig::Clear()
     QMutexLocker write(&g_writeLock);
     Replace(std::make_shared<ZEKDocument>());
     // Opened in the test's own folder: none of them is left to the next test.
-    QMutexLocker open(&g_lockOpen);
-    OwnLockObj().Close();
-    StoreLockObj().Close();
+    CloseLocks();
 }
 
 } // namespace Drv
