@@ -168,6 +168,7 @@ std::vector<Row> Rows()
          }},
         {"AnUnopenableTemporaryFile",
          [](Scene& s) {
+             TestHelper::MeetUserFileCalls();
              s.CutLandingAt(1);
              // Read while out of file descriptors, at every point of the read.
              for (int spare = 0; spare <= 8; ++spare) {

@@ -236,6 +236,7 @@ TEST(ZLandingRecord, ATemporaryFileLandsOnlyWhenItReadsWhole)
 // later reader: never taken for landed.
 TEST(ZLandingRecord, ATemporaryFileThatCannotBeOpenedKeepsTheRecord)
 {
+    TestHelper::MeetUserFileCalls();
     LogCapture log;
     {
         Pair pair;
