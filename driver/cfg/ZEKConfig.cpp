@@ -655,13 +655,22 @@ bool ZEKConfig::SwitchMultipleFunctions(const QString& dev, const QString& app, 
     // group, whatever the file selects by now; the group is made there when
     // it is not in the file yet.
     const bool entry = owner != now->DevNode(dev);
-    const QString path = entry ? EKApps::PathOf(*owner) : QString();
+    const QString path = entry ? QString::fromStdString(DriverMembers::EntryName(*owner)) : QString();
+    int rank = 0;
+    if (const ZEKDocument::sApps* apps = entry ? now->Apps(dev) : nullptr) {
+        for (const ZEKDocument::Entry& e : apps->entries) {
+            if (e.get() == owner)
+                break;
+            rank += DriverMembers::EntryName(*e) == path.toStdString() ? 1 : 0;
+        }
+    }
     sChange change;
     change.what = QStringLiteral("dial %1 group %2 of %3").arg(mkey).arg(g).arg(dev);
     change.path = AppConfig::GetEKeyCfgFilePath();
     change.dev = dev;
     change.entry = entry;
     change.entryPath = path;
+    change.entryRank = rank;
     change.group = group;
     change.mkey = mkey;
     change.members = {{DriverMembers::kDialGroup, g}};

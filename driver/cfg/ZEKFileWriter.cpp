@@ -123,8 +123,18 @@ void FileWriter::WriteNext()
     // Once nothing of the batch is told any more.
     if (!given.isEmpty())
         g_Log.WriteLog(QStringLiteral("ZEKConfig: given up, not in the file: %1").arg(given.join(", ")));
-    const auto lock = m_worker.Hold();
-    m_pending.erase(m_pending.begin(), m_pending.begin() + std::ptrdiff_t(batch.size()));
+    {
+        const auto lock = m_worker.Hold();
+        m_pending.erase(m_pending.begin(), m_pending.begin() + std::ptrdiff_t(batch.size()));
+    }
+    // A text that neither the last load nor this writer made (another
+    // program's save, a hand edit): its settings become the driver's, as a
+    // load of it would make them, so both programs act on the same file.
+    if (m_metUnknown) {
+        g_Log.WriteLog(QStringLiteral("ZEKConfig: the settings file was changed by another program, loaded: %1")
+                           .arg(batch.front().path));
+        ZEKConfig::LoadConfig(batch.front().path);
+    }
 }
 
 // Whether a later change of the same write announces what change `i` does.
@@ -190,6 +200,7 @@ bool FileWriter::TakeStoreLock(const std::vector<sChange>& batch)
 std::vector<bool> FileWriter::Write(const std::vector<sChange>& batch)
 {
     std::vector<bool> landed(batch.size(), false);
+    m_metUnknown = false;
     const QString path = batch.front().path;
     if (path.isEmpty())
         return landed;
@@ -200,6 +211,13 @@ std::vector<bool> FileWriter::Write(const std::vector<sChange>& batch)
         QByteArray text;
         std::vector<bool> applied;
         const bool ready = Changed(batch, path, text, applied);
+        if (ready && text == m_read) {
+            // Another program's save carried every change already: nothing
+            // to write, and they are in the file.
+            if (lockedThroughout)
+                StoreLock().UnLock();
+            return applied;
+        }
         if (!ready || (!lockedThroughout && !TakeStoreLock(batch))) {
             if (lockedThroughout)
                 StoreLock().UnLock();
@@ -248,6 +266,7 @@ bool FileWriter::Changed(const std::vector<sChange>& batch, const QString& path,
     ZUserFile::sRead read = ZUserFile::Read(path, {}, Known(), ZUserFile::Judging::Change);
     read.value = Json::Value();   // found in the text, not in a tree
     m_read.clear();
+    m_metUnknown = m_metUnknown || (read.state == ZUserFile::State::Whole && !read.known);
     if (read.state == ZUserFile::State::Damaged) {
         // Never written over: what cannot be read whole would be lost.
         ZUserFile::KeepAsideAndTell(path, read, sFileNotice::SettingsKept);
