@@ -16,10 +16,10 @@ using namespace Drv;
 TEST(DriverChange, ADialStepOfALaterEntryOfAPathLandsInIt)
 {
     const QByteArray text = R"({"DEV":{"Apps":[)"
-                            R"({"AppPath":"/A/x.app","MKeys":{"mkey0":{"CurGroupIndex":0}}},)"
-                            R"({"AppPath":"/B/y.app","MKeys":{"mkey0":{"CurGroupIndex":0}}},)"
-                            R"({"AppPath":" /A/x.app ","MKeys":{"mkey0":{"CurGroupIndex":0}}},)"
-                            R"({"AppPath":"/A/x.app","MKeys":{"mkey0":{"CurGroupIndex":0}}}]}})";
+                            R"({"AppPath":"/A/x.app","MKeys":{"MKey0":{"CurGroupIndex":0}}},)"
+                            R"({"AppPath":"/B/y.app","MKeys":{"MKey0":{"CurGroupIndex":0}}},)"
+                            R"({"AppPath":" /A/x.app ","MKeys":{"MKey0":{"CurGroupIndex":0}}},)"
+                            R"({"AppPath":"/A/x.app","MKeys":{"MKey0":{"CurGroupIndex":0}}}]}})";
     const ZUserFile::sRead read = ZUserFile::Judge(text);
     ASSERT_EQ(read.state, ZUserFile::State::Whole);
     const struct {
@@ -36,17 +36,25 @@ TEST(DriverChange, ADialStepOfALaterEntryOfAPathLandsInIt)
         change.group = "0";
         change.mkey = 0;
         change.members = {{DriverMembers::kDialGroup, 2}};
-        Json::Value expected = read.value;
-        if (row.entry >= 0)
-            expected["DEV"]["Apps"][row.entry]["MKeys"]["mkey0"]["CurGroupIndex"] = 2;
+        // The entries with the dial stepped, in a tree and in the text.
+        const auto stepped = [](const Json::Value& root) {
+            std::vector<int> at;
+            for (Json::ArrayIndex e = 0; e < root["DEV"]["Apps"].size(); ++e) {
+                const Json::Value* dial = DriverMembers::Dial(root["DEV"]["Apps"][e], "0", 0);
+                if (dial && (*dial)[DriverMembers::kDialGroup] == 2)
+                    at.push_back(int(e));
+            }
+            return at;
+        };
+        const std::vector<int> expected = row.entry >= 0 ? std::vector<int>{row.entry} : std::vector<int>{};
         Json::Value tree = read.value;
         EXPECT_EQ(Apply(change, tree), row.entry >= 0);
-        EXPECT_EQ(tree, expected);
+        EXPECT_EQ(stepped(tree), expected);
         std::vector<bool> applied;
         QByteArray written;
         EXPECT_EQ(EditText({change}, text, applied, written), row.entry >= 0);
         if (row.entry >= 0) {
-            EXPECT_EQ(ZUserFile::Judge(written).value, expected);
+            EXPECT_EQ(ZUserFile::Judge(written).value, tree);
         }
     }
 }

@@ -1166,14 +1166,14 @@ TEST_F(DriverSettings, OnlyTheBytesOfATextKnownWholeGoUnjudged)
 TEST_F(DriverSettings, ATextMetByAWriteBecomesTheDriversSettings)
 {
     sEKInfo info;
-    ASSERT_EQ(Func(ZEKConfig::GetKeyInfo(HKeys, "CUS31_V633", "", 0, info), info), 2);
+    ASSERT_EQ(Func(ZEKConfig::GetKeyInfo(ZEKConfig::HKeys, "CUS31_V633", "", 0, info), info), 2);
     QByteArray edited = kSettings;
     edited.replace(R"("HKeys": {"key0": {"EKFunc": 2, )", R"("HKeys": {"key0": {"EKFunc": 42, )");
     ASSERT_TRUE(Write(edited));
     int group = -1;
     ASSERT_TRUE(ZEKConfig::SwitchMultipleFunctions("CUS31_V633", "", 1, group, true));
     ASSERT_TRUE(ZEKConfig::WaitForWrites(10000));
-    EXPECT_EQ(Func(ZEKConfig::GetKeyInfo(HKeys, "CUS31_V633", "", 0, info), info), 42);
+    EXPECT_EQ(Func(ZEKConfig::GetKeyInfo(ZEKConfig::HKeys, "CUS31_V633", "", 0, info), info), 42);
     EXPECT_EQ(FileJson()["CUS31_V633"]["KeyGroup"]["1"]["MKeys"]["MKey1"]["CurGroupIndex"], group);
 }
 
@@ -1199,7 +1199,8 @@ TEST_F(DriverSettings, TheWritesFindTheirMembersAfterACommentEndedByALoneCR)
     for (const auto& m : DriverMembers::DisplayMembers(2))
         expected["CUS31_V633"][m.first] = m.second;
     expected["CUS31_V633"]["KeyGroup"]["1"]["MKeys"]["MKey1"]["CurGroupIndex"] = group;
-    EXPECT_EQ(read.value, expected);
+    // As the writer gives its values back.
+    EXPECT_EQ(read.value, ZUserFile::Judge(QByteArray::fromStdString(ZJson::CompactText(expected))).value);
 }
 
 // A save of the other program that carries the step already (it read the

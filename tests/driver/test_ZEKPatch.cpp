@@ -265,10 +265,10 @@ TEST(DocumentPatch, NoDocumentIsMadeWhenWhatChangedDoesNotReadWhole)
 
 TEST(DocumentPatch, OnlyADocumentOfItsOwnTextWithoutWritersChangesIsPatched)
 {
-    const QByteArray after = Changed(R"("EKFunc": 3)", R"("EKFunc": 33)");
+    const QByteArray after = Compact(Changed(R"("EKFunc": 3)", R"("EKFunc": 33)"));
     ZEKDocument unknown(Parsed(kBefore));
     EXPECT_FALSE(Patch(unknown, after));
-    const std::shared_ptr<ZEKDocument> now = DocumentOf(kBefore);
+    const std::shared_ptr<ZEKDocument> now = DocumentOf(Compact(kBefore));
     ZEKDocument stepped(*now);
     stepped.SetDisplay("DEV", 1);
     EXPECT_FALSE(Patch(stepped, after));

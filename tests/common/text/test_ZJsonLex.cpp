@@ -49,7 +49,7 @@ TEST(JsonLex, StringsEndAtTheirClosingQuote)
         int past;   // -1: not closed
     } rows[] = {
         {R"("")", 2},      {R"("a")", 3},     {R"("\"")", 4},    {R"("\\")", 4},  {R"("\\\"")", 6},
-        {R"("a\\"b")", 5}, {R"("a)", -1},     {R"("\")", -1},    {"\"a\\", -1},   {R"("/* "//)", 6},
+        {R"("a\\"b")", 5}, {R"("a)", -1},     {R"("\")", -1},    {"\"a\\", -1},   {R"("/* "//)", 5},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.text);
