@@ -3,9 +3,9 @@
 // next text checked against the whole read of it: the driver's reload of
 // what changed (Patch) makes the whole read's document or none, the judge
 // of a changed object (ZUserFile's Judging::Change) takes it only when the
-// whole read does and reads the same object, and the driver's in-place
-// write of its members (EditText) gives what the whole read, changed and
-// written again, holds. Used by the libFuzzer target and by the short,
+// whole read does and reads the same object, and the driver's write of its
+// members (WriteText: in place, or the whole way) gives what the whole
+// read, changed and written again, holds. Used by the libFuzzer target and by the short,
 // bounded run among the driver's tests.
 //
 // Input: the text before, "#after#", the text after (without the marker the
@@ -20,6 +20,7 @@
 #include "settings/store/DriverMembers.h"
 
 #include <QByteArray>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -79,9 +80,19 @@ inline bool Fail(std::string& why, const std::string& what, const QByteArray& be
     return false;
 }
 
+// How often each reader of part of a text gave its own result.
+struct sTaken {
+    int patched = 0;
+    int judged = 0;
+    int inPlace = 0;
+    int wholeWay = 0;
+};
+
 // False with `why` when a part reader differs from the whole read.
-inline bool Check(const QByteArray& before, const QByteArray& after, std::string& why)
+inline bool Check(const QByteArray& before, const QByteArray& after, std::string& why, sTaken* taken = nullptr)
 {
+    sTaken unused;
+    sTaken& counts = taken ? *taken : unused;
     ZUserFile::sRead known = ZUserFile::Judge(before);
     if (known.state != ZUserFile::State::Whole)
         return true;
@@ -96,6 +107,7 @@ inline bool Check(const QByteArray& before, const QByteArray& after, std::string
             return Fail(why, "a reload took a text the whole read refuses: " + whole.why.toStdString(), before, after);
         if (patched->Whole() != whole.value)
             return Fail(why, "a reload read otherwise than the whole read", before, after);
+        ++counts.patched;
     }
 
     // The judge of a changed object.
@@ -107,27 +119,36 @@ inline bool Check(const QByteArray& before, const QByteArray& after, std::string
         const Json::Value* object = At(whole.value, judged.at);
         if (!object || *object != judged.value)
             return Fail(why, "a change was read otherwise than the whole read", before, after);
+        ++counts.judged;
     } else if ((judged.state == ZUserFile::State::Whole) != takes) {
         return Fail(why, "a change was judged otherwise than the whole read", before, after);
     }
 
-    // The driver's write, into the text read whole before.
+    // The driver's write, into the text read whole before: what the tree
+    // changed holds, written wherever the tree has a place for a change.
     const std::vector<Drv::sChange> changes = Changes(known.value);
+    Json::Value expected = known.value;
+    std::vector<bool> inTree;
+    for (const Drv::sChange& c : changes)
+        inTree.push_back(Drv::Apply(c, expected));
     std::vector<bool> applied;
     QByteArray written;
-    if (changes.empty() || !Drv::EditText(changes, before, applied, written))
+    bool wroteWhole = false;
+    bool dropped = false;
+    const bool any = std::find(inTree.begin(), inTree.end(), true) != inTree.end();
+    if (Drv::WriteText(changes, before, applied, written, wroteWhole, dropped) != any)
+        return Fail(why, any ? "a change the tree has was not written" : "a change the tree has not was written", before,
+                    after);
+    if (!any)
         return true;
-    Json::Value expected = known.value;
-    for (size_t i = 0; i < changes.size(); ++i) {
-        if (Drv::Apply(changes[i], expected) != applied[i])
-            return Fail(why, "the write found a place the tree has not, or the other way: change " + std::to_string(i),
-                        before, after);
-    }
+    ++(wroteWhole ? counts.wholeWay : counts.inPlace);
+    if (applied != inTree)
+        return Fail(why, "the write found a place the tree has not, or the other way", before, after);
     const ZUserFile::sRead back = ZUserFile::Judge(written);
     if (back.state != ZUserFile::State::Whole)
         return Fail(why, "the write gave a text that does not read whole: " + back.why.toStdString(), before,
                     written);
-    if (back.value != expected)
+    if (back.value != ZUserFile::Judge(QByteArray::fromStdString(ZJson::CompactText(expected))).value)
         return Fail(why, "the write gave otherwise than the tree changed: " + ZJson::CompactText(expected), before,
                     written);
     return true;

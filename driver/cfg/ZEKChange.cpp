@@ -3,9 +3,12 @@
 #include "common/base/ZJsonEdit.h"
 #include "common/base/ZJsonRead.h"
 #include "common/base/ZJsonScan.h"
+#include "common/base/ZJsonWrite.h"
+#include "common/sys/ZGlobal.h"
 #include "settings/store/DriverMembers.h"
 #include "settings/store/EKGroups.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <tuple>
@@ -190,6 +193,31 @@ bool EditText(const std::vector<sChange>& changes, const QByteArray& text, std::
             return false;
     }
     return edits.Apply(text, scan.Base(), out);
+}
+
+bool WriteText(const std::vector<sChange>& changes, const QByteArray& text, std::vector<bool>& applied,
+               QByteArray& out, bool& whole, bool& comments)
+{
+    whole = false;
+    comments = false;
+    const bool edited = EditText(changes, text, applied, out);
+    if (edited && std::find(applied.begin(), applied.end(), false) == applied.end())
+        return true;
+    // A change without its place in the text: whether the tree has one.
+    Json::Value root;
+    if (!ZGlobal::JsonObjectFromMemory(text, root, 1, nullptr, &comments))
+        return false;
+    std::vector<bool> inTree(changes.size(), false);
+    for (size_t i = 0; i < changes.size(); ++i)
+        inTree[i] = Apply(changes[i], root);
+    if (edited && inTree == applied)
+        return true;
+    applied = inTree;
+    if (std::find(inTree.begin(), inTree.end(), true) == inTree.end())
+        return false;
+    out = QByteArray::fromStdString(ZJson::CompactText(root));
+    whole = true;
+    return true;
 }
 
 } // namespace Drv

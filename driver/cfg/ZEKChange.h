@@ -49,4 +49,11 @@ bool Apply(const sChange& change, Json::Value& root);
 bool EditText(const std::vector<sChange>& changes, const QByteArray& text, std::vector<bool>& applied,
               QByteArray& out);
 
+// The write of the changes: EditText's, unless it misses a change a tree of
+// the text has; then the whole way (`whole`): `text` read whole, changed
+// and written again by the one writer, its comments (`comments`) dropped.
+// False, `out` untouched, when neither holds a place for any of them.
+bool WriteText(const std::vector<sChange>& changes, const QByteArray& text, std::vector<bool>& applied,
+               QByteArray& out, bool& whole, bool& comments);
+
 } // namespace Drv

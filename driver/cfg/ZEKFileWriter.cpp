@@ -1,5 +1,6 @@
 #include "driver/cfg/ZEKFileWriter.h"
 
+#include "common/files/ZBadFile.h"
 #include "common/files/ZUserFile.h"
 #include "common/ipc/ZLockObj.h"
 #include "common/res/ZLogFile.h"
@@ -256,7 +257,7 @@ std::vector<bool> FileWriter::Write(const std::vector<sChange>& batch)
 }
 
 // Reads the file (into m_read) and makes the changes in its text
-// (`text`); false when none can be written (logged). The file is
+// (`text`, WriteText); false when none can be written (logged). The file is
 // judged whole by the common rule unless it is byte for byte a text
 // known whole (read whole by a load, or written by this writer), or
 // such a text changed in place, then judged by what changed.
@@ -281,7 +282,17 @@ bool FileWriter::Changed(const std::vector<sChange>& batch, const QString& path,
     }
     if (!read.known)
         Know(read.text);
-    const bool edited = EditText(batch, read.text, applied, text);
+    bool whole = false;
+    bool comments = false;
+    const bool edited = WriteText(batch, read.text, applied, text, whole, comments);
+    if (edited && whole) {
+        g_Log.WriteLog(QStringLiteral("ZEKConfig: %1 written whole, not found in place in %2").arg(Whats(batch), path));
+        // A save drops the comments: the text stays aside.
+        if (comments && !ZBadFile::KeepAside(path, read.text, QStringLiteral("comments a save drops"))) {
+            ZUserFile::TellNotWritten(path, QStringLiteral("its comments could not be kept aside"));
+            return false;
+        }
+    }
     for (size_t i = 0; i < batch.size(); ++i) {
         if (!applied[i])
             g_Log.WriteLog(QStringLiteral("ZEKConfig: %1 kept in memory, not in the settings file: %2")

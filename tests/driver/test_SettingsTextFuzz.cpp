@@ -11,10 +11,10 @@
 
 namespace {
 
-bool RunOne(const QByteArray& before, const QByteArray& after, std::string& why)
+// Both ways, as the fuzz target checks an input.
+bool RunOne(const QByteArray& before, const QByteArray& after, std::string& why, SettingsTextFuzz::sTaken& taken)
 {
-    const QByteArray in = before + SettingsTextFuzz::kMarker + after;
-    return SettingsTextFuzz::RunOne(reinterpret_cast<const uint8_t*>(in.constData()), size_t(in.size()), why);
+    return SettingsTextFuzz::Check(before, after, why, &taken) && SettingsTextFuzz::Check(after, before, why, &taken);
 }
 
 class Edits {
@@ -194,6 +194,7 @@ TEST(SettingsTextFuzz, GeneratedSavesAndHandEditsReadAsTheWholeRead)
 {
     Edits edits(20261217);
     std::string why;
+    SettingsTextFuzz::sTaken taken;
     for (int round = 0; round < 400; ++round) {
         const Json::Value tree = edits.Tree();
         const QByteArray bom = edits.Pick(4) == 0 ? QByteArray("\xEF\xBB\xBF") : QByteArray();
@@ -204,6 +205,11 @@ TEST(SettingsTextFuzz, GeneratedSavesAndHandEditsReadAsTheWholeRead)
         QByteArray after = edits.Pick(2) ? edits.Saved(tree, bom) : before;
         for (int n = edits.Pick(3); n > 0; --n)
             after = edits.HandEdit(after);
-        ASSERT_TRUE(RunOne(before, after, why)) << "round " << round << ": " << why;
+        ASSERT_TRUE(RunOne(before, after, why, taken)) << "round " << round << ": " << why;
     }
+    // Each fast path gave its own result often, not only yielded.
+    EXPECT_GT(taken.patched, 50);
+    EXPECT_GT(taken.judged, 50);
+    EXPECT_GT(taken.inPlace, 50);
+
 }
