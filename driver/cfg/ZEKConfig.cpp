@@ -48,6 +48,7 @@ using DocPtr = std::shared_ptr<ZEKDocument>;
 QMutex g_docLock;     // guards g_doc (the pointer only)
 DocPtr g_doc = std::make_shared<ZEKDocument>();
 std::atomic<uint64_t> g_generation{0};
+std::atomic<uint64_t> g_loads{0};   // loads that read the file
 QMutex g_writeLock;   // one change of the document in force at a time (in memory only)
 QMutex g_loadLock;    // one load at a time
 
@@ -173,6 +174,7 @@ bool ZEKConfig::LoadConfig(const QString& path)
     ZUserFile::sRead read;
     const DocPtr now = InForce();
     DocPtr doc;
+    ++g_loads;
     if (lock.Held() && ZUserFile::ReadBytes(file, read)) {
         // A text that differs in a few places from the one the document in
         // force was read from: only what changed is read, not while the
@@ -221,6 +223,8 @@ bool ZEKConfig::LoadConfig(const QString& path)
 }
 
 bool ZEKConfig::LoadConfig() { return LoadConfig(AppConfig::GetEKeyCfgFilePath()); }
+
+uint64_t ZEKConfig::Loads() { return g_loads.load(); }
 
 bool ZEKConfig::IsExistCfg(const QString& dev, const QString& app)
 {

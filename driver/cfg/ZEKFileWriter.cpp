@@ -130,8 +130,10 @@ void FileWriter::WriteNext()
     }
     // A text that neither the last load nor this writer made (another
     // program's save, a hand edit): its settings become the driver's, as a
-    // load of it would make them, so both programs act on the same file.
-    if (m_metUnknown) {
+    // load of it would make them, so both programs act on the same file;
+    // unless a load read the file since (the mail of the other program's
+    // save asked for one): it read that text or a later one.
+    if (m_metUnknown && ZEKConfig::Loads() == m_loadsAtRead) {
         g_Log.WriteLog(QStringLiteral("ZEKConfig: the settings file was changed by another program, loaded: %1")
                            .arg(batch.front().path));
         ZEKConfig::LoadConfig(batch.front().path);
@@ -265,9 +267,14 @@ bool FileWriter::Changed(const std::vector<sChange>& batch, const QString& path,
 {
     // Another program's change of a known text is judged by itself.
     ZUserFile::sRead read = ZUserFile::Read(path, {}, Known(), ZUserFile::Judging::Change);
+    // A load counted after this read reads this text or a later one.
+    const uint64_t loads = ZEKConfig::Loads();
     read.value = Json::Value();   // found in the text, not in a tree
     m_read.clear();
-    m_metUnknown = m_metUnknown || (read.state == ZUserFile::State::Whole && !read.known);
+    if (read.state == ZUserFile::State::Whole && !read.known && !m_metUnknown) {
+        m_metUnknown = true;
+        m_loadsAtRead = loads;
+    }
     if (read.state == ZUserFile::State::Damaged) {
         // Never written over: what cannot be read whole would be lost.
         ZUserFile::KeepAsideAndTell(path, read, sFileNotice::SettingsKept);

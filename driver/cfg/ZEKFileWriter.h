@@ -8,6 +8,7 @@
 #include "driver/cfg/ZEKChange.h"
 
 #include <QByteArray>
+#include <cstdint>
 #include <deque>
 #include <vector>
 
@@ -67,6 +68,7 @@ private:
     std::deque<sChange> m_pending;   // the front ones may be being written (m_worker's lock)
     QByteArray m_read;               // the file as the batch being written read it
     bool m_metUnknown = false;       // the batch read a text not known (the writer's thread)
+    uint64_t m_loadsAtRead = 0;      // ZEKConfig::Loads() once it was read
     QByteArray m_known;              // a text of the file known whole (m_worker's lock)
     ZWorker m_worker{[this] { return !m_pending.empty(); }, [this] { WriteNext(); }};
 };

@@ -3,8 +3,10 @@
 #include "common/base/ZJsonRead.h"
 #include "common/base/ZJsonWrite.h"
 #include "common/base/ZTextDiff.h"
+#include "common/text/ZJsonLex.h"
 #include "common/text/ZStrCoding.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <set>
@@ -35,14 +37,20 @@ bool StepTo(const TextScan& scan, const ZJson::sHolder& from, const ZJson::sHold
 }
 
 // A run is taken only when its new bytes are what the one writer writes
-// for the children they read as (the settings file is its compact text):
-// then they hold no blank, comment or bracket but the children's own, so
-// the holder's brackets and the separators outside the run (the old text's,
-// read whole) frame them as whole children, at the holder's depth. What is
-// left to prove is a name given twice across the run's edge (Names) and a
-// run that leaves no child (EmptyFits). A text written by hand takes the
-// whole read.
-std::string Written(const Json::Value& children, bool array)
+// for the children they read as, in their order (the settings file is its
+// compact text): then they hold no blank, comment or bracket but the
+// children's own, so the holder's brackets and the separators outside the
+// run (the old text's, read whole) frame them as whole children, at the
+// holder's depth. What is left to prove is a name given twice across the
+// run's edge (Names) and a run that leaves no child (EmptyFits). A text
+// written by hand takes the whole read.
+bool IsWritten(const QByteArray& after, sSpan bytes, const std::string& written)
+{
+    return size_t(bytes.limit - bytes.start) == written.size()
+           && std::memcmp(after.constData() + bytes.start, written.data(), written.size()) == 0;
+}
+
+bool IsWritten(const QByteArray& after, sSpan bytes, const Json::Value& children, bool array)
 {
     std::string text;
     if (array) {
@@ -51,22 +59,31 @@ std::string Written(const Json::Value& children, bool array)
                 text += ',';
             ZJson::AppendCompact(e, text);
         }
-        return text;
+        return IsWritten(after, bytes, text);
     }
-    for (const std::string& name : children.getMemberNames()) {
-        if (!text.empty())
-            text += ',';
+    // Members as the run orders them: each name, as written, once.
+    const TextScan scan(after, 0);
+    std::set<std::string> seen;
+    int at = bytes.start;
+    while (at < bytes.limit) {
+        if (at > bytes.start && after[at++] != ',')
+            return false;
+        const char* nameEnd = ZJsonLex::PastString(after.constData() + at, after.constData() + bytes.limit);
+        std::string name;
+        const sSpan nameSpan{at, nameEnd ? int(nameEnd - after.constData()) : -1};
+        if (after[at] != '"' || !nameEnd || !scan.String(nameSpan, name) || !children.isMember(name)
+            || !seen.insert(name).second)
+            return false;
+        text.clear();
         ZJson::AppendCompact(Json::Value(name), text);
         text += ':';
         ZJson::AppendCompact(children[name], text);
+        const sSpan member{at, std::min(at + int(text.size()), bytes.limit)};
+        if (!IsWritten(after, member, text))
+            return false;
+        at = member.limit;
     }
-    return text;
-}
-
-bool IsWritten(const QByteArray& after, sSpan bytes, const std::string& written)
-{
-    return size_t(bytes.limit - bytes.start) == written.size()
-           && std::memcmp(after.constData() + bytes.start, written.data(), written.size()) == 0;
+    return seen.size() == children.size();
 }
 
 // The children that the run's new bytes hold, read by the files' rule as
@@ -88,7 +105,7 @@ bool ReadRun(const QByteArray& after, sSpan bytes, bool array, int depth, Json::
                                    array ? depth - 1 : depth))
         return false;
     Json::Value& children = array ? read["a"] : read;
-    if (!IsWritten(after, bytes, Written(children, array)))
+    if (!IsWritten(after, bytes, children, array))
         return false;
     out.swap(children);
     return true;
