@@ -11,6 +11,7 @@
 #include "common/bus/ZCmd.h"
 #include "driver/cfg/IDevCfg.h"
 #include "driver/cfg/ZEKConfig.h"
+#include "driver/cfg/ZEKDocument.h"
 #include "driver/sys/AppConfig.h"
 #include "driver/tablet/ZTabletObj.h"
 #include "driver/tablet/ZTabletSnapshot.h"
@@ -216,14 +217,16 @@ double HeapInUseMB()
 // then the tablet's settings built from it. Each reload reads `texts` in
 // turn (written before it, untimed). Counters: the two steps' shares, and
 // how much more heap the process holds after a reload than before the
-// first (the document and what the tablet keeps).
+// first (the document and what the tablet keeps): at its most, right after
+// a reload, while the document it replaced may not be freed yet, and once
+// that is freed after the last one.
 void Reloads(benchmark::State& state, const QString& path, const QByteArray (&texts)[2])
 {
     ZCmd::InitCmdObj();
     Drv::AppConfig::SetEKeyCfgFilePath(path);
     Platform::Displays::SetSimulated({{0, 0, 0, 1920, 1080, "A"}});
     const double before = HeapInUseMB();
-    double fileMs = 0, tabletMs = 0, peak = before;
+    double fileMs = 0, tabletMs = 0, peak = before, settled = before;
     {
         Drv::ZTabletObj tablet(BenchTabletItem(), "V633_1");
         Drv::ZEKConfig::LoadConfig(path);
@@ -244,11 +247,15 @@ void Reloads(benchmark::State& state, const QString& path, const QByteArray (&te
             tabletMs += double(t.nsecsElapsed() - read) / 1e6;
             peak = std::max(peak, HeapInUseMB());
         }
+        // The document let go of is freed on a thread of its own.
+        Drv::ZEKDocument::WaitReleased();
+        settled = HeapInUseMB();
     }
     const double n = double(state.iterations());
     state.counters["file_ms"] = fileMs / n;
     state.counters["tablet_ms"] = tabletMs / n;
     state.counters["growth_MB"] = peak - before;
+    state.counters["settled_MB"] = settled - before;
     Platform::Displays::ClearSimulated();
     Drv::ZEKConfig::Clear();
 }

@@ -102,7 +102,7 @@ inline bool DriverWrite(const QByteArray& text, const Json::Value& meaning, std:
         break;
     }
     QByteArray written;
-    if (!edits.Apply(text, text.startsWith("\xEF\xBB\xBF") ? 3 : 0, written)) {
+    if (!edits.Apply(text, ZJson::ValueStart(text), written)) {
         why = "the driver's members found no place in the text";
         return false;
     }

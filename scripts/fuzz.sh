@@ -3,14 +3,15 @@
 # UndefinedBehaviorSanitizer; the libraries they reach carry the fuzzer's
 # counters too) in a build of their own and runs each target on a copy of
 # its seed corpus: the driver's report path, its mail path, its settings
-# file and the texts of the files both programs rewrite. RUNS (default
-# 100000) bounds each run; TARGETS (default all four)
+# file, the texts of the files both programs rewrite and the readers of part
+# of a settings text. RUNS (default 100000) bounds each run; TARGETS
+# (default all five)
 # picks targets; extra arguments go to libFuzzer (for example
 # -max_total_time=600).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build/fuzz}
-TARGETS=${TARGETS:-"driver_reports driver_mail driver_settings user_files"}
+TARGETS=${TARGETS:-"driver_reports driver_mail driver_settings user_files settings_text"}
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/pellan-ccache}
 export CCACHE_BASEDIR=$PWD
 export CCACHE_NOHASHDIR=1
@@ -29,6 +30,7 @@ for t in $TARGETS; do
   [ "$t" = driver_mail ] && max_len=10240
   [ "$t" = driver_settings ] && max_len=16384
   [ "$t" = user_files ] && max_len=16384
+  [ "$t" = settings_text ] && max_len=16384
   echo "== fuzz_$t"
   QT_QPA_PLATFORM=offscreen "$BUILD_DIR/fuzz/fuzz_$t" -runs="${RUNS:-100000}" -seed=1 \
     -max_len="$max_len" "$@" "$corpus"

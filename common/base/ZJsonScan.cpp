@@ -1,5 +1,7 @@
 #include "common/base/ZJsonScan.h"
 
+#include "common/text/ZJsonLex.h"
+
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -8,7 +10,7 @@ namespace ZJson {
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+using ZJsonLex::IsBlank;
 
 // The bytes a nested value's scan stops at; all others are skipped.
 struct sStops {
@@ -23,6 +25,11 @@ const sStops kStops;
 
 } // namespace
 
+int ValueStart(const QByteArray& text)
+{
+    return ZJsonLex::ValueStart(text.constData(), text.constData() + text.size());
+}
+
 TextScan::TextScan(const QByteArray& text, int base)
     : m_data(text.constData()), m_size(text.size()), m_base(base >= 0 && base <= text.size() ? base : text.size())
 {
@@ -35,42 +42,15 @@ char TextScan::Kind(sSpan v) const
 
 int TextScan::Blanks(int at) const
 {
-    while (at >= 0 && at < m_size) {
-        const char c = m_data[at];
-        if (IsBlank(c)) {
-            ++at;
-        } else if (c == '/' && at + 1 < m_size && m_data[at + 1] == '/') {
-            const void* end = std::memchr(m_data + at, '\n', size_t(m_size - at));
-            at = end ? int(static_cast<const char*>(end) - m_data) + 1 : m_size;
-        } else if (c == '/' && at + 1 < m_size && m_data[at + 1] == '*') {
-            const char* end = nullptr;
-            for (int i = at + 2; !end && i + 1 < m_size; ++i) {
-                if (m_data[i] == '*' && m_data[i + 1] == '/')
-                    end = m_data + i + 2;
-            }
-            at = end ? int(end - m_data) : m_size;
-        } else {
-            break;
-        }
-    }
-    return at;
+    if (at < 0 || at >= m_size)
+        return at;
+    return int(ZJsonLex::PastBlanks(m_data + at, m_data + m_size) - m_data);
 }
 
 int TextScan::PastString(int at) const
 {
-    for (int from = at + 1; from < m_size;) {
-        const void* found = std::memchr(m_data + from, '"', size_t(m_size - from));
-        if (!found)
-            return -1;
-        const int quote = int(static_cast<const char*>(found) - m_data);
-        int escapes = 0;
-        while (m_data[quote - 1 - escapes] == '\\')
-            ++escapes;
-        if (escapes % 2 == 0)
-            return quote + 1;
-        from = quote + 1;
-    }
-    return -1;
+    const char* past = ZJsonLex::PastString(m_data + at, m_data + m_size);
+    return past ? int(past - m_data) : -1;
 }
 
 int TextScan::PastNested(int at) const

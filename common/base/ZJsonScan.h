@@ -15,6 +15,9 @@
 
 namespace ZJson {
 
+// Where the value of a text starts: after a byte-order mark.
+int ValueStart(const QByteArray& text);
+
 // The bytes of one value in the text: [start, limit); none when start < 0.
 struct sSpan {
     int start = -1;
@@ -30,9 +33,10 @@ struct sMember {
 
 class TextScan {
 public:
-    // The text's value begins at `base` (after a byte-order mark); `text`
-    // must outlive the scan.
+    // The text's value begins at `base` (ValueStart); `text` must outlive
+    // the scan.
     TextScan(const QByteArray& text, int base);
+    explicit TextScan(const QByteArray& text) : TextScan(text, ValueStart(text)) {}
 
     int Base() const { return m_base; }
     // The top value; none when it is no object.

@@ -5,6 +5,7 @@
 #include "common/files/ZOwnNames.h"
 #include "common/res/ZLogFile.h"
 #include "common/sys/ZGlobal.h"
+#include "common/text/ZStrCoding.h"
 #include "platform/FileWrite.h"
 
 #include <QDir>
@@ -32,21 +33,23 @@ bool HoldsNothing(const QByteArray& text)
     return at == end;
 }
 
-const QByteArray kByteOrderMark("\xEF\xBB\xBF");
-
 // Whole when the object of `known` that holds every change reads whole in
-// `text`, without comments.
+// `text`, without comments, as deep as it lies in the file: the rest of
+// `text` is byte for byte the known text, so it then reads as that text
+// with the object replaced (its braces stay, its own names are judged by
+// the reader, and a zero byte in it would cut the whole read short).
 bool JudgeChange(const QByteArray& text, const QByteArray& known, sRead& read)
 {
-    const int base = known.startsWith(kByteOrderMark) ? kByteOrderMark.size() : 0;
-    const ZJson::sChangedObject changed = ZJson::ChangedObject(known, base, text);
+    const ZJson::sChangedObject changed = ZJson::ChangedObject(known, ZJson::ValueStart(known), text);
     if (!changed.found)
         return false;
-    const QByteArray object = QByteArray::fromRawData(text.constData() + changed.after.start,
-                                                      changed.after.limit - changed.after.start);
+    const char* begin = text.constData() + changed.after.start;
+    const char* end = text.constData() + changed.after.limit;
+    if (std::find(begin, end, '\0') != end)
+        return false;
     Json::Value value;
     bool comments = false;
-    if (!ZGlobal::JsonObjectFromMemory(object, value, 1, nullptr, &comments) || comments)
+    if (!ZStrCoding::ParseJsonFile(begin, end, value, nullptr, &comments, int(changed.path.size())) || comments)
         return false;
     read.state = State::Whole;
     read.value.swap(value);

@@ -4,6 +4,7 @@
 #include "common/bus/ZCmd.h"
 #include "common/files/ZDirObj.h"
 #include "common/res/ZExtractUndo.h"
+#include "common/text/ZJsonLex.h"
 #include "common/text/ZStrCoding.h"
 
 #include <QDir>
@@ -72,8 +73,7 @@ Json::Value ParseJson(const QByteArray& bytes)
         return Json::Value();
     const char* begin = bytes.constData();
     const char* end = begin + bytes.size();
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        begin += 3;
+    begin += ZJsonLex::ValueStart(begin, end);
     const char* zero = static_cast<const char*>(memchr(begin, 0, size_t(end - begin)));
     if (zero)
         end = zero;

@@ -1,6 +1,7 @@
 #include "common/sys/ZGlobal.h"
 
 #include "common/files/ZDirObj.h"
+#include "common/text/ZJsonLex.h"
 #include "common/text/ZStrCoding.h"
 #include "platform/PlatformClock.h"
 
@@ -138,8 +139,9 @@ namespace {
 // false for a text with more than zero bytes after its first zero.
 bool JsonUtf8(const QByteArray& text, int coding, QByteArray& utf8)
 {
-    if (text.startsWith("\xEF\xBB\xBF"))
-        return UpToZero(text, 3, utf8);
+    const int start = ZJsonLex::ValueStart(text.constData(), text.constData() + text.size());
+    if (start > 0)
+        return UpToZero(text, start, utf8);
     if (coding == 1)
         return UpToZero(text, 0, utf8);
     if (coding == 0) {

@@ -1,5 +1,7 @@
 #include "common/text/ZJsonFileRule.h"
 
+#include "common/text/ZJsonLex.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -100,22 +102,12 @@ private:
 
     bool Comment()
     {
-        const char* start = m_p;
-        if (m_end - m_p < 2 || (m_p[1] != '/' && m_p[1] != '*'))
-            return Fail(start, "not JSON");
+        const char* past = ZJsonLex::PastComment(m_p, m_end);
+        if (!past)
+            return Fail(m_p, m_end - m_p >= 2 && m_p[1] == '*' ? "a comment that is not closed" : "not JSON");
         comments = true;
-        if (m_p[1] == '/') {
-            // jsoncpp ends it at a lone CR too.
-            m_p = std::find_if(m_p + 2, m_end, [](char c) { return c == '\n' || c == '\r'; });
-            return true;
-        }
-        for (const char* q = m_p + 2; q + 1 < m_end; ++q) {
-            if (q[0] == '*' && q[1] == '/') {
-                m_p = q + 2;
-                return true;
-            }
-        }
-        return Fail(start, "a comment that is not closed");
+        m_p = past;
+        return true;
     }
 
     // Four hex digits at `at`; -1 when they are not.

@@ -2,6 +2,7 @@
 
 #include "common/base/ZUtf8.h"
 #include "common/text/ZJsonFileRule.h"
+#include "common/text/ZJsonLex.h"
 
 #include <QCoreApplication>
 #include <QTextCodec>
@@ -110,9 +111,7 @@ std::string ZStrCoding::Utf8ToAnsi(const char* text)
 
 static const char* SkipBom(const char* text)
 {
-    if (std::strncmp(text, "\xEF\xBB\xBF", 3) == 0)
-        return text + 3;
-    return text;
+    return text + ZJsonLex::ValueStart(text, text + std::strlen(text));
 }
 
 std::wstring ZStrCoding::Utf8ToUnicodeEx(const char* text)
@@ -219,12 +218,17 @@ long InvalidUtf8At(const char* begin, const char* end)
 } // namespace
 
 bool ZStrCoding::ParseJsonFile(const char* begin, const char* end, Json::Value& value, std::string* why,
-                               bool* comments)
+                               bool* comments, int depth)
 {
     const long bad = InvalidUtf8At(begin, end);
     if (bad >= 0) {
         if (why)
             *why = "not UTF-8 at byte " + std::to_string(bad);
+        return false;
+    }
+    if (depth < 0 || depth >= kJsonDepthLimit) {
+        if (why)
+            *why = "nested too deep";
         return false;
     }
     bool commented = false;
@@ -234,6 +238,7 @@ bool ZStrCoding::ParseJsonFile(const char* begin, const char* end, Json::Value& 
     Json::CharReaderBuilder::strictMode(&builder.settings_);
     builder["allowComments"] = true;
     builder["collectComments"] = false;
+    builder["stackLimit"] = kJsonDepthLimit - depth;
     std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value parsed;
     std::string errors;

@@ -44,15 +44,18 @@ public:
     // that object, with nothing but blanks and comments after it. Any other
     // text fails and leaves `value` untouched.
     static bool ParseJsonObject(const char* begin, const char* end, Json::Value& value);
+    // How deep jsoncpp's strict reader reads a value (the top one is 0).
+    static constexpr int kJsonDepthLimit = 1000;
     // For files the programs rewrite, read strictly: the text must be valid
     // UTF-8 and exactly one object, without trailing commas or a member name
     // given twice (a save would keep one of them), every string and number
     // one the writer gives back the same (ZJsonFileRule). Comments are taken
     // (`comments`, when given, tells whether there were any: a save drops
     // them). Any other text fails, `value` untouched, and `why` (when given)
-    // says what is wrong.
+    // says what is wrong. An object read `depth` levels deep in a file (0:
+    // the file's own) nests only as deep as the whole file may.
     static bool ParseJsonFile(const char* begin, const char* end, Json::Value& value, std::string* why = nullptr,
-                              bool* comments = nullptr);
+                              bool* comments = nullptr, int depth = 0);
     // "Json=" + text with every '"' written as "\@" + "JsonEnd". Texts holding
     // "\@" or "JsonEnd" would not come back unchanged: they give an empty result.
     static QString JsonToCmdLineJson(QString json);

@@ -3,10 +3,12 @@
 #include "common/base/ZJsonEdit.h"
 #include "common/base/ZJsonRead.h"
 #include "common/base/ZJsonScan.h"
+#include "common/base/ZJsonWrite.h"
+#include "common/sys/ZGlobal.h"
 #include "settings/store/DriverMembers.h"
-#include "settings/store/EKApps.h"
 #include "settings/store/EKGroups.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <tuple>
@@ -33,11 +35,11 @@ bool ApplyTo(const sChange& change, Json::Value& node)
     return true;
 }
 
-// Whether an application entry is the one of the change: the first entry
-// of exactly its path.
+// Whether an application entry has the name of the change's entry; its
+// rank is counted among those that have.
 bool IsEntryOf(const sChange& change, const Json::Value& entry)
 {
-    return entry.isObject() && EKApps::PathOf(entry) == change.entryPath;
+    return entry.isObject() && DriverMembers::EntryName(entry) == change.entryPath.toStdString();
 }
 
 // The change's node in a tree of the file; null when missing.
@@ -51,8 +53,9 @@ Json::Value* NodeIn(const sChange& change, Json::Value& root)
     const Json::Value& apps = ZJson::Member(dev, "Apps");
     if (!apps.isArray())
         return nullptr;
+    int rank = 0;
     for (const Json::Value& e : apps) {
-        if (IsEntryOf(change, e))
+        if (IsEntryOf(change, e) && rank++ == change.entryRank)
             return const_cast<Json::Value*>(&e);
     }
     return nullptr;
@@ -64,6 +67,7 @@ sSpan NodeIn(const sChange& change, const TextScan& scan)
     const sSpan dev = scan.Member(scan.Root(), change.dev.toStdString());
     if (!scan.IsObject(dev) || !change.entry)
         return scan.IsObject(dev) ? dev : sSpan();
+    int rank = 0;
     for (const sSpan e : scan.Elements(scan.Member(dev, "Apps"))) {
         if (!scan.IsObject(e))
             continue;
@@ -73,7 +77,7 @@ sSpan NodeIn(const sChange& change, const TextScan& scan)
         std::string text;
         if (path.Valid())
             entry["AppPath"] = scan.String(path, text) ? Json::Value(text) : scan.Read(path);
-        if (IsEntryOf(change, entry))
+        if (IsEntryOf(change, entry) && rank++ == change.entryRank)
             return e;
     }
     return sSpan();
@@ -147,8 +151,7 @@ bool Apply(const sChange& change, Json::Value& root)
 bool EditText(const std::vector<sChange>& changes, const QByteArray& text, std::vector<bool>& applied,
               QByteArray& out)
 {
-    // After a byte-order mark.
-    const TextScan scan(text, text.startsWith("\xEF\xBB\xBF") ? 3 : 0);
+    const TextScan scan(text);
     // Per node: what of it the changes read, from the text, and the same
     // with the changes made, in their order.
     struct sNode {
@@ -158,10 +161,10 @@ bool EditText(const std::vector<sChange>& changes, const QByteArray& text, std::
         std::vector<std::string> order;
     };
     std::map<int, sNode> nodes;
-    std::map<std::tuple<QString, bool, QString>, sSpan> found;
+    std::map<std::tuple<QString, bool, QString, int>, sSpan> found;
     std::vector<sSpan> spans;
     for (const sChange& c : changes) {
-        const auto key = std::make_tuple(c.dev, c.entry, c.entryPath);
+        const auto key = std::make_tuple(c.dev, c.entry, c.entryPath, c.entryRank);
         auto it = found.find(key);
         if (it == found.end())
             it = found.emplace(key, NodeIn(c, scan)).first;
@@ -190,6 +193,31 @@ bool EditText(const std::vector<sChange>& changes, const QByteArray& text, std::
             return false;
     }
     return edits.Apply(text, scan.Base(), out);
+}
+
+bool WriteText(const std::vector<sChange>& changes, const QByteArray& text, std::vector<bool>& applied,
+               QByteArray& out, bool& whole, bool& comments)
+{
+    whole = false;
+    comments = false;
+    const bool edited = EditText(changes, text, applied, out);
+    if (edited && std::find(applied.begin(), applied.end(), false) == applied.end())
+        return true;
+    // A change without its place in the text: whether the tree has one.
+    Json::Value root;
+    if (!ZGlobal::JsonObjectFromMemory(text, root, 1, nullptr, &comments))
+        return false;
+    std::vector<bool> inTree(changes.size(), false);
+    for (size_t i = 0; i < changes.size(); ++i)
+        inTree[i] = Apply(changes[i], root);
+    if (edited && inTree == applied)
+        return true;
+    applied = inTree;
+    if (std::find(inTree.begin(), inTree.end(), true) == inTree.end())
+        return false;
+    out = QByteArray::fromStdString(ZJson::CompactText(root));
+    whole = true;
+    return true;
 }
 
 } // namespace Drv

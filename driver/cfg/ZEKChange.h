@@ -18,11 +18,13 @@ namespace Drv {
 struct sChange {
     QString what;       // for the log
     QString path;       // the settings file then
-    // The node the change was made for: the device's, or its first
-    // application entry of exactly the path `entryPath` (when `entry`).
+    // The node the change was made for: the device's, or its application
+    // entry named `entryPath` with `entryRank` entries of that name before
+    // it (when `entry`; DriverMembers::EntryName).
     QString dev;
     bool entry = false;
     QString entryPath;
+    int entryRank = 0;
     // A dial's function group: the key group and dial (its member in
     // `members`); empty for the members of the node itself.
     std::string group;
@@ -46,5 +48,12 @@ bool Apply(const sChange& change, Json::Value& root);
 // them.
 bool EditText(const std::vector<sChange>& changes, const QByteArray& text, std::vector<bool>& applied,
               QByteArray& out);
+
+// The write of the changes: EditText's, unless it misses a change a tree of
+// the text has; then the whole way (`whole`): `text` read whole, changed
+// and written again by the one writer, its comments (`comments`) dropped.
+// False, `out` untouched, when neither holds a place for any of them.
+bool WriteText(const std::vector<sChange>& changes, const QByteArray& text, std::vector<bool>& applied,
+               QByteArray& out, bool& whole, bool& comments);
 
 } // namespace Drv

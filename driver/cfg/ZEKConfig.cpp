@@ -48,6 +48,7 @@ using DocPtr = std::shared_ptr<ZEKDocument>;
 QMutex g_docLock;     // guards g_doc (the pointer only)
 DocPtr g_doc = std::make_shared<ZEKDocument>();
 std::atomic<uint64_t> g_generation{0};
+std::atomic<uint64_t> g_loads{0};   // loads that read the file
 QMutex g_writeLock;   // one change of the document in force at a time (in memory only)
 QMutex g_loadLock;    // one load at a time
 
@@ -173,6 +174,7 @@ bool ZEKConfig::LoadConfig(const QString& path)
     ZUserFile::sRead read;
     const DocPtr now = InForce();
     DocPtr doc;
+    ++g_loads;
     if (lock.Held() && ZUserFile::ReadBytes(file, read)) {
         // A text that differs in a few places from the one the document in
         // force was read from: only what changed is read, not while the
@@ -221,6 +223,8 @@ bool ZEKConfig::LoadConfig(const QString& path)
 }
 
 bool ZEKConfig::LoadConfig() { return LoadConfig(AppConfig::GetEKeyCfgFilePath()); }
+
+uint64_t ZEKConfig::Loads() { return g_loads.load(); }
 
 bool ZEKConfig::IsExistCfg(const QString& dev, const QString& app)
 {
@@ -655,13 +659,22 @@ bool ZEKConfig::SwitchMultipleFunctions(const QString& dev, const QString& app, 
     // group, whatever the file selects by now; the group is made there when
     // it is not in the file yet.
     const bool entry = owner != now->DevNode(dev);
-    const QString path = entry ? EKApps::PathOf(*owner) : QString();
+    const QString path = entry ? QString::fromStdString(DriverMembers::EntryName(*owner)) : QString();
+    int rank = 0;
+    if (const ZEKDocument::sApps* apps = entry ? now->Apps(dev) : nullptr) {
+        for (const ZEKDocument::Entry& e : apps->entries) {
+            if (e.get() == owner)
+                break;
+            rank += DriverMembers::EntryName(*e) == path.toStdString() ? 1 : 0;
+        }
+    }
     sChange change;
     change.what = QStringLiteral("dial %1 group %2 of %3").arg(mkey).arg(g).arg(dev);
     change.path = AppConfig::GetEKeyCfgFilePath();
     change.dev = dev;
     change.entry = entry;
     change.entryPath = path;
+    change.entryRank = rank;
     change.group = group;
     change.mkey = mkey;
     change.members = {{DriverMembers::kDialGroup, g}};

@@ -62,6 +62,8 @@ public:
     static bool LoadConfig(const QString& path);
     // The same for the brand configuration's path.
     static bool LoadConfig();
+    // How many loads read the file so far.
+    static uint64_t Loads();
 
     // `app` names the application in front (its executable or its bundle):
     // every setting comes from its entry (EKApps::Find), or from the

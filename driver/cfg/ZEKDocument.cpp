@@ -43,6 +43,12 @@ public:
         g_releaserGone = true;
     }
 
+    void WaitIdle()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_cv.wait(lock, [this] { return m_stopped || (m_queue.empty() && !m_freeing); });
+    }
+
     void Post(std::shared_ptr<const void> last)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
@@ -66,9 +72,12 @@ private:
                 return;
             std::vector<std::shared_ptr<const void>> batch;
             batch.swap(m_queue);
+            m_freeing = true;
             lock.unlock();
             batch.clear();
             lock.lock();
+            m_freeing = false;
+            m_cv.notify_all();
         }
     }
 
@@ -76,6 +85,7 @@ private:
     std::condition_variable m_cv;
     std::vector<std::shared_ptr<const void>> m_queue;
     bool m_stopped = false;
+    bool m_freeing = false;
     std::thread m_thread;
 };
 
@@ -90,6 +100,12 @@ void ReleaseAside(std::shared_ptr<const void> last)
 std::string Key(const QString& text) { return text.toStdString(); }
 
 } // namespace
+
+void ZEKDocument::WaitReleased()
+{
+    if (!g_releaserGone)
+        Releaser::Instance().WaitIdle();
+}
 
 ZEKDocument::ZEKDocument() : ZEKDocument(Json::Value(Json::objectValue)) {}
 

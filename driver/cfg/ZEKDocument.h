@@ -47,6 +47,8 @@ public:
     // Takes a device node's "Apps" array out of it, indexed; null (the node
     // as it was) when it has none.
     static AppsPtr TakeApps(Json::Value& devNode);
+    // Waits until the trees let go of so far are freed (benchmarks).
+    static void WaitReleased();
 
     uint64_t generation = 0;              // set when it is taken
     QByteArray source;                    // the text it was read from (empty: none kept)

@@ -1,5 +1,6 @@
 #include "driver/cfg/ZEKFileWriter.h"
 
+#include "common/files/ZBadFile.h"
 #include "common/files/ZUserFile.h"
 #include "common/ipc/ZLockObj.h"
 #include "common/res/ZLogFile.h"
@@ -123,8 +124,20 @@ void FileWriter::WriteNext()
     // Once nothing of the batch is told any more.
     if (!given.isEmpty())
         g_Log.WriteLog(QStringLiteral("ZEKConfig: given up, not in the file: %1").arg(given.join(", ")));
-    const auto lock = m_worker.Hold();
-    m_pending.erase(m_pending.begin(), m_pending.begin() + std::ptrdiff_t(batch.size()));
+    {
+        const auto lock = m_worker.Hold();
+        m_pending.erase(m_pending.begin(), m_pending.begin() + std::ptrdiff_t(batch.size()));
+    }
+    // A text that neither the last load nor this writer made (another
+    // program's save, a hand edit): its settings become the driver's, as a
+    // load of it would make them, so both programs act on the same file;
+    // unless a load read the file since (the mail of the other program's
+    // save asked for one): it read that text or a later one.
+    if (m_metUnknown && ZEKConfig::Loads() == m_loadsAtRead) {
+        g_Log.WriteLog(QStringLiteral("ZEKConfig: the settings file was changed by another program, loaded: %1")
+                           .arg(batch.front().path));
+        ZEKConfig::LoadConfig(batch.front().path);
+    }
 }
 
 // Whether a later change of the same write announces what change `i` does.
@@ -190,6 +203,7 @@ bool FileWriter::TakeStoreLock(const std::vector<sChange>& batch)
 std::vector<bool> FileWriter::Write(const std::vector<sChange>& batch)
 {
     std::vector<bool> landed(batch.size(), false);
+    m_metUnknown = false;
     const QString path = batch.front().path;
     if (path.isEmpty())
         return landed;
@@ -200,6 +214,13 @@ std::vector<bool> FileWriter::Write(const std::vector<sChange>& batch)
         QByteArray text;
         std::vector<bool> applied;
         const bool ready = Changed(batch, path, text, applied);
+        if (ready && text == m_read) {
+            // Another program's save carried every change already: nothing
+            // to write, and they are in the file.
+            if (lockedThroughout)
+                StoreLock().UnLock();
+            return applied;
+        }
         if (!ready || (!lockedThroughout && !TakeStoreLock(batch))) {
             if (lockedThroughout)
                 StoreLock().UnLock();
@@ -238,7 +259,7 @@ std::vector<bool> FileWriter::Write(const std::vector<sChange>& batch)
 }
 
 // Reads the file (into m_read) and makes the changes in its text
-// (`text`); false when none can be written (logged). The file is
+// (`text`, WriteText); false when none can be written (logged). The file is
 // judged whole by the common rule unless it is byte for byte a text
 // known whole (read whole by a load, or written by this writer), or
 // such a text changed in place, then judged by what changed.
@@ -246,8 +267,14 @@ bool FileWriter::Changed(const std::vector<sChange>& batch, const QString& path,
 {
     // Another program's change of a known text is judged by itself.
     ZUserFile::sRead read = ZUserFile::Read(path, {}, Known(), ZUserFile::Judging::Change);
+    // A load counted after this read reads this text or a later one.
+    const uint64_t loads = ZEKConfig::Loads();
     read.value = Json::Value();   // found in the text, not in a tree
     m_read.clear();
+    if (read.state == ZUserFile::State::Whole && !read.known && !m_metUnknown) {
+        m_metUnknown = true;
+        m_loadsAtRead = loads;
+    }
     if (read.state == ZUserFile::State::Damaged) {
         // Never written over: what cannot be read whole would be lost.
         ZUserFile::KeepAsideAndTell(path, read, sFileNotice::SettingsKept);
@@ -262,7 +289,17 @@ bool FileWriter::Changed(const std::vector<sChange>& batch, const QString& path,
     }
     if (!read.known)
         Know(read.text);
-    const bool edited = EditText(batch, read.text, applied, text);
+    bool whole = false;
+    bool comments = false;
+    const bool edited = WriteText(batch, read.text, applied, text, whole, comments);
+    if (edited && whole) {
+        g_Log.WriteLog(QStringLiteral("ZEKConfig: %1 written whole, not found in place in %2").arg(Whats(batch), path));
+        // A save drops the comments: the text stays aside.
+        if (comments && !ZBadFile::KeepAside(path, read.text, QStringLiteral("comments a save drops"))) {
+            ZUserFile::TellNotWritten(path, QStringLiteral("its comments could not be kept aside"));
+            return false;
+        }
+    }
     for (size_t i = 0; i < batch.size(); ++i) {
         if (!applied[i])
             g_Log.WriteLog(QStringLiteral("ZEKConfig: %1 kept in memory, not in the settings file: %2")

@@ -8,6 +8,7 @@
 #include "driver/cfg/ZEKChange.h"
 
 #include <QByteArray>
+#include <cstdint>
 #include <deque>
 #include <vector>
 
@@ -32,7 +33,10 @@ void CloseLocks();
 // in its text, found there without a tree of the file (EditText); it goes
 // back atomically under the configuration application's lock of the store
 // and the driver's own lock of the file, when it is still the text read; a
-// file that cannot be read whole is kept aside and not written.
+// file that cannot be read whole is kept aside and not written, and one
+// that holds every change already is not written again. A batch that met a
+// text the driver did not know (not its last load's nor its last write's)
+// loads it afterwards: the driver then acts on what the file holds.
 class FileWriter {
 public:
     static FileWriter& Instance();
@@ -63,6 +67,8 @@ private:
 
     std::deque<sChange> m_pending;   // the front ones may be being written (m_worker's lock)
     QByteArray m_read;               // the file as the batch being written read it
+    bool m_metUnknown = false;       // the batch read a text not known (the writer's thread)
+    uint64_t m_loadsAtRead = 0;      // ZEKConfig::Loads() once it was read
     QByteArray m_known;              // a text of the file known whole (m_worker's lock)
     ZWorker m_worker{[this] { return !m_pending.empty(); }, [this] { WriteNext(); }};
 };

@@ -1,9 +1,12 @@
 #include "driver/cfg/ZEKPatch.h"
 
 #include "common/base/ZJsonRead.h"
+#include "common/base/ZJsonWrite.h"
 #include "common/base/ZTextDiff.h"
+#include "common/text/ZJsonLex.h"
 #include "common/text/ZStrCoding.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <set>
@@ -33,31 +36,88 @@ bool StepTo(const TextScan& scan, const ZJson::sHolder& from, const ZJson::sHold
     return scan.String(from.members[size_t(to.place)].name, step.name);
 }
 
+// A run is taken only when its new bytes are what the one writer writes
+// for the children they read as, in their order (the settings file is its
+// compact text): then they hold no blank, comment or bracket but the
+// children's own, so the holder's brackets and the separators outside the
+// run (the old text's, read whole) frame them as whole children, at the
+// holder's depth. What is left to prove is a name given twice across the
+// run's edge (Names) and a run that leaves no child (EmptyFits). A text
+// written by hand takes the whole read.
+bool IsWritten(const QByteArray& after, sSpan bytes, const std::string& written)
+{
+    return size_t(bytes.limit - bytes.start) == written.size()
+           && std::memcmp(after.constData() + bytes.start, written.data(), written.size()) == 0;
+}
+
+bool IsWritten(const QByteArray& after, sSpan bytes, const Json::Value& children, bool array)
+{
+    std::string text;
+    if (array) {
+        for (const Json::Value& e : children) {
+            if (!text.empty())
+                text += ',';
+            ZJson::AppendCompact(e, text);
+        }
+        return IsWritten(after, bytes, text);
+    }
+    // Members as the run orders them: each name, as written, once.
+    const TextScan scan(after, 0);
+    std::set<std::string> seen;
+    int at = bytes.start;
+    while (at < bytes.limit) {
+        if (at > bytes.start && after[at++] != ',')
+            return false;
+        const char* nameEnd = ZJsonLex::PastString(after.constData() + at, after.constData() + bytes.limit);
+        std::string name;
+        const sSpan nameSpan{at, nameEnd ? int(nameEnd - after.constData()) : -1};
+        if (after[at] != '"' || !nameEnd || !scan.String(nameSpan, name) || !children.isMember(name)
+            || !seen.insert(name).second)
+            return false;
+        text.clear();
+        ZJson::AppendCompact(Json::Value(name), text);
+        text += ':';
+        ZJson::AppendCompact(children[name], text);
+        const sSpan member{at, std::min(at + int(text.size()), bytes.limit)};
+        if (!IsWritten(after, member, text))
+            return false;
+        at = member.limit;
+    }
+    return seen.size() == children.size();
+}
+
 // The children that the run's new bytes hold, read by the files' rule as
 // deep in a text as the holder lies (`depth`: 0 for the root); false when
-// they do not read.
+// they do not read, or not as the writer writes them.
 bool ReadRun(const QByteArray& after, sSpan bytes, bool array, int depth, Json::Value& out)
 {
-    const QByteArray part = after.mid(bytes.start, bytes.limit - bytes.start);
+    const QByteArray part = QByteArray::fromRawData(after.constData() + bytes.start, bytes.limit - bytes.start);
     if (part.contains('\0'))
         return false;
-    // An array lies in a member of the object above it.
-    const int levels = array ? depth - 1 : depth;
     QByteArray text;
-    for (int i = 0; i < levels; ++i)
-        text += "{\"a\":";
+    text.reserve(part.size() + 2);
     text += array ? "{\"a\":[" : "{";
     text += part;
     text += array ? "]}" : "}";
-    text += QByteArray(levels, '}');
+    // An array lies in a member of the object above it.
     Json::Value read;
-    if (!ZStrCoding::ParseJsonFile(text.constData(), text.constData() + text.size(), read))
+    if (!ZStrCoding::ParseJsonFile(text.constData(), text.constData() + text.size(), read, nullptr, nullptr,
+                                   array ? depth - 1 : depth))
         return false;
-    Json::Value* at = &read;
-    for (int i = 0; i < depth; ++i)
-        at = &(*at)["a"];
-    out.swap(*at);
+    Json::Value& children = array ? read["a"] : read;
+    if (!IsWritten(after, bytes, children, array))
+        return false;
+    out.swap(children);
     return true;
+}
+
+// Whether a run may leave its holder without children: only when it held
+// them all and the holder's new text is then its two brackets alone
+// (blanks or comments left between them could read otherwise: "[ // c" LF
+// "]" is refused). `holder` is the holder's span in the new text.
+bool EmptyFits(const sChangedRun& run, sSpan holder)
+{
+    return run.count == run.children && run.after.start == holder.start + 1 && run.after.limit == holder.limit - 1;
 }
 
 // The names of an object's members [first, first + count), or outside them.
@@ -107,18 +167,23 @@ std::shared_ptr<ZEKDocument> ByMembers(const ZEKDocument& now, const TextScan& s
     const sSpan newNode{node.value.start, node.value.limit + change.Shift()};
     const TextScan newScan(after, scan.Base());
     const std::vector<ZJson::sMember> members = newScan.Members(newNode);
-    // The node's frame, each value as 0, read as deep as the node lies.
-    QByteArray frame = "{\"a\":";
-    int at = newNode.start;
+    // The node's frame as the writer writes it: its braces, each name as
+    // written, a colon before each value, a comma between two members, no
+    // name given twice. Each value is then the old one of its name, byte
+    // for byte, or read alone below.
+    std::set<std::string> seen;
+    int at = newNode.start + 1;
     for (const ZJson::sMember& m : members) {
-        frame += after.mid(at, m.value.start - at);
-        frame += '0';
+        if (at > newNode.start + 1 && after[at++] != ',')
+            return nullptr;
+        std::string name;
+        if (m.name.start != at || !newScan.String(m.name, name) || !seen.insert(name).second
+            || !IsWritten(after, m.name, ZJson::CompactText(Json::Value(name))) || m.value.start != m.name.limit + 1
+            || after[m.name.limit] != ':')
+            return nullptr;
         at = m.value.limit;
     }
-    frame += after.mid(at, newNode.limit - at);
-    frame += '}';
-    Json::Value names;
-    if (frame.contains('\0') || !ZStrCoding::ParseJsonFile(frame.constData(), frame.constData() + frame.size(), names))
+    if (at != newNode.limit - 1)
         return nullptr;
     std::map<std::string, sSpan> old;
     for (const ZJson::sMember& m : node.members) {
@@ -132,12 +197,9 @@ std::shared_ptr<ZEKDocument> ByMembers(const ZEKDocument& now, const TextScan& s
     Json::Value& devNode = rest[dev];
     if (!devNode.isObject())
         return nullptr;
-    std::set<std::string> seen;
     for (const ZJson::sMember& m : members) {
         std::string name;
-        if (!newScan.String(m.name, name))
-            return nullptr;
-        seen.insert(name);
+        newScan.String(m.name, name);
         const auto was = old.find(name);
         if (was != old.end() && was->second.limit - was->second.start == m.value.limit - m.value.start
             && std::memcmp(before.constData() + was->second.start, after.constData() + m.value.start,
@@ -151,7 +213,7 @@ std::shared_ptr<ZEKDocument> ByMembers(const ZEKDocument& now, const TextScan& s
                 return nullptr;   // its brackets changed
             const sChangedRun run = ZJson::Run(ZJson::Holder(scan, was->second), inner);
             Json::Value parsed;
-            if (!ReadRun(after, run.after, true, 2, parsed) || (parsed.empty() && run.count < run.children)
+            if (!ReadRun(after, run.after, true, 2, parsed) || (parsed.empty() && !EmptyFits(run, m.value))
                 || !ReplaceEntries(apps, dev, run, parsed))
                 return nullptr;
             continue;
@@ -186,7 +248,7 @@ std::shared_ptr<ZEKDocument> Patch(const ZEKDocument& now, const QByteArray& aft
     if (after == before)
         return std::make_shared<ZEKDocument>(now);
     const ZJson::sTextChange change = ZJson::Differ(before, after);
-    const TextScan scan(before, before.startsWith("\xEF\xBB\xBF") ? 3 : 0);
+    const TextScan scan(before);
     const std::vector<ZJson::sHolder> holders = ZJson::Holders(scan, change);
     if (holders.empty())
         return nullptr;
@@ -214,9 +276,7 @@ std::shared_ptr<ZEKDocument> Patch(const ZEKDocument& now, const QByteArray& aft
     Json::Value parsed;
     if (!ReadRun(after, run.after, array, int(chosen), parsed))
         return nullptr;
-    // Children stay apart by the separators outside the run: some must
-    // take its place, unless it was all of them.
-    if (parsed.empty() && run.count < run.children)
+    if (parsed.empty() && !EmptyFits(run, {holder.value.start, holder.value.limit + change.Shift()}))
         return nullptr;
     if (!array) {
         std::set<std::string> kept;

@@ -1,10 +1,13 @@
 #include "settings/store/DriverMembers.h"
 
 #include "common/base/ZJsonRead.h"
+#include "settings/store/EKApps.h"
 #include "settings/store/EKGroups.h"
 #include "settings/store/EKTree.h"
 
 namespace DriverMembers {
+
+std::string EntryName(const Json::Value& entry) { return EKApps::PathOf(entry).toStdString(); }
 
 std::vector<std::pair<std::string, Json::Value>> DisplayMembers(int n)
 {

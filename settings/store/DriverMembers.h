@@ -70,13 +70,11 @@ struct sPlace {
     sPlace Flat() const;
 };
 
-// The path an application entry is named by among the entries of its
-// device ("AppPath"; empty when it has none that is a string).
-inline std::string EntryName(const Json::Value& entry)
-{
-    const Json::Value& path = entry.isMember("AppPath") ? entry["AppPath"] : Json::Value::nullSingleton();
-    return path.isString() ? path.asString() : std::string();
-}
+// The name of an application entry among the entries of its device, one
+// rule in both programs: its trimmed path (EKApps::PathOf; empty when it
+// has none that is a text), with how many entries of that name come
+// before it (its rank).
+std::string EntryName(const Json::Value& entry);
 
 // `visit(key, node)` for the node of every device and of each of its
 // application entries in `root`: an entry's key holds its name and how

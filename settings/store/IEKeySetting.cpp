@@ -124,8 +124,7 @@ Json::Value FileAsChanged(const QByteArray& met, ZUserFile::sRead& read)
 {
     Json::Value root(Json::objectValue);
     Json::Value* at = &root;
-    const QByteArray bom("\xEF\xBB\xBF");
-    const ZJson::TextScan scan(met, met.startsWith(bom) ? bom.size() : 0);
+    const ZJson::TextScan scan(met);
     ZJson::sSpan span = scan.Root();
     const std::vector<ZJson::sStep>& path = read.at;
     for (size_t i = 0; i < path.size(); ++i) {
@@ -145,10 +144,11 @@ Json::Value FileAsChanged(const QByteArray& met, ZUserFile::sRead& read)
         // An application entry of a device: "Apps" of a top member.
         if (i == 2 && path[1].index < 0 && path[1].name == "Apps") {
             const auto nameIn = [&](ZJson::sSpan entry) {
-                std::string name;
-                if (!scan.String(scan.Member(entry, "AppPath"), name))
-                    name.clear();
-                return name;
+                Json::Value read(Json::objectValue);
+                std::string text;
+                if (scan.String(scan.Member(entry, "AppPath"), text))
+                    read["AppPath"] = text;
+                return DriverMembers::EntryName(read);
             };
             const std::string name = i + 1 == path.size() ? DriverMembers::EntryName(read.value) : nameIn(span);
             for (int e = 0; e < step.index; ++e) {

@@ -5,10 +5,13 @@
 #include "driver/sys/AppConfig.h"
 #include "settings/records/sMuxFunc_Pellan.h"
 #include "settings/records/sUITabletConfig.h"
+#include "settings/store/DriverMembers.h"
 #include "settings/store/IEKeySetting.h"
 
 #include "common/base/ZJsonKeeps.h"
+#include "common/base/ZJsonWrite.h"
 #include "common/files/ZBadFile.h"
+#include "common/files/ZUserFile.h"
 #include "common/ipc/ZLockObj.h"
 #include "common/sys/ZPublicFuncs.h"
 #include "common/text/ZStrCoding.h"
@@ -1156,4 +1159,78 @@ TEST_F(DriverSettings, OnlyTheBytesOfATextKnownWholeGoUnjudged)
     ASSERT_TRUE(ZEKConfig::WaitForWrites(10000));
     EXPECT_GE(landed, 1);
     EXPECT_EQ(FileJson()["DEV"]["KeyGroup"]["1"]["MKeys"]["MKey1"]["CurGroupIndex"], group);
+}
+
+// A text the driver did not make nor load (a hand edit while both programs
+// run) met by its next write becomes its settings, as a load makes them.
+TEST_F(DriverSettings, ATextMetByAWriteBecomesTheDriversSettings)
+{
+    sEKInfo info;
+    ASSERT_EQ(Func(ZEKConfig::GetKeyInfo(ZEKConfig::HKeys, "CUS31_V633", "", 0, info), info), 2);
+    QByteArray edited = kSettings;
+    edited.replace(R"("HKeys": {"key0": {"EKFunc": 2, )", R"("HKeys": {"key0": {"EKFunc": 42, )");
+    ASSERT_TRUE(Write(edited));
+    int group = -1;
+    ASSERT_TRUE(ZEKConfig::SwitchMultipleFunctions("CUS31_V633", "", 1, group, true));
+    ASSERT_TRUE(ZEKConfig::WaitForWrites(10000));
+    EXPECT_EQ(Func(ZEKConfig::GetKeyInfo(ZEKConfig::HKeys, "CUS31_V633", "", 0, info), info), 42);
+    EXPECT_EQ(FileJson()["CUS31_V633"]["KeyGroup"]["1"]["MKeys"]["MKey1"]["CurGroupIndex"], group);
+}
+
+// The writer finds its members after a comment that a lone CR ends, as the
+// whole read does: never a member given twice, nor one in another node.
+TEST_F(DriverSettings, TheWritesFindTheirMembersAfterACommentEndedByALoneCR)
+{
+    QByteArray text = kSettings;
+    text.replace("\"ScreenNum\": 1, ", "// the display\r\"ScreenNum\": 1, ");
+    text.replace("\"MKey1\": {\"CurGroupIndex\": 3}", "// a dial\r\"MKey1\": {\"CurGroupIndex\": 3}");
+    ASSERT_TRUE(Write(text));
+    ASSERT_TRUE(ZEKConfig::LoadConfig(m_path));
+    int landed = 0;
+    int group = -1;
+    ASSERT_TRUE(ZEKConfig::SwitchDisplay("CUS31_V633", 3, [&landed] { ++landed; }));
+    ASSERT_TRUE(ZEKConfig::SwitchMultipleFunctions("CUS31_V633", "", 1, group, true, [&landed] { ++landed; }));
+    ASSERT_TRUE(ZEKConfig::WaitForWrites(10000));
+    EXPECT_EQ(landed, 2);
+    const ZUserFile::sRead read = ZUserFile::Read(m_path);
+    ASSERT_EQ(read.state, ZUserFile::State::Whole) << read.why.toStdString();
+    Json::Value expected = Parsed(kSettings);
+    expected["CUS31_V633"]["ScreenNum"] = 2;
+    for (const auto& m : DriverMembers::DisplayMembers(2))
+        expected["CUS31_V633"][m.first] = m.second;
+    expected["CUS31_V633"]["KeyGroup"]["1"]["MKeys"]["MKey1"]["CurGroupIndex"] = group;
+    // As the writer gives its values back.
+    EXPECT_EQ(read.value, ZUserFile::Judge(QByteArray::fromStdString(ZJson::CompactText(expected))).value);
+}
+
+// A save of the other program that carries the step already (it read the
+// driver's step) is not written over again: the step has landed, told once.
+TEST_F(DriverSettings, AStepASaveCarriedAlreadyIsNotWrittenAgain)
+{
+    LogCapture log;
+    ASSERT_TRUE(log.IsOpen());
+    ZLockObj store;
+    ASSERT_TRUE(store.CreateLock(QString::fromLatin1(IEKeySetting::kStoreLockName), true));
+    int landed = 0;
+    int group = -1;
+    ASSERT_TRUE(ZEKConfig::SwitchMultipleFunctions("CUS31_V633", "", 1, group, true, [&landed] { ++landed; }));
+    ASSERT_TRUE(TestHelper::WaitUntil([&] {
+        return !log.Lines().filter(QStringLiteral("waiting for the settings store's lock")).isEmpty();
+    }));
+    Json::Value saved = Parsed(kSettings);
+    saved["CUS31_V633"]["Left"] = 0.5;
+    saved["CUS31_V633"]["KeyGroup"]["1"]["MKeys"]["MKey1"]["CurGroupIndex"] = group;
+    const QByteArray text = QByteArray::fromStdString(ZJson::CompactText(saved));
+    ASSERT_TRUE(Write(text));
+    int landings = 0;
+    ZUserFile::SetLandingHook([&landings](int) {
+        ++landings;
+        return true;
+    });
+    store.UnLock();
+    ASSERT_TRUE(ZEKConfig::WaitForWrites(10000));
+    ZUserFile::SetLandingHook({});
+    EXPECT_EQ(landings, 0) << "written again";
+    EXPECT_EQ(landed, 1);
+    EXPECT_EQ(ReadAll(m_path), text);
 }

@@ -3,6 +3,7 @@
 // did not change, and is never made when what changed does not read whole.
 #include "driver/cfg/ZEKPatch.h"
 
+#include "common/base/ZJsonWrite.h"
 #include "common/files/ZUserFile.h"
 #include "common/text/ZStrCoding.h"
 
@@ -51,6 +52,9 @@ Json::Value Parsed(const QByteArray& text)
     EXPECT_TRUE(ZStrCoding::ParseJsonFile(text.constData(), text.constData() + text.size(), v)) << text.data();
     return v;
 }
+
+// The text as the one writer writes it, as the application saves it.
+QByteArray Compact(const QByteArray& text) { return QByteArray::fromStdString(ZJson::CompactText(Parsed(text))); }
 
 // As a load reads it whole.
 std::shared_ptr<ZEKDocument> DocumentOf(const QByteArray& text)
@@ -123,18 +127,18 @@ TEST(DocumentPatch, AFewChangesReadAsTheWholeTextAndShareTheEntriesThatStay)
                      .replace(R"({"AppPath": "/A/Five.app", "HKeys": {"key0": {"EKFunc": 5}}})",
                               R"({"AppPath": "/A/Five.app", "HKeys": {"key0": {"EKFunc": 5}}},
       {"AppPath": "/A/One.app", "HKeys": {"key0": {"EKFunc": 1}}})")), 2},
-        {"a comment in an entry", Changed(R"({"AppPath": "/A/One.app", )", R"({"AppPath": /* one */ "/A/One.app", )"),
-         6},
     };
-    const std::shared_ptr<ZEKDocument> now = DocumentOf(kBefore);
+    // Both texts as the application saves them.
+    const std::shared_ptr<ZEKDocument> now = DocumentOf(Compact(kBefore));
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        const std::shared_ptr<ZEKDocument> patched = Patch(*now, row.after);
+        const QByteArray after = Compact(row.after);
+        const std::shared_ptr<ZEKDocument> patched = Patch(*now, after);
         ASSERT_TRUE(patched);
-        EXPECT_EQ(patched->Whole(), Parsed(row.after));
+        EXPECT_EQ(patched->Whole(), Parsed(after));
         EXPECT_EQ(Shared(*now, *patched), row.shared);
         // Looked up by application as in a document read whole.
-        const auto whole = DocumentOf(row.after);
+        const auto whole = DocumentOf(after);
         for (const char* dev : {"DEV", "OTHER", "NEW"}) {
             for (const char* app : {"/A/One.app", "/A/Two.app", "/A/TWO.app", "/A/Three.app", "/A/Eight.app",
                                     "/A/New.app", "/B/Seven.app", "/C/Nine.app", "/X.app"}) {
@@ -150,6 +154,70 @@ TEST(DocumentPatch, AFewChangesReadAsTheWholeTextAndShareTheEntriesThatStay)
     }
     // The document the old one made stays as it was.
     EXPECT_EQ(now->Whole(), Parsed(kBefore));
+}
+
+// Texts that differ from the store's saves, where the whole read and a read
+// of what changed may part: a patch gives the whole read's document, or none.
+TEST(DocumentPatch, HandEditsReadAsTheWholeReadOrAreReadWhole)
+{
+    const QByteArray compact = Compact(kBefore);
+    const auto edit = [&compact](const char* from, const char* to) {
+        QByteArray text = compact;
+        EXPECT_EQ(text.count(from), 1) << from;
+        return text.replace(from, to);
+    };
+    const QByteArray crComment = edit(R"("Ctr0X":0,)", "\"Ctr0X\":0,// c\r\"Ctr0Z\":0,");
+    const QByteArray deep = edit(R"("DormantTime":0)", (R"("DormantTime":0,"Deep":)" + std::string(997, '[')
+                                                         + std::string(997, ']')).c_str());
+    const QByteArray deeper = QByteArray(deep).replace("[]", "[[1]]");
+    const struct {
+        const char* name;
+        QByteArray before;
+        QByteArray after;
+        bool patched;   // else the whole read
+    } rows[] = {
+        {"a comment in an entry", compact, edit(R"({"AppPath":"/A/One.app",)", R"({"AppPath":/* one */"/A/One.app",)"),
+         false},
+        {"a value after a comment ended by a lone CR", crComment, QByteArray(crComment).replace("\"DormantTime\":0", "\"DormantTime\":5"),
+         true},
+        {"a comment ended by a lone CR before a member", compact, edit(R"("DormantTime":0)", "// c\r\"DormantTime\":0"),
+         false},
+        {"a comment ended by a lone CR, and an entry", crComment,
+         QByteArray(crComment).replace("\"EKFunc\":3", "\"EKFunc\":33").replace("\"DormantTime\":0", "\"DormantTime\":5"),
+         false},
+        {"a brace moved one member out", Compact(R"({"a":{"m":{"x":1},"n":{"y":2}}})"),
+         R"({"a":{"m":{"x":1}},"n":{"y":2}})", false},
+        {"a bracket moved out, a device opened after it", compact,
+         edit(R"({"AppPath":"/A/Five.app","HKeys":{"key0":{"EKFunc":5}}}],)",
+              R"({"AppPath":"/A/Five.app","HKeys":{"key0":{"EKFunc":5}}},{"AppPath":"/A/Six.app"}]},"NEW":{"Apps":[],)"),
+         false},
+        {"a name given twice across a moved brace", Compact(R"({"a":{"m":{"x":1},"n":2},"n":5})"),
+         R"({"a":{"m":{"x":1}},"n":2,"n":5})", false},
+        {"an array left holding a comment", compact,
+         edit(R"([{"AppPath":"/B/Six.app"},{"AppPath":"/B/Seven.app"}])", "[ // c\n]"), false},
+        {"an array emptied beside a comment", edit(R"([{"AppPath":"/B/Six.app"})", R"([ // c
+{"AppPath":"/B/Six.app"})"),
+         edit(R"([{"AppPath":"/B/Six.app"},{"AppPath":"/B/Seven.app"}])", "[ // c\n]"), false},
+        {"a value 999 levels from the root", deep, QByteArray(deep).replace("[]", "[1]"), true},
+        {"a value 1000 levels from the root", deep, deeper, false},
+        {"a value after a byte-order mark", "\xEF\xBB\xBF" + compact,
+         "\xEF\xBB\xBF" + edit(R"("DormantTime":0)", R"("DormantTime":5)"), true},
+        {"the byte-order mark added", compact, "\xEF\xBB\xBF" + compact, false},
+        {"blanks around a value", compact, edit(R"("DormantTime":0)", R"("DormantTime": 5 )"), false},
+        {"CR LF between members", compact, edit(R"("DormantTime":0,)", "\"DormantTime\":0,\r\n"), false},
+        {"a number the writer writes otherwise", compact, edit(R"("DormantTime":0)", R"("DormantTime":5.50)"), false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const ZUserFile::sRead whole = ZUserFile::Judge(row.after);
+        const std::shared_ptr<ZEKDocument> now = DocumentOf(row.before);
+        const std::shared_ptr<ZEKDocument> patched = Patch(*now, row.after);
+        EXPECT_EQ(bool(patched), row.patched);
+        if (patched) {
+            ASSERT_EQ(whole.state, ZUserFile::State::Whole);
+            EXPECT_EQ(patched->Whole(), whole.value);
+        }
+    }
 }
 
 TEST(DocumentPatch, NoDocumentIsMadeWhenWhatChangedDoesNotReadWhole)
@@ -197,10 +265,10 @@ TEST(DocumentPatch, NoDocumentIsMadeWhenWhatChangedDoesNotReadWhole)
 
 TEST(DocumentPatch, OnlyADocumentOfItsOwnTextWithoutWritersChangesIsPatched)
 {
-    const QByteArray after = Changed(R"("EKFunc": 3)", R"("EKFunc": 33)");
+    const QByteArray after = Compact(Changed(R"("EKFunc": 3)", R"("EKFunc": 33)"));
     ZEKDocument unknown(Parsed(kBefore));
     EXPECT_FALSE(Patch(unknown, after));
-    const std::shared_ptr<ZEKDocument> now = DocumentOf(kBefore);
+    const std::shared_ptr<ZEKDocument> now = DocumentOf(Compact(kBefore));
     ZEKDocument stepped(*now);
     stepped.SetDisplay("DEV", 1);
     EXPECT_FALSE(Patch(stepped, after));
@@ -216,8 +284,9 @@ TEST(DocumentPatch, EveryPatchOfAnEditedTextIsTheWholeReadOfIt)
     const QByteArray bytes(kBytes, int(sizeof kBytes) - 1);
     // As written, and after a byte-order mark with comments.
     const QByteArray starts[] = {
-        kBefore,
-        "\xEF\xBB\xBF" + Changed(R"("Bottom": 1.0,)", "// the area\n    \"Bottom\": 1.0, /* mapped */"),
+        Compact(kBefore),
+        "\xEF\xBB\xBF" + Compact(kBefore),
+        "\xEF\xBB\xBF" + Changed(R"("Bottom": 1.0,)", "// the area\r    \"Bottom\": 1.0, /* mapped */"),
     };
     std::mt19937 random(20261217);
     const auto pick = [&random](int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(random)); };
@@ -243,6 +312,8 @@ TEST(DocumentPatch, EveryPatchOfAnEditedTextIsTheWholeReadOfIt)
             ASSERT_EQ(read.state, ZUserFile::State::Whole) << text.toStdString();
             ASSERT_EQ(doc->Whole(), read.value) << text.toStdString();
         }
-        EXPECT_GT(patched, 100);
+        if (!start.contains("//")) {
+            EXPECT_GT(patched, 100);
+        }
     }
 }

@@ -192,3 +192,19 @@ TEST(TextDiff, TheInnermostObjectAfterAByteOrderMarkAndAmongBlanks)
     EXPECT_EQ(PathOf(changed), "D/M");
     EXPECT_EQ(after.mid(changed.after.start, changed.after.limit - changed.after.start), "{\"C\": 12}");
 }
+
+// Comments with every line end jsoncpp takes, before and in the changed
+// object: the same object as in a text without them.
+TEST(TextDiff, TheInnermostObjectAmongCommentsOfEveryLineEnd)
+{
+    for (const char* comment : {"// c\n", "// c\r", "// c\r\n", "/* c\r */"}) {
+        SCOPED_TRACE(comment);
+        const std::string head = std::string(R"({"D":{"A":{"x":0},)") + comment + R"("M":{"C":)";
+        const QByteArray before = QByteArray::fromStdString(head + R"(0},"N":{"y":1}},"E":1})");
+        const QByteArray after = QByteArray::fromStdString(head + R"(12},"N":{"y":1}},"E":1})");
+        const ZJson::sChangedObject changed = ZJson::ChangedObject(before, 0, after);
+        ASSERT_TRUE(changed.found);
+        EXPECT_EQ(PathOf(changed), "D/M");
+        EXPECT_EQ(after.mid(changed.after.start, changed.after.limit - changed.after.start), R"({"C":12})");
+    }
+}

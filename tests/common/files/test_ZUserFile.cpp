@@ -125,6 +125,53 @@ TEST(ZUserFile, AChangeOfAKnownTextIsJudgedByTheObjectThatHoldsIt)
     }
 }
 
+// Known texts a user edited (comments with every line end, a byte-order
+// mark, deep nesting) and changes that close the changed object: the judge
+// of a change takes only what the whole read takes, and reads it alike.
+TEST(ZUserFile, AChangeIsTakenOnlyWhenTheWholeReadTakesIt)
+{
+    const std::string levels(995, '[');
+    const std::string closing(995, ']');
+    const QByteArray deep = QByteArray::fromStdString(R"({"D":{"M":{"C":0,"L":)" + levels + "{}" + closing + "}}}");
+    const struct {
+        const char* what;
+        QByteArray known;
+        QByteArray text;
+        bool changeOnly;
+    } cases[] = {
+        {"after a comment ended by a lone CR", "{\"D\":{\"M\":{\"C\":0}},// c\r\"E\":{\"F\":1}}",
+         "{\"D\":{\"M\":{\"C\":0}},// c\r\"E\":{\"F\":2}}", true},
+        {"a comment ended by a lone CR over a brace", "{\"D\":{\"M\":{\"C\":0}},\"E\":{\"F\":1}}",
+         "{\"D\":{\"M\":{\"C\":0}},\"E\":{\"F\":1 // c\r}}", false},
+        {"a brace moved one member out", R"({"a":{"m":{"x":1},"n":{"y":2}}})", R"({"a":{"m":{"x":1}},"n":{"y":2}})",
+         false},
+        {"a name given twice across a moved brace", R"({"a":{"m":{"x":1},"n":2},"n":5})",
+         R"({"a":{"m":{"x":1}},"n":2,"n":5})", false},
+        {"an array left holding a comment", R"({"D":{"M":{"K":[1]}}})", "{\"D\":{\"M\":{\"K\":[ // c\n]}}}", false},
+        {"a value 999 levels from the root", deep, QByteArray(deep).replace("{}", R"({"x":1})"), true},
+        {"a value 1000 levels from the root", deep, QByteArray(deep).replace("{}", R"({"x":[1]})"), false},
+        {"after a byte-order mark", "\xEF\xBB\xBF{\"D\":{\"M\":{\"C\":0}}}", "\xEF\xBB\xBF{\"D\":{\"M\":{\"C\":1}}}",
+         true},
+        {"the byte-order mark taken away", "\xEF\xBB\xBF{\"D\":{\"M\":{\"C\":0}}}", R"({"D":{"M":{"C":1}}})", false},
+        {"CR LF in the known text", "{\r\n\"D\": {\r\n\"M\": {\"C\": 0}\r\n}\r\n}",
+         "{\r\n\"D\": {\r\n\"M\": {\"C\": 7}\r\n}\r\n}", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(ZUserFile::Judge(c.known).state, State::Whole);
+        const ZUserFile::sRead whole = ZUserFile::Judge(c.text);
+        const ZUserFile::sRead read = ZUserFile::Judge(c.text, {}, c.known, ZUserFile::Judging::Change);
+        EXPECT_EQ(read.changeOnly, c.changeOnly);
+        EXPECT_EQ(read.state, whole.state) << whole.why.toStdString();
+        if (read.changeOnly) {
+            const Json::Value* at = &whole.value;
+            for (const ZJson::sStep& step : read.at)
+                at = step.index >= 0 ? &(*at)[Json::ArrayIndex(step.index)] : &(*at)[step.name];
+            EXPECT_EQ(*at, read.value);
+        }
+    }
+}
+
 TEST(ZUserFile, AFileIsWrittenOverOnlyWhenNothingOfTheUsersIsLost)
 {
     QTemporaryDir dir;
