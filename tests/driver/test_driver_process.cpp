@@ -318,6 +318,7 @@ TEST(DriverProcess, ServesItsChannelBelowALongTemporaryFolder)
 {
     const QString deep = qEnvironmentVariable("PELLAN_IPC_DIR") + "/" + QString(120, 'd');
     ASSERT_TRUE(QDir().mkpath(deep));
+    ASSERT_TRUE(QFile::setPermissions(deep, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     ASSERT_GT(QFile::encodeName(deep + "/sim/tabletsim.sock").size(), 108);
     TestHelper::EnvScope env;
     env.Set("TMPDIR", QFile::encodeName(deep));
