@@ -3,6 +3,7 @@
 #include "common/base/ZJsonRead.h"
 #include "driver/mail/DrvMailCmd.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace Drv {
@@ -44,10 +45,10 @@ bool ZMailQueue::Push(const Json::Value& mail)
     return queued;
 }
 
-void ZMailQueue::Drop()
+void ZMailQueue::DropReloads()
 {
     const auto lock = m_worker.Hold();
-    m_mails.clear();
+    m_mails.erase(std::remove_if(m_mails.begin(), m_mails.end(), IsReload), m_mails.end());
 }
 
 bool ZMailQueue::WaitIdle(int limitMs) { return m_worker.WaitIdle(limitMs); }

@@ -31,8 +31,9 @@ public:
 
     // Queues a mail with an integer "cmd"; false once stopped.
     bool Push(const Json::Value& mail);
-    // Drops the mails that wait; the one under way runs on.
-    void Drop();
+    // Drops the reloads that wait: none begins any more (the driver ends).
+    // The other mails and the one under way run on.
+    void DropReloads();
     // True once every mail queued so far is handled, waiting up to `limitMs`.
     bool WaitIdle(int limitMs);
     // Drops the mails that wait, waits for the one under way and ends the

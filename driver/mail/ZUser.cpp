@@ -76,7 +76,7 @@ void ZUser::Exit()
     // No reload begins any more. The main thread closes the tablets first,
     // then leaves its loop once what the closing posted there has been
     // delivered.
-    m_mails.Drop();
+    m_mails.DropReloads();
     m_DevMng->CloseAllDev();
     if (QCoreApplication* app = QCoreApplication::instance())
         QMetaObject::invokeMethod(app, [app] {

@@ -40,9 +40,9 @@ public:
     // way on the mail thread.
     void StopWork();
     void CleanUp();
-    // Ends the driver as command 21 does: drops the mails that wait, closes
-    // every tablet (what they hold goes up), then the main loop ends with 0.
-    // Any thread.
+    // Ends the driver as command 21 does: no reload that waits begins,
+    // every tablet is closed (what they hold goes up), then the main loop
+    // ends with 0. Any thread.
     void Exit();
     // True once every mail taken so far is handled, waiting up to `limitMs`.
     bool WaitHandled(int limitMs);

@@ -107,24 +107,24 @@ TEST(ZMailQueue, ReloadsThatWaitAreOneAndOtherMailsKeepTheirOrder)
     }
 }
 
-// Dropped: what waits goes, the mail under way ends, later mails are taken.
-// Stopped: the same, the stop waits for the mail under way, and no mail is
-// taken any more.
-TEST(ZMailQueue, DropAndStopLetTheMailUnderWayEnd)
+// The driver's end: the reloads that wait are dropped, the other mails and
+// the one under way run on. Stopped: every mail that waits goes, the stop
+// waits for the one under way, and no mail is taken any more.
+TEST(ZMailQueue, AtTheEndTheMailUnderWayEnds)
 {
     {
         Held held;
         ASSERT_TRUE(held.Begin(Mail(DrvMail::ConfigChanged, "running")));
-        held.queue.Push(Mail(DrvMail::GetTabletInfo, "dropped"));
-        held.queue.Drop();
+        held.queue.Push(Mail(DrvMail::SetAppCfg, "dropped"));
+        held.queue.Push(Mail(DrvMail::GetTabletInfo, "kept"));
+        held.queue.DropReloads();
         held.Release();
-        EXPECT_TRUE(held.queue.Push(Mail(DrvMail::GetTabletInfo, "later")));
         ASSERT_TRUE(held.queue.WaitIdle(TestHelper::kWaitMs));
-        EXPECT_EQ(held.Handled(), (std::vector<std::string>{"4:running", "3:later"}));
+        EXPECT_EQ(held.Handled(), (std::vector<std::string>{"4:running", "3:kept"}));
     }
     Held held;
     ASSERT_TRUE(held.Begin(Mail(DrvMail::ConfigChanged, "running")));
-    held.queue.Push(Mail(DrvMail::ConfigChanged, "dropped"));
+    held.queue.Push(Mail(DrvMail::GetTabletInfo, "dropped"));
     std::atomic<bool> stopped {false};
     std::thread stopper([&] {
         held.queue.Stop();

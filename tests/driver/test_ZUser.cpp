@@ -383,8 +383,7 @@ TEST_F(EndpointTest, EveryDocumentTakenReloadsTheTablets)
 
 // Mails are taken while a reload runs on the mail thread: the end command
 // is carried out as it comes (the tablets closed, the main loop told to
-// end), the mails that wait behind the reload are dropped, and the endpoint
-// stops once the reload is over.
+// end), no reload that waits begins, and the other mails keep their turn.
 TEST_F(EndpointTest, TheEndCommandDoesNotWaitBehindAReload)
 {
     TestHelper::Latch reloading;
@@ -397,9 +396,10 @@ TEST_F(EndpointTest, TheEndCommandDoesNotWaitBehindAReload)
     Take(Mail(DrvMail::ConfigChanged, R"({"UUID": "D1"})"));
     ASSERT_TRUE(reloading.Wait());
     Take(Mail(DrvMail::MonitorChanged));
+    Take(Mail(DrvMail::ConfigChanged, R"({"UUID": "D2"})"));
     Take(Mail(DrvMail::Exit));
     EXPECT_EQ(devs->calls.join("|").toStdString(), "ConfigChanged D1|CloseAllDev");
     over.CountDown();
-    user->StopWork();
-    EXPECT_EQ(devs->calls.join("|").toStdString(), "ConfigChanged D1|CloseAllDev");
+    ASSERT_TRUE(user->WaitHandled(TestHelper::kWaitMs));
+    EXPECT_EQ(devs->calls.join("|").toStdString(), "ConfigChanged D1|CloseAllDev|MonitorChanged");
 }

@@ -208,6 +208,8 @@ TEST(MailTransport, AMadeBoxRecordsItsMaker)
     ZShmSegment attached(ZLocalMail_QT::NativeKeyOf(mine));
     ASSERT_TRUE(attached.Attach());
     EXPECT_EQ(attached.MakerStart(), Platform::ProcessStartTime(self));
+    owner.Kill();
+    EXPECT_FALSE(ZLocalMail_QT::IsExistMail(theirs));   // and the box its owner left goes
 }
 
 // A box is its maker's only while that very process runs. Here this test
