@@ -8,8 +8,9 @@
 //     home of the user's account) when nobody else may write there.
 // The folder is made when missing (mode 0700); one that is there is never
 // changed: it must be a folder (no link) of this user that nobody else may
-// enter, whose path leaves room for the names made in it. No folder in a shared place (such as the temporary
-// folder), whose name another user could take first.
+// enter, whose path leaves room for the names made in it. No folder in a
+// shared place (such as the temporary folder), whose name another user
+// could take first.
 #pragma once
 
 #include <QString>
