@@ -114,6 +114,8 @@ public:
             std::memcpy(m_raw.Data(), data, std::min(size, size_t(ZLocalMail_QT::kBoxSize)));
         }
         const QString answer = m_box.ReceiveOne();
+        // Handled on the driver's mail thread: each input ends there.
+        m_user->WaitHandled(-1);
         // The end command's request to leave the main loop goes unrun: run
         // outside a loop, it would make every later loop of this thread end
         // at once.

@@ -6,6 +6,7 @@
 #include "common/bus/ZMsgNames.h"
 #include "common/files/ZFileNotice.h"
 #include "common/ipc/ZLocalMail.h"
+#include "common/ipc/ZLocalMail_QT.h"
 #include "common/res/ZLogFile.h"
 #include "common/sys/AppConfig.h"
 #include "common/sys/ZGlobal.h"
@@ -135,7 +136,7 @@ int ZVirtualDevice::HeartbeatMs()
     return ms;
 }
 
-void ZVirtualDevice::Close()
+void ZVirtualDevice::Close(int endMailMs)
 {
     if (m_bClosed)
         return;
@@ -152,9 +153,26 @@ void ZVirtualDevice::Close()
         m_WorkThread.reset();
     }
     if (DriverIsRunning())
-        SendMsgToDriver(21, QString());
+        EndDriver(endMailMs);
     else
         EndStartedDriver();
+}
+
+void ZVirtualDevice::EndDriver(int limitMs)
+{
+    // The mails posted before it go first (a flush gives up on a box that
+    // stays full for a while); mail 21 then goes from here, tried again while
+    // the box is full.
+    g_Mail.Flush();
+    const QString answer = ZLocalMail::SendMail(DriverMailName(), ParamMail(21, QString()), limitMs);
+    // A box that is gone: the driver ended already.
+    if (answer == QLatin1String(MailText::Success) || answer == QLatin1String(MailText::NotExist))
+        return;
+    const QString why = QStringLiteral("Close: the driver did not take the end command (21) within %1 ms: %2")
+                            .arg(limitMs)
+                            .arg(answer);
+    g_Log.WriteLog(why);
+    qWarning("%s", qPrintable(why));
 }
 
 void ZVirtualDevice::EndStartedDriver()

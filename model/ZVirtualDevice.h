@@ -40,9 +40,16 @@ public:
     // Starts the heartbeat's thread: one tick at once, then one every
     // HeartbeatMs().
     void StartWork();
-    // Stops the heartbeat's thread, then mails 21 (the application closes);
-    // a driver this program started that has no mailbox yet is ended.
-    void Close();
+    // How long Close waits for the driver's box to take mail 21: a driver
+    // busy with a mail (a reload of a large settings file) takes it after.
+    static constexpr int kEndMailMs = 30000;
+
+    // Stops the heartbeat's thread, then sends mail 21 (the application
+    // closes) after the mails posted before it, waiting up to `endMailMs`
+    // while the driver's box is full (noted in the log when it was not
+    // taken); a driver this program started that has no mailbox yet is
+    // ended.
+    void Close(int endMailMs = kEndMailMs);
     // Called on the heartbeat's thread as each beat begins, before its tick
     // (tests hold a beat there).
     void SetBeatHook(std::function<void()> hook);
@@ -109,6 +116,7 @@ private:
     // The devices of a list's "param"; false when it is malformed.
     static bool ListedOf(const Json::Value& param, Listed& listed);
 
+    static void EndDriver(int limitMs);
     static void EndStartedDriver();
     // Starts the bundle of the resource folder with that argument and notes
     // its process; under the launch lock.

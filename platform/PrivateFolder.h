@@ -6,10 +6,11 @@
 //     absolute and private to the user;
 //   - else ".pellan-run" in the user's home ($HOME when absolute, else the
 //     home of the user's account) when nobody else may write there.
-// The folder is made when missing (mode 0700), wider rights are narrowed; it
-// must be a folder (no link) of this user, whose path leaves room for the
-// names made in it. No folder in a shared place (such as the temporary
-// folder), whose name another user could take first.
+// The folder is made when missing (mode 0700); one that is there is never
+// changed: it must be a folder (no link) of this user that nobody else may
+// enter, whose path leaves room for the names made in it. No folder in a
+// shared place (such as the temporary folder), whose name another user
+// could take first.
 #pragma once
 
 #include <QString>

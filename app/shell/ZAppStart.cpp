@@ -195,8 +195,9 @@ int ZAppStart::Run(int& argc, char** argv)
         // The settings saved off the window's thread are in the file.
         StoreSaver::Finish(kSaverFinishMs);
         ZVKeyboardMng::Release();
+        // Mail 21 goes into the driver's box after the mails before it,
+        // waiting for a busy driver; what is still queued is delivered.
         DevInterface::ReleaseInstance();
-        // Its mail delivered, not only queued.
         g_Mail.Flush();
         Platform::Termination::Released();
     } catch (const std::exception& error) {

@@ -4,7 +4,7 @@
 //
 // Threads: tablets are created, closed and destroyed on the main thread (HID
 // and Bluetooth arrivals and removals; a close of all that a mail asks for
-// is handed to it); mail commands run on the mailbox thread. One lock
+// is handed to it); mail commands run on the mail thread (ZUser). One lock
 // guards the map and is held only to look up: a command keeps a shared
 // reference to its tablet while it waits for the device.
 //

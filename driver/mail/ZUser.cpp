@@ -41,7 +41,7 @@ ZUser::ZUser(std::unique_ptr<IDevMng> devMng)
 ZUser::~ZUser()
 {
     ZTabletObj::SetCalibrateMailer(nullptr);
-    m_Mail.StopRecv();
+    StopWork();
     m_DevMng->CloseAllDev();
 }
 
@@ -60,13 +60,23 @@ bool ZUser::Init(const QString& mailName)
 }
 
 void ZUser::StartWork() { m_Mail.StartRecv(); }
-void ZUser::StopWork() { m_Mail.StopRecv(); }
+
+void ZUser::StopWork()
+{
+    m_Mail.StopRecv();
+    m_mails.Stop();
+}
+
 void ZUser::CleanUp() { m_DevMng->CloseAllDev(); }
+
+bool ZUser::WaitHandled(int limitMs) { return m_mails.WaitIdle(limitMs); }
 
 void ZUser::Exit()
 {
-    // The main thread closes the tablets first, then leaves its loop once
-    // what the closing posted there has been delivered.
+    // No reload begins any more. The main thread closes the tablets first,
+    // then leaves its loop once what the closing posted there has been
+    // delivered.
+    m_mails.DropReloads();
     m_DevMng->CloseAllDev();
     if (QCoreApplication* app = QCoreApplication::instance())
         QMetaObject::invokeMethod(app, [app] {
@@ -105,7 +115,14 @@ void ZUser::HandleMail(int type, ZMemery& data)
         g_Log.WriteLog(QStringLiteral("Driver ignored a mail without an integer \"cmd\""));
         return;
     }
-    OnJSReq(mail);
+    const int cmd = ZJson::Int(mail, "cmd");
+    if (cmd != DrvMail::GetTabletNum)
+        g_Log.WriteLog(QStringLiteral("Driver recv JSReq:") + QString::fromStdString(mail.toStyledString()));
+    // The end does not wait behind a reload.
+    if (cmd == DrvMail::Exit)
+        Exit();
+    else
+        m_mails.Push(mail);
 }
 
 void ZUser::OnCmd(QString name, sCmdParam& param)
@@ -118,12 +135,8 @@ void ZUser::OnCmd(QString name, sCmdParam& param)
 void ZUser::OnJSReq(const Json::Value& mail)
 {
     const int cmd = ZJson::Int(mail, "cmd");
-    if (cmd == DrvMail::GetTabletNum) {
-        OnGetTabletNum(mail);
-        return;
-    }
-    g_Log.WriteLog(QStringLiteral("Driver recv JSReq:") + QString::fromStdString(mail.toStyledString()));
     switch (cmd) {
+    case DrvMail::GetTabletNum: OnGetTabletNum(mail); break;
     case DrvMail::SetAppCfg: OnSetAppCfg(mail, false); break;
     case DrvMail::GetTabletInfo: OnGetTabletInfo(mail); break;
     case DrvMail::ConfigChanged: OnSetAppCfg(mail, true); break;

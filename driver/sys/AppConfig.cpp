@@ -19,7 +19,7 @@ QString AppConfig::m_strEKeyCfgFilePath;
 
 namespace {
 
-// Guards every member: the mailbox thread writes what the main and read
+// Guards every member: the mail thread writes what the main and read
 // threads read. Private to the process (no other program uses these values).
 QRecursiveMutex g_lock;
 

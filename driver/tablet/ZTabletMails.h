@@ -1,6 +1,6 @@
 // The notifications one tablet sends to the configuration application, the
 // dial indicator they switch, and the calibration capture that mails each
-// new touch. Thread-safe: the read thread and the mailbox thread use it.
+// new touch. Thread-safe: the read thread and the mail thread use it.
 #pragma once
 
 #include <QMutex>

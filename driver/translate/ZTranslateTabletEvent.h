@@ -3,7 +3,7 @@
 // mouse, tool, window, media, program and notification actions
 // (ZTranslateKeys.cpp), dial steps and strip positions into the functions
 // of their groups (ZTranslateDial.cpp). Everything runs on the read thread
-// of the tablet concerned, except DoEKeyCfg (mailbox thread, with a context
+// of the tablet concerned, except DoEKeyCfg (mail thread, with a context
 // of its own); the process-wide state is guarded. The translators receive
 // the tablet's context: its settings snapshots, the state kept between
 // reports and its mails.

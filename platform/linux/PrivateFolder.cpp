@@ -16,8 +16,8 @@
 namespace {
 
 // A folder of this user's that nobody else may enter. With `make`, one that
-// is missing is made and wider rights are narrowed (it is ours to set up).
-// `why` (when given) gets the reason when it is not.
+// is missing is made (0700); one that is there is left as it is, whoever made
+// it. `why` (when given) gets the reason when it is not.
 bool IsPrivateFolder(const QByteArray& path, bool make, QString* why = nullptr)
 {
     struct stat st {};
@@ -38,9 +38,9 @@ bool IsPrivateFolder(const QByteArray& path, bool make, QString* why = nullptr)
                                           : QStringLiteral("a file has its name"));
     if (st.st_uid != ::geteuid())
         return failed(QStringLiteral("another user owns it"));
-    if ((st.st_mode & 077) == 0 || (make && ::chmod(path.constData(), 0700) == 0))
-        return true;
-    return failed(QStringLiteral("others may enter it"));
+    if ((st.st_mode & 077) != 0)
+        return failed(QStringLiteral("others may enter it (mode %1)").arg(st.st_mode & 07777, 4, 8, QLatin1Char('0')));
+    return true;
 }
 
 // The user's home: $HOME when absolute, else that of the account.

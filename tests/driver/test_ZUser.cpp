@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -29,6 +30,7 @@ class FakeDevMng : public IDevMng {
 public:
     QStringList calls;
     std::map<QString, sTabletBaiseInfo> devs;
+    std::function<void()> configChanged;   // after the call is noted
 
     void Init() override { calls << "Init"; }
     void GetTabletNum(std::vector<sDevType_UUID>& list) override
@@ -51,7 +53,12 @@ public:
     {
         calls << QStringLiteral("Option %1 %2").arg(cmd).arg(QString::fromStdString(param.toStyledString()).simplified());
     }
-    void OnConfigChanged(const QString& id) override { calls << "ConfigChanged " + id; }
+    void OnConfigChanged(const QString& id) override
+    {
+        calls << "ConfigChanged " + id;
+        if (configChanged)
+            configChanged();
+    }
     void OnMonitorChanged() override { calls << "MonitorChanged"; }
     void OnDialSettingFinish() override { calls << "DialSettingFinish"; }
     void StartCalibrate(const QString& id, const QString& box) override { calls << "StartCalibrate " + id + " " + box; }
@@ -129,11 +136,18 @@ protected:
         mail["param"]["Brand"] = "Acme";
         return mail;
     }
-    void Deliver(const Json::Value& mail)
+    // Into the endpoint as its receive thread hands it over.
+    void Take(const Json::Value& mail)
     {
         ZMemery data;
         ZLocalMail::JsonToMail(mail, data);
         user->HandleMail(ZLocalMail::kJsonMailType, data);
+    }
+    // Taken and handled.
+    void Deliver(const Json::Value& mail)
+    {
+        Take(mail);
+        ASSERT_TRUE(user->WaitHandled(TestHelper::kWaitMs));
     }
 
     FakeDevMng* devs = nullptr;
@@ -365,4 +379,27 @@ TEST_F(EndpointTest, EveryDocumentTakenReloadsTheTablets)
         EXPECT_EQ(devs->calls.join("|").toStdString(), c.call) << c.cmd << " " << c.text.toStdString();
     }
     Drv::ZEKConfig::Clear();
+}
+
+// Mails are taken while a reload runs on the mail thread: the end command
+// is carried out as it comes (the tablets closed, the main loop told to
+// end), no reload that waits begins, and the other mails keep their turn.
+TEST_F(EndpointTest, TheEndCommandDoesNotWaitBehindAReload)
+{
+    TestHelper::Latch reloading;
+    TestHelper::Latch over;
+    devs->configChanged = [&] {
+        reloading.CountDown();
+        over.Wait();
+    };
+    TestHelper::Finally ends([&] { over.CountDown(); });
+    Take(Mail(DrvMail::ConfigChanged, R"({"UUID": "D1"})"));
+    ASSERT_TRUE(reloading.Wait());
+    Take(Mail(DrvMail::MonitorChanged));
+    Take(Mail(DrvMail::ConfigChanged, R"({"UUID": "D2"})"));
+    Take(Mail(DrvMail::Exit));
+    EXPECT_EQ(devs->calls.join("|").toStdString(), "ConfigChanged D1|CloseAllDev");
+    over.CountDown();
+    ASSERT_TRUE(user->WaitHandled(TestHelper::kWaitMs));
+    EXPECT_EQ(devs->calls.join("|").toStdString(), "ConfigChanged D1|CloseAllDev|MonitorChanged");
 }

@@ -318,6 +318,7 @@ TEST(DriverProcess, ServesItsChannelBelowALongTemporaryFolder)
 {
     const QString deep = qEnvironmentVariable("PELLAN_IPC_DIR") + "/" + QString(120, 'd');
     ASSERT_TRUE(QDir().mkpath(deep));
+    ASSERT_TRUE(QFile::setPermissions(deep, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     ASSERT_GT(QFile::encodeName(deep + "/sim/tabletsim.sock").size(), 108);
     TestHelper::EnvScope env;
     env.Set("TMPDIR", QFile::encodeName(deep));
@@ -370,8 +371,9 @@ TEST(DriverProcess, ChannelFolderSwappedForALinkLeavesTheOtherFolderAlone)
     QFile::remove(SimFolder());
 }
 
-// The channel's folder removed while the driver runs, then made again: the
-// driver serves the channel there again, and tabletsim reaches it.
+// The channel's folder removed while the driver runs, then made again
+// private (an open one is refused): the driver serves the channel there
+// again, and tabletsim reaches it.
 TEST(DriverProcess, ChannelFolderRemovedAndMadeAgainIsServedAgain)
 {
     DriverHarness h;
@@ -380,6 +382,7 @@ TEST(DriverProcess, ChannelFolderRemovedAndMadeAgainIsServedAgain)
     ASSERT_TRUE(TabletSimReaches(h, {"apps"}));
     ASSERT_TRUE(QDir(SimFolder()).removeRecursively());
     ASSERT_TRUE(QDir().mkdir(SimFolder()));
+    ASSERT_TRUE(QFile::setPermissions(SimFolder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     EXPECT_TRUE(WaitUntil([&] { return TabletSimReaches(h, {"apps"}); }));
     EXPECT_TRUE(TabletSimReaches(h, {"plug-usb", "--model", "CUS31_V633"}));
     EXPECT_EQ(h.Exit(0), 0);

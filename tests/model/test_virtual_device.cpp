@@ -3,6 +3,7 @@
 #include "common/ipc/ZLocalMail.h"
 #include "common/sys/ZGlobal.h"
 #include "platform/sim/ZPlatClock.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/StoreLockHolder.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/WaitUntil.h"
@@ -12,6 +13,7 @@
 #include <QEvent>
 #include <csignal>
 #include <atomic>
+#include <chrono>
 #include <future>
 #include <memory>
 #include <thread>
@@ -84,6 +86,52 @@ TEST_F(ProxyFixture, HeartbeatRunsOnItsThreadAtOnce)
     EXPECT_EQ(m_driver.Commands()[1], 2);
     DevInterface::ReleaseInstance();
     ASSERT_TRUE(TestHelper::WaitUntil([&] { return !m_driver.MailsOf(21).empty(); }));
+}
+
+// The application's end with a driver busy with a mail for longer than a
+// flush waits for a full box (2 s without a delivery): the end command is
+// not given up with the mails the flush drops, it goes into the box once the
+// driver takes mails again. A driver that takes none within the limit is
+// named in the log.
+TEST_F(ProxyFixture, TheEndCommandWaitsForABusyDriver)
+{
+    TestHelper::Latch busy;
+    TestHelper::Latch free;
+    m_driver.OnCommand(5, [&](const Json::Value&) {
+        busy.CountDown();
+        free.Wait();
+        return std::vector<Json::Value>{};
+    });
+    TestHelper::Finally freed([&] { free.CountDown(); });
+    // The stand-in is busy with mail 5; a heartbeat fills its box.
+    ZVirtualDevice::SendMsgToDriver(5, QString());
+    ASSERT_TRUE(busy.Wait());
+    Tick();
+    ASSERT_TRUE(TestHelper::WaitUntil([] { return g_Mail.PendingMails() == 0; }));
+    {
+        LogCapture log;
+        ASSERT_TRUE(log.IsOpen());
+        Proxy()->Close(200);
+        EXPECT_TRUE(log.Lines().contains(QStringLiteral(
+            "Close: the driver did not take the end command (21) within 200 ms: The mail have full")))
+            << log.Lines().join("\n").toStdString();
+    }
+    // Taken later: the proxy made anew ends the driver again.
+    DevInterface::ReleaseInstance();
+    Proxy();
+    std::thread driver([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ZLocalMail::kStallMs + 1000));
+        free.CountDown();
+    });
+    TestHelper::Finally joined([&] { driver.join(); });
+    {
+        LogCapture log;
+        // As the program ends: the proxy goes, then the mails still queued.
+        DevInterface::ReleaseInstance();
+        g_Mail.Flush();
+        EXPECT_FALSE(log.Lines().join("\n").contains(QStringLiteral("end command"))) << log.Lines().join("\n").toStdString();
+    }
+    EXPECT_TRUE(TestHelper::WaitUntil([&] { return m_driver.MailsOf(21).size() == 1; }));
 }
 
 // The heartbeat keeps its own time: it beats on while the owner thread

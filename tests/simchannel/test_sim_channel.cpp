@@ -255,6 +255,7 @@ TEST(SimChannel, OnlyOneListenerAndOnlyPrivateFolders)
     EXPECT_TRUE(why.contains("not a folder private")) << why.toStdString();
     const QString deep = elsewhere.path() + "/" + QString(100, 'd');
     ASSERT_TRUE(QDir().mkpath(deep));
+    ASSERT_TRUE(QFile::setPermissions(deep, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     qputenv("PELLAN_IPC_DIR", QFile::encodeName(deep));
     ZSimServer third;
     EXPECT_TRUE(second.Listen(name, &why)) << why.toStdString();

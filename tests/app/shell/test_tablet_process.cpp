@@ -5,7 +5,9 @@
 #include "common/ipc/ZLocalMail_QT.h"
 #include "common/ipc/ZShmGuard.h"
 #include "common/sys/AppConfig.h"
+#include "common/ipc/ZLockObj.h"
 #include "common/sys/ZGlobal.h"
+#include "driver/cfg/ZEKConfig.h"
 #include "platform/ProcessIdentity.h"
 #include "platform/ProcessPath.h"
 #include "platform/ZShmAccess.h"
@@ -13,11 +15,13 @@
 #include "tests/support/BundleFixture.h"
 #include "tests/support/DriverStandIn.h"
 #include "tests/support/IpcLeakCheck.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/WaitUntil.h"
 
 #include <QCoreApplication>
 #include <QDirIterator>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <chrono>
 #include <csignal>
@@ -117,6 +121,25 @@ protected:
                 return pid;
         }
         return 0;
+    }
+
+    // Mails with that command the driver logged as taken, in all its logs.
+    int TakenByTheDriver(int cmd) const
+    {
+        static const QRegularExpression mail(QStringLiteral("Driver recv JSReq:(\\{.*?\\n\\})"),
+                                             QRegularExpression::DotMatchesEverythingOption);
+        const QDir folder(m_bundle.TabletRes() + "/Pellan/Log");
+        int taken = 0;
+        for (const QString& name : folder.entryList({QStringLiteral("PellanDriver*.txt")}, QDir::Files)) {
+            const QString text = QString::fromLatin1(TestHelper::ReadFile(folder.filePath(name)));
+            for (auto it = mail.globalMatch(text); it.hasNext();) {
+                Json::Value m;
+                if (Json::Reader().parse(it.next().captured(1).toStdString(), m) && m.isObject()
+                    && ZJson::Int(m, "cmd") == cmd)
+                    ++taken;
+            }
+        }
+        return taken;
     }
 
     // The simulation channel of this test process.
@@ -219,6 +242,45 @@ TEST_F(TabletProcess, EndedAsItsDriverStartsTheDriverEndsToo)
         EXPECT_TRUE(TestHelper::WaitUntil([&] { return !Platform::ProcessStartTime(driver); }))
             << "the driver runs on";
         EXPECT_FALSE(ZLocalMail::IsExistMail(AppConfig::GetMail_Driver()));
+        if (Platform::ProcessStartTime(driver))
+            ::kill(pid_t(driver), SIGKILL);
+    }
+}
+
+// Ended while the driver it started is held in a reload of the settings
+// file: this test holds the driver's own lock of the file, which a reload
+// waits for (5 s at most), as a long read of a large file keeps the driver
+// busy. The driver takes the end command all the same, and ends once the
+// reload is over.
+TEST_F(TabletProcess, EndedWhileItsDriverReloadsTheDriverEndsToo)
+{
+    InstallRes();
+    ASSERT_TRUE(m_bundle.InstallProgram(BundleFixture::Driver, kBuiltDriver));
+    // The driver's log shows the mails it took.
+    ASSERT_TRUE(TestHelper::WriteFile(m_bundle.DriverRes() + "/LogConfig.txt", "on"));
+    const struct {
+        const char* what;
+        std::function<void(QProcess*)> end;
+    } ways[] = {
+        {"SIGTERM", [](QProcess* proc) { proc->terminate(); }},
+        {"close mail", [](QProcess*) { Close(); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.what);
+        ZLockObj file;
+        ASSERT_TRUE(file.CreateLock(QString::fromLatin1(Drv::ZEKConfig::kOwnLockName), false));
+        ASSERT_TRUE(file.Lock(TestHelper::kWaitMs));
+        const int opened = TakenByTheDriver(1);
+        QProcess* proc = Start();
+        qint64 driver = 0;
+        ASSERT_TRUE(TestHelper::WaitUntil([&] { return (driver = DriverProcess()) > 0; }));
+        // The program's first mail asks the driver to read the settings.
+        ASSERT_TRUE(TestHelper::WaitUntil([&] { return TakenByTheDriver(1) > opened; }));
+        way.end(proc);
+        EXPECT_EQ(WaitExit(proc), 0);
+        EXPECT_TRUE(TestHelper::WaitUntil([&] { return !Platform::ProcessStartTime(driver); }))
+            << "the driver runs on";
+        file.UnLock();
         if (Platform::ProcessStartTime(driver))
             ::kill(pid_t(driver), SIGKILL);
     }

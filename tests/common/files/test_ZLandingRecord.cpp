@@ -302,6 +302,27 @@ TEST(ZLandingRecord, AWriteWhoseFolderCannotBeSyncedHasNotLanded)
     EXPECT_EQ(pair.Names(), "EKeySetting.dt\nvk.js");
 }
 
+// A landing cut short, finished in a folder that cannot be synced: the
+// files take their places, but the record stays until that is durable; the
+// next reader whose sync works finds nothing left to land and removes it.
+TEST(ZLandingRecord, AFinishedLandingKeepsItsRecordUntilTheFolderIsSynced)
+{
+    LogCapture log;
+    Pair pair;
+    pair.CutAt(1);
+    {
+        SyncsFail failing;
+        EXPECT_TRUE(ZUserFile::FinishLandings(pair.a));
+    }
+    EXPECT_EQ(pair.Texts(), "new a | new b");
+    EXPECT_TRUE(pair.HasRecord());
+    EXPECT_EQ(log.Lines().filter("Kept the record of a landing cut short, the folder cannot be synced").size(), 1);
+    EXPECT_TRUE(ZUserFile::FinishLandings(pair.a));
+    EXPECT_EQ(pair.Texts(), "new a | new b");
+    EXPECT_EQ(pair.Names(), "EKeySetting.dt\nvk.js");
+    EXPECT_EQ(log.Lines().filter("Finished a landing cut short").size(), 1);
+}
+
 // A record names its files whatever the folder's path holds (a line feed,
 // a tab, what percent-encoding uses): a landing cut short there is
 // finished.

@@ -36,6 +36,13 @@ QByteArray HeaderOf(const QString& name)
     return QByteArray(reinterpret_cast<const char*>(shm.Data()), ZLocalMail_QT::kHeaderSize);
 }
 
+// The text of the key file of the box `name`.
+QByteArray KeyFileOf(const QString& name)
+{
+    QFile key(ZLocalMail_QT::NativeKeyOf(name));
+    return key.open(QIODevice::ReadOnly) ? key.readAll() : QByteArray();
+}
+
 // Runs the helper's mail_post and returns its "ANSWER ..." texts.
 QStringList PostFromHelper(const QString& box, bool retry, const QStringList& specs)
 {
@@ -179,6 +186,32 @@ TEST(MailTransport, BoxOfAKilledOwnerIsGoneAndCanBeCreatedAgain)
     EXPECT_TRUE(ZLocalMail_QT::IsExistMail(box));
 }
 
+// The making of a box records its maker in the box's key file, "<pid>
+// <start>", what tells the maker from a later process of its id: the box
+// another process made names that process, the one made here this one.
+TEST(MailTransport, AMadeBoxRecordsItsMaker)
+{
+    const auto record = [](qint64 pid) {
+        return QByteArray::number(pid) + ' ' + QByteArray::number(Platform::ProcessStartTime(pid)) + '\n';
+    };
+    const QString theirs = TestHelper::UniqueName("MailMadeThere");
+    TestHelper::Process owner("mail_own", {theirs, "-1"});
+    ASSERT_TRUE(owner.WaitForLine("READY"));
+    ASSERT_TRUE(owner.Lines().contains("CREATE Success"));
+    ASSERT_GT(Platform::ProcessStartTime(owner.Pid()), 0u);
+    const QString mine = TestHelper::UniqueName("MailMadeHere");
+    ZLocalMail_QT own;
+    ASSERT_EQ(own.CreateMail(mine, nullptr), "Success");
+    const qint64 self = QCoreApplication::applicationPid();
+    EXPECT_EQ(KeyFileOf(theirs), record(owner.Pid()));
+    EXPECT_EQ(KeyFileOf(mine), record(self));
+    ZShmSegment attached(ZLocalMail_QT::NativeKeyOf(mine));
+    ASSERT_TRUE(attached.Attach());
+    EXPECT_EQ(attached.MakerStart(), Platform::ProcessStartTime(self));
+    owner.Kill();
+    EXPECT_FALSE(ZLocalMail_QT::IsExistMail(theirs));   // and the box its owner left goes
+}
+
 // A box is its maker's only while that very process runs. Here this test
 // process made the box and holds it (as a driver that posted to it does),
 // and the key file's record of the maker says who made it: this process, an
@@ -262,15 +295,38 @@ TEST(MailTransport, CheckMailAttachSaysWhetherTheBoxCanBeAttached)
         {"the same box by its key", Salt() + box, Salt() + box, "SUCCESS"},
         {"no box", none, Salt() + none, "The Mail is not exist"},
     };
-    for (const auto& c : cases) {
+    const auto check = [](const char* what, const QString& name, const QString& key, const char* found) {
         DebugCapture debug;
-        ZLocalMail_QT::CheckMailAttach(QStringLiteral("label ") + c.what, c.name);
-        EXPECT_EQ(debug.Lines(), (QStringList{"----NameTransform strKey:" + c.key + " strMailName:" + c.name,
-                                              QStringLiteral("----label ") + c.what, c.found}))
-            << c.what;
-    }
+        ZLocalMail_QT::CheckMailAttach(QStringLiteral("label ") + what, name);
+        EXPECT_EQ(debug.Lines(), (QStringList{"----NameTransform strKey:" + key + " strMailName:" + name,
+                                              QStringLiteral("----label ") + what, found}))
+            << what;
+    };
+    for (const auto& c : cases)
+        check(c.what, c.name, c.key, c.found);
     EXPECT_TRUE(ZLocalMail_QT::IsExistMail(box));
     EXPECT_FALSE(ZLocalMail_QT::IsExistMail(none));
+
+    // A box that is there but cannot be attached: a folder stands where its
+    // guard belongs, under which every touch of the box happens.
+    const QString guarded = TestHelper::UniqueName("MailUnguarded");
+    ZShmSegment made(ZLocalMail_QT::NativeKeyOf(guarded));
+    {
+        ZShmGuard guard(made.NativeKey());
+        ASSERT_TRUE(guard.Lock());
+        ASSERT_TRUE(made.Create(ZLocalMail_QT::kBoxSize));
+    }
+    const QString guardPath = ZShmGuard::GuardPath(made.NativeKey());
+    QFile::remove(guardPath);
+    ASSERT_TRUE(QDir().mkpath(guardPath));
+    EXPECT_TRUE(made.Exists());
+    check("a box whose guard cannot be taken", guarded, Salt() + guarded, "The Mail is not exist");
+    ASSERT_TRUE(QDir().rmdir(guardPath));
+    {
+        ZShmGuard guard(made.NativeKey());
+        ASSERT_TRUE(guard.Lock());
+        made.Remove();
+    }
     owner.Kill();
     EXPECT_FALSE(ZLocalMail_QT::IsExistMail(box));   // and the box its owner left goes
 }

@@ -120,13 +120,15 @@ TEST(KeyFolder, PrivateToTheUserAndChosenInOrder)
     const QString runtime = base + "/run";
     const QString openRuntime = base + "/open-run";
     const QString wide = base + "/wide";
+    const QString mine = base + "/mine";
     const QString home = base + "/home";
     const QString openHome = base + "/open-home";
-    for (const QString& folder : {runtime, openRuntime, wide, home, openHome})
+    for (const QString& folder : {runtime, openRuntime, wide, mine, home, openHome})
         ASSERT_TRUE(QDir().mkpath(folder));
     ASSERT_EQ(::chmod(QFile::encodeName(runtime).constData(), 0700), 0);
     ASSERT_EQ(::chmod(QFile::encodeName(openRuntime).constData(), 0755), 0);
     ASSERT_EQ(::chmod(QFile::encodeName(wide).constData(), 0777), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(mine).constData(), 0755), 0);
     ASSERT_EQ(::chmod(QFile::encodeName(home).constData(), 0755), 0);
     ASSERT_EQ(::chmod(QFile::encodeName(openHome).constData(), 0775), 0);
     ASSERT_EQ(::symlink(QFile::encodeName(runtime).constData(), QFile::encodeName(base + "/link").constData()), 0);
@@ -136,11 +138,16 @@ TEST(KeyFolder, PrivateToTheUserAndChosenInOrder)
         QByteArray xdgRuntime;
         QString home;
         QString folder;
+        const char* why = "";   // of a refusal
     };
     const Case cases[] = {
         {"given, made", QFile::encodeName(base + "/given"), QByteArray(), home, base + "/given"},
-        {"given, narrowed", QFile::encodeName(wide), QByteArray(), home, wide},
-        {"given, a link", QFile::encodeName(base + "/link"), QByteArray(), home, QString()},
+        {"given, private", QFile::encodeName(runtime), QByteArray(), home, runtime},
+        // A folder of the user's is left as it is, never narrowed.
+        {"given, open to all", QFile::encodeName(wide), QByteArray(), home, QString(), "others may enter it (mode 0777)"},
+        {"given, the user's own 0755", QFile::encodeName(mine), QByteArray(), home, QString(),
+         "others may enter it (mode 0755)"},
+        {"given, a link", QFile::encodeName(base + "/link"), QByteArray(), home, QString(), "a link has its name"},
         // Programs started in other working folders would not meet.
         {"given, relative", "given", QFile::encodeName(runtime), home, QString()},
         {"runtime folder", QByteArray(), QFile::encodeName(runtime), home, runtime + "/pellan"},
@@ -158,6 +165,9 @@ TEST(KeyFolder, PrivateToTheUserAndChosenInOrder)
         env.Set("XDG_RUNTIME_DIR", c.xdgRuntime);
         env.Set("HOME", QFile::encodeName(c.home));
         EXPECT_EQ(ZShmSegment::KeyFolder(), c.folder);
+        QString why;
+        EXPECT_EQ(Platform::PrivateFolder(&why), c.folder);
+        EXPECT_TRUE(why.contains(QLatin1String(c.why))) << why.toStdString();
         if (c.folder.isEmpty()) {
             EXPECT_TRUE(ZShmSegment::NativeKeyOf("x").isEmpty());
             continue;
@@ -165,6 +175,9 @@ TEST(KeyFolder, PrivateToTheUserAndChosenInOrder)
         EXPECT_EQ(ModeOf(c.folder), 0700u);
         EXPECT_EQ(QFileInfo(ZShmSegment::NativeKeyOf("x")).path(), c.folder);
     }
+    EXPECT_EQ(ModeOf(wide), 0777u);
+    EXPECT_EQ(ModeOf(mine), 0755u);
+    EXPECT_EQ(ModeOf(openRuntime), 0755u);
 }
 
 // The folders of another user in shared places: the one of the temporary

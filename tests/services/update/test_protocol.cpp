@@ -5,6 +5,7 @@
 
 #include <future>
 #include <gtest/gtest.h>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -127,7 +128,12 @@ TEST(UpdateDescription, OneProtocolObjectForEveryCallerUntilReleased)
         EXPECT_EQ(p, got[0]);
     EXPECT_EQ(ZProtocol::GetInstance(), got[0]);
 
+    // Released: the next one is another. The released one's memory is
+    // taken first, so that the new one cannot be given its address.
+    ZProtocol* const released = got[0];
     ZProtocol::ReleaseInstance();
+    const std::unique_ptr<char> taken(new char('x'));
+    EXPECT_NE(ZProtocol::GetInstance(), released);
     sVersionInfo info;
     ASSERT_NE(ZProtocol::GetInstance(), nullptr);
     EXPECT_TRUE(ZProtocol::GetInstance()->ParseVersionInfo(R"({"Version": "3", "SetupPackURL": "u"})", info));

@@ -77,3 +77,26 @@ TEST_F(StoreSaverTest, ASaveOnAThreadThatHoldsTheTreeIsNotBlocked)
     EXPECT_TRUE(saved.load());
     EXPECT_EQ(Parse(ReadAll(FilePath()).constData()), Parse(R"({"DEV": {"k": 2}})"));
 }
+
+// A request made while a save runs is served by one more save, begun after
+// it: its answer comes once that save has written the file, not with the
+// save under way, which may have read the tree before the request's change.
+TEST_F(StoreSaverTest, ARequestWhileASaveRunsGetsOneMoreSave)
+{
+    Load(R"({"DEV": {"k": 1}})");
+    const int before = IEKeySetting::SettingsFileWrites();
+    std::atomic<int> first{-1};
+    std::atomic<int> second{-1};
+    {
+        StoreLockHolder other;
+        ASSERT_TRUE(other.Locked());
+        StoreSaver::Request([&](bool ok) { first = ok ? IEKeySetting::SettingsFileWrites() - before : 0; });
+        ASSERT_TRUE(TestHelper::WaitUntil([] { return StoreSaver::Saving(); }));
+        StoreSaver::Request([&](bool ok) { second = ok ? IEKeySetting::SettingsFileWrites() - before : 0; });
+        other.Release();
+        ASSERT_TRUE(StoreSaver::WaitIdle(TestHelper::kWaitMs));
+    }
+    EXPECT_EQ(first.load(), 1) << "writes when the first request was answered";
+    EXPECT_EQ(second.load(), 2) << "writes when the second request was answered";
+    EXPECT_EQ(IEKeySetting::SettingsFileWrites() - before, 2);
+}
