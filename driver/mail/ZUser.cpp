@@ -115,14 +115,20 @@ void ZUser::HandleMail(int type, ZMemery& data)
         g_Log.WriteLog(QStringLiteral("Driver ignored a mail without an integer \"cmd\""));
         return;
     }
-    const int cmd = ZJson::Int(mail, "cmd");
-    if (cmd != DrvMail::GetTabletNum)
-        g_Log.WriteLog(QStringLiteral("Driver recv JSReq:") + QString::fromStdString(mail.toStyledString()));
-    // The end does not wait behind a reload.
-    if (cmd == DrvMail::Exit)
+    // The end does not wait behind a reload; the other mails are logged
+    // when they are handled (reloads that waited together once).
+    if (ZJson::Int(mail, "cmd") == DrvMail::Exit) {
+        LogMail(mail);
         Exit();
-    else
+    } else {
         m_mails.Push(mail);
+    }
+}
+
+void ZUser::LogMail(const Json::Value& mail)
+{
+    if (ZJson::Int(mail, "cmd") != DrvMail::GetTabletNum)
+        g_Log.WriteLog(QStringLiteral("Driver recv JSReq:") + QString::fromStdString(mail.toStyledString()));
 }
 
 void ZUser::OnCmd(QString name, sCmdParam& param)
@@ -134,6 +140,7 @@ void ZUser::OnCmd(QString name, sCmdParam& param)
 
 void ZUser::OnJSReq(const Json::Value& mail)
 {
+    LogMail(mail);
     const int cmd = ZJson::Int(mail, "cmd");
     switch (cmd) {
     case DrvMail::GetTabletNum: OnGetTabletNum(mail); break;

@@ -59,6 +59,9 @@ public:
     // Handles one checked mail (an object with an integer "cmd"); the mail
     // thread.
     void OnJSReq(const Json::Value& mail);
+    // "Driver recv JSReq:" and the mail, in the log (not the frequent
+    // request for the device list).
+    static void LogMail(const Json::Value& mail);
 
     // Description of reply 258 without "UUID".
     Json::Value GetDevCfg(const sTabletBaiseInfo& info);
