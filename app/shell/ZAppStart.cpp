@@ -43,6 +43,7 @@
 #include <QPointer>
 #include <exception>
 #include <memory>
+#include <thread>
 
 namespace {
 const char* const kTabletBundleId = "com.pellan.pellantablet";
@@ -85,7 +86,11 @@ void ZAppStart::PrepareServices()
                            sFileNotice::Nothing, QString()});
     }
     IEKeySetting::Init();
-    IEKeySetting::LoadConfig();
+    // The window's thread leaves the settings file to the store's own
+    // thread (StoreSaver), the load at start-up too.
+    IEKeySetting::KeepFileOff(std::this_thread::get_id());
+    StoreSaver::Run([] { IEKeySetting::LoadConfig(); });
+    StoreSaver::WaitIdle(-1);
     PluginMng::ZPluginMng::InitPluginMng();
     ZVKeyboardMng::Load();
     AD_DefaultCfg::InitDefaultCfg();

@@ -113,12 +113,25 @@ TEST_F(FacadeTest, EachEditReachesTheFileAndTheDriver)
          [](FacadeTest& f) { return f.StoredArea().AreaModel == sUIAreaConfig::Area_Custom; }},
         {"rotation", [&] { ZShell::RotateTablet(180, a); }, {4},
          [](FacadeTest& f) { return f.StoredArea().RotateAngle == 180; }},
+        {"an express key, in its editor", [&] {
+             sUIShortkeyInfo key;
+             key.EKFunc = 1;
+             key.Keys = {59, 6};
+             ZShell::SetHSKeyInfo(DevInterface::EditTarget(), "key0", key);
+         }, {4},
+         [](FacadeTest& f) {
+             sUIShortkeyInfo key;
+             return f.StoredTablet().GetShortkeyInfo("key0", key) && key.Keys == std::vector<int>{59, 6};
+         }},
     };
     for (const EditCase& c : cases) {
         SCOPED_TRACE(c.name);
         m_driver.Clear();
+        const int writes = IEKeySetting::SettingsFileWrites();
         c.edit();
         Deliver();
+        // One edit, one write of the file.
+        EXPECT_EQ(IEKeySetting::SettingsFileWrites() - writes, 1);
         EXPECT_EQ(Sent(), c.mails);
         EXPECT_TRUE(c.stored(*this));
     }
