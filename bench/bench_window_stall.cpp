@@ -4,12 +4,13 @@
 // simulation channel whose settings hold 200, 2 000 or 20 000 application
 // entries as the application writes them.
 //
-// The window's thread is sampled from outside: every millisecond this
-// process sends the window the window manager's ping (_NET_WM_PING), which
-// the window's thread answers from its event loop only. A stall counts from
+// The window's thread is sampled by the application itself, under the
+// benchmarks' switch PELLAN_BENCH_STALLS: a 1 ms timer of that thread's
+// event loop logs each tick that came 2 ms or more after the one before
+// (the thread was away from its event loop meanwhile). A stall counts from
 // the action until the window's thread waits in its event loop again: the
-// longest wait for an answer to a ping sent from the action on, until both
-// programs are idle (neither busy a tenth of a core over 100 ms, for 1.5 s).
+// longest such gap from the action on, until both programs are idle
+// (neither busy a tenth of a core over 100 ms, for 1.5 s).
 //
 // Actions, in this order on each case's programs: the first connect (a plug
 // of the tablet, whose settings the application completes and saves), a dial
@@ -18,14 +19,14 @@
 // with the mouse and the keyboard in the key editor as the README's walk
 // makes it (the key given Control+Z; the stall counts from the click that
 // keeps the edit). Time: the stall; counters "stall_ms", "writes" (landings
-// of the settings file during the action), "pings" (answered during it).
+// of the settings file during the action), "stalls" (gaps of 2 ms or more).
 //
 //   build/bench/bench/bench_window_stall                        # every case
 //   build/bench/bench/bench_window_stall --benchmark_filter=/20000/
 //   PELLAN_BENCH_BUNDLE=other/PellanTablet.app build/bench/bench/bench_window_stall
 //
 // PELLAN_BENCH_BUNDLE names another build's application bundle to measure
-// (its programs and archives).
+// (its programs and archives; its application needs the switch).
 #include "bench/BenchDialDevice.h"
 #include "bench/BenchProcess.h"
 #include "common/ipc/ZLocalMail.h"
@@ -115,9 +116,9 @@ private:
     std::string m_name;
 };
 
-// Pings the window every millisecond from a thread of its own and keeps,
-// for each ping, when it was sent and how long its answer took.
-class Pinger {
+// The user's hand on the virtual display: finds the window, and clicks
+// and types on it (XTest).
+class UserHand {
 public:
     bool Open(const std::string& display)
     {
@@ -125,88 +126,41 @@ public:
         if (!m_dpy)
             return false;
         m_root = DefaultRootWindow(m_dpy);
-        m_protocols = XInternAtom(m_dpy, "WM_PROTOCOLS", False);
-        m_ping = XInternAtom(m_dpy, "_NET_WM_PING", False);
-        // The answers go to the root window, for the window manager.
-        XSelectInput(m_dpy, m_root, SubstructureNotifyMask);
         return true;
     }
-    ~Pinger()
+    ~UserHand()
     {
-        Stop();
         if (m_dpy)
             XCloseDisplay(m_dpy);
     }
 
-    // The shown top-level window of that title; 0 when none.
-    Window Find(const char* title)
+    // The shown top-level window of that title, which clicks go to; false
+    // when none.
+    bool Find(const char* title)
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
         Window root = 0, parent = 0, *children = nullptr;
         unsigned count = 0;
-        Window found = 0;
+        m_window = 0;
         if (!XQueryTree(m_dpy, m_root, &root, &parent, &children, &count))
-            return 0;
-        for (unsigned i = 0; i < count && !found; ++i) {
+            return false;
+        for (unsigned i = 0; i < count && !m_window; ++i) {
             char* name = nullptr;
             XWindowAttributes a;
             if (XFetchName(m_dpy, children[i], &name) && name) {
                 if (std::string(name) == title && XGetWindowAttributes(m_dpy, children[i], &a)
                     && a.map_state == IsViewable)
-                    found = children[i];
+                    m_window = children[i];
                 XFree(name);
             }
         }
         if (children)
             XFree(children);
-        return found;
+        return m_window != 0;
     }
 
-    void Start(Window window)
-    {
-        m_window = window;
-        m_run = true;
-        m_thread = std::thread([this] { Run(); });
-    }
-    void Stop()
-    {
-        m_run = false;
-        if (m_thread.joinable())
-            m_thread.join();
-    }
-
-    // The longest wait for an answer among the pings sent since `from`
-    // (one not answered yet counts until now), and how many were answered.
-    double Longest(Clock::time_point from, int* answered = nullptr)
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        double longest = 0;
-        int n = 0;
-        for (auto it = m_pings.lower_bound(from); it != m_pings.end(); ++it) {
-            const double waited = it->second.answered ? it->second.ms
-                                                      : std::chrono::duration<double, std::milli>(Clock::now() - it->first).count();
-            longest = std::max(longest, waited);
-            n += it->second.answered ? 1 : 0;
-        }
-        if (answered)
-            *answered = n;
-        return longest;
-    }
-    // Whether the window answered a ping sent after `from`.
-    bool AnsweredSince(Clock::time_point from)
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        for (auto it = m_pings.lower_bound(from); it != m_pings.end(); ++it)
-            if (it->second.answered)
-                return true;
-        return false;
-    }
-
-    // Clicks at a place of the window, or presses keys (XTest), on the
-    // pinger's connection.
+    // A click at a place of the window.
     void Click(int x, int y)
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
         int rx = 0, ry = 0;
         Window child = 0;
         XTranslateCoordinates(m_dpy, m_window, m_root, x, y, &rx, &ry, &child);
@@ -215,9 +169,9 @@ public:
         XTestFakeButtonEvent(m_dpy, 1, False, CurrentTime);
         XFlush(m_dpy);
     }
+    // Keys pressed together, released in the other order.
     void Chord(std::initializer_list<KeySym> keys)
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
         std::vector<KeyCode> codes;
         for (KeySym k : keys)
             codes.push_back(XKeysymToKeycode(m_dpy, k));
@@ -229,64 +183,39 @@ public:
     }
 
 private:
-    struct sPing {
-        bool answered = false;
-        double ms = 0;
-    };
-
-    void Run()
-    {
-        const int fd = ConnectionNumber(m_dpy);
-        unsigned long serial = 0;
-        std::map<unsigned long, Clock::time_point> sent;
-        auto next = Clock::now();
-        while (m_run) {
-            const auto now = Clock::now();
-            if (now >= next) {
-                std::lock_guard<std::mutex> lock(m_mutex);
-                XEvent e {};
-                e.xclient.type = ClientMessage;
-                e.xclient.window = m_window;
-                e.xclient.message_type = m_protocols;
-                e.xclient.format = 32;
-                e.xclient.data.l[0] = long(m_ping);
-                e.xclient.data.l[1] = long(++serial);
-                e.xclient.data.l[2] = long(m_window);
-                XSendEvent(m_dpy, m_window, False, NoEventMask, &e);
-                XFlush(m_dpy);
-                sent[serial] = now;
-                m_pings[now] = sPing();
-                next = now + std::chrono::milliseconds(1);
-            }
-            pollfd p {fd, POLLIN, 0};
-            const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next - Clock::now()).count();
-            poll(&p, 1, int(std::max<long long>(0, std::min<long long>(wait, 1))));
-            std::lock_guard<std::mutex> lock(m_mutex);
-            while (XPending(m_dpy)) {
-                XEvent e;
-                XNextEvent(m_dpy, &e);
-                if (e.type != ClientMessage || Atom(e.xclient.data.l[0]) != m_ping)
-                    continue;
-                const auto it = sent.find(static_cast<unsigned long>(e.xclient.data.l[1]));
-                if (it == sent.end())
-                    continue;
-                sPing& ping = m_pings[it->second];
-                ping.answered = true;
-                ping.ms = std::chrono::duration<double, std::milli>(Clock::now() - it->second).count();
-                sent.erase(sent.begin(), std::next(it));
-            }
-        }
-    }
-
     Display* m_dpy = nullptr;
     Window m_root = 0;
     Window m_window = 0;
-    Atom m_protocols = 0;
-    Atom m_ping = 0;
-    std::mutex m_mutex;   // the connection and m_pings
-    std::map<Clock::time_point, sPing> m_pings;
-    std::atomic<bool> m_run{false};
-    std::thread m_thread;
+};
+
+// The window's stalls, as the application logs them.
+class Stalls {
+public:
+    explicit Stalls(QString path) : m_path(std::move(path)) {}
+    // The longest stall that ended after `from`, counted from `from` on,
+    // in ms, and how many there were.
+    double Longest(Clock::time_point from, int* count = nullptr) const
+    {
+        const qint64 fromNs = std::chrono::duration_cast<std::chrono::nanoseconds>(from.time_since_epoch()).count();
+        QFile file(m_path);
+        double longest = 0;
+        int n = 0;
+        if (file.open(QIODevice::ReadOnly)) {
+            for (const QByteArray& line : file.readAll().split('\n')) {
+                const QList<QByteArray> ends = line.split(' ');
+                if (ends.size() != 2 || ends[1].toLongLong() <= fromNs)
+                    continue;
+                longest = std::max(longest, double(ends[1].toLongLong() - std::max(ends[0].toLongLong(), fromNs)) / 1e6);
+                ++n;
+            }
+        }
+        if (count)
+            *count = n;
+        return longest;
+    }
+
+private:
+    QString m_path;
 };
 
 // Landings of a file, renamed onto it or written in place.
@@ -332,7 +261,6 @@ public:
     World(int entries, const std::string& display) { m_ok = Start(entries, display); }
     ~World()
     {
-        m_pinger.Stop();
         if (m_app.state() != QProcess::NotRunning) {
             Json::Value quit(Json::objectValue);
             quit["cmd"] = 760001;
@@ -372,7 +300,7 @@ public:
     struct sStall {
         double ms = 0;
         int writes = 0;
-        int pings = 0;
+        int stalls = 0;
     };
     // The stall of what `act` does, from `from` (or when it begins).
     template <typename Act>
@@ -382,7 +310,7 @@ public:
         Clock::time_point from = Clock::now();
         if (!act(from) || !Quiet())
             return false;
-        stall.ms = m_pinger.Longest(from, &stall.pings);
+        stall.ms = m_stalls.Longest(from, &stall.stalls);
         stall.writes = m_landings.Count() - writes0;
         return true;
     }
@@ -411,9 +339,11 @@ public:
         m_shown = Sim({"reports", m_device, Keys(8), Keys(0)});
         return m_shown;
     }
+    // Until the dial indicator shown last hid (it lies over the window).
+    bool IndicatorHidden() { return !m_shown || WaitForLog("\"cmd\" : 38,", m_hides + 1); }
     bool Step() { return Sim({"clock", "advance", "300"}) && Sim({"reports", m_device, DialStep(), Keys(0)}); }
     bool Detent(int ms) { return Sim({"clock", "advance", QString::number(ms)}) && Sim({"reports", m_device, DialStep(), Keys(0)}); }
-    Pinger& Screen() { return m_pinger; }
+    UserHand& Hand() { return m_hand; }
 
 private:
     bool Fail(const QString& why)
@@ -500,6 +430,7 @@ private:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "xcb");
         env.insert("DISPLAY", QString::fromStdString(display));
+        env.insert("PELLAN_BENCH_STALLS", m_root.path() + "/stalls.txt");
         m_app.setProcessEnvironment(env);
         m_app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_app.setStandardOutputFile(QProcess::nullDevice());
@@ -516,20 +447,12 @@ private:
         Json::Value show(Json::objectValue);
         show["cmd"] = 760000;
         ZLocalMail::SendMail(AppConfig::GetMail_CfgApp(), show, 5000);
-        if (!m_pinger.Open(display))
+        if (!m_hand.Open(display))
             return Fail(QStringLiteral("no connection to the virtual display"));
-        ::Window window = 0;
-        while (!(window = m_pinger.Find("Pellan Tablet"))) {
+        while (!m_hand.Find("Pellan Tablet")) {
             if (t.elapsed() > kWaitMs)
                 return Fail(QStringLiteral("the window was not shown"));
             QThread::msleep(50);
-        }
-        m_pinger.Start(window);
-        const Clock::time_point started = Clock::now();
-        while (!m_pinger.AnsweredSince(started)) {
-            if (t.elapsed() > kWaitMs)
-                return Fail(QStringLiteral("the window does not answer pings"));
-            QThread::msleep(10);
         }
         if (!Sim({"clock", "fixed", "1000000"}))
             return Fail(QStringLiteral("no simulation channel"));
@@ -551,7 +474,8 @@ private:
     QProcess m_app;
     qint64 m_driverPid = 0;
     ZSimClient m_sim;
-    Pinger m_pinger;
+    UserHand m_hand;
+    Stalls m_stalls{m_root.path() + "/stalls.txt"};
     Landings m_landings;
     QString m_device;
     bool m_shown = false;   // the dial indicator, since the last hide seen
@@ -632,11 +556,11 @@ void BM_WindowStall(benchmark::State& state)
         case KeyEdit:
             // The README's walk: the first express key, the field's ×, the
             // field, Control+Z, and a click beside the editor keeps it.
-            ok = ok && (w.Screen().Click(175, 237), w.Quiet(500)) && (w.Screen().Click(917, 223), w.Quiet(300))
-                && (w.Screen().Click(776, 223), w.Quiet(300)) && (w.Screen().Chord({XK_Control_L, XK_z}), w.Quiet(300))
+            ok = ok && w.IndicatorHidden() && (w.Hand().Click(175, 237), w.Quiet(500)) && (w.Hand().Click(917, 223), w.Quiet(300))
+                && (w.Hand().Click(776, 223), w.Quiet(300)) && (w.Hand().Chord({XK_Control_L, XK_z}), w.Quiet(300))
                 && w.Measure(stall, [&](Clock::time_point& from) {
                        from = Clock::now();
-                       w.Screen().Click(300, 600);
+                       w.Hand().Click(300, 600);
                        return true;
                    });
             ok = ok && stall.writes > 0;
@@ -650,7 +574,7 @@ void BM_WindowStall(benchmark::State& state)
     }
     state.counters["stall_ms"] = stall.ms;
     state.counters["writes"] = stall.writes;
-    state.counters["pings"] = stall.pings;
+    state.counters["stalls"] = stall.stalls;
 }
 
 void Cases(benchmark::internal::Benchmark* b)

@@ -60,7 +60,8 @@ void Post(const QString& name, const Json::Value& json = Json::Value(), qint64 v
 // asked to read the file once the save landed.
 void SaveAndAnnounce()
 {
-    IEKeySetting::SaveChange([](bool saved) {
+    IEKeySetting::NoteUnsaved();
+    StoreSaver::Request([](bool saved) {
         if (saved)
             Post(ZMsg::UIConfigChanged);
     });

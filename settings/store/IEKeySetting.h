@@ -82,8 +82,8 @@ public:
     // call: on the kept thread (KeepFileOff) asked of StoreSaver, `done`
     // running there once it ended; on any other made at once (Save).
     static void SaveChange(std::function<void(bool saved)> done = {});
-    // The tree holds a change the file does not hold yet, made off the kept
-    // thread, which a save follows (a reload keeps it meanwhile).
+    // The tree holds a change the file does not hold yet, whose save is
+    // asked for by other means (a reload keeps it meanwhile).
     static void NoteUnsaved();
     // The thread that never reads, parses or writes the settings file (the
     // window's); none at first. File work of the store on it is counted and
