@@ -19,7 +19,9 @@
 // with the mouse and the keyboard in the key editor as the README's walk
 // makes it (the key given Control+Z; the stall counts from the click that
 // keeps the edit). Time: the stall; counters "stall_ms", "writes" (landings
-// of the settings file during the action), "stalls" (gaps of 2 ms or more).
+// of the settings file during the action), "stalls" (gaps of 2 ms or more),
+// "app_wrote" and "driver_wrote" (the bytes each program wrote meanwhile, in
+// files of the settings file's size: who wrote the file).
 //
 //   build/bench/bench/bench_window_stall                        # every case
 //   build/bench/bench/bench_window_stall --benchmark_filter=/20000/
@@ -53,6 +55,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -101,6 +104,7 @@ public:
         close(fds[0]);
         if (!number.empty())
             m_name = ":" + number;
+        std::fprintf(stderr, "virtual display %s\n", m_name.c_str());
     }
     ~VirtualDisplay()
     {
@@ -158,6 +162,16 @@ public:
         return m_window != 0;
     }
 
+    // With PELLAN_BENCH_SHOTS naming a folder, a picture of the screen
+    // there (ImageMagick's import), named `name`: what the user saw.
+    void Shot(const std::string& display, const QString& name)
+    {
+        const QString folder = qEnvironmentVariable("PELLAN_BENCH_SHOTS");
+        if (!folder.isEmpty())
+            QProcess::execute(QStringLiteral("import"), {QStringLiteral("-display"), QString::fromStdString(display),
+                                                         QStringLiteral("-window"), QStringLiteral("root"),
+                                                         folder + "/" + name + ".png"});
+    }
     // A click at a place of the window.
     void Click(int x, int y)
     {
@@ -227,7 +241,7 @@ public:
         m_fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
         return m_fd >= 0
             && inotify_add_watch(m_fd, QFile::encodeName(QFileInfo(path).path()).constData(),
-                                 IN_MOVED_TO | IN_CLOSE_WRITE)
+                                 IN_MOVED_TO | IN_CLOSE_WRITE | IN_MODIFY)
             >= 0;
     }
     ~Landings()
@@ -241,8 +255,20 @@ public:
         for (ssize_t n; (n = read(m_fd, buf, sizeof buf)) > 0;) {
             for (ssize_t o = 0; o < n;) {
                 const auto* e = reinterpret_cast<const inotify_event*>(buf + o);
-                if (e->len && m_name == e->name)
-                    ++m_count;
+                // A file renamed onto it while open and closed then is
+                // one landing (the rule of bench/idle_lib.sh).
+                if (e->len && m_name == e->name) {
+                    if (e->mask & IN_MOVED_TO) {
+                        ++m_count;
+                        m_moved = true;
+                    } else if (e->mask & IN_MODIFY) {
+                        m_moved = false;
+                    } else if (m_moved) {
+                        m_moved = false;
+                    } else {
+                        ++m_count;
+                    }
+                }
                 o += ssize_t(sizeof(inotify_event) + e->len);
             }
         }
@@ -253,12 +279,16 @@ private:
     std::string m_name;
     int m_fd = -1;
     int m_count = 0;
+    bool m_moved = false;
 };
 
 // The programs of one case.
 class World {
 public:
-    World(int entries, const std::string& display) { m_ok = Start(entries, display); }
+    World(int entries, const std::string& display) : m_entries(entries), m_display(display)
+    {
+        m_ok = Start(entries, display);
+    }
     ~World()
     {
         if (m_app.state() != QProcess::NotRunning) {
@@ -301,15 +331,32 @@ public:
         double ms = 0;
         int writes = 0;
         int stalls = 0;
+        double appWrote = 0;      // bytes each program wrote, in files of the settings file's size
+        double driverWrote = 0;
     };
+    // Bytes a process wrote so far (/proc/PID/io).
+    static double Wrote(qint64 pid)
+    {
+        QFile io(QStringLiteral("/proc/%1/io").arg(pid));
+        if (!io.open(QIODevice::ReadOnly))
+            return 0;
+        for (const QByteArray& line : io.readAll().split('\n'))
+            if (line.startsWith("wchar:"))
+                return line.mid(6).trimmed().toDouble();
+        return 0;
+    }
     // The stall of what `act` does, from `from` (or when it begins).
     template <typename Act>
     bool Measure(sStall& stall, Act act)
     {
         const int writes0 = m_landings.Count();
+        const double app0 = Wrote(m_app.processId()), driver0 = Wrote(DriverPid());
         Clock::time_point from = Clock::now();
         if (!act(from) || !Quiet())
             return false;
+        const double size = std::max<double>(1, QFileInfo(IEKeySetting::SettingsFilePath()).size());
+        stall.appWrote = (Wrote(m_app.processId()) - app0) / size;
+        stall.driverWrote = (Wrote(DriverPid()) - driver0) / size;
         stall.ms = m_stalls.Longest(from, &stall.stalls);
         stall.writes = m_landings.Count() - writes0;
         return true;
@@ -339,11 +386,28 @@ public:
         m_shown = Sim({"reports", m_device, Keys(8), Keys(0)});
         return m_shown;
     }
+    // The window shown, as a second start shows it (the program hides it
+    // when it loses the focus).
+    bool ShowWindow()
+    {
+        Json::Value show(Json::objectValue);
+        show["cmd"] = 760000;
+        ZLocalMail::SendMail(AppConfig::GetMail_CfgApp(), show, 5000);
+        QElapsedTimer t;
+        t.start();
+        while (!m_hand.Find("Pellan Tablet")) {
+            if (t.elapsed() > kWaitMs)
+                return false;
+            QThread::msleep(50);
+        }
+        return true;
+    }
     // Until the dial indicator shown last hid (it lies over the window).
     bool IndicatorHidden() { return !m_shown || WaitForLog("\"cmd\" : 38,", m_hides + 1); }
     bool Step() { return Sim({"clock", "advance", "300"}) && Sim({"reports", m_device, DialStep(), Keys(0)}); }
     bool Detent(int ms) { return Sim({"clock", "advance", QString::number(ms)}) && Sim({"reports", m_device, DialStep(), Keys(0)}); }
     UserHand& Hand() { return m_hand; }
+    void Shot(const char* name) { m_hand.Shot(m_display, QString::number(m_entries) + "_" + name); }
 
 private:
     bool Fail(const QString& why)
@@ -419,7 +483,15 @@ private:
         {
             IEKeySetting::TreeGuard guard(IEKeySetting::TreeMutex());
             IEKeySetting::Root() = Json::Value(Json::objectValue);
-            IEKeySetting::Root()[kModel] = BenchDialDeviceNode(entries);
+            Json::Value& node = IEKeySetting::Root()[kModel];
+            node = BenchDialDeviceNode(entries);
+            // The first express key as the factory gives it (Command+Z),
+            // which the edit makes Control+Z.
+            Json::Value& key = node["KeyGroup"]["0"]["HKeys"]["key0"];
+            key["EKFunc"] = 1;
+            key["CombKeyMask"] = 8;
+            key["Keys"].append(6);
+            key["ShowFunc"] = 2;
         }
         if (!QDir().mkpath(IEKeySetting::DataFolder()) || !IEKeySetting::Save())
             return Fail(QStringLiteral("the settings file was not written"));
@@ -443,17 +515,14 @@ private:
                 return Fail(QStringLiteral("the programs did not start"));
             QThread::msleep(50);
         }
-        // The window, as a second start shows it.
-        Json::Value show(Json::objectValue);
-        show["cmd"] = 760000;
-        ZLocalMail::SendMail(AppConfig::GetMail_CfgApp(), show, 5000);
         if (!m_hand.Open(display))
             return Fail(QStringLiteral("no connection to the virtual display"));
-        while (!m_hand.Find("Pellan Tablet")) {
-            if (t.elapsed() > kWaitMs)
-                return Fail(QStringLiteral("the window was not shown"));
-            QThread::msleep(50);
-        }
+        // The window, as a second start shows it, once the start is over
+        // (which hides it).
+        if (!Quiet())
+            return Fail(QStringLiteral("the programs did not come to rest"));
+        if (!ShowWindow())
+            return Fail(QStringLiteral("the window was not shown"));
         if (!Sim({"clock", "fixed", "1000000"}))
             return Fail(QStringLiteral("no simulation channel"));
         return Quiet() || Fail(QStringLiteral("the programs did not come to rest"));
@@ -469,6 +538,8 @@ private:
         return ZSimCommandLine::Parse(args, wire, request, error) && ZSimClient::IsOk(m_sim.Call(wire, request, 20000));
     }
 
+    int m_entries = 0;
+    std::string m_display;
     QTemporaryDir m_root;
     QString m_res;
     QProcess m_app;
@@ -556,13 +627,16 @@ void BM_WindowStall(benchmark::State& state)
         case KeyEdit:
             // The README's walk: the first express key, the field's ×, the
             // field, Control+Z, and a click beside the editor keeps it.
-            ok = ok && w.IndicatorHidden() && (w.Hand().Click(175, 237), w.Quiet(500)) && (w.Hand().Click(917, 223), w.Quiet(300))
-                && (w.Hand().Click(776, 223), w.Quiet(300)) && (w.Hand().Chord({XK_Control_L, XK_z}), w.Quiet(300))
+            ok = ok && w.IndicatorHidden() && w.ShowWindow() && w.Quiet(300) && (w.Shot("edit0"), w.Hand().Click(175, 237), w.Quiet(500))
+                && (w.Shot("edit1"), w.Hand().Click(917, 223), w.Quiet(300))
+                && (w.Shot("edit2"), w.Hand().Click(776, 223), w.Quiet(300))
+                && (w.Hand().Chord({XK_Control_L, XK_z}), w.Quiet(300)) && (w.Shot("edit3"), true)
                 && w.Measure(stall, [&](Clock::time_point& from) {
                        from = Clock::now();
                        w.Hand().Click(300, 600);
                        return true;
                    });
+            w.Shot("edit4");
             ok = ok && stall.writes > 0;
             break;
         }
@@ -575,6 +649,8 @@ void BM_WindowStall(benchmark::State& state)
     state.counters["stall_ms"] = stall.ms;
     state.counters["writes"] = stall.writes;
     state.counters["stalls"] = stall.stalls;
+    state.counters["app_wrote"] = stall.appWrote;
+    state.counters["driver_wrote"] = stall.driverWrote;
 }
 
 void Cases(benchmark::internal::Benchmark* b)

@@ -13,6 +13,7 @@
 #include "skin/ZMsgDlg.h"
 #include "tests/app/ShownWidgets.h"
 #include "tests/support/WaitUntil.h"
+#include "tests/support/WindowThread.h"
 
 #include <QApplication>
 #include <QFile>
@@ -231,7 +232,7 @@ void RunUnplugRow(const UnplugWorld& world, const UnplugRow& row, const QString&
     Json::Value& node = IEKeySetting::Root()[other.sDevType.toStdString()];
     node["Brightness"] = 1;
     node["KeyCfgGroupNum"] = 0;
-    ASSERT_TRUE(IEKeySetting::Save());
+    ASSERT_TRUE(TestHelper::AsTheTest([] { return IEKeySetting::Save(); }));
     ZCmd::PostCmd(ZMsg::DevConfigChanged);
     ShownWidgets::Settle();
     if (world.reloaded)

@@ -10,10 +10,6 @@ namespace TestHelper {
 // from a static of a widget test program.
 bool KeepWindowThreadOffTheSettingsFile();
 
-} // namespace TestHelper
-
-namespace TestHelper {
-
 // While it lives, this thread is no window's: a test's own reads and writes
 // of the settings file (its set-up, its checks) are not counted.
 class TestsOwnFileWork {
@@ -23,5 +19,13 @@ public:
     TestsOwnFileWork(const TestsOwnFileWork&) = delete;
     TestsOwnFileWork& operator=(const TestsOwnFileWork&) = delete;
 };
+
+// `work`'s result, run as the test's own file work.
+template <typename Work>
+auto AsTheTest(Work work) -> decltype(work())
+{
+    TestsOwnFileWork own;
+    return work();
+}
 
 } // namespace TestHelper

@@ -12,6 +12,7 @@
 #include "tests/app/JsonFile.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/WindowThread.h"
 
 #include <QApplication>
 #include <QDate>
@@ -476,7 +477,7 @@ TEST_F(DevSettingPage, AnImportThatCannotBeSavedWholeChangesNothing)
         row.free();
         EXPECT_EQ(TestHelper::ReadFile(vk), vkText);
         // A later save writes nothing of the import.
-        ASSERT_TRUE(IEKeySetting::Save());
+        ASSERT_TRUE(TestHelper::AsTheTest([] { return IEKeySetting::Save(); }));
         ASSERT_TRUE(ZVKeyboardMng::Save());
         EXPECT_FALSE(ReadJsonFile(settings)[dev.toStdString()].isMember("Notes"));
         EXPECT_EQ(ReadJsonFile(vk)[dev.toStdString()].size(), 2u);
