@@ -21,7 +21,9 @@
 // keeps the edit). Time: the stall; counters "stall_ms", "writes" (landings
 // of the settings file during the action), "stalls" (gaps of 2 ms or more),
 // "app_wrote" and "driver_wrote" (the bytes each program wrote meanwhile, in
-// files of the settings file's size: who wrote the file).
+// files of the settings file's size: who wrote the file; the application's
+// include its drawing sent to the display, little beside a file of 2 000
+// entries or more).
 //
 //   build/bench/bench/bench_window_stall                        # every case
 //   build/bench/bench/bench_window_stall --benchmark_filter=/20000/
@@ -416,19 +418,16 @@ private:
         return false;
     }
 
+    // The case's driver: the program of its bundle (the application starts
+    // it apart from itself).
     qint64 DriverPid()
     {
         if (m_driverPid > 0 && QFile::exists(QStringLiteral("/proc/%1").arg(m_driverPid)))
             return m_driverPid;
+        const QString exe = QFileInfo(m_res + "/PellanDriver.app/Contents/MacOS/PellanDriver").canonicalFilePath();
         const QDir proc(QStringLiteral("/proc"));
         for (const QString& pid : proc.entryList(QDir::Dirs)) {
-            QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-            if (!stat.open(QIODevice::ReadOnly))
-                continue;
-            const QByteArray text = stat.readAll();
-            const int close = text.lastIndexOf(')');
-            const QList<QByteArray> rest = text.mid(close + 2).split(' ');
-            if (text.contains("(PellanDriver)") && rest.size() > 1 && rest[1].toLongLong() == m_app.processId())
+            if (pid.toLongLong() > 0 && QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget() == exe)
                 return m_driverPid = pid.toLongLong();
         }
         return 0;
