@@ -7,6 +7,7 @@
 #include "model/DevInterface.h"
 #include "pages/keys/ZPlateShortcutPage_R79.h"
 #include "settings/store/IEKeySetting.h"
+#include "settings/store/StoreSaver.h"
 #include "skin/ZBoxUI.h"
 #include "skin/ZButton.h"
 #include "skin/ZEditUI.h"
@@ -73,6 +74,8 @@ QString FileChooser::Choose(bool save) { return s_current && s_current->choose ?
 
 Json::Value SettingsFile()
 {
+    // The saves asked for on the window's thread landed.
+    EXPECT_TRUE(StoreSaver::WaitIdle(TestHelper::kWaitMs));
     Json::Value root;
     ZGlobal::JsonObjectFromFile(IEKeySetting::SettingsFilePath(), root, 1);
     return root;
