@@ -71,7 +71,8 @@ public:
     // (a display switch, a dial's function group) is taken into the tree
     // first, where the tree has not changed that member itself; a damaged
     // file is written over only once its text is kept aside, an unreadable
-    // one never.
+    // one never. The tree is held only while its text is made; a text the
+    // file holds already is not written again.
     static bool Save();
     // The same, with `alongside` run once the text is staged: it stages the
     // other files of a change of both on the same ZUserFile::Staged, and
