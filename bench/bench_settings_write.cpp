@@ -26,7 +26,7 @@
 // "mails" 263 that announced a step, "mails_per_write", "first_mail_ms"
 // from the first detent (a step taken) to the first mail's arrival, before
 // the application reads the file for it.
-#include "bench/BenchEntries.h"
+#include "bench/BenchDialDevice.h"
 #include "bench/BenchProcess.h"
 #include "common/base/ZMemery.h"
 #include "common/ipc/ILocalMail.h"
@@ -63,61 +63,11 @@
 
 namespace {
 
-const char* const kModel = "CUS31_V633";
 const QString kBuiltRes = QStringLiteral(PELLAN_BENCH_RES_DIR);
 constexpr int kWaitMs = 180000;
 // The application's save follows a dial step by this much: the driver is
 // at its write then.
 constexpr int kSaveAfterStepMs = 100;
-
-QString Hex(std::initializer_list<int> bytes)
-{
-    QString s;
-    for (int b : bytes)
-        s += QString::asprintf("%02x", b & 0xFF);
-    return s;
-}
-QString Keys(uint32_t bits)
-{
-    return Hex({8, 0xE0, 0, 0, int(bits & 0xFF), int(bits >> 8 & 0xFF), int(bits >> 16 & 0xFF), int(bits >> 24),
-                0, 0, 0, 0});
-}
-QString DialStep() { return Hex({8, 0xF1, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0}); }
-
-// The device's node: express key 3 shows the dial indicator, dial 0 has
-// two function groups; and the application entries.
-Json::Value DeviceNode(int entries)
-{
-    Json::Value node;
-    node["KeyCfgGroupNum"] = 0;
-    node["TabFuncOpts"] = 37;
-    node["ScreenNum"] = 0;
-    Json::Value& group = node["KeyGroup"]["0"];
-    group["HKeys"]["key3"]["EKFunc"] = Json::UInt(2147483648u);
-    group["HKeys"]["key3"]["mekIndex"] = 0;
-    Json::Value& dial = group["MKeys"]["MKey0"];
-    dial["Number"] = 0;
-    dial["CurGroupIndex"] = 0;
-    dial["MKeyType"] = 4;
-    dial["Reverse"] = false;
-    dial["Sensibility"] = 1;
-    for (const char* g : {"FuncGroup_0", "FuncGroup_1"}) {
-        Json::Value& f = dial["mapMuxFunc"][g];
-        f["CurMuxFuncClass"] = 1;
-        f["AppName"] = "";
-        f["Default"]["MuxFuncClass"] = 1;
-        f["Default"]["CurFuncIndex"] = 3;
-        f["Custom"] = Json::Value(Json::objectValue);
-        f["Mouse"] = Json::Value(Json::objectValue);
-        f["Multimedia"] = Json::Value(Json::objectValue);
-        f["vectsAppFuncClass"] = Json::Value(Json::arrayValue);
-    }
-    Json::Value& apps = node["Apps"];
-    apps = Json::Value(Json::arrayValue);
-    for (int a = 0; a < entries; ++a)
-        apps.append(BenchAppEntry("/Applications/Tool " + std::to_string(a) + ".app", a));
-    return node;
-}
 
 // The application's mailbox: how many of each of the driver's mails came
 // and were not waited for yet, and the last of each.
@@ -261,7 +211,7 @@ private:
         {
             IEKeySetting::TreeGuard guard(IEKeySetting::TreeMutex());
             IEKeySetting::Root() = Json::Value(Json::objectValue);
-            IEKeySetting::Root()[kModel] = DeviceNode(entries);
+            IEKeySetting::Root()[kModel] = BenchDialDeviceNode(entries);
         }
         if (!QDir().mkpath(IEKeySetting::DataFolder()) || !IEKeySetting::Save())
             return Fail(QStringLiteral("the settings file was not written"));

@@ -15,10 +15,13 @@
 #include "settings/catalog/sDevCfg_ForClient.h"
 #include "settings/catalog/sDevLayout.h"
 #include "settings/store/IEKeySetting.h"
+#include "settings/store/StoreSaver.h"
 #include "settings/vkeyboard/ZVKeyboardMng.h"
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QMetaObject>
+#include <QPointer>
 #include <QThread>
 
 ZVirtualDevice* DevInterface::m_pDevInterface = nullptr;
@@ -311,7 +314,6 @@ QString DevInterface::GetKeyGroupName(QString name, int index)
 void DevInterface::UsingConfig(sUITabletConfig& config, bool announce)
 {
     IEKeySetting::ModifyConfig(m_TabletInfo.sDevType, m_strCurCfgName, config);
-    IEKeySetting::Save();
     if (announce)
         Announce();
 }
@@ -319,21 +321,18 @@ void DevInterface::UsingConfig(sUITabletConfig& config, bool announce)
 void DevInterface::UsingConfig(const sEditTarget& target, sUITabletConfig& config)
 {
     IEKeySetting::ModifyConfig(target.dev, target.cfg, config, target.group);
-    IEKeySetting::Save();
     Announce();
 }
 
 void DevInterface::ModifyPenCfg(sUIPenConfig& config)
 {
     IEKeySetting::ModifyPenCfg(m_TabletInfo.sDevType, m_TabletInfo.nCurPenID, m_strCurCfgName, config);
-    IEKeySetting::Save();
     Announce();
 }
 
 void DevInterface::UsingConfig(sUIAreaConfig& area)
 {
     IEKeySetting::ModifyConfig(m_TabletInfo.sDevType, area);
-    IEKeySetting::Save();
     Announce();
 }
 
@@ -393,12 +392,14 @@ void DevInterface::ResetCalibrate()
     EndCalibrate();
 }
 
-bool DevInterface::ReloadConfig()
+void DevInterface::ReloadConfig(std::function<void(bool)> then)
 {
-    if (!IEKeySetting::ReloadConfig())
-        return false;
-    Announce();
-    return true;
+    StoreSaver::Reload(Instance(), [then](bool taken) {
+        if (taken)
+            Announce();
+        if (then)
+            then(taken);
+    });
 }
 
 bool DevInterface::ConfigSaveAs(QString path) { return ConfigSaveAs(m_TabletInfo.sDevType, path); }
@@ -410,10 +411,12 @@ bool DevInterface::ConfigSaveAs(const QString& dev, QString path)
 
 bool DevInterface::LoadConfig(QString path) { return LoadConfig(m_TabletInfo.sDevType, path); }
 
-bool DevInterface::LoadConfig(const QString& dev, QString path)
+namespace {
+
+// An import's work on the files: the backup read into the device's node,
+// then the settings and the keyboards saved together, or neither.
+bool ImportFiles(const QString& dev, const QString& path)
 {
-    if (dev.isEmpty())
-        return false;
     // What the import replaces, put back when it does not land whole.
     const std::string key = U8(dev);
     Json::Value node;
@@ -430,29 +433,62 @@ bool DevInterface::LoadConfig(const QString& dev, QString path)
     // The imported keys name keyboards by their place in "vk.js": the
     // keyboards land with them, or neither does.
     const auto withKeyboards = [](ZUserFile::Staged& staged) { return ZVKeyboardMng::Stage(staged); };
-    if (!IEKeySetting::Save(withKeyboards)) {
-        {
-            IEKeySetting::TreeGuard guard(IEKeySetting::TreeMutex());
-            if (hadNode)
-                IEKeySetting::Root()[key] = node;
-            else if (IEKeySetting::Root().isObject())
-                IEKeySetting::Root().removeMember(key);
-        }
-        ZVKeyboardMng::ResetDevVKeyboard(dev, keyboards);
-        // A landing cut short after its first file is finished now: both
-        // files then get back what they held.
-        if (ZUserFile::FinishLandings(IEKeySetting::SettingsFilePath()) && !IEKeySetting::Save(withKeyboards)) {
-            g_Log.WriteLog(QStringLiteral("The import of %1 could not be undone in the files").arg(path));
-            ZUserFile::TellNotWritten(IEKeySetting::SettingsFilePath(),
-                                      QStringLiteral("the settings before the import could not be written back"));
-        }
-        return false;
+    if (IEKeySetting::Save(withKeyboards))
+        return true;
+    {
+        IEKeySetting::TreeGuard guard(IEKeySetting::TreeMutex());
+        if (hadNode)
+            IEKeySetting::Root()[key] = node;
+        else if (IEKeySetting::Root().isObject())
+            IEKeySetting::Root().removeMember(key);
     }
+    ZVKeyboardMng::ResetDevVKeyboard(dev, keyboards);
+    // A landing cut short after its first file is finished now: both
+    // files then get back what they held.
+    if (ZUserFile::FinishLandings(IEKeySetting::SettingsFilePath()) && !IEKeySetting::Save(withKeyboards)) {
+        g_Log.WriteLog(QStringLiteral("The import of %1 could not be undone in the files").arg(path));
+        ZUserFile::TellNotWritten(IEKeySetting::SettingsFilePath(),
+                                  QStringLiteral("the settings before the import could not be written back"));
+    }
+    return false;
+}
+
+} // namespace
+
+void DevInterface::Imported(const QString& dev)
+{
     if (dev == m_TabletInfo.sDevType)
         SetCurCfg(QString());
     Announce();
     Announce(ZMsg::VKeyboardChanged);
+}
+
+bool DevInterface::LoadConfig(const QString& dev, QString path)
+{
+    if (dev.isEmpty() || !ImportFiles(dev, path))
+        return false;
+    Imported(dev);
     return true;
+}
+
+void DevInterface::LoadConfig(const QString& dev, QString path, std::function<void(bool loaded)> done)
+{
+    QPointer<QObject> owner(Instance());
+    const bool asked = !dev.isEmpty() && StoreSaver::Run([dev, path, done, owner] {
+        const bool loaded = ImportFiles(dev, path);
+        if (owner)
+            QMetaObject::invokeMethod(
+                owner.data(),
+                [dev, loaded, done] {
+                    if (loaded)
+                        Imported(dev);
+                    if (done)
+                        done(loaded);
+                },
+                Qt::QueuedConnection);
+    });
+    if (!asked && done)
+        done(false);
 }
 
 bool DevInterface::ResetDefaultConfig()
@@ -483,7 +519,7 @@ bool DevInterface::ResetDevEKeyCfg(const QString& dev)
         return false;
     if (!IEKeySetting::ResetDevEKeyCfg(dev, node))
         return false;
-    IEKeySetting::Save();
+    IEKeySetting::SaveChange();
     if (dev == m_TabletInfo.sDevType)
         SetCurCfg(QString());
     Announce();

@@ -12,6 +12,7 @@
 
 #include <QString>
 #include <json/json.h>
+#include <functional>
 #include <vector>
 
 struct sDevLayout;
@@ -117,9 +118,10 @@ public:
     // Nine measured points, in the order of the calibration targets.
     static bool SaveCalibrate(const std::vector<ZQX::POINT>& points);
     static void ResetCalibrate();
-    // Reads the settings file again on another program's word; a file that
-    // cannot be read leaves the settings in use (IEKeySetting::ReloadConfig).
-    static bool ReloadConfig();
+    // Reads the settings file again on another program's word, off this
+    // thread (StoreSaver::Reload); `then` runs here once the tree took it
+    // (false: a file that cannot be read left the settings in use).
+    static void ReloadConfig(std::function<void(bool taken)> then = {});
     // The backup of the device of configuration name `dev` (the current
     // device's when none is named) with its virtual keyboards.
     static bool ConfigSaveAs(QString path);
@@ -129,6 +131,9 @@ public:
     // not be saved.
     static bool LoadConfig(QString path);
     static bool LoadConfig(const QString& dev, QString path);
+    // The same off this thread (StoreSaver::Run): `done` runs here with the
+    // result once both files landed, or neither did.
+    static void LoadConfig(const QString& dev, QString path, std::function<void(bool loaded)> done);
     // Replaces the whole settings file by the factory file.
     static bool ResetDefaultConfig();
     // A device's factory settings and virtual keyboards (the current one's
@@ -147,6 +152,9 @@ public:
     static void EndCalibrate();              // 7
 
 private:
+    // What follows an import that landed, on this thread.
+    static void Imported(const QString& dev);
+
     static ZVirtualDevice* m_pDevInterface;
     static sTabletInfo m_TabletInfo;
     static QString m_strCurCfgName;

@@ -57,10 +57,11 @@ void Post(const QString& name, const Json::Value& json = Json::Value(), qint64 v
     ZCmd::PostCmd(name, sCmdParam(v1, v2, json), false);
 }
 
-// Saves the store off this thread (the window's): the driver is asked to
-// read the file once the save landed.
+// Saves the store's change (off this thread, the window's): the driver is
+// asked to read the file once the save landed.
 void SaveAndAnnounce()
 {
+    IEKeySetting::NoteUnsaved();
     StoreSaver::Request([](bool saved) {
         if (saved)
             Post(ZMsg::UIConfigChanged);
@@ -452,8 +453,9 @@ void ZVirtualDevice::Handle_MSG_CORE_POWER_INFO(const Json::Value& param)
 
 void ZVirtualDevice::Handle_MSG_CORE_SHOW_SWITCH_MEK_MUX_FUNC(const Json::Value& param)
 {
-    IEKeySetting::ReloadConfig();
-    Post(ZMsg::MuxKeyDown, param);
+    // The file is read off this thread; the indicator is told once the
+    // tree took it in.
+    StoreSaver::Reload(this, [param](bool) { Post(ZMsg::MuxKeyDown, param); });
 }
 
 void ZVirtualDevice::Handle_MSG_CORE_SHOW_EKEYS_VALUE(const Json::Value& param)
@@ -738,7 +740,9 @@ bool ZVirtualDevice::GetDevInfo(QString id, sTabletInfo& out) const
 void ZVirtualDevice::OnCmd(QString name, sCmdParam& param)
 {
     if (name == ZMsg::UIConfigChanged || name == ZMsg::AddOneNewApp) {
-        SendMsgToDriver(4, m_strCurDevUUID);
+        // The driver reads the file once the saves asked for so far landed.
+        const QString id = m_strCurDevUUID;
+        StoreSaver::AfterSaves([id] { SendMsgToDriver(4, id); });
     } else if (name == ZMsg::LumivexChanged) {
         SendMsgToDriver(5, m_strCurDevUUID);
     } else if (name == ZMsg::SwitchDev) {

@@ -38,11 +38,15 @@
 #include "services/plugins/ZPluginMng.h"
 #include "settings/vkeyboard/ZVKeyboardMng.h"
 #include <QDateTime>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QTimer>
 #include <QDir>
 #include <QMessageBox>
 #include <QPointer>
 #include <exception>
 #include <memory>
+#include <thread>
 
 namespace {
 const char* const kTabletBundleId = "com.pellan.pellantablet";
@@ -85,13 +89,46 @@ void ZAppStart::PrepareServices()
                            sFileNotice::Nothing, QString()});
     }
     IEKeySetting::Init();
-    IEKeySetting::LoadConfig();
+    // The window's thread leaves the settings file to the store's own
+    // thread (StoreSaver), the load at start-up too.
+    IEKeySetting::KeepFileOff(std::this_thread::get_id());
+    StoreSaver::Run([] { IEKeySetting::LoadConfig(); });
+    StoreSaver::WaitIdle(-1);
     PluginMng::ZPluginMng::InitPluginMng();
     ZVKeyboardMng::Load();
     AD_DefaultCfg::InitDefaultCfg();
     sProperty_UI::SetHook_Destruct(ZLangMng::HookFunc_UIDestruct);
     sProperty_UI::SetHook_SetText(ZLangMng::HookFunc_SetText);
 }
+
+namespace {
+
+// Benchmarks only: with PELLAN_BENCH_STALLS naming a file, each time the
+// window's thread came back to its event loop late (a 1 ms timer's tick
+// 2 ms or more after the one before) a line "FROM_NS TO_NS" of the
+// monotonic clock is appended to it (bench/bench_window_stall reads them).
+void LogStalls(QObject* owner)
+{
+    const QString path = qEnvironmentVariable("PELLAN_BENCH_STALLS");
+    if (path.isEmpty())
+        return;
+    auto file = std::make_shared<QFile>(path);
+    if (!file->open(QIODevice::Append | QIODevice::Unbuffered))
+        return;
+    auto* timer = new QTimer(owner);
+    timer->setTimerType(Qt::PreciseTimer);
+    timer->setInterval(1);
+    auto last = std::make_shared<qint64>(QDeadlineTimer::current(Qt::PreciseTimer).deadlineNSecs());
+    QObject::connect(timer, &QTimer::timeout, [file, last] {
+        const qint64 now = QDeadlineTimer::current(Qt::PreciseTimer).deadlineNSecs();
+        if (now - *last >= 2000000)
+            file->write(QByteArray::number(*last) + ' ' + QByteArray::number(now) + '\n');
+        *last = now;
+    });
+    timer->start();
+}
+
+} // namespace
 
 namespace {
 // Start-up of a new version: the accessibility permission of both programs
@@ -176,6 +213,7 @@ int ZAppStart::Run(int& argc, char** argv)
     Platform::Termination::Holding();
     window->InitDlg();
     window->show();
+    LogStalls(window.get());
 
     int code = 0;
     try {

@@ -31,6 +31,7 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QFontMetrics>
 #include <QMouseEvent>
@@ -657,12 +658,15 @@ void ZDevSettingPage::ImportBackup()
         return;
     if (Message(QStringLiteral("确定要导入配置文件？此设备的所有当前设置将被覆盖"), 3) != 1 || !StillConnected(device))
         return;
-    if (DevInterface::LoadConfig(device.sDevType, chosen)) {
-        ZCmd::PostCmd(ZMsg::DevConfigChanged, sCmdParam(), false);
-        Message(QStringLiteral("导入成功"), 2);
-    } else {
-        Message(QStringLiteral("导入失败"), 2);
-    }
+    // The files are read and written off this thread; told once they landed.
+    QPointer<ZDevSettingPage> self(this);
+    DevInterface::LoadConfig(device.sDevType, chosen, [self](bool loaded) {
+        if (!self)
+            return;
+        if (loaded)
+            ZCmd::PostCmd(ZMsg::DevConfigChanged, sCmdParam(), false);
+        self->Message(loaded ? QStringLiteral("导入成功") : QStringLiteral("导入失败"), 2);
+    });
 }
 
 void ZDevSettingPage::RestoreDefault()

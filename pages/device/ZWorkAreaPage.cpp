@@ -17,6 +17,7 @@
 #include "skin/ZListUI.h"
 
 #include <QEvent>
+#include <QPointer>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -353,6 +354,18 @@ void ZWorkAreaPage::CallBack_DisplayChanged(unsigned, unsigned, void*)
 
 // ---- bus ----
 
+void ZWorkAreaPage::ShowDisplayChange()
+{
+    sUIAreaConfig cfg = StoredRecord();
+    SetUIStatus(cfg);
+    if (cfg.AreaModel == sUIAreaConfig::Area_ScreenRatio) {
+        sUIAreaConfig fresh;
+        ZShell::SetScreenRatio(fresh);
+    }
+    m_pMappingUI->LoadDev();
+    ZCmd::PostCmd(ZMsg::CaptureScreen, sCmdParam(), false);
+}
+
 void ZWorkAreaPage::OnCmd(QString name, sCmdParam& param)
 {
     if (name == ZMsg::DevConnected || name == ZMsg::DevConfigChanged) {
@@ -360,15 +373,13 @@ void ZWorkAreaPage::OnCmd(QString name, sCmdParam& param)
         sUIAreaConfig cfg = StoredRecord();
         SetUIStatus(cfg);
     } else if (name == ZMsg::CORE_MONITOR_CHANGED || name == ZMsg::LumivexChanged) {
-        DevInterface::ReloadConfig();
-        sUIAreaConfig cfg = StoredRecord();
-        SetUIStatus(cfg);
-        if (cfg.AreaModel == sUIAreaConfig::Area_ScreenRatio) {
-            sUIAreaConfig fresh;
-            ZShell::SetScreenRatio(fresh);
-        }
-        m_pMappingUI->LoadDev();
-        ZCmd::PostCmd(ZMsg::CaptureScreen, sCmdParam(), false);
+        // The driver may have written the display: shown once the tree took
+        // the file in.
+        QPointer<ZWorkAreaPage> self(this);
+        DevInterface::ReloadConfig([self](bool) {
+            if (self)
+                self->ShowDisplayChange();
+        });
     } else if (name == ZMsg::TabletMapAreaChanged) {
         const bool buttonUp = ZJson::Bool(param.vParam, "LButtonUp");
         sUIAreaConfig cfg;

@@ -49,6 +49,8 @@ private:
     void OnAllScreens(bool selected);
     static sUIAreaConfig StoredRecord();
     static void PostDisplayRefresh();
+    // The stored mapping shown again after the display changed.
+    void ShowDisplayChange();
 
     ZScreenMappingUI* m_pMappingUI = nullptr;
     ZCombUI* m_pCombArea = nullptr;

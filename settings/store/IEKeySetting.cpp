@@ -16,11 +16,14 @@
 #include "settings/store/EKApps.h"
 #include "settings/store/EKGroups.h"
 #include "settings/store/EKTree.h"
+#include "settings/store/StoreSaver.h"
 
 #include <atomic>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -46,7 +49,30 @@ struct State {
     QByteArray metText;
     MetMembers metMembers;
     uint64_t meetings = 0;   // counts the changes of metText
+    // Changes made on the kept thread whose save has not begun writing the
+    // tree yet, and saves under way: the tree then holds what the file may not.
+    bool unsaved = false;
+    int saving = 0;
 };
+
+std::atomic<std::thread::id> g_keptThread{std::thread::id()};
+std::atomic<int> g_keptThreadFileWork{0};
+
+bool OnKeptThread()
+{
+    const std::thread::id kept = g_keptThread.load();
+    return kept != std::thread::id() && kept == std::this_thread::get_id();
+}
+
+// File work of the store, which the kept thread never does: counted and
+// logged there.
+void NoteFileWork(const char* what)
+{
+    if (!OnKeptThread())
+        return;
+    ++g_keptThreadFileWork;
+    g_Log.WriteLog(QStringLiteral("The settings file was worked on by the window's thread: %1").arg(QLatin1String(what)));
+}
 
 State& S()
 {
@@ -176,6 +202,28 @@ void SetSaveFullPath(const QString& path)
 
 QString IEKeySetting::m_strSaveFullPath;
 
+void IEKeySetting::KeepFileOff(std::thread::id thread) { g_keptThread = thread; }
+
+int IEKeySetting::FileWorkOnKeptThread() { return g_keptThreadFileWork.load(); }
+
+void IEKeySetting::NoteUnsaved()
+{
+    TreeGuard guard(TreeMutex());
+    S().unsaved = true;
+}
+
+void IEKeySetting::SaveChange(std::function<void(bool saved)> done)
+{
+    if (!OnKeptThread()) {
+        const bool saved = Save();
+        if (done)
+            done(saved);
+        return;
+    }
+    NoteUnsaved();
+    StoreSaver::Request(std::move(done));
+}
+
 void IEKeySetting::Init()
 {
     Init(QString::fromLatin1(kStoreLockName));
@@ -255,6 +303,7 @@ std::atomic<int> g_settingsFileParses{0};
 // without being parsed again; the others are counted.
 ZUserFile::sRead ReadSettingsFile(const QString& path, const QByteArray& known = QByteArray())
 {
+    NoteFileWork("read");
     ZUserFile::sRead read = ZUserFile::Read(path, {}, known);
     if (!read.known && (read.state == ZUserFile::State::Whole || read.state == ZUserFile::State::Damaged))
         ++g_settingsFileParses;
@@ -271,6 +320,7 @@ void TakeSettingsFile(IEKeySetting::TreeGuard&, ZUserFile::sRead& read)
     s.metText = read.comments ? QByteArray() : read.text;
     s.metMembers = DriverMembersOf(s.root);
     ++s.meetings;
+    s.unsaved = false;
 }
 
 } // namespace
@@ -314,6 +364,49 @@ bool IEKeySetting::LoadConfig()
     return false;
 }
 
+namespace {
+
+// Tells of a file a reload could not take.
+void TellNotReloaded(const QString& path, const ZUserFile::sRead& read)
+{
+    switch (read.state) {
+    case ZUserFile::State::Whole:
+        break;
+    case ZUserFile::State::Damaged:
+        ZUserFile::KeepAsideAndTell(path, read, sFileNotice::SettingsKept);
+        break;
+    case ZUserFile::State::Unreadable:
+        ZUserFile::TellUnreadable(path, read.why, sFileNotice::SettingsKept);
+        break;
+    case ZUserFile::State::Nothing:
+        g_Log.WriteLog(QStringLiteral("Settings not read again, the file holds none: %1").arg(path));
+        break;
+    }
+}
+
+// Takes a reload's whole text into the tree, unless the tree holds changes
+// the file does not (a change not saved yet, a save under way): then only
+// what the driver wrote is taken, where the tree did not change it, as a
+// save takes it; the text stays unmet.
+void TakeReloadedText(IEKeySetting::TreeGuard& guard, ZUserFile::sRead& read, MetMembers* members)
+{
+    State& s = S();
+    if (s.unsaved || s.saving > 0) {
+        CarryDriverMembers(s.root, s.metMembers, read.value);
+        return;
+    }
+    if (!members) {
+        TakeSettingsFile(guard, read);
+        return;
+    }
+    s.root.swap(read.value);
+    s.metText = read.comments ? QByteArray() : read.text;
+    s.metMembers.swap(*members);
+    ++s.meetings;
+}
+
+} // namespace
+
 bool IEKeySetting::ReloadConfig()
 {
     const QString path = SettingsFilePath();
@@ -339,24 +432,50 @@ bool IEKeySetting::ReloadConfig()
         // was read may be older than the tree.
         if (S().meetings != meetings)
             continue;
-        TakeSettingsFile(guard, read);
+        TakeReloadedText(guard, read, nullptr);
         SetSaveFullPath(path);
         return true;
     }
-    switch (read.state) {
-    case ZUserFile::State::Whole:
-        break;
-    case ZUserFile::State::Damaged:
-        ZUserFile::KeepAsideAndTell(path, read, sFileNotice::SettingsKept);
-        break;
-    case ZUserFile::State::Unreadable:
-        ZUserFile::TellUnreadable(path, read.why, sFileNotice::SettingsKept);
-        break;
-    case ZUserFile::State::Nothing:
-        g_Log.WriteLog(QStringLiteral("Settings not read again, the file holds none: %1").arg(path));
-        break;
-    }
+    TellNotReloaded(path, read);
     return false;
+}
+
+struct IEKeySetting::sReload {
+    QString path;
+    ZUserFile::sRead read;
+    uint64_t meetings = 0;                           // the tree's when the file was read
+    std::map<std::string, Json::Value> members;      // the driver's in the text read
+};
+
+std::shared_ptr<IEKeySetting::sReload> IEKeySetting::ReadForReload()
+{
+    auto reload = std::make_shared<sReload>();
+    reload->path = SettingsFilePath();
+    QByteArray met;
+    {
+        TreeGuard guard(TreeMutex());
+        met = S().metText;
+        reload->meetings = S().meetings;
+    }
+    reload->read = ReadSettingsFile(reload->path, met);
+    if (reload->read.state == ZUserFile::State::Whole && !reload->read.known)
+        reload->members = DriverMembersOf(reload->read.value);
+    TellNotReloaded(reload->path, reload->read);
+    return reload;
+}
+
+bool IEKeySetting::TakeReload(sReload& reload)
+{
+    ZUserFile::sRead& read = reload.read;
+    if (read.state != ZUserFile::State::Whole)
+        return false;
+    TreeGuard guard(TreeMutex());
+    // Known, or met later by a save or a load, which took what it holds.
+    if (read.known || S().meetings != reload.meetings)
+        return true;
+    TakeReloadedText(guard, read, &reload.members);
+    SetSaveFullPath(reload.path);
+    return true;
 }
 
 bool IEKeySetting::LoadConfig(QString path)
@@ -374,6 +493,7 @@ bool IEKeySetting::LoadConfig(QString path)
         S().metText.clear();
         ++S().meetings;
         S().metMembers.clear();
+        S().unsaved = false;
     }
     return true;
 }
@@ -401,6 +521,9 @@ int IEKeySetting::SettingsFileParses() { return g_settingsFileParses.load(); }
 
 bool IEKeySetting::WriteBytesAtomic(const QByteArray& bytes, const QString& path)
 {
+    const bool settings = path == SettingsFilePath();
+    if (settings)
+        NoteFileWork("write");
     ZAutomLock lock(&StoreLock(), kStoreLockWaitMs);
     if (!lock.Held()) {
         g_Log.WriteLog(QStringLiteral("Not written, the settings store's lock cannot be had: %1").arg(path));
@@ -409,7 +532,7 @@ bool IEKeySetting::WriteBytesAtomic(const QByteArray& bytes, const QString& path
     // A reader sees either the old file or the new one, never a part.
     if (!ZUserFile::Write(path, bytes))
         return false;
-    if (path == SettingsFilePath())
+    if (settings)
         ++g_settingsFileWrites;
     return true;
 }
@@ -428,43 +551,92 @@ bool IEKeySetting::Save()
 
 bool IEKeySetting::Save(const std::function<bool(ZUserFile::Staged&)>& alongside)
 {
-    TreeGuard guard(TreeMutex());
+    NoteFileWork("save");
     State& s = S();
     const QString path = SettingsFilePath();
-    SetSaveFullPath(path);
+    {
+        TreeGuard guard(TreeMutex());
+        SetSaveFullPath(path);
+    }
     // The file is read, met and written under the store's lock, which the
-    // driver holds while it changes its members in the file.
+    // driver holds while it changes its members in the file. The tree is
+    // held only while the text is made of it.
     ZAutomLock lock(&StoreLock(), kStoreLockWaitMs);
     QString line;
     ZUserFile::sRead now;
     bool other = true;   // the file saved alongside, when there is one
     if (!lock.Held()) {
         line = QStringLiteral("Settings not saved: the store's lock cannot be had (%1)").arg(path);
-    } else if (!ZUserFile::MayReplace(path, {}, &now, s.metText, ZUserFile::Judging::Change)) {
-        line = QStringLiteral("Settings not saved: %1 may not be written over").arg(path);
-    } else {
+        now.state = ZUserFile::State::Nothing;
+    }
+    std::string written;
+    MetMembers members;
+    QByteArray met;
+    uint64_t meetings = 0;
+    bool unchanged = false;
+    for (bool ready = !lock.Held(); !ready;) {
+        {
+            TreeGuard guard(TreeMutex());
+            met = s.metText;
+            meetings = s.meetings;
+            ++s.saving;
+        }
+        const bool may = ZUserFile::MayReplace(path, {}, &now, met, ZUserFile::Judging::Change);
+        TreeGuard guard(TreeMutex());
+        // A reload was taken in meanwhile: the file is met again.
+        if (may && s.meetings != meetings) {
+            --s.saving;
+            continue;
+        }
+        ready = true;
+        if (!may) {
+            --s.saving;
+            line = QStringLiteral("Settings not saved: %1 may not be written over").arg(path);
+            break;
+        }
         // What another program changed since the tree met the file is read
         // by that change alone, when the file reads whole that way.
         if (!now.known && !now.changeOnly
             && (now.state == ZUserFile::State::Whole || now.state == ZUserFile::State::Damaged))
             ++g_settingsFileParses;
         if (now.state == ZUserFile::State::Whole && !now.known) {
-            Json::Value file = now.changeOnly ? FileAsChanged(s.metText, now) : Json::Value();
+            Json::Value file = now.changeOnly ? FileAsChanged(met, now) : Json::Value();
             CarryDriverMembers(s.root, s.metMembers, now.changeOnly ? file : now.value);
         }
         // Room for about the text written last, which the tree seldom
         // outgrows: the text is not moved while it grows.
-        std::string written;
-        written.reserve(size_t(s.metText.size()) + size_t(s.metText.size()) / 8 + 4096);
+        written.reserve(size_t(met.size()) + size_t(met.size()) / 8 + 4096);
         AppendFileText(s.root, written);
         written.push_back('\0');
+        s.unsaved = false;
+        // The file holds this text already: nothing to write.
+        unchanged = !alongside && now.known && met.size() == int(written.size())
+            && memcmp(met.constData(), written.data(), written.size()) == 0;
+        if (unchanged)
+            --s.saving;
+        else
+            members = DriverMembersOf(s.root);
+    }
+    if (unchanged)
+        return true;
+    if (lock.Held() && line.isEmpty()) {
         ZUserFile::Staged staged;
         const bool ready = staged.Stage(path, QByteArray::fromRawData(written.data(), int(written.size())));
         other = !ready || !alongside || alongside(staged);
-        if (ready && other && staged.Land()) {
+        const bool landed = ready && other && staged.Land();
+        TreeGuard guard(TreeMutex());
+        --s.saving;
+        if (landed) {
             ++g_settingsFileWrites;
-            s.metText = QByteArray(written.data(), int(written.size()));
-            s.metMembers = DriverMembersOf(s.root);
+            // Met, unless the tree met another text meanwhile: then the next
+            // save reads the file.
+            if (s.meetings == meetings) {
+                s.metText = QByteArray(written.data(), int(written.size()));
+                s.metMembers.swap(members);
+            } else {
+                s.metText.clear();
+                s.metMembers.clear();
+            }
             ++s.meetings;
             return true;
         }
@@ -489,8 +661,10 @@ bool IEKeySetting::SaveWhenFree()
             if (!store.Held())
                 return Save();   // which tells
             std::unique_lock<std::recursive_mutex> tree(TreeMutex(), std::try_to_lock);
-            if (tree.owns_lock())
+            if (tree.owns_lock()) {
+                tree.unlock();
                 return Save();
+            }
         }
         // The tree's holder may be waiting for the store's lock: it has it
         // now; this thread waits for the tree, then tries again.
@@ -587,7 +761,7 @@ void IEKeySetting::CreateCfgArea_KeyGroup(QString dev, QString app, int group)
 {
     TreeGuard guard(TreeMutex());
     if (MakeGroup(dev, app, group))
-        Save();
+        SaveChange();
 }
 
 void IEKeySetting::MakeKeyGroup(QString dev, QString app, int group)

@@ -19,8 +19,10 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 class ZLockObj;
@@ -69,13 +71,39 @@ public:
     // (a display switch, a dial's function group) is taken into the tree
     // first, where the tree has not changed that member itself; a damaged
     // file is written over only once its text is kept aside, an unreadable
-    // one never.
+    // one never. The tree is held only while its text is made; a text the
+    // file holds already is not written again.
     static bool Save();
     // The same, with `alongside` run once the text is staged: it stages the
     // other files of a change of both on the same ZUserFile::Staged, and
     // they all land together (also after a crash midway) or, when it gives
     // false or one cannot be staged, none does.
     static bool Save(const std::function<bool(ZUserFile::Staged&)>& alongside);
+    // The save of a change just made, which the store's operations that save
+    // call: on the kept thread (KeepFileOff) asked of StoreSaver, `done`
+    // running there once it ended; on any other made at once (Save).
+    static void SaveChange(std::function<void(bool saved)> done = {});
+    // The tree holds a change the file does not hold yet, whose save is
+    // asked for by other means (a reload keeps it meanwhile).
+    static void NoteUnsaved();
+    // The thread that never reads, parses or writes the settings file (the
+    // window's); none at first. File work of the store on it is counted and
+    // logged (FileWorkOnKeptThread), which the widget tests check.
+    static void KeepFileOff(std::thread::id thread);
+    static int FileWorkOnKeptThread();
+
+    // A reload in two halves: ReadForReload reads and parses the file off the
+    // window's thread, without a lock held (and tells of a file that cannot
+    // be read whole); TakeReload, on the thread that makes the changes (the
+    // window's), takes it into the tree as ReloadConfig does. While the tree
+    // holds a change the file does not (not saved yet, or a save under way),
+    // only what the driver wrote is taken, where the tree did not change it.
+    // A text that a save or a load met since it was read is not taken: the
+    // tree holds a later one. False for a file not read whole.
+    struct sReload;
+    static std::shared_ptr<sReload> ReadForReload();
+    static bool TakeReload(sReload& reload);
+
     // Save() for a thread that holds no lock of the store (StoreSaver's):
     // the store's lock is had before the tree's, so that the tree is not
     // held while another program writes the file.

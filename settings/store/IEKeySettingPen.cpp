@@ -155,7 +155,7 @@ void IEKeySetting::ModifyPenCfg(QString dev, int pen, QString app, sUIPenConfig&
 {
     SetPenConfig_WorkMode(dev, app, cfg);
     SetDigitalPenKeysInfoEx(dev, pen, app, cfg);
-    Save();
+    SaveChange();
 }
 
 bool IEKeySetting::GetDigitalPenCfg(QString dev, int pen, QString app, sUIPenConfig& cfg)
@@ -249,7 +249,7 @@ void IEKeySetting::ModifyConfig(QString dev, sUIAreaConfig& area)
         (*d)["Top"] = Json::Value(static_cast<double>(area.Top));
         (*d)["Bottom"] = Json::Value(static_cast<double>(area.Bottom));
     }
-    Save();
+    SaveChange();
 }
 
 bool IEKeySetting::ResetCalibrate(QString dev)
@@ -265,7 +265,7 @@ bool IEKeySetting::ResetCalibrate(QString dev)
         else
             param = Json::Value(Json::arrayValue);  // a scalar cannot be emptied in place
     }
-    Save();
+    SaveChange();
     return true;
 }
 
@@ -283,6 +283,6 @@ bool IEKeySetting::SaveCalibrate(QString dev, const std::vector<int64_t>& values
             list.append(Json::Value(static_cast<Json::Int64>(v)));
         (*d)["CalibrateParam"] = list;
     }
-    Save();
+    SaveChange();
     return true;
 }

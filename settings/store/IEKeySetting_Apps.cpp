@@ -53,7 +53,7 @@ QString IEKeySetting::CreateAppConfig(QString dev, QString app)
     if (!apps || !(apps->isArray() || apps->isNull()))
         return QString(); // no place for an entry: nothing created
     apps->append(node);
-    Save();
+    SaveChange();
     return EKApps::PathOf(node);
 }
 
@@ -75,7 +75,7 @@ QString IEKeySetting::RemoveAppConfig(QString dev, QString app)
             break;
         }
     }
-    Save();
+    SaveChange();
     return name;
 }
 
@@ -111,7 +111,7 @@ void IEKeySetting::SelectKeyCfgGroup(QString dev, int index)
     if (!node)
         return;
     (*node)["KeyCfgGroupNum"] = index;
-    Save();
+    SaveChange();
 }
 
 int IEKeySetting::GetKeyCfgGroupNum(QString dev)
@@ -132,7 +132,7 @@ void IEKeySetting::SetKeyGroupName(QString dev, QString app, int index, QString 
     EKGroups::Make(*node, g);
     if (Json::Value* slot = EKTree::Path(node, { "KeyGroup", g, "Name" })) {
         *slot = EKTree::Utf8(name);
-        Save();
+        SaveChange();
     }
 }
 

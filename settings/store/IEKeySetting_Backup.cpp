@@ -51,6 +51,7 @@ bool IEKeySetting::LoadDevEKeyCfg(QString dev, QString path)
         if (!slot)
             return false;
         *slot = node;
+        NoteUnsaved();
     }
     if (hasKeyboards)
         ZVKeyboardMng::ResetDevVKeyboard(dev, keyboards);

@@ -82,7 +82,7 @@ void IEKeySetting::ModifyConfig(QString dev, QString app, sUITabletConfig& confi
     ModifyEKeysSetting(dev, app, EKeyType_HKey, config.HKeys, group);
     ModifyEKeysSetting(dev, app, EKeyType_SKey, config.SKeys, group);
     ModifyMKeysSetting(dev, app, config.MKeys, group);
-    Save();
+    SaveChange();
 }
 
 bool IEKeySetting::GetMKeysSetting(QString dev, QString app, std::map<QString, sUIMKeyInfo>& dials, int group)
@@ -94,7 +94,7 @@ bool IEKeySetting::GetMKeysSetting(QString dev, QString app, std::map<QString, s
     const bool converted = ReadDials(ZJson::Member(GetAppCfg(dev, app, group), "MKeys"), dials);
     if (converted) {
         ModifyMKeysSetting(dev, app, dials, group);
-        Save();
+        SaveChange();
     }
     return true;
 }

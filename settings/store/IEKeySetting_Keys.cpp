@@ -31,7 +31,7 @@ void IEKeySetting::AddNewTabletConfig(QString dev, Json::Value& node)
     if (!slot)
         return; // a root that is no object holds no devices
     *slot = node;
-    Save();
+    SaveChange();
 }
 
 bool IEKeySetting::GetEKeysSetting(QString dev, QString app, EKeyType type,

@@ -4,6 +4,10 @@
 #include "common/res/ZLogFile.h"
 #include "settings/store/IEKeySetting.h"
 
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -27,6 +31,29 @@ public:
             done(false);
     }
 
+    void AfterSaves(std::function<void()> then)
+    {
+        {
+            const auto lock = m_worker.Hold();
+            // Served by the next save when one is asked, else by the one
+            // that runs.
+            auto* batch = !m_asked.empty() ? &m_asked : m_saving ? &m_serving : nullptr;
+            if (batch) {
+                batch->push_back([then](bool) { then(); });
+                return;
+            }
+        }
+        then();
+    }
+
+    bool Run(std::function<void()> work)
+    {
+        if (m_worker.Post([&] { m_jobs.push_back(std::move(work)); }))
+            return true;
+        g_Log.WriteLog(QStringLiteral("Settings file work not done, the program is ending"));
+        return false;
+    }
+
     bool WaitIdle(int limitMs) { return m_worker.WaitIdle(limitMs); }
 
     bool Saving() { return m_worker.Busy(); }
@@ -36,28 +63,73 @@ public:
 private:
     Saver() = default;
 
-    // One save for every request made before it begins.
-    void Save()
+    // One save for every request made before it begins, then the work.
+    void Work()
     {
-        std::vector<std::function<void(bool)>> serving;
+        std::vector<std::function<void()>> jobs;
+        bool save = false;
         {
             const auto lock = m_worker.Hold();
-            serving.swap(m_asked);
+            m_serving.swap(m_asked);
+            jobs.swap(m_jobs);
+            save = !m_serving.empty();
+            m_saving = save;
         }
-        const bool saved = IEKeySetting::SaveWhenFree();
-        for (const auto& done : serving) {
-            if (done)
-                done(saved);
+        if (save) {
+            const bool saved = IEKeySetting::SaveWhenFree();
+            std::vector<std::function<void(bool)>> serving;
+            {
+                const auto lock = m_worker.Hold();
+                serving.swap(m_serving);
+                m_saving = false;
+            }
+            for (const auto& done : serving) {
+                if (done)
+                    done(saved);
+            }
+        }
+        for (auto& job : jobs) {
+            job();
+            job = nullptr;   // what it holds goes here, on this thread
         }
     }
 
-    std::vector<std::function<void(bool)>> m_asked;   // not served by a save begun yet (m_worker's lock)
-    ZWorker m_worker{[this] { return !m_asked.empty(); }, [this] { Save(); }};
+    // Under m_worker's lock:
+    std::vector<std::function<void(bool)>> m_asked;     // not served by a save begun yet
+    std::vector<std::function<void(bool)>> m_serving;   // served by the save that runs
+    std::vector<std::function<void()>> m_jobs;
+    bool m_saving = false;
+    ZWorker m_worker{[this] { return !m_asked.empty() || !m_jobs.empty(); }, [this] { Work(); }};
 };
 
 } // namespace
 
 void StoreSaver::Request(std::function<void(bool saved)> done) { Saver::Instance().Request(std::move(done)); }
+
+void StoreSaver::AfterSaves(std::function<void()> then) { Saver::Instance().AfterSaves(std::move(then)); }
+
+bool StoreSaver::Run(std::function<void()> work) { return Saver::Instance().Run(std::move(work)); }
+
+void StoreSaver::Reload(QObject* owner, std::function<void(bool taken)> then)
+{
+    QPointer<QObject> to(owner);
+    Run([to, then] {
+        std::shared_ptr<IEKeySetting::sReload> read = IEKeySetting::ReadForReload();
+        QObject* target = to.data();
+        if (!target)
+            return;
+        QMetaObject::invokeMethod(
+            target,
+            [read, then]() mutable {
+                const bool taken = IEKeySetting::TakeReload(*read);
+                // The tree it held is let go of on the saver's thread.
+                Run([held = std::move(read)]() mutable { held.reset(); });
+                if (then)
+                    then(taken);
+            },
+            Qt::QueuedConnection);
+    });
+}
 
 bool StoreSaver::WaitIdle(int limitMs) { return Saver::Instance().WaitIdle(limitMs); }
 

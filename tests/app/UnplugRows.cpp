@@ -7,12 +7,14 @@
 #include "model/DevInterface.h"
 #include "pages/keys/ZPlateShortcutPage_R79.h"
 #include "settings/store/IEKeySetting.h"
+#include "settings/store/StoreSaver.h"
 #include "skin/ZBoxUI.h"
 #include "skin/ZButton.h"
 #include "skin/ZEditUI.h"
 #include "skin/ZMsgDlg.h"
 #include "tests/app/ShownWidgets.h"
 #include "tests/support/WaitUntil.h"
+#include "tests/support/WindowThread.h"
 
 #include <QApplication>
 #include <QFile>
@@ -72,6 +74,8 @@ QString FileChooser::Choose(bool save) { return s_current && s_current->choose ?
 
 Json::Value SettingsFile()
 {
+    // The saves asked for on the window's thread landed.
+    EXPECT_TRUE(StoreSaver::WaitIdle(TestHelper::kWaitMs));
     Json::Value root;
     ZGlobal::JsonObjectFromFile(IEKeySetting::SettingsFilePath(), root, 1);
     return root;
@@ -231,7 +235,7 @@ void RunUnplugRow(const UnplugWorld& world, const UnplugRow& row, const QString&
     Json::Value& node = IEKeySetting::Root()[other.sDevType.toStdString()];
     node["Brightness"] = 1;
     node["KeyCfgGroupNum"] = 0;
-    ASSERT_TRUE(IEKeySetting::Save());
+    ASSERT_TRUE(TestHelper::AsTheTest([] { return IEKeySetting::Save(); }));
     ZCmd::PostCmd(ZMsg::DevConfigChanged);
     ShownWidgets::Settle();
     if (world.reloaded)

@@ -16,6 +16,7 @@
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestHelper.h"
 #include "tests/support/ZipData.h"
+#include "tests/support/WindowThread.h"
 
 #include <QDir>
 #include <QFile>
@@ -63,9 +64,9 @@ std::vector<Reader> Readers()
              IEKeySetting::Init(TestHelper::UniqueName(QStringLiteral("ekcfg")));
              IEKeySetting::SetDataFolder(folder);
          },
-         [] { IEKeySetting::LoadConfig(); },
+         [] { TestHelper::AsTheTest([] { return IEKeySetting::LoadConfig(); }); },
          [](const char* m) { return IEKeySetting::Root().isObject() && IEKeySetting::Root().isMember(m); },
-         [] { IEKeySetting::Save(); },
+         [] { TestHelper::AsTheTest([] { return IEKeySetting::Save(); }); },
          [] {
              IEKeySetting::SetDataFolder(QString());
              IEKeySetting::Root() = Json::Value();

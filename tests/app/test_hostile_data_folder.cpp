@@ -24,6 +24,7 @@
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestHelper.h"
 #include "tests/support/WaitUntil.h"
+#include "tests/support/WindowThread.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -200,7 +201,9 @@ std::vector<Row> Rows()
              }
              ZVKeyboardMng::ResetDevVKeyboard(Tablet(), Parse(Keyboards("new"))[Tablet().toStdString()]);
              ZUserFile::SetLandingHook([](int at) { return at != 1; });
-             EXPECT_FALSE(IEKeySetting::Save([](ZUserFile::Staged& staged) { return ZVKeyboardMng::Stage(staged); }));
+             EXPECT_FALSE(TestHelper::AsTheTest([] {
+                 return IEKeySetting::Save([](ZUserFile::Staged& staged) { return ZVKeyboardMng::Stage(staged); });
+             }));
              ZUserFile::SetLandingHook(nullptr);
              g_Mail.PostMail(ZVirtualDevice::DriverMailName(), ZVirtualDevice::ParamMail(4, QString()));
              app.Reloaded();
@@ -281,7 +284,7 @@ TEST_P(HostileDataFolder, NothingOutsideChangesAndTheFilesAgree)
     if (row.running)
         row.running(scene, app);
     // Every file saved again, and read by the driver.
-    EXPECT_TRUE(IEKeySetting::Save());
+    EXPECT_TRUE(TestHelper::AsTheTest([] { return IEKeySetting::Save(); }));
     EXPECT_TRUE(ZVKeyboardMng::Save());
     ZSystemSetting::Save();
     ZPenList::Save();

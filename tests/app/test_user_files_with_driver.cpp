@@ -9,6 +9,7 @@
 #include "common/res/ZUnZip.h"
 #include "common/sys/AppConfig.h"
 #include "settings/store/IEKeySetting.h"
+#include "settings/store/StoreSaver.h"
 #include "settings/vkeyboard/ZVKeyboardMng.h"
 #include "tests/support/DamagedText.h"
 #include "tests/support/TestFiles.h"
@@ -126,6 +127,7 @@ TEST(UserFilesWithDriver, ADamagedSettingsFileWhileBothProgramsRunLosesNothing)
     }
     // The user's next change is saved with all they had.
     IEKeySetting::SetKeyGroupName(kTablet, QString(), 0, QStringLiteral("after"));
+    ASSERT_TRUE(StoreSaver::WaitIdle(TestHelper::kWaitMs));
     const Json::Value saved = Parse(TestHelper::ReadFile(path));
     ExpectTheUsersSettings(saved);
     EXPECT_EQ(saved[kTablet.toStdString()]["KeyGroup"]["0"]["Name"].asString(), "after");

@@ -9,6 +9,7 @@
 #include "tests/support/OurModels.h"
 #include "tests/support/TestReset.h"
 #include "tests/support/WaitUntil.h"
+#include "tests/support/WindowThread.h"
 
 #include "app/MainWindow.h"
 #include "model/ScreenCalibrat.h"
@@ -196,7 +197,7 @@ TEST_F(UserPaths, AnActionAnsweredAfterItsDeviceWentChangesNoOtherDevice)
         TestHelper::DeleteDeferred();
         UnplugAll();
         IEKeySetting::Root() = Json::Value(Json::objectValue);
-        ASSERT_TRUE(IEKeySetting::Save());
+        ASSERT_TRUE(TestHelper::AsTheTest([] { return IEKeySetting::Save(); }));
     }
 }
 
@@ -245,7 +246,7 @@ TEST_F(UserPaths, AnImportedBackupKeepsItsKeyboardsAfterARestart)
     // The next start reads both files anew.
     ZVKeyboardMng::Release();
     ASSERT_TRUE(ZVKeyboardMng::Load());
-    ASSERT_TRUE(IEKeySetting::LoadConfig());
+    ASSERT_TRUE(TestHelper::AsTheTest([] { return IEKeySetting::LoadConfig(); }));
     ZVKeyboardMng::GetVKeyboardIDList(kR73, ids);
     EXPECT_EQ(ids, exported) << "the imported keyboards are gone after a restart";
     const Json::Value key = KeyOf(SettingsFile(), kR73, QString(), "HKeys", "key0");

@@ -113,14 +113,44 @@ TEST_F(FacadeTest, EachEditReachesTheFileAndTheDriver)
          [](FacadeTest& f) { return f.StoredArea().AreaModel == sUIAreaConfig::Area_Custom; }},
         {"rotation", [&] { ZShell::RotateTablet(180, a); }, {4},
          [](FacadeTest& f) { return f.StoredArea().RotateAngle == 180; }},
+        {"an express key, in its editor", [&] {
+             sUIShortkeyInfo key;
+             key.EKFunc = 1;
+             key.Keys = {59, 6};
+             ZShell::SetHSKeyInfo(DevInterface::EditTarget(), "HKey0", key);
+         }, {4},
+         [](FacadeTest& f) {
+             sUIShortkeyInfo key;
+             return f.StoredTablet().GetShortkeyInfo("HKey0", key) && key.Keys == std::vector<int>{59, 6};
+         }},
     };
     for (const EditCase& c : cases) {
         SCOPED_TRACE(c.name);
         m_driver.Clear();
+        const int writes = IEKeySetting::SettingsFileWrites();
         c.edit();
         Deliver();
+        // One edit, one write of the file; none when it stored what the
+        // file held already.
+        EXPECT_LE(IEKeySetting::SettingsFileWrites() - writes, 1);
         EXPECT_EQ(Sent(), c.mails);
         EXPECT_TRUE(c.stored(*this));
+    }
+}
+
+// An editor's edit of an express key lands once: the store's change saves
+// it, and nothing writes the same text again.
+TEST_F(FacadeTest, AnEditorsEditLandsOnce)
+{
+    for (int code : {6, 7}) {
+        SCOPED_TRACE(code);
+        sUIShortkeyInfo key;
+        key.EKFunc = 1;
+        key.Keys = {59, code};
+        const int writes = IEKeySetting::SettingsFileWrites();
+        ZShell::SetHSKeyInfo(DevInterface::EditTarget(), "HKey0", key);
+        Deliver();
+        EXPECT_EQ(IEKeySetting::SettingsFileWrites() - writes, 1);
     }
 }
 

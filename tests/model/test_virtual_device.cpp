@@ -675,13 +675,53 @@ TEST_F(ProxyFixture, DialSwitchReloadsTheStoreFromItsFile)
                                       QByteArray::fromStdString(IEKeySetting::ToFileText(written))));
     Json::Value mail;
     mail["cmd"] = 263;
-    for (int told = 1; told <= 2; ++told) {
-        SCOPED_TRACE(told);
+    // Read off the window's thread; the indicator told once the tree has it.
+    IEKeySetting::KeepFileOff(std::this_thread::get_id());
+    const int work = IEKeySetting::FileWorkOnKeptThread();
+    struct TreeWhenTold : ICmdMsgHandler {
+        void OnCmd(QString name, sCmdParam&) override
+        {
+            if (name == ZMsg::MuxKeyDown)
+                seen.push_back(ZJson::Int(IEKeySetting::Root()["CUS_A"], "TabFuncOpts"));
+        }
+        std::vector<int> seen;
+    } told;
+    for (int n = 1; n <= 2; ++n) {
+        SCOPED_TRACE(n);
         const int parses = IEKeySetting::SettingsFileParses();
         Drive({mail});
         EXPECT_EQ(ZJson::Int(IEKeySetting::Root()["CUS_A"], "TabFuncOpts"), 99);
-        EXPECT_EQ(IEKeySetting::SettingsFileParses() - parses, told == 1 ? 1 : 0);
+        EXPECT_EQ(IEKeySetting::SettingsFileParses() - parses, n == 1 ? 1 : 0);
     }
+    EXPECT_EQ(told.seen, (std::vector<int>{99, 99}));
+    EXPECT_EQ(IEKeySetting::FileWorkOnKeptThread(), work);
+    IEKeySetting::KeepFileOff(std::thread::id());
+}
+
+// A change saved off the window's thread: the driver is told to read the
+// file (mail 4) once the save landed, not while it waits for the store's
+// lock.
+TEST_F(ProxyFixture, TheDriverReadsTheFileOnceTheChangesSaveLanded)
+{
+    Connect({{"A_1", "CUS_A"}});
+    Flush();
+    m_driver.Clear();
+    IEKeySetting::KeepFileOff(std::this_thread::get_id());
+    {
+        StoreLockHolder other;
+        ASSERT_TRUE(other.Locked());
+        IEKeySetting::SelectKeyCfgGroup("CUS_A", 2);
+        sCmdParam none;
+        ZCmd::SendCmd(ZMsg::UIConfigChanged, none);
+        Flush();
+        EXPECT_TRUE(m_driver.MailsOf(4).empty()) << "told before the save landed";
+    }
+    ASSERT_TRUE(StoreSaver::WaitIdle(TestHelper::kWaitMs));
+    ASSERT_TRUE(TestHelper::WaitUntil([&] { return !m_driver.MailsOf(4).empty(); }));
+    Json::Value file;
+    ZGlobal::JsonObjectFromMemory(TestHelper::ReadFile(IEKeySetting::SettingsFilePath()), file, 1);
+    EXPECT_EQ(ZJson::Int(file["CUS_A"], "KeyCfgGroupNum"), 2);
+    IEKeySetting::KeepFileOff(std::thread::id());
 }
 
 TEST_F(ProxyFixture, MailsWithBadTypesChangeNothing)

@@ -12,6 +12,7 @@
 #include "tests/app/JsonFile.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/WindowThread.h"
 
 #include <QApplication>
 #include <QDate>
@@ -395,6 +396,7 @@ TEST_F(DevSettingPage, ExportImportAndRestoreReportTheirOutcome)
 
     Dialogs::file = m_data.path() + "/nothing.ek";
     Click("ZButtonUI_LoadBackups");
+    Deliver();
     EXPECT_EQ(Dialogs::shown.last(), "导入失败");
 
     // Restore: the factory brightness 3 comes back.
@@ -437,6 +439,7 @@ TEST_F(DevSettingPage, AnImportThatCannotBeSavedWholeChangesNothing)
     sUIPenConfig pen = Pen();
     pen.Enable(sUIPenConfig::PenOpt_Tilt, !pen.IsEnable(sUIPenConfig::PenOpt_Tilt));
     DevInterface::ModifyPenCfg(pen);
+    Deliver();   // its save landed
     const Json::Value node = IEKeySetting::Root()[dev.toStdString()];
     const Json::Value lists = ZVKeyboardMng::GetDevVKListJson(dev);
     const QByteArray settingsText = TestHelper::ReadFile(settings);
@@ -468,6 +471,8 @@ TEST_F(DevSettingPage, AnImportThatCannotBeSavedWholeChangesNothing)
             if (row.fullDisk)
                 full = std::make_unique<TestHelper::FileSizeLimit>(4096);
             Click("ZButtonUI_LoadBackups");
+            // The import works off the window's thread.
+            Deliver();
         }
         EXPECT_EQ(Dialogs::shown.last(), "导入失败");
         EXPECT_EQ(IEKeySetting::Root()[dev.toStdString()], node);
@@ -476,13 +481,14 @@ TEST_F(DevSettingPage, AnImportThatCannotBeSavedWholeChangesNothing)
         row.free();
         EXPECT_EQ(TestHelper::ReadFile(vk), vkText);
         // A later save writes nothing of the import.
-        ASSERT_TRUE(IEKeySetting::Save());
+        ASSERT_TRUE(TestHelper::AsTheTest([] { return IEKeySetting::Save(); }));
         ASSERT_TRUE(ZVKeyboardMng::Save());
         EXPECT_FALSE(ReadJsonFile(settings)[dev.toStdString()].isMember("Notes"));
         EXPECT_EQ(ReadJsonFile(vk)[dev.toStdString()].size(), 2u);
     }
     // With room for both, it lands whole.
     Click("ZButtonUI_LoadBackups");
+    Deliver();
     EXPECT_EQ(Dialogs::shown.last(), "导入成功");
     EXPECT_TRUE(ReadJsonFile(settings)[dev.toStdString()].isMember("Notes"));
     EXPECT_EQ(ReadJsonFile(vk)[dev.toStdString()].size(), 1u);

@@ -1,5 +1,6 @@
 #include "common/files/ZBadFile.h"
 #include "common/files/ZFileNotice.h"
+#include "common/files/ZUserFile.h"
 #include "tests/settings/store/StoreFixture.h"
 #include "tests/support/EnvScope.h"
 #include "tests/support/FileSizeLimit.h"
@@ -7,6 +8,7 @@
 #include "tests/support/LogCapture.h"
 
 #include <cstring>
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -487,4 +489,52 @@ TEST_F(StoreFile, NoSaveWithoutTheStoresLock)
     IEKeySetting::Init(TestHelper::UniqueName(QStringLiteral("ekcfg")));
     ASSERT_TRUE(IEKeySetting::Save());
     EXPECT_EQ(Parse(ReadAll(FilePath()).constData())["DEV_A"]["ScreenNum"].asInt(), 1);
+}
+
+// A save of the text the file holds already writes nothing: two saves
+// asked for one change land once.
+TEST_F(StoreFile, ASaveOfWhatTheFileHoldsWritesNothing)
+{
+    Load(R"({"DEV": {"k": 1}})");
+    const struct {
+        const char* what;
+        int change;   // the value set before the save; 0: none
+        int writes;
+    } saves[] = {
+        {"the text loaded, saved as it is", 0, 1},
+        {"saved again", 0, 0},
+        {"a change", 2, 1},
+        {"the same change saved again", 0, 0},
+    };
+    for (const auto& save : saves) {
+        SCOPED_TRACE(save.what);
+        if (save.change)
+            IEKeySetting::Root()["DEV"]["k"] = save.change;
+        const int writes = IEKeySetting::SettingsFileWrites();
+        ASSERT_TRUE(IEKeySetting::Save());
+        EXPECT_EQ(IEKeySetting::SettingsFileWrites() - writes, save.writes);
+    }
+    EXPECT_EQ(Parse(ReadAll(FilePath()).constData()), Parse(R"({"DEV": {"k": 2}})"));
+}
+
+// While a save writes the file, the tree is free: the window's thread reads
+// and changes it meanwhile.
+TEST_F(StoreFile, TheTreeIsFreeWhileTheFileLands)
+{
+    Load(R"({"DEV": {"k": 1}})");
+    IEKeySetting::Root()["DEV"]["k"] = 2;
+    int free = 0;
+    ZUserFile::SetLandingHook([&free](int step) {
+        if (step == 0)
+            free = std::async(std::launch::async, [] {
+                       std::unique_lock<std::recursive_mutex> tree(IEKeySetting::TreeMutex(), std::try_to_lock);
+                       return tree.owns_lock() ? 1 : -1;
+                   }).get();
+        return true;
+    });
+    const bool saved = IEKeySetting::Save();
+    ZUserFile::SetLandingHook(nullptr);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(free, 1);
+    EXPECT_EQ(Parse(ReadAll(FilePath()).constData()), Parse(R"({"DEV": {"k": 2}})"));
 }

@@ -5,6 +5,8 @@
 #include "tests/support/WaitUntil.h"
 
 #include <atomic>
+#include <memory>
+#include <thread>
 
 using StoreSaverTest = StoreFixture;
 
@@ -99,4 +101,104 @@ TEST_F(StoreSaverTest, ARequestWhileASaveRunsGetsOneMoreSave)
     EXPECT_EQ(first.load(), 1) << "writes when the first request was answered";
     EXPECT_EQ(second.load(), 2) << "writes when the second request was answered";
     EXPECT_EQ(IEKeySetting::SettingsFileWrites() - before, 2);
+}
+
+namespace {
+
+// The driver's step of a dial's function group, and a member another
+// program wrote beside it.
+const char* const kMet = R"({"DEV": {"k": 1, "KeyCfgGroupNum": 0,
+    "KeyGroup": {"0": {"MKeys": {"MKey0": {"CurGroupIndex": 0}}}}}})";
+const char* const kStepped = R"({"DEV": {"k": 1, "KeyCfgGroupNum": 0, "other": 5,
+    "KeyGroup": {"0": {"MKeys": {"MKey0": {"CurGroupIndex": 1}}}}}})";
+
+} // namespace
+
+// A reload is read off the window's thread and taken in on it later. What
+// it takes: the whole file when the tree holds nothing the file does not;
+// while a change waits for its save, only the driver's step beside it (the
+// change stays, and lands); nothing when a save met the file after the read
+// (the tree holds a later text than the one read).
+TEST_F(StoreSaverTest, AReloadTakenLaterKeepsWhatTheFileDoesNotHoldYet)
+{
+    const struct {
+        const char* what;
+        bool changeWaits;   // a change on the kept thread, its save held up
+        bool savedAfterRead;
+        const char* tree;   // after the reload is taken
+        const char* file;   // once every save landed
+    } rows[] = {
+        {"nothing waits", false, false, kStepped, kStepped},
+        {"a change waits for its save", true, false,
+         R"({"DEV": {"k": 2, "KeyCfgGroupNum": 0, "KeyGroup": {"0": {"MKeys": {"MKey0": {"CurGroupIndex": 1}}}}}})",
+         R"({"DEV": {"k": 2, "KeyCfgGroupNum": 0, "KeyGroup": {"0": {"MKeys": {"MKey0": {"CurGroupIndex": 1}}}}}})"},
+        {"a save met the file after the read", false, true,
+         R"({"DEV": {"k": 3, "KeyCfgGroupNum": 0, "KeyGroup": {"0": {"MKeys": {"MKey0": {"CurGroupIndex": 1}}}}}})",
+         R"({"DEV": {"k": 3, "KeyCfgGroupNum": 0, "KeyGroup": {"0": {"MKeys": {"MKey0": {"CurGroupIndex": 1}}}}}})"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        Load(kMet);
+        ASSERT_TRUE(WriteAll(FilePath(), kStepped));
+        {
+            StoreLockHolder other;
+            ASSERT_TRUE(other.Locked());
+            if (row.changeWaits) {
+                IEKeySetting::KeepFileOff(std::this_thread::get_id());
+                IEKeySetting::TreeGuard guard(IEKeySetting::TreeMutex());
+                IEKeySetting::Root()["DEV"]["k"] = 2;
+                IEKeySetting::SaveChange();
+                IEKeySetting::KeepFileOff(std::thread::id());
+            }
+            std::shared_ptr<IEKeySetting::sReload> read = IEKeySetting::ReadForReload();
+            if (row.savedAfterRead) {
+                other.Release();
+                IEKeySetting::Root()["DEV"]["k"] = 3;
+                ASSERT_TRUE(IEKeySetting::Save());
+            }
+            EXPECT_TRUE(IEKeySetting::TakeReload(*read));
+            EXPECT_EQ(IEKeySetting::Root(), Parse(row.tree));
+        }
+        ASSERT_TRUE(StoreSaver::WaitIdle(TestHelper::kWaitMs));
+        EXPECT_EQ(Parse(ReadAll(FilePath()).constData()), Parse(row.file));
+    }
+}
+
+// The driver is told to read the file once the saves asked for before
+// landed: after them, not before; at once when none waits.
+TEST_F(StoreSaverTest, WhatFollowsTheSavesRunsOnceTheyLanded)
+{
+    Load(R"({"DEV": {"k": 1}})");
+    QByteArray seen;
+    IEKeySetting::Root()["DEV"]["k"] = 2;
+    {
+        StoreLockHolder other;
+        ASSERT_TRUE(other.Locked());
+        StoreSaver::Request();
+        StoreSaver::AfterSaves([&] { seen = ReadAll(FilePath()); });
+        EXPECT_TRUE(seen.isEmpty()) << "ran before the save";
+    }
+    ASSERT_TRUE(StoreSaver::WaitIdle(TestHelper::kWaitMs));
+    EXPECT_EQ(Parse(seen.constData()), Parse(R"({"DEV": {"k": 2}})"));
+    bool now = false;
+    StoreSaver::AfterSaves([&] { now = true; });
+    EXPECT_TRUE(now);
+}
+
+// A change made on the window's thread is saved off it: that thread reads
+// and writes nothing; a save made on it is counted.
+TEST_F(StoreSaverTest, AChangeOnTheKeptThreadIsSavedOffIt)
+{
+    Load(R"({"DEV_A": {"KeyCfgGroupNum": 0}})");
+    IEKeySetting::KeepFileOff(std::this_thread::get_id());
+    const int work = IEKeySetting::FileWorkOnKeptThread();
+    const int writes = IEKeySetting::SettingsFileWrites();
+    IEKeySetting::SelectKeyCfgGroup("DEV_A", 2);
+    EXPECT_EQ(IEKeySetting::FileWorkOnKeptThread(), work);
+    ASSERT_TRUE(StoreSaver::WaitIdle(TestHelper::kWaitMs));
+    EXPECT_EQ(IEKeySetting::SettingsFileWrites() - writes, 1);
+    EXPECT_EQ(Parse(ReadAll(FilePath()).constData())["DEV_A"]["KeyCfgGroupNum"].asInt(), 2);
+    EXPECT_TRUE(IEKeySetting::Save());
+    EXPECT_EQ(IEKeySetting::FileWorkOnKeptThread() - work, 1);
+    IEKeySetting::KeepFileOff(std::thread::id());
 }
