@@ -1,7 +1,8 @@
 // PellanDriver: background program that serves the tablets and answers the
 // configuration application's mails until it is told to end (mail 21, or
 // SIGTERM, SIGINT or SIGHUP, which end it the same way; a second one ends it
-// once its tablets have let go what they held down).
+// once its tablets have let go what they held down, its last settings are
+// written and its mailbox and instance are gone).
 #include "common/bus/ZCmd.h"
 #include "common/ipc/ZNameObj.h"
 #include "common/res/ZLogFile.h"
@@ -75,6 +76,10 @@ int main(int argc, char* argv[])
     const QString instanceName = AppConfig::GetBrandName() + "_Diver@Instance";
     if (ZNameObj::IsExist(instanceName))
         return DriverExit::Normal;   // another driver of this brand runs
+    // From here the driver holds what it gives back before it ends (its named
+    // objects, the settings it still writes, keys and buttons held down): an
+    // end the system asks for again waits until it has, within the grace.
+    Platform::Termination::Holding();
     ZNameObj instance;
     instance.Create(instanceName);
     catalogue(ZDevLayout::LoadConfig(&why), why);
@@ -95,9 +100,6 @@ int main(int argc, char* argv[])
             g_Log.WriteLog(QStringLiteral("Control channel not served: %1").arg(channelError));
             qWarning("PellanDriver: control channel not served: %s", qPrintable(channelError));
         }
-        // From here keys and buttons may be held down: an end the system asks
-        // for waits until they are let go.
-        Platform::Termination::Holding();
         TlKeyboard::Init();
         user.StartWork();
         serving = &user;
@@ -114,10 +116,10 @@ int main(int argc, char* argv[])
         TlKeyboard::Release();
         // Watchers of the channel see the last events go out.
         Platform::ControlChannel::Close();
-        Platform::Termination::Released();
     }
     Ble_StopDevScan();   // before the platform's own state goes at exit
     ZEKConfig::FinishWrites(5000);   // the tablets' last setting changes
     instance.Destroy();
+    Platform::Termination::Released();
     return result;
 }

@@ -77,6 +77,14 @@ QString ZTextConvert::GetCurLangName()
     return g_strCurLangName;
 }
 
+QString ZTextConvert::Labelled(QString label, const QString& value)
+{
+    QString text = Text(std::move(label));
+    if (text.endsWith(QLatin1Char(':')))
+        text += QLatin1Char(' ');
+    return text + value;
+}
+
 QString ZTextConvert::Text(QString source)
 {
     const Json::Value& dict = m_vParam;

@@ -32,6 +32,9 @@ public:
     // The translation into the current language; a language the dictionary
     // has no texts of reads English, a missing translation the source.
     static QString Text(QString source);
+    // The translation of a label ending in a colon, followed by `value`:
+    // a space after a colon of Latin script, none after a full-width one.
+    static QString Labelled(QString label, const QString& value);
     // "CN", the language of the source texts, or one the dictionary has a
     // (non-empty) text of.
     static bool HasTexts(const QString& lang);

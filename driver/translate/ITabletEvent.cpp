@@ -210,8 +210,8 @@ void ITabletEvent::PostKeyboardEvents(const std::vector<quint16>& keys, bool pre
         KeyEvent(keys.back(), press, flags);
 }
 
-void ITabletEvent::SendTabletPointerEx(double x, double y, unsigned pressure, qint8 tiltX, qint8 tiltY,
-                                       const sTabletBaiseInfo& info, int type)
+int ITabletEvent::SendTabletPointerEx(double x, double y, unsigned pressure, qint8 tiltX, qint8 tiltY,
+                                      const sTabletBaiseInfo& info, int type)
 {
     double press = 0.0;
     int button = 0;
@@ -256,7 +256,7 @@ void ITabletEvent::SendTabletPointerEx(double x, double y, unsigned pressure, qi
             g_Log.WriteLog(QStringLiteral("----distance:%1 mse:%2").arg(distance).arg(ms));
             if (ms >= 0 && ms <= kDoubleClickMs && distance <= kDoubleClickDistance) {
                 MouseEvent_LDBClick(0);
-                return;
+                return EvLeftUp;
             }
             g_clickCount = 1;
         }
@@ -272,6 +272,7 @@ void ITabletEvent::SendTabletPointerEx(double x, double y, unsigned pressure, qi
     Post(e);
     g_lastX = int(x);
     g_lastY = int(y);
+    return type;
 }
 
 void ITabletEvent::SendTabletProximity(bool enter, bool pen)

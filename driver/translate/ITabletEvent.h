@@ -54,8 +54,11 @@ public:
     // Of a list of keys only the last one's event, with the flags.
     static void PostKeyboardEvents(const std::vector<quint16>& keys, bool press, quint64 flags);
 
-    static void SendTabletPointerEx(double x, double y, unsigned pressure, qint8 tiltX, qint8 tiltY,
-                                    const sTabletBaiseInfo& info, int type);
+    // Posts a pen sample as `type`; a press that makes a double click posts
+    // the whole double click instead. Returns the type posted last, which
+    // the button is left in (EvLeftUp after a double click).
+    static int SendTabletPointerEx(double x, double y, unsigned pressure, qint8 tiltX, qint8 tiltY,
+                                   const sTabletBaiseInfo& info, int type);
     static void SendTabletProximity(bool enter, bool pen);
 
     // Back to the start state (tests).

@@ -204,11 +204,13 @@ void ZTranslateTabletEvent::OutPut_TabletEvent(ZTranslateContext& c, sPtFromTabl
     if (PressureChannel_QT* channel = c.PressureChannel())
         channel->WitePressure(unsigned(qMax(0, s.pressure)), 16383);
     qCDebug(lcDrvTranslate) << "pen" << type << x << y << s.pressure;
-    ITabletEvent::SendTabletPointerEx(x, y, unsigned(qMax(0, s.pressure)), s.tiltX, s.tiltY, c.info, type);
+    const int posted =
+        ITabletEvent::SendTabletPointerEx(x, y, unsigned(qMax(0, s.pressure)), s.tiltX, s.tiltY, c.info, type);
     st.postedX = x;
     st.postedY = y;
     st.postedPen = pen;
-    st.contact = type == EvLeftDown || type == EvLeftDragged;
+    // The button as the last event left it: a double click ends released.
+    st.contact = posted == EvLeftDown || posted == EvLeftDragged;
 
     // Gives the system time to take the new pointer type.
     if (changed)

@@ -453,7 +453,7 @@ void ZDevSettingPage::LoadCurDevInfo()
 {
     const sTabletInfo info = DevInterface::GetCurTabletInfo();
     SetLabel(N("ZLableUI_ProductName"), info.GetProductName());
-    const QString ver = ZTextConvert::Text(QStringLiteral("固件版本：")) + DevCode(info.sRDCodeOrg) + "_" + info.sDevVer;
+    const QString ver = ZTextConvert::Labelled(QStringLiteral("固件版本："), DevCode(info.sRDCodeOrg) + "_" + info.sDevVer);
     SetLabel(N("ZLableUI_DevVer"), ver);
     if (auto* l = Find<ZLabelUI>(N("ZLableUI_DevVer")))
         l->setToolTip(ver);

@@ -32,6 +32,9 @@ ZPressureControlUI::ZPressureControlUI(QWidget* parent) : ZControlUI(parent)
     // Each skin gives the handles colours that stand out on its page.
     for (int i = 0; i < 3; ++i)
         m_clrHandle[i] = QColor::fromRgba(ZColorCfg::GetColor(QStringLiteral("ZPressureControlUI_Handle%1").arg(i)));
+    // An edge that shows where the square lies.
+    m_rcBorder = ZQX::RECT{1, 1, 1, 1};
+    m_clrBorder = QColor::fromRgba(ZColorCfg::GetColor(QStringLiteral("ZPressureControlUI_BD")));
     // The default curve in a 188-pixel square, kept until a maximum is known.
     m_pt[0] = ZQX::POINT{0, 188};
     m_pt[1] = ZQX::POINT{62, 126};

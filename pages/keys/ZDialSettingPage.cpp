@@ -120,6 +120,9 @@ ZVBoxUI* ZDialSettingPage::BuildBody()
     m_pBody = new ZVBoxUI;
     m_pBody->setObjectName(QStringLiteral("ZDialSettingPage_ZVBox_Body"));
     m_pBody->EnableScroll(true, false);
+    // The thumb is the only sign of the settings above: it stands out.
+    if (ZScrollBarUI* bar = m_pBody->GetScrollBar())
+        bar->m_clrThumb = QColor::fromRgba(ZColorCfg::GetColor(QStringLiteral("ScrollBar_AccentThumb")));
     m_pBody->EnableTransmitMousePressEvent(false);
     auto add = [this](ZControlUI* c) {
         m_pBody->Add(c);

@@ -229,7 +229,7 @@ void ZSysSettingPage::OnOpenProfeedback()
     };
     QString body;
     for (const auto& l : lines)
-        body += ZTextConvert::Text(QString::fromUtf8(l.first)) + l.second + QStringLiteral("<br/>\n");
+        body += ZTextConvert::Labelled(QString::fromUtf8(l.first), l.second) + QStringLiteral("<br/>\n");
     QDesktopServices::openUrl(ZFeedbackMail::MailUrl(ZFeedbackMail::SupportAddress(), QString(), body));
 }
 

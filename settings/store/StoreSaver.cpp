@@ -56,7 +56,11 @@ public:
 
     bool WaitIdle(int limitMs) { return m_worker.WaitIdle(limitMs); }
 
-    bool Saving() { return m_worker.Busy(); }
+    bool Saving()
+    {
+        const auto lock = m_worker.Hold();
+        return m_saving;
+    }
 
     void Finish(int limitMs) { m_worker.Finish(limitMs); }
 

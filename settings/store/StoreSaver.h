@@ -33,7 +33,8 @@ public:
     static void Reload(QObject* owner, std::function<void(bool taken)> then = {});
     // True once no work is asked for or running, waiting up to `limitMs`.
     static bool WaitIdle(int limitMs);
-    // Whether work has begun and not ended.
+    // Whether a save has taken the requests made so far and not ended:
+    // a request made now is served by the next save.
     static bool Saving();
     // At the program's end: the work asked for is done (waiting up to
     // `limitMs`), later requests are refused with a log line.

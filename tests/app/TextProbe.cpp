@@ -7,6 +7,7 @@
 #include "skin/ZGDI.h"
 #include "skin/ZListUI.h"
 #include "skin/ZProgressBar.h"
+#include "skin/ZScrollBarUI.h"
 #include "skin/ZSliderUI.h"
 #include "skin/sProperty_UI.h"
 
@@ -184,11 +185,13 @@ public:
     }
 
     // The frame of a field (an edit or a combo box) or of a button: its
-    // border, drawn as one rounded rectangle or as lines.
+    // border, drawn as one rounded rectangle or as lines; a scroll bar's
+    // thumb, which shows that there is more to see.
     void drawRoundedRect(const QRectF& r, qreal xrad, qreal yrad, Qt::SizeMode mode) override
     {
         DrawnText t;
-        const bool frame = FieldFrame(QPaintEngine::state->transform().mapRect(r), t);
+        const QRectF bounds = QPaintEngine::state->transform().mapRect(r);
+        const bool frame = FieldFrame(bounds, t) || ScrollThumb(bounds, t);
         QRasterPaintEngine::drawRoundedRect(r, xrad, yrad, mode);
         if (frame)
             End(t, true);
@@ -302,14 +305,16 @@ private:
         return true;
     }
 
-    // A line or rounded rectangle in the border colour of a field or a button.
+    // A line or rounded rectangle in the border colour of a field, a button
+    // or the pressure curve's square.
     bool FieldFrame(const QRectF& bounds, DrawnText& t)
     {
         QWidget* w = m_watch->current.data();
         const auto* skin = dynamic_cast<const sProperty_UI*>(w);
         const bool button = qobject_cast<ZButton*>(w) != nullptr;
+        const bool curve = qobject_cast<ZPressureControlUI*>(w) != nullptr;
         if (!skin || m_depth > 0 || skin->m_rcBorder.IsAllZero()
-            || !(button || qobject_cast<ZEditUI*>(w) || qobject_cast<ZCombUI*>(w)))
+            || !(button || curve || qobject_cast<ZEditUI*>(w) || qobject_cast<ZCombUI*>(w)))
             return false;
         const QPen& pen = QPaintEngine::state->pen();
         const QColor colour = pen.color();
@@ -317,8 +322,23 @@ private:
             || (colour != skin->m_clrBorder && colour != skin->m_clrHotBorder && colour != skin->m_clrSelectedBorder))
             return false;
         t.buttonFrame = button;
-        BeginPart(t, button ? QStringLiteral("button frame") : QStringLiteral("field frame"), bounds,
-                  bounds.toAlignedRect().adjusted(-3, -3, 3, 3));
+        BeginPart(t,
+                  button  ? QStringLiteral("button frame")
+                  : curve ? QStringLiteral("curve square edge")
+                          : QStringLiteral("field frame"),
+                  bounds, bounds.toAlignedRect().adjusted(-3, -3, 3, 3));
+        return true;
+    }
+
+    // The filled thumb of a skinned scroll bar.
+    bool ScrollThumb(const QRectF& bounds, DrawnText& t)
+    {
+        const QBrush& brush = QPaintEngine::state->brush();
+        if (!qobject_cast<ZScrollBarUI*>(m_watch->current.data()) || m_depth > 0
+            || QPaintEngine::state->pen().style() != Qt::NoPen || brush.style() != Qt::SolidPattern
+            || brush.color().alpha() == 0)
+            return false;
+        BeginPart(t, QStringLiteral("scroll thumb"), bounds, bounds.toAlignedRect().adjusted(-3, -3, 3, 3));
         return true;
     }
 

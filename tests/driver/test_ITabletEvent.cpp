@@ -134,7 +134,8 @@ TEST_F(PostedEvents, DoubleClickReplacement)
     int i = 0;
     for (const auto& p : presses) {
         ZPlatClock::Advance(p.afterMs);
-        ITabletEvent::SendTabletPointerEx(p.x, 50, 100, 0, 0, Info(), EvLeftDown);
+        const int posted = ITabletEvent::SendTabletPointerEx(p.x, 50, 100, 0, 0, Info(), EvLeftDown);
+        EXPECT_EQ(posted, p.doubleClick ? EvLeftUp : EvLeftDown) << i;
         const QVector<sPostedEvent> ev = Take();
         if (p.doubleClick) {
             ASSERT_EQ(ev.size(), 4) << i;

@@ -765,9 +765,15 @@ TEST_F(Translate, ClosingTheTabletReleasesWhatIsHeldOnce)
         {"pen hovering", {{500, 400, 0}}, false, "24:out"},
         {"pen away", {{500, 400, 0}, {500, 400, 600}, {500, 400, 0}}, false, ""},
         {"pen pressing with keys held", {{500, 400, 0}, {500, 400, 600}}, true, "11:k9 11:k8 11:k56 2 24:out"},
+        // The second press makes a double click, which ends released.
+        {"pen pressed again at once", {{500, 400, 0}, {500, 400, 600}, {500, 400, 0}, {500, 400, 600}}, false,
+         "24:out"},
+        {"pen drawing on after a double click",
+         {{500, 400, 0}, {500, 400, 600}, {500, 400, 0}, {500, 400, 600}, {510, 400, 600}}, false, "2 24:out"},
     };
     for (const auto& c : cases) {
         Load(keys);
+        ITabletEvent::Reset();   // no double click with the case before
         for (const Sample& s : c.samples)
             Pen(s.x, s.y, s.pressure);
         if (std::string(c.what) == "pen away")

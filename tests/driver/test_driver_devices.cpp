@@ -288,13 +288,15 @@ TEST(DriverDevices, APenPressingWhenItsTabletGoesLiftsAndLeavesOnce)
         ASSERT_FALSE(key.isEmpty());
         SimWatch watch(h.SimSocket());
         ASSERT_TRUE(Live(h, watch));
-        // The pen touches (sent again until the tablet reads and the watch
-        // hears it: each time from above, so that each is a new contact) and
-        // stays down.
+        // The pen hovers (sent again until the tablet reads and the watch
+        // hears it), then touches once and stays down: touches sent again
+        // would make double clicks.
         ASSERT_TRUE(WaitUntil([&] {
-            h.Sim({"reports", key, "0880a8611c3e000000000000", "0881a8611c3e840300000000"});
-            return watch.WaitFor([](const Json::Value& l) { return ShortEvent(l) == "1"; }, 500);
+            h.Sim({"report", key, "0880a8611c3e000000000000"});
+            return watch.WaitFor([](const Json::Value& l) { return ShortEvent(l) == "5"; }, 500);
         }));
+        ASSERT_TRUE(h.Sim({"report", key, "0881a8611c3e840300000000"}).isObject());
+        ASSERT_TRUE(watch.WaitFor([](const Json::Value& l) { return ShortEvent(l) == "1"; }));
         std::vector<Json::Value> lines;
         if (c.end) {
             EXPECT_EQ(End(h, *c.end), 0);

@@ -8,6 +8,7 @@
 #include "tests/support/TestFiles.h"
 #include "tests/support/WaitUntil.h"
 
+#include <algorithm>
 #include <QDateTime>
 #include <QFile>
 #include <QEvent>
@@ -285,8 +286,12 @@ TEST_F(ProxyFixture, DescriptionFillsTheDeviceRecord)
     BusLog bus;
     Drive({Description(" CUS_A_7 ", "CUS_A"), Description("CUS_A_7", "CUS_A"), Description("  ", "CUS_A")});
     // Its settings made from the factory file first, announced once they
-    // are saved (off this thread).
-    EXPECT_EQ(bus.Names(), (std::vector<QString>{ZMsg::UpDateDevList, ZMsg::CheckDevCfg, ZMsg::UIConfigChanged}));
+    // are saved (off this thread): that may come before or after the rest.
+    std::vector<QString> names = bus.Names();
+    const auto saved = std::find(names.begin(), names.end(), ZMsg::UIConfigChanged);
+    ASSERT_NE(saved, names.end());
+    names.erase(saved);
+    EXPECT_EQ(names, (std::vector<QString>{ZMsg::UpDateDevList, ZMsg::CheckDevCfg}));
     EXPECT_EQ(ZJson::String(bus.Last(ZMsg::CheckDevCfg)->param.vParam, "UUID"), " CUS_A_7 ");
     std::vector<QString> ids;
     DevInterface::GetDevList(ids);
@@ -388,8 +393,12 @@ TEST_F(ProxyFixture, DescriptionOfNoKnownModelIsRefused)
     BusLog bus;
     Drive({Description("B_9", "CUS_B")});
     // Its settings made from the factory file first, announced once they
-    // are saved (off this thread).
-    EXPECT_EQ(bus.Names(), (std::vector<QString>{ZMsg::UpDateDevList, ZMsg::CheckDevCfg, ZMsg::UIConfigChanged}));
+    // are saved (off this thread): that may come before or after the rest.
+    std::vector<QString> names = bus.Names();
+    const auto saved = std::find(names.begin(), names.end(), ZMsg::UIConfigChanged);
+    ASSERT_NE(saved, names.end());
+    names.erase(saved);
+    EXPECT_EQ(names, (std::vector<QString>{ZMsg::UpDateDevList, ZMsg::CheckDevCfg}));
 }
 
 TEST_F(ProxyFixture, CurrentDeviceGoneAndNextOneNotShowableLeavesNone)

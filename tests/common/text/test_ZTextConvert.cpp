@@ -183,6 +183,25 @@ TEST(ZTextConvert, TextTranslatesOrFallsBackToSource)
     EXPECT_FALSE(ZTextConvert::m_vParam[U("当前版本").toStdString()].isMember("Korean"));
 }
 
+TEST(ZTextConvert, ALabelAndItsValueAreSpacedAsTheLanguageSpacesThem)
+{
+    QByteArray text(R"({"固件版本：": {"English": "Firmware version:"}, "型号：": {"English": "Model："}})");
+    ASSERT_TRUE(ZTextConvert::LoadDictionary(text));
+    struct Case { const char* lang; const char* label; const char* shown; };
+    const Case cases[] = {
+        {"English", "固件版本：", "Firmware version: V1"},
+        {"CN", "固件版本：", "固件版本：V1"},        // a full-width colon has its room
+        {"English", "型号：", "Model：V1"},
+        {"English", "不存在：", "不存在：V1"},       // shown as its source
+        {"English", "", "V1"},
+    };
+    for (const Case& c : cases) {
+        ZTextConvert::SetCurLangName(c.lang);
+        EXPECT_EQ(ZTextConvert::Labelled(U(c.label), QStringLiteral("V1")), U(c.shown)) << c.lang << " " << c.label;
+    }
+    LoadTestDictionary();
+}
+
 TEST(ZTextConvert, DictionaryThatDoesNotParseShowsSources)
 {
     LoadTestDictionary();

@@ -92,7 +92,13 @@ TEST_F(StoreSaverTest, ARequestWhileASaveRunsGetsOneMoreSave)
     {
         StoreLockHolder other;
         ASSERT_TRUE(other.Locked());
-        StoreSaver::Request([&](bool ok) { first = ok ? IEKeySetting::SettingsFileWrites() - before : 0; });
+        StoreSaver::Request([&](bool ok) {
+            first = ok ? IEKeySetting::SettingsFileWrites() - before : 0;
+            // A change the save under way did not carry, so the next one
+            // has something to write.
+            IEKeySetting::TreeGuard guard(IEKeySetting::TreeMutex());
+            IEKeySetting::Root()["DEV"]["k"] = 2;
+        });
         ASSERT_TRUE(TestHelper::WaitUntil([] { return StoreSaver::Saving(); }));
         StoreSaver::Request([&](bool ok) { second = ok ? IEKeySetting::SettingsFileWrites() - before : 0; });
         other.Release();
@@ -101,6 +107,7 @@ TEST_F(StoreSaverTest, ARequestWhileASaveRunsGetsOneMoreSave)
     EXPECT_EQ(first.load(), 1) << "writes when the first request was answered";
     EXPECT_EQ(second.load(), 2) << "writes when the second request was answered";
     EXPECT_EQ(IEKeySetting::SettingsFileWrites() - before, 2);
+    EXPECT_EQ(Parse(ReadAll(FilePath()).constData()), Parse(R"({"DEV": {"k": 2}})"));
 }
 
 namespace {
