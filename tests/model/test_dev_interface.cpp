@@ -332,11 +332,12 @@ TEST_F(FacadeTest, CalibrationIsStoredOnlyWhenItFits)
     // The tablet turned by no quarter, as stored: the points belong to no
     // targets, and nothing is stored.
     for (int angle : {45, -90, 360}) {
+        m_driver.Clear();
         sUIAreaConfig area;
         DevInterface::GetAreaConfig(area);
         area.RotateAngle = angle;
         DevInterface::UsingConfig(area);
-        Deliver();
+        EXPECT_EQ(Sent(), std::vector<int>{4}) << "the turn, announced";
         m_driver.Clear();
         EXPECT_FALSE(DevInterface::SaveCalibrate(points)) << angle;
         Deliver();
