@@ -83,7 +83,7 @@ bool sUIMKeyInfo::InitWithJson(const Json::Value& json)
         return false;
     Number = ZJson::Int(json, "Number");
     CurGroupIndex = DriverMembers::DialGroupOf(json);
-    MKeyType = int(NumberRanges::Read(json, NumberRanges::kMKeyType));
+    MKeyType = uint32_t(NumberRanges::Read(json, NumberRanges::kMKeyType));
     Reverse = ZJson::Bool(json, "Reverse");
     Sensibility = ZJson::Int(json, "Sensibility");
     const Json::Value& groups = ZJson::Member(json, "mapMuxFunc");

@@ -51,7 +51,7 @@ struct sMuxFunc_Pellan {
 struct sUIMKeyInfo {
     int Number = 0;
     int CurGroupIndex = 0;
-    int MKeyType = 0;
+    uint32_t MKeyType = 0;
     bool Reverse = false;
     int Sensibility = 0;
     std::map<QString, sMuxFunc_Pellan> mapMuxFunc;   // "FuncGroup_<n>"

@@ -18,6 +18,7 @@
 #include <QScreen>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -217,7 +218,8 @@ ZQX::RECT ZScreenMappingUI::Turned(ZQX::RECT r) const
 
 void ZScreenMappingUI::SetTabletRotateDegree(int angle)
 {
-    m_nAngle = -angle;
+    // The one angle without a negation turns as the next one.
+    m_nAngle = angle == std::numeric_limits<int>::min() ? std::numeric_limits<int>::max() : -angle;
     m_cfg.RotateAngle = angle;
     m_rcRotatedDev = Turned(m_rcDev);
     m_rcRotatedWork = Turned(m_rcWorkArea);
@@ -327,7 +329,7 @@ void ZScreenMappingUI::UpdateUIAreaConfig(int hitCode)
     const float vw = float(V.Width()), vh = float(V.Height());
     const ZQX::RECTF pic(float(m_rcTablet.left - V.left) / vw, float(m_rcTablet.top - V.top) / vh,
                          float(m_rcTablet.right - V.left) / vw, float(m_rcTablet.bottom - V.top) / vh);
-    ZAreaFrame::SetFromPicture(m_cfg, pic, -m_nAngle, hitCode);
+    ZAreaFrame::SetFromPicture(m_cfg, pic, m_cfg.RotateAngle, hitCode);
     if (hitCode == 1 || hitCode == 3 || hitCode == 5 || hitCode == 7 || hitCode == 8)
         m_bDragged = true;
 }

@@ -55,6 +55,9 @@ std::optional<int64_t> Of(const Json::Value& v, const sWhole& row)
         else
             n = static_cast<int64_t>(d);
     }
+    if (row.beyond == Beyond::Cut)
+        return place == Place::Within ? std::optional<int64_t>(int64_t(uint64_t(n) & uint64_t(row.high)))
+                                      : std::nullopt;
     if (place == Place::Within)
         place = n < row.low ? Place::Below : n > row.high ? Place::Above : Place::Within;
     if (place == Place::Within && row.step > 1 && (n - row.low) % row.step != 0)

@@ -23,7 +23,14 @@ enum class Spelling : uint8_t {
 };
 
 // What a number outside the range reads as.
-enum class Beyond : uint8_t { Absent, Held };
+enum class Beyond : uint8_t {
+    Absent,
+    Held,
+    // Its low bits, those of `high` (a row of `low` 0 and `high` 2^n - 1):
+    // a whole number within the 64-bit integers is cut to its member's n
+    // bits (-1 is all of them); a number beyond 64 bits reads as absent.
+    Cut,
+};
 
 struct sWhole {
     const char* key;
@@ -65,9 +72,12 @@ constexpr int64_t kUInt32Max = std::numeric_limits<uint32_t>::max();
 
 // ---- a device node ----
 // Option bits (OptionBits.h reads them): a number of no 32 bits reads as absent.
-inline constexpr sWhole kTabFuncOpts{"TabFuncOpts", 0, kUInt32Max, 0, Beyond::Absent, Spelling::Any, 1, true};
+// An absent "TabFuncOpts" adds its defaults to the bits a record holds:
+// express keys, strip keys, dials, media keys and the touch screen on.
+inline constexpr sWhole kTabFuncOpts{"TabFuncOpts", 0, kUInt32Max, 0x57, Beyond::Absent, Spelling::Any, 1, true};
 inline constexpr sWhole kPenFuncOpt{"PenFuncOpt", 0, kUInt32Max, 0, Beyond::Absent, Spelling::Any, 1, false};
-// The share of the pages' speed range; the driver doubles it into its factor.
+// The share of the pages' speed range, held within it for both programs; the
+// driver doubles it into its factor (at most 2).
 inline constexpr sReal kMouseSpeed{"MouseSpeed", 0.0, 1.0, 0.5, Beyond::Held, Spelling::Any, false};
 // The pressure curve's points, in device units (the driver holds them
 // within the pen's pressure besides).
@@ -94,10 +104,13 @@ inline constexpr sReal kTabletArea[] = {
     {"Right", 0.0, 1.0, 1.0, Beyond::Held, Spelling::Real, false},
     {"Bottom", 0.0, 1.0, 1.0, Beyond::Held, Spelling::Real, false},
 };
-// Degrees, in the pages' quarter turns.
-inline constexpr sWhole kRotateAngle{"RotateAngle", 0, 270, 0, Beyond::Absent, Spelling::Any, 90, false};
-// Whole tablet, cut to the display's proportions, custom (the pages' three).
-inline constexpr sWhole kAreaModel{"AreaModel", 0, 2, 0, Beyond::Absent, Spelling::Integer, 1, false};
+// Degrees, as stored: the pages, the calibration and the driver turn by
+// quarter turns only, and take any other angle as no turn.
+inline constexpr sWhole kRotateAngle{"RotateAngle", kInt32Min, kInt32Max, 0, Beyond::Absent, Spelling::Any, 1, false};
+// Whole tablet (0), cut to the display's proportions (1), as stored: the
+// pages show any other mode as the custom area of the stored fractions,
+// which the driver maps.
+inline constexpr sWhole kAreaModel{"AreaModel", kInt32Min, kInt32Max, 0, Beyond::Absent, Spelling::Integer, 1, false};
 inline constexpr sWhole kMaxPressSensitivity{"MaxPressSensitivity", 1, kInt32Max, 1, Beyond::Held, Spelling::Any, 1, false};
 // Held within their levels by the record when used (sUITabletConfig).
 inline constexpr sWhole kBrightness{"Brightness", kInt32Min, kInt32Max, 1, Beyond::Absent, Spelling::Any, 1, true};
@@ -105,17 +118,19 @@ inline constexpr sWhole kDormantTime{"DormantTime", kInt32Min, kInt32Max, 0, Bey
 inline constexpr sWhole kCurConfigIndex{"CurConfigIndex", kInt32Min, kInt32Max, -1, Beyond::Absent, Spelling::Any, 1, false};
 
 // ---- a key function record ----
-// Kind bits: 32 bits, also as the signed number they make ("EKFunc":
-// -2147483648 is 0x80000000).
-inline constexpr sWhole kEKFunc{"EKFunc", kInt32Min, kUInt32Max, 0, Beyond::Absent, Spelling::Any, 1, false};
-inline constexpr sWhole kCombKeyMask{"CombKeyMask", 0, kUInt16Max, 0, Beyond::Absent, Spelling::Any, 1, false};
+// Kind bits: the low 32 bits, so the signed number they make is the same
+// ("EKFunc": -2147483648 is 0x80000000).
+inline constexpr sWhole kEKFunc{"EKFunc", 0, kUInt32Max, 0, Beyond::Cut, Spelling::Any, 1, false};
+// Modifier masks: the low 16 bits ("CombKeyMask": 65537 is Control).
+inline constexpr sWhole kCombKeyMask{"CombKeyMask", 0, kUInt16Max, 0, Beyond::Cut, Spelling::Any, 1, false};
 // Also of a dial's mouse class.
-inline constexpr sWhole kModifyKeyForMouse{"ModifyKeyForMouse", 0, kUInt16Max, 0, Beyond::Absent, Spelling::Any, 1, false};
+inline constexpr sWhole kModifyKeyForMouse{"ModifyKeyForMouse", 0, kUInt16Max, 0, Beyond::Cut, Spelling::Any, 1, false};
 // A member of "Keys", kept as stored: -1 (no key) when it reads as absent.
 inline constexpr sWhole kKeyCode{"Keys", kInt32Min, kInt32Max, -1, Beyond::Absent, Spelling::Any, 1, false};
 
 // ---- a dial ----
-inline constexpr sWhole kMKeyType{"MKeyType", 0, kInt32Max, 0, Beyond::Absent, Spelling::Any, 1, false};
+// The low 32 bits: a type of none of the four shows no title and is no dial.
+inline constexpr sWhole kMKeyType{"MKeyType", 0, kUInt32Max, 0, Beyond::Cut, Spelling::Any, 1, false};
 // A member of a custom direction's "Keys": one byte of the key table.
 inline constexpr sWhole kKeyByte{"Keys", 0, 0xFF, -1, Beyond::Absent, Spelling::Any, 1, false};
 

@@ -3,16 +3,10 @@
 #include "common/base/ZJsonRead.h"
 #include "settings/records/NumberRanges.h"
 #include "settings/records/sUIPenConfig.h"
-#include "settings/records/sUITabletConfig.h"
 
 namespace OptionBits {
 
-uint32_t TabletDefault()
-{
-    using T = sUITabletConfig;
-    return T::OptBit(T::TabOpt_HKey) | T::OptBit(T::TabOpt_SKey) | T::OptBit(T::TabOpt_MKey)
-        | T::OptBit(T::TabOpt_Multimedia) | T::OptBit(T::TabOpt_TouchScreen);
-}
+uint32_t TabletDefault() { return uint32_t(NumberRanges::kTabFuncOpts.absent); }
 
 uint32_t Tablet(const Json::Value& device, uint32_t recordBits)
 {

@@ -8,9 +8,10 @@
 
 namespace OptionBits {
 
-// The device's options when "TabFuncOpts" reads as absent, added to the bits
-// a record holds: express keys, strip keys, dials, media keys and the touch
-// screen on.
+// The device's options when "TabFuncOpts" reads as absent (its row's
+// absent value, 0x57), added to the bits a record holds: express keys, strip
+// keys, dials, media keys and the touch screen on. The driver reads the
+// same, media keys on among them.
 uint32_t TabletDefault();
 
 // "TabFuncOpts", else `recordBits` with TabletDefault() added.

@@ -274,9 +274,9 @@ TEST_F(DriverSettings, DialRecordReaders)
     Drv::sMuxFuncClass_Mouse mouse;
     EXPECT_TRUE(mouse.InitWithJson(parse(R"({"MuxFuncClass": 3})")));
     EXPECT_EQ(mouse.ModifyKeyForMouse, 0);
-    // Beyond 16 bits: no modifier, not the low bits.
+    // Cut to its 16 bits.
     EXPECT_TRUE(mouse.InitWithJson(parse(R"({"MuxFuncClass": 3, "ModifyKeyForMouse": 65540})")));
-    EXPECT_EQ(mouse.ModifyKeyForMouse, 0);
+    EXPECT_EQ(mouse.ModifyKeyForMouse, 4);
     EXPECT_FALSE(mouse.InitWithJson(parse(R"({"MuxFuncClass": "3"})")));
 
     // A group of an earlier version's file, without its quick functions (or

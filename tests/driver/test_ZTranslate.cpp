@@ -134,6 +134,11 @@ TEST_F(Translate, RotationTurnsPositionAndTilt)
         {90, 1440, 270, -20, -10},
         {180, 1440, 810, -10, 20},
         {270, 480, 810, 20, 10},
+        // Any other angle: no turn.
+        {45, 480, 270, 10, -20},
+        {360, 480, 270, 10, -20},
+        {-90, 480, 270, 10, -20},
+        {-2147483647 - 1, 480, 270, 10, -20},
     };
     for (const auto& c : cases) {
         Load(", \"RotateAngle\": " + std::to_string(c.angle));

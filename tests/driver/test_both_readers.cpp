@@ -10,12 +10,15 @@
 #include "driver/records/DialRecords.h"
 #include "driver/records/sEKInfo.h"
 #include "driver/sys/AppConfig.h"
+#include "driver/translate/ZTranslateContext.h"
+#include "pages/device/ZAreaGeometry.h"
 #include "settings/records/sUIAreaConfig.h"
 #include "settings/records/sUIMKeyInfo.h"
 #include "settings/records/sUIPenConfig.h"
 #include "settings/records/sUITabletConfig.h"
 #include "settings/store/IEKeySetting.h"
 
+#include "tests/driver/TranslateFixture.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestHelper.h"
 
@@ -514,13 +517,17 @@ TEST_F(BothReaders, EveryNumberReadsAlikeAtTheEdgesOfItsRange)
         {tablet + " " + tabletEnd, "1e39", 1},
         {tablet + " " + tabletEnd, "-1e39", 0},
         {tabletEnd, "\"1\"", 1},
-        // Quarter turns; others, absent.
+        // Degrees as stored, any 32-bit number; beyond, absent.
         {"RotateAngle", "90", 90},
         {"RotateAngle", "270", 270},
         {"RotateAngle", "180.0", 180},
-        {"RotateAngle", "45", 0},
-        {"RotateAngle", "360", 0},
-        {"RotateAngle", "-90", 0},
+        {"RotateAngle", "45", 45},
+        {"RotateAngle", "45.9", 45},
+        {"RotateAngle", "360", 360},
+        {"RotateAngle", "-90", -90},
+        {"RotateAngle", "2147483647", 2147483647},
+        {"RotateAngle", "-2147483648", -2147483648.0},
+        {"RotateAngle", "\"90\"", 0},
         {"RotateAngle", "4294967386", 0},
         {"RotateAngle", "2147483648", 0},
         {"RotateAngle", "1e39", 0},
@@ -534,19 +541,27 @@ TEST_F(BothReaders, EveryNumberReadsAlikeAtTheEdgesOfItsRange)
         {"KeyCfgGroupNum", "2", 2},
         {"KeyCfgGroupNum", "2147483648", 0},
         {"KeyCfgGroupNum", "4294967298", 0},
-        // A key function's kind: 32 bits, signed or not.
+        // A key function's kind: its low 32 bits, signed or not; beyond 64
+        // bits, absent.
         {"EKFunc", "2147483648", 2147483648.0},
         {"EKFunc", "-2147483648", 2147483648.0},
         {"EKFunc", "4294967295", 4294967295.0},
+        {"EKFunc", "-1", 4294967295.0},
         {"EKFunc", "4294967296", 0},
-        {"EKFunc", "4294967297", 0},
-        {"EKFunc", "-2147483649", 0},
+        {"EKFunc", "4294967297", 1},
+        {"EKFunc", "-2147483649", 2147483647},
+        {"EKFunc", "4294967298.7", 2},
+        {"EKFunc", "9223372036854775808", 0},
         {"EKFunc", "1e39", 0},
+        {"EKFunc", "\"1\"", 0},
+        // The masks: their low 16 bits.
         {"CombKeyMask ModifyKeyForMouse", "65535", 65535},
         {"CombKeyMask ModifyKeyForMouse", "65536", 0},
-        {"CombKeyMask ModifyKeyForMouse", "65537", 0},
-        {"CombKeyMask ModifyKeyForMouse", "-1", 0},
-        {"CombKeyMask ModifyKeyForMouse", "4294967297", 0},
+        {"CombKeyMask ModifyKeyForMouse", "65537", 1},
+        {"CombKeyMask ModifyKeyForMouse", "-1", 65535},
+        {"CombKeyMask ModifyKeyForMouse", "4294967297", 1},
+        {"CombKeyMask ModifyKeyForMouse", "-9223372036854775808", 0},
+        {"CombKeyMask ModifyKeyForMouse", "1e39", 0},
         // A key code: kept as stored; otherwise no key (-1), never key 0.
         {"Keys", "6", 6},
         {"Keys", "300", 300},
@@ -555,12 +570,14 @@ TEST_F(BothReaders, EveryNumberReadsAlikeAtTheEdgesOfItsRange)
         {"Keys", "4294967302", -1},
         {"Keys", "\"x\"", -1},
         {"Keys", "true", -1},
-        // A dial.
+        // A dial's type: its low 32 bits.
         {"MKeyType", "4", 4},
         {"MKeyType", "2147483647", 2147483647},
-        {"MKeyType", "-1", 0},
-        {"MKeyType", "2147483648", 0},
-        {"MKeyType", "4294967300", 0},
+        {"MKeyType", "-1", 4294967295.0},
+        {"MKeyType", "2147483648", 2147483648.0},
+        {"MKeyType", "4294967300", 4},
+        {"MKeyType", "18446744073709551615", 0},
+        {"MKeyType", "\"4\"", 0},
         // A dial's number and sensitivity: any 32-bit integer, as stored.
         {"Number Sensibility", "2147483647", 2147483647},
         {"Number Sensibility", "-2147483648", -2147483648.0},
@@ -583,6 +600,123 @@ TEST_F(BothReaders, EveryNumberReadsAlikeAtTheEdgesOfItsRange)
             Load(MemberFile(key, row.value));
             EXPECT_EQ(member->second.app(), row.read) << "the application";
             EXPECT_EQ(member->second.driver(), row.read) << "the driver";
+        }
+    }
+}
+
+namespace {
+
+// The tablet object of the driver and the application's store over one
+// settings file.
+class AreaOfBothPrograms : public DriverTest::TranslateTest {
+protected:
+    void SetUp() override
+    {
+        DriverTest::TranslateTest::SetUp();
+        IEKeySetting::Init(TestHelper::UniqueName(QStringLiteral("store")));
+        IEKeySetting::SetDataFolder(m_dir.path());
+    }
+    void TearDown() override
+    {
+        IEKeySetting::SetDataFolder(QString());
+        {
+            IEKeySetting::TreeGuard guard(IEKeySetting::TreeMutex());
+            IEKeySetting::Root() = Json::Value();
+        }
+        DriverTest::TranslateTest::TearDown();
+    }
+    // The device's node with `members` added (strip keys off, so the whole
+    // work area maps), read by both programs.
+    void LoadBoth(const std::string& members)
+    {
+        Load(R"(, "TabFuncOpts": 1, )" + members);
+        ASSERT_TRUE(IEKeySetting::LoadConfig(m_path));
+    }
+    // Where the driver maps the pen at the tablet's fractions `p`, as
+    // fractions of the mapped part of the display.
+    QPointF DriverMaps(QPointF p)
+    {
+        Drv::ZTranslateContext& c = m_tablet->Context();
+        sPtFromTablet s;
+        s.x = qRound(p.x() * 1000);
+        s.y = qRound(p.y() * 800);
+        c.Refresh();
+        const QPointF mapped = Drv::ZTranslateTabletEvent::GetMapPoint(c, s);
+        c.Release();
+        return mapped;
+    }
+};
+
+// Where the page's area puts the pen at the tablet's fractions `p`: the
+// point turned as the page turns the record's area, within that area.
+QPointF PageMaps(const sUIAreaConfig& area, QPointF p)
+{
+    sUIAreaConfig point = area;
+    point.Left = point.Right = float(p.x());
+    point.Top = point.Bottom = float(p.y());
+    const ZQX::RECTF at = ZAreaFrame::ToPicture(point);
+    const ZQX::RECTF shown = ZAreaFrame::ToPicture(area);
+    return QPointF((at.left - shown.left) / (shown.right - shown.left),
+                   (at.top - shown.top) / (shown.bottom - shown.top));
+}
+
+} // namespace
+
+// The mode and the turn at and beyond their edges, as the page reads them
+// from the store and the driver from the file: the page shows the area that
+// the driver maps, turned as the driver turns it. A mode other than the whole
+// tablet and the display's proportions is the custom area of the stored
+// fractions; an angle of no quarter turn turns nothing.
+TEST_F(AreaOfBothPrograms, ThePageShowsTheAreaTheDriverMaps)
+{
+    const std::string stored = R"("Left": 0.25, "Top": 0.1, "Right": 0.75, "Bottom": 0.9)";
+    const std::string whole = R"("Left": 0.0, "Top": 0.0, "Right": 1.0, "Bottom": 1.0)";
+    const struct {
+        std::string members;
+        int mode;
+        int angle;
+        ZQX::RECTF shown;   // the page's area, in the turned tablet's fractions
+    } rows[] = {
+        {R"("AreaModel": 2, "RotateAngle": 0, )" + stored, 2, 0, {0.25f, 0.1f, 0.75f, 0.9f}},
+        {R"("AreaModel": 3, "RotateAngle": 0, )" + stored, 3, 0, {0.25f, 0.1f, 0.75f, 0.9f}},
+        {R"("AreaModel": 3, "RotateAngle": 45, )" + stored, 3, 45, {0.25f, 0.1f, 0.75f, 0.9f}},
+        {R"("AreaModel": 2, "RotateAngle": 90, )" + stored, 2, 90, {0.1f, 0.25f, 0.9f, 0.75f}},
+        {R"("AreaModel": -1, "RotateAngle": 180, )" + stored, -1, 180, {0.25f, 0.1f, 0.75f, 0.9f}},
+        {R"("AreaModel": 2147483647, "RotateAngle": 270, )" + stored, 2147483647, 270, {0.1f, 0.25f, 0.9f, 0.75f}},
+        {R"("AreaModel": -2147483648, "RotateAngle": -2147483648, )" + stored, -2147483647 - 1, -2147483647 - 1,
+         {0.25f, 0.1f, 0.75f, 0.9f}},
+        {R"("AreaModel": 3, "RotateAngle": 2147483647, )" + stored, 3, 2147483647, {0.25f, 0.1f, 0.75f, 0.9f}},
+        {R"("AreaModel": 2, "RotateAngle": 360, )" + stored, 2, 360, {0.25f, 0.1f, 0.75f, 0.9f}},
+        {R"("AreaModel": 2, "RotateAngle": -90, )" + stored, 2, -90, {0.25f, 0.1f, 0.75f, 0.9f}},
+        {R"("AreaModel": 2, "RotateAngle": 90.5, )" + stored, 2, 90, {0.1f, 0.25f, 0.9f, 0.75f}},
+        // Beyond 32 bits or of another type: no turn.
+        {R"("AreaModel": 2, "RotateAngle": 4294967386, )" + stored, 2, 0, {0.25f, 0.1f, 0.75f, 0.9f}},
+        {R"("AreaModel": 2, "RotateAngle": "90", )" + stored, 2, 0, {0.25f, 0.1f, 0.75f, 0.9f}},
+        // The stored fractions held within the tablet.
+        {R"("AreaModel": 3, "RotateAngle": 90, "Left": -0.5, "Top": 0.1, "Right": 1e39, "Bottom": 0.9)", 3, 90,
+         {0.1f, 0.0f, 0.9f, 1.0f}},
+        // The whole tablet, turned.
+        {R"("AreaModel": 0, "RotateAngle": 270, )" + whole, 0, 270, {0, 0, 1, 1}},
+        {R"("AreaModel": 2147483648, "RotateAngle": 45, )" + whole, 0, 45, {0, 0, 1, 1}},
+    };
+    const QPointF pens[] = {{0.375, 0.3}, {0.625, 0.5}, {0.5, 0.8}, {0.3, 0.7}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.members);
+        LoadBoth(row.members);
+        sUIAreaConfig area;
+        ASSERT_TRUE(IEKeySetting::GetAreaConfig(QString::fromLatin1(DriverTest::kDev), area));
+        EXPECT_EQ(area.AreaModel, row.mode);
+        EXPECT_EQ(area.RotateAngle, row.angle) << "the application";
+        EXPECT_EQ(Drv::ZEKConfig::GetRotateAngle(QString::fromLatin1(DriverTest::kDev)), row.angle) << "the driver";
+        const ZQX::RECTF shown = ZAreaFrame::ToPicture(area);
+        EXPECT_NEAR(shown.left, row.shown.left, 1e-6);
+        EXPECT_NEAR(shown.top, row.shown.top, 1e-6);
+        EXPECT_NEAR(shown.right, row.shown.right, 1e-6);
+        EXPECT_NEAR(shown.bottom, row.shown.bottom, 1e-6);
+        for (const QPointF& pen : pens) {
+            const QPointF page = PageMaps(area, pen), driver = DriverMaps(pen);
+            EXPECT_NEAR(driver.x(), page.x(), 0.005) << pen.x() << ", " << pen.y();
+            EXPECT_NEAR(driver.y(), page.y(), 0.005) << pen.x() << ", " << pen.y();
         }
     }
 }

@@ -242,6 +242,8 @@ TEST_F(FacadeTest, TabletAreaInTheScreensProportions)
         {"turned", 32000, 20000, 90, 0, 1, 1920, {0.32422f, 0.67578f, 0, 1}},
         {"half the screen", 32000, 20000, 0, 0, 0.5f, 1920, {0.22222f, 0.77778f, 0, 1}},
         {"turned upside down", 32000, 20000, 180, 0, 1, 1920, {0, 1, 0.05f, 0.95f}},
+        {"turned by no quarter", 32000, 20000, 45, 0, 1, 1920, {0, 1, 0.05f, 0.95f}},
+        {"turned by -90", 32000, 20000, -90, 0, 1, 1920, {0, 1, 0.05f, 0.95f}},
         {"device without size", 0, 20000, 0, 0, 1, 1920, untouched},
         {"empty screen part", 32000, 20000, 0, 0.5f, 0.5f, 1920, untouched},
         {"display without width", 32000, 20000, 0, 0, 1, 0, untouched},
@@ -326,6 +328,22 @@ TEST_F(FacadeTest, CalibrationIsStoredOnlyWhenItFits)
     Reread();
     EXPECT_EQ(IEKeySetting::Root()["CUS_A"]["CalibrateParam"].size(), 0u);
     EXPECT_EQ(Sent(), (std::vector<int>{7, 4}));
+
+    // The tablet turned by no quarter, as stored: the points belong to no
+    // targets, and nothing is stored.
+    for (int angle : {45, -90, 360}) {
+        m_driver.Clear();
+        sUIAreaConfig area;
+        DevInterface::GetAreaConfig(area);
+        area.RotateAngle = angle;
+        DevInterface::UsingConfig(area);
+        EXPECT_EQ(Sent(), std::vector<int>{4}) << "the turn, announced";
+        m_driver.Clear();
+        EXPECT_FALSE(DevInterface::SaveCalibrate(points)) << angle;
+        Deliver();
+        EXPECT_TRUE(Sent().empty()) << angle;
+        EXPECT_EQ(IEKeySetting::Root()["CUS_A"]["CalibrateParam"].size(), 0u) << angle;
+    }
 }
 
 TEST_F(FacadeTest, PenOptionsAndQueriesMailOnlyWhenTheyApply)

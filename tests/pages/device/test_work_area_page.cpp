@@ -87,6 +87,49 @@ TEST_F(WorkAreaPage, CustomModeOfTheWholeAreaShowsZeroesAndOnes)
     EXPECT_EQ(page->AreaModeCombo()->GetCurSel(), 2);
 }
 
+// A mode other than the whole tablet and the display's proportions is the
+// custom area of the stored fractions, and an angle of no quarter turn selects
+// no rotation and turns nothing: the page shows the area that the driver maps,
+// and leaves the record as it is.
+TEST_F(WorkAreaPage, AModeOrAngleOfNoOptionShowsTheStoredFractions)
+{
+    const struct {
+        int mode;
+        int angle;
+        ZQX::RECTF shown;
+    } rows[] = {
+        {3, 0, {0.25f, 0.1f, 0.75f, 0.9f}},
+        {3, 45, {0.25f, 0.1f, 0.75f, 0.9f}},
+        {-1, 90, {0.1f, 0.25f, 0.9f, 0.75f}},
+        {2, 360, {0.25f, 0.1f, 0.75f, 0.9f}},
+        {2147483647, 2147483647, {0.25f, 0.1f, 0.75f, 0.9f}},
+        {-2147483647 - 1, -2147483647 - 1, {0.25f, 0.1f, 0.75f, 0.9f}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::to_string(row.mode) + ", " + std::to_string(row.angle));
+        sUIAreaConfig cfg;
+        cfg.AreaModel = row.mode;
+        cfg.RotateAngle = row.angle;
+        cfg.Left = 0.25f, cfg.Top = 0.1f, cfg.Right = 0.75f, cfg.Bottom = 0.9f;
+        auto page = Page(cfg);
+        EXPECT_EQ(page->AreaModeCombo()->GetCurSel(), 2);
+        EXPECT_TRUE(EditsShown(*page));
+        for (int angle : {0, 90, 180, 270})
+            EXPECT_EQ(Option(*page, QStringLiteral("COptionUI_Rotate%1").arg(angle))->IsSelected(), angle == row.angle)
+                << angle;
+        const ZQX::RECTF shown = page->MappingUI()->GetRatioRectF();
+        EXPECT_NEAR(shown.left, row.shown.left, 1e-6);
+        EXPECT_NEAR(shown.top, row.shown.top, 1e-6);
+        EXPECT_NEAR(shown.right, row.shown.right, 1e-6);
+        EXPECT_NEAR(shown.bottom, row.shown.bottom, 1e-6);
+        const sUIAreaConfig stored = Stored();
+        EXPECT_EQ(stored.AreaModel, row.mode);
+        EXPECT_EQ(stored.RotateAngle, row.angle);
+        EXPECT_EQ(stored.Left, 0.25f);
+        EXPECT_EQ(stored.Bottom, 0.9f);
+    }
+}
+
 TEST_F(WorkAreaPage, RotatingInScreenRatioModeRefitsAndTurnsThePicture)
 {
     sUIAreaConfig cfg;

@@ -61,9 +61,9 @@ TEST(MuxFuncClass, JsonForms)
     sMuxFuncClass_Mouse mouse;
     EXPECT_EQ(mouse.ToJson()["ModifyKeyForMouse"].asInt(), 1);
     EXPECT_EQ(mouse.ToJson()["MuxFuncClass"].asInt(), 3);
-    // Beyond 16 bits: no modifier, not the low bits.
+    // Cut to its 16 bits.
     EXPECT_TRUE(mouse.InitWithJson(Parse(R"({"MuxFuncClass": 3, "ModifyKeyForMouse": 65542})")));
-    EXPECT_EQ(mouse.ModifyKeyForMouse, 0);
+    EXPECT_EQ(mouse.ModifyKeyForMouse, 6);
 
     sKeyCode code;
     code.ModifyKey = 3;

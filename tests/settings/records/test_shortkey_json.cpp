@@ -92,11 +92,27 @@ TEST(ShortkeyJson, ReadingEdgeCases)
         EXPECT_EQ(k.ToJson()["EKFunc"].asUInt64(), 2147483648ull);
     }
 
-    // A mask beyond 16 bits is none, not its low bits.
-    Json::Value mask = Parse(R"({"CombKeyMask": 65537, "ModifyKeyForMouse": 65538, "Keys": null})");
-    k.InitWithJson(mask);
-    EXPECT_EQ(k.CombKeyMask, 0);
-    EXPECT_EQ(k.ModifyKeyForMouse, 0);
+    // The kind keeps its low 32 bits, a mask its low 16; a number beyond
+    // 64 bits reads as absent.
+    const struct {
+        const char* text;
+        uint32_t kind;
+        uint16_t comb;
+        uint16_t mouse;
+    } cut[] = {
+        { R"({"CombKeyMask": 65537, "ModifyKeyForMouse": 65538, "Keys": null})", 0, 1, 2 },
+        { R"({"EKFunc": 4294967297, "CombKeyMask": -1, "ModifyKeyForMouse": 131080.9})", 1, 0xFFFF, 8 },
+        { R"({"EKFunc": -2147483649, "CombKeyMask": 4294967298, "ModifyKeyForMouse": -65535})", 0x7FFFFFFF, 2, 1 },
+        { R"({"EKFunc": 9223372036854775807, "CombKeyMask": -9223372036854775808})", 0xFFFFFFFF, 0, 0 },
+        { R"({"EKFunc": 9223372036854775808, "CombKeyMask": 1e19, "ModifyKeyForMouse": -1e19})", 0, 0, 0 },
+    };
+    for (const auto& c : cut) {
+        Json::Value v = Parse(c.text);
+        k.InitWithJson(v);
+        EXPECT_EQ(k.EKFunc, c.kind) << c.text;
+        EXPECT_EQ(k.CombKeyMask, c.comb) << c.text;
+        EXPECT_EQ(k.ModifyKeyForMouse, c.mouse) << c.text;
+    }
     EXPECT_TRUE(k.Keys.empty());
     EXPECT_TRUE(k.ToJson()["Keys"].isNull());
 }

@@ -1,3 +1,4 @@
+#include "settings/records/OptionBits.h"
 #include "settings/records/sUITabletConfig.h"
 
 #include <gtest/gtest.h>
@@ -41,6 +42,11 @@ TEST(TabletConfig, OptionBits)
         t.Enable(sUITabletConfig::emTabFuncOpt(opt), false);
         EXPECT_EQ(t.TabFuncOpts, ~bits[opt]) << opt;
     }
+    // A device without "TabFuncOpts": express keys, strip keys, dials, media
+    // keys and the touch screen on.
+    using T = sUITabletConfig;
+    EXPECT_EQ(OptionBits::TabletDefault(), T::OptBit(T::TabOpt_HKey) | T::OptBit(T::TabOpt_SKey)
+                  | T::OptBit(T::TabOpt_MKey) | T::OptBit(T::TabOpt_Multimedia) | T::OptBit(T::TabOpt_TouchScreen));
     for (int opt : { -1, 8, 31, 32 }) {
         sUITabletConfig t;
         t.TabFuncOpts = 0xFFFFFFFF;

@@ -249,12 +249,15 @@ TEST_F(StorePen, AreaMappingRead)
         {R"({"AreaModel": 2.0, "Left": 0.25})", 0, 0, 1, 0, 1, 0},
         {R"({"AreaModel": 1, "Left": 0.25, "ScreenNum": -1})", -1, 0.25f, 1, 0, 1, 1},
         {R"({"AreaModel": 2, "Left": "0.5", "ScreenNum": "x"})", 0, 0, 1, 0, 1, 2},
-        // A mode of none of the three reads as the whole tablet.
+        // Any other mode as stored, with the stored fractions; beyond 32
+        // bits, absent: the whole tablet.
+        {R"({"AreaModel": 3, "Left": 0.25})", 0, 0.25f, 1, 0, 1, 3},
+        {R"({"AreaModel": -1, "Left": 0.25})", 0, 0.25f, 1, 0, 1, -1},
+        {R"({"AreaModel": 2147483647, "Left": 0.25})", 0, 0.25f, 1, 0, 1, 2147483647},
+        {R"({"AreaModel": -2147483648, "Left": 0.25})", 0, 0.25f, 1, 0, 1, -2147483647 - 1},
         {R"({"AreaModel": 2147483648, "Left": 0.25})", 0, 0, 1, 0, 1, 0},
         {R"({"AreaModel": -2147483649, "Left": 0.25})", 0, 0, 1, 0, 1, 0},
         {R"({"AreaModel": 9223372036854775808, "Left": 0.25})", 0, 0, 1, 0, 1, 0},
-        {R"({"AreaModel": 3, "Left": 0.25})", 0, 0, 1, 0, 1, 0},
-        {R"({"AreaModel": -1, "Left": 0.25})", 0, 0, 1, 0, 1, 0},
         // The tablet's fractions held within 0 to 1, reals only.
         {R"({"AreaModel": 2, "Left": -0.1, "Right": 1e39, "Top": 1, "Bottom": 0.5})", 0, 0, 1, 0, 0.5f, 2},
     };
