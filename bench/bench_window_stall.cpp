@@ -54,6 +54,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -529,19 +530,21 @@ private:
         if (!m_hand.Open(display))
             return Fail(QStringLiteral("no connection to the virtual display"));
         // What the application's sampling of its window's thread costs it
-        // while idle, per 100 ms: the least that thread ran in 100 ms over
-        // 3 s (on a busy machine the sampling alone may come near the
-        // rule's tenth of a core).
-        m_samplingMs = 1e9;
+        // while idle, per 100 ms: the median of what that thread ran in
+        // 100 ms over 3 s (on a busy machine the sampling alone may come
+        // near the rule's tenth of a core).
+        std::vector<double> ran;
         double main0 = MainThreadMs();
         for (int i = 0; i < 30; ++i) {
             QElapsedTimer slept;
             slept.start();
             QThread::msleep(100);
             const double main = MainThreadMs();
-            m_samplingMs = std::min(m_samplingMs, (main - main0) * 100 / double(std::max<qint64>(1, slept.elapsed())));
+            ran.push_back((main - main0) * 100 / double(std::max<qint64>(1, slept.elapsed())));
             main0 = main;
         }
+        std::nth_element(ran.begin(), ran.begin() + ran.size() / 2, ran.end());
+        m_samplingMs = ran[ran.size() / 2];
         std::fprintf(stderr, "the application's sampling: %.1f ms of CPU per 100 ms\n", m_samplingMs);
         return Quiet() && ShowWindow() && Sim({"clock", "fixed", "1000000"}) && Quiet();
     }
