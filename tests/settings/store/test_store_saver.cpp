@@ -83,6 +83,8 @@ TEST_F(StoreSaverTest, ASaveOnAThreadThatHoldsTheTreeIsNotBlocked)
 // A request made while a save runs is served by one more save, begun after
 // it: its answer comes once that save has written the file, not with the
 // save under way, which may have read the tree before the request's change.
+// (A save whose text the file holds already writes nothing: a change comes
+// once the first save has made its text, before the next begins.)
 TEST_F(StoreSaverTest, ARequestWhileASaveRunsGetsOneMoreSave)
 {
     Load(R"({"DEV": {"k": 1}})");
@@ -92,7 +94,11 @@ TEST_F(StoreSaverTest, ARequestWhileASaveRunsGetsOneMoreSave)
     {
         StoreLockHolder other;
         ASSERT_TRUE(other.Locked());
-        StoreSaver::Request([&](bool ok) { first = ok ? IEKeySetting::SettingsFileWrites() - before : 0; });
+        StoreSaver::Request([&](bool ok) {
+            first = ok ? IEKeySetting::SettingsFileWrites() - before : 0;
+            IEKeySetting::TreeGuard guard(IEKeySetting::TreeMutex());
+            IEKeySetting::Root()["DEV"]["k"] = 2;
+        });
         ASSERT_TRUE(TestHelper::WaitUntil([] { return StoreSaver::Saving(); }));
         StoreSaver::Request([&](bool ok) { second = ok ? IEKeySetting::SettingsFileWrites() - before : 0; });
         other.Release();
@@ -101,6 +107,7 @@ TEST_F(StoreSaverTest, ARequestWhileASaveRunsGetsOneMoreSave)
     EXPECT_EQ(first.load(), 1) << "writes when the first request was answered";
     EXPECT_EQ(second.load(), 2) << "writes when the second request was answered";
     EXPECT_EQ(IEKeySetting::SettingsFileWrites() - before, 2);
+    EXPECT_EQ(Parse(ReadAll(FilePath()).constData()), Parse(R"({"DEV": {"k": 2}})"));
 }
 
 namespace {
