@@ -10,7 +10,8 @@
 // (the thread was away from its event loop meanwhile). A stall counts from
 // the action until the window's thread waits in its event loop again: the
 // longest such gap from the action on, until both programs are idle
-// (neither busy a tenth of a core over 100 ms, for 1.5 s).
+// (neither busy a tenth of a core over 100 ms, for 1.5 s; the application's
+// sampling, measured while it is idle, is not counted).
 //
 // Actions, in this order on each case's programs: the first connect (a plug
 // of the tablet, whose settings the application completes and saves), a dial
@@ -53,6 +54,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -303,8 +305,16 @@ public:
     }
     bool Ok() const { return m_ok; }
     const QString& Error() const { return m_error; }
+    // Names a step that did not come to its end; false.
+    bool Fail(const QString& why)
+    {
+        m_error = why;
+        return false;
+    }
 
-    // Until both programs are idle for `quietMs`: the action's end.
+    // Until both programs are idle for `quietMs`: the action's end. The
+    // application's own sampling of its window's thread is not counted
+    // (its CPU while idle, measured at the start).
     bool Quiet(int quietMs = 1500)
     {
         const qint64 driver = DriverPid();
@@ -312,12 +322,21 @@ public:
         t.start();
         qint64 busyUntil = 0;
         double app0 = BenchRunMs(m_app.processId()), drv0 = BenchRunMs(driver);
+        double appBusy = 0, drvBusy = 0;
         while (t.elapsed() - busyUntil < quietMs) {
             if (t.elapsed() > kWaitMs)
-                return false;
+                return Fail(QStringLiteral("never idle: the last 100 ms busy, the application %1 ms (%2 of them its "
+                                           "sampling), the driver %3 ms")
+                                .arg(appBusy, 0, 'f', 1)
+                                .arg(m_samplingMs, 0, 'f', 1)
+                                .arg(drvBusy, 0, 'f', 1));
+            QElapsedTimer slept;
+            slept.start();
             QThread::msleep(100);
             const double app = BenchRunMs(m_app.processId()), drv = BenchRunMs(driver);
-            if (app - app0 >= 10 || drv - drv0 >= 10)
+            appBusy = app - app0;
+            drvBusy = drv - drv0;
+            if (appBusy - m_samplingMs * double(slept.elapsed()) / 100 >= 10 || drvBusy >= 10)
                 busyUntil = t.elapsed();
             app0 = app;
             drv0 = drv;
@@ -385,9 +404,12 @@ public:
         return m_shown;
     }
     // The window shown, as a second start shows it (the program hides it
-    // when it loses the focus).
+    // when it loses the focus). The mail turns a shown window away: it is
+    // sent only when none is shown.
     bool ShowWindow()
     {
+        if (m_hand.Find("Pellan Tablet"))
+            return true;
         Json::Value show(Json::objectValue);
         show["cmd"] = 760000;
         ZLocalMail::SendMail(AppConfig::GetMail_CfgApp(), show, 5000);
@@ -395,7 +417,7 @@ public:
         t.start();
         while (!m_hand.Find("Pellan Tablet")) {
             if (t.elapsed() > kWaitMs)
-                return false;
+                return Fail(QStringLiteral("the window was not shown"));
             QThread::msleep(50);
         }
         return true;
@@ -408,12 +430,6 @@ public:
     void Shot(const char* name) { m_hand.Shot(m_display, QString::number(m_entries) + "_" + name); }
 
 private:
-    bool Fail(const QString& why)
-    {
-        m_error = why;
-        return false;
-    }
-
     // The case's driver: the program of its bundle (the application starts
     // it apart from itself).
     qint64 DriverPid()
@@ -446,7 +462,8 @@ private:
         t.start();
         while (LogCount(what) < count) {
             if (t.elapsed() > kWaitMs)
-                return false;
+                return Fail(QStringLiteral("the driver's log holds %1 of %2 times %3")
+                                .arg(LogCount(what)).arg(count).arg(QLatin1String(what)));
             QThread::msleep(20);
         }
         return true;
@@ -512,15 +529,30 @@ private:
         }
         if (!m_hand.Open(display))
             return Fail(QStringLiteral("no connection to the virtual display"));
-        // The window, as a second start shows it, once the start is over
-        // (which hides it).
-        if (!Quiet())
-            return Fail(QStringLiteral("the programs did not come to rest"));
-        if (!ShowWindow())
-            return Fail(QStringLiteral("the window was not shown"));
-        if (!Sim({"clock", "fixed", "1000000"}))
-            return Fail(QStringLiteral("no simulation channel"));
-        return Quiet() || Fail(QStringLiteral("the programs did not come to rest"));
+        // What the application's sampling of its window's thread costs it
+        // while idle, per 100 ms: the median of what that thread ran in
+        // 100 ms over 3 s (on a busy machine the sampling alone may come
+        // near the rule's tenth of a core).
+        std::vector<double> ran;
+        double main0 = MainThreadMs();
+        for (int i = 0; i < 30; ++i) {
+            QElapsedTimer slept;
+            slept.start();
+            QThread::msleep(100);
+            const double main = MainThreadMs();
+            ran.push_back((main - main0) * 100 / double(std::max<qint64>(1, slept.elapsed())));
+            main0 = main;
+        }
+        std::nth_element(ran.begin(), ran.begin() + ran.size() / 2, ran.end());
+        m_samplingMs = ran[ran.size() / 2];
+        std::fprintf(stderr, "the application's sampling: %.1f ms of CPU per 100 ms\n", m_samplingMs);
+        return Quiet() && ShowWindow() && Sim({"clock", "fixed", "1000000"}) && Quiet();
+    }
+    // The time the application's window's thread ran, in ms.
+    double MainThreadMs() const
+    {
+        QFile stat(QStringLiteral("/proc/%1/task/%1/schedstat").arg(m_app.processId()));
+        return stat.open(QIODevice::ReadOnly) ? stat.readAll().split(' ').value(0).toDouble() / 1e6 : 0;
     }
     bool WaitForLogNow(const char* what) const { return LogCount(what) > 0; }
 
@@ -530,7 +562,8 @@ private:
             return false;
         QString wire, error;
         Json::Value request;
-        return ZSimCommandLine::Parse(args, wire, request, error) && ZSimClient::IsOk(m_sim.Call(wire, request, 20000));
+        return (ZSimCommandLine::Parse(args, wire, request, error) && ZSimClient::IsOk(m_sim.Call(wire, request, 20000)))
+            || Fail(QStringLiteral("the simulation channel refused: ") + args.join(QLatin1Char(' ')));
     }
 
     int m_entries = 0;
@@ -548,6 +581,7 @@ private:
     int m_hides = 0;
     bool m_ok = false;
     QString m_error;
+    double m_samplingMs = 0;   // the application's CPU per 100 ms while idle
 };
 
 enum Action { FirstConnect, DialStepAction, QuickTurn, KeyEdit };
@@ -632,11 +666,13 @@ void BM_WindowStall(benchmark::State& state)
                        return true;
                    });
             w.Shot("edit4");
-            ok = ok && stall.writes > 0;
+            if (ok && stall.writes == 0)
+                ok = w.Fail(QStringLiteral("the edit landed no write"));
             break;
         }
         if (!ok) {
-            state.SkipWithError("the action did not come to an end (or, for the edit, landed no write)");
+            const std::string why = "the action did not come to an end: " + w.Error().toStdString();
+            state.SkipWithError(why.c_str());
             return;
         }
         state.SetIterationTime(stall.ms / 1e3);
