@@ -192,9 +192,7 @@ TEST_F(DevSettingPage, OpeningPlacesAndFillsThePopup)
     ZDevSettingPage* page = Open();
     EXPECT_TRUE(page->isVisible());
     EXPECT_EQ(page->pos(), QPoint(1000 - 293 - 12, (670 - 565) / 2 - 42));
-    EXPECT_EQ(Text("ZLableUI_DevVer"), ZTextConvert::GetCurLangName() == "CN"
-                                           ? QStringLiteral("固件版本：CUS_A_1.2.3")
-                                           : QStringLiteral("Firmware version: CUS_A_1.2.3"));
+    EXPECT_EQ(Text("ZLableUI_DevVer"), ZTextConvert::Text(QStringLiteral("固件版本：")) + "CUS_A_1.2.3");
     EXPECT_TRUE(Shown("ZButtonUI_Calibration"));
     EXPECT_TRUE(Shown("ZButtonUI_OSD"));
     EXPECT_TRUE(Shown("ZBoxUI_Pressure"));
