@@ -60,27 +60,28 @@ set(PELLAN_UNITY_SKIP
   settings/catalog/IDevLayout.cpp                   # Root, g_generation (IDevCfg)
   settings/records/MuxFuncClass.cpp                 # Tr (KeyFuncText)
   model/ZSystemSetting.cpp                          # PathOverride (ZPenList)
-  model/ZVirtualDevice.cpp                            # U8 (DevInterface)
-  common/files/ZOwnNames.cpp                          # IsLetterOrDigit (ZLandingRecord), kLetters (KBTable)
-  common/files/ZLandingRecord.cpp                     # PathOf (ZBadFile), Text (ZLocalMail_QT)
-  common/base/ZJsonKeeps.cpp                          # HoldsNothing (ZUserFile)
-  common/files/ZFileNotice.cpp                        # State (ZCmd)
-  common/text/ZJsonLex.cpp                            # ValueStart (ZJsonScan)
-  settings/store/EKApps.cpp                           # Find (NumberRanges), PenMember (IEKeySettingPen)
-  settings/store/EKTree.cpp                           # Utf8 (sUIShortkeyInfo)
-  platform/PlatformDisplays.cpp                       # S, State (ZEventPost_Sim)
-  platform/linux/PrivateFolder.cpp                    # Home (PlatformFolders)
-  platform/sim/ZDistNotify_Sim.cpp                    # g_mutex (PlatformApp)
-  platform/linux/PlatformTranslucency.cpp             # Reset (PlatformSession, PlatformWindows_Sim)
-  platform/sim/PlatformWindows_Sim.cpp                # Reset (PlatformSession, PlatformTranslucency)
-  platform/linux/MacKeyToKeysym.cpp                     # X11's macros (None, Bool, Status, ...)
-  platform/linux/PlatformNativeEvents.cpp               # X11's macros
-  platform/linux/ZX11HotKeys.cpp                        # X11's macros
-  tests/model/test_x11_hot_keys.cpp                     # X11's macros
-  tests/model/test_hot_keys.cpp                         # X11's macros
-  tests/app/shell/test_shell_window.cpp                 # X11's macros
-  tests/pages/keys/test_dial_setting_page.cpp           # X11's macros
-  tests/common/files/test_ZBadFile.cpp                  # Names (test_ZUserFile)
+  model/ZVirtualDevice.cpp                          # U8 (DevInterface)
+  app/ZDevListPage.cpp                              # kCellGap (MainWindow_AppBar)
+  common/files/ZOwnNames.cpp                        # IsLetterOrDigit (ZLandingRecord), kLetters (KBTable)
+  common/files/ZLandingRecord.cpp                   # PathOf (ZBadFile), Text (ZLocalMail_QT)
+  common/base/ZJsonKeeps.cpp                        # HoldsNothing (ZUserFile)
+  common/files/ZFileNotice.cpp                      # State (ZCmd)
+  common/text/ZJsonLex.cpp                          # ValueStart (ZJsonScan)
+  settings/store/EKApps.cpp                         # Find (NumberRanges), PenMember (IEKeySettingPen)
+  settings/store/EKTree.cpp                         # Utf8 (sUIShortkeyInfo)
+  platform/PlatformDisplays.cpp                     # S, State (ZEventPost_Sim)
+  platform/linux/PrivateFolder.cpp                  # Home (PlatformFolders)
+  platform/sim/ZDistNotify_Sim.cpp                  # g_mutex (PlatformApp)
+  platform/linux/PlatformTranslucency.cpp           # Reset (PlatformSession, PlatformWindows_Sim)
+  platform/sim/PlatformWindows_Sim.cpp              # Reset (PlatformSession, PlatformTranslucency)
+  platform/linux/MacKeyToKeysym.cpp                 # X11's macros (None, Bool, Status, ...)
+  platform/linux/PlatformNativeEvents.cpp           # X11's macros
+  platform/linux/ZX11HotKeys.cpp                    # X11's macros
+  tests/model/test_x11_hot_keys.cpp                 # X11's macros
+  tests/model/test_hot_keys.cpp                     # X11's macros
+  tests/app/shell/test_shell_window.cpp             # X11's macros
+  tests/pages/keys/test_dial_setting_page.cpp       # X11's macros
+  tests/common/files/test_ZBadFile.cpp              # Names (test_ZUserFile)
   driver/sys/AppConfig.cpp                          # g_lock (ITabletEvent, ZAppStatu, ZDevLayout)
   driver/tablet/ZTabletMails.cpp                    # Utf8 (ZUser)
   driver/translate/ITabletEvent.cpp                 # g_lock (ZAppStatu, AppConfig, ZDevLayout)
@@ -104,6 +105,7 @@ set(PELLAN_UNITY_SKIP
   tests/app/test_numbers_with_driver.cpp            # PrintTo (test_settings_reach_the_driver, test_hostile_data_folder), kTablet (test_settings_reach_the_driver, test_unplug_with_driver, test_user_paths)
   tests/app/test_settings_reach_the_driver.cpp      # PrintTo (test_numbers_with_driver, test_hostile_data_folder), Row (test_hostile_data_folder), Rows (test_hostile_data_folder), kTablet (test_unplug_with_driver, test_user_paths, test_numbers_with_driver)
   tests/app/test_unplug_with_driver.cpp             # kTablet (test_settings_reach_the_driver, test_user_paths, test_numbers_with_driver)
+  tests/app/test_user_paths.cpp                     # kTablet (test_user_files_with_driver)
   tests/common/base/test_jsonread.cpp               # Parse (test_ZTestCfg, test_AppConfig, test_jsonkeeps)
   tests/common/base/test_textdiff.cpp               # Bytes (test_str_coding, test_md5, test_memery)
   tests/common/bus/test_cmd.cpp                     # Names (test_ZLogFile, test_display, test_ZBadFile)
