@@ -128,6 +128,8 @@ set(PELLAN_UNITY_SKIP
   tests/driver/test_ZTranslatePen.cpp               # F (test_ZTranslate, test_ITabletEvent)
   tests/driver/test_driver_reports.cpp              # Dial (test_ZTranslateDial, test_both_readers), Node (test_ZTabletObj), Pen (test_ZTabletParse), kPhotoshop (test_ZTranslate)
   tests/driver/test_sEKInfo.cpp                     # Parse (test_ZTabletParse, test_AppConfig)
+  tests/driver/test_both_readers.cpp                # the settings records, whose names `using namespace Drv` of the files before it makes ambiguous
+  tests/driver/test_driver_process.cpp              # the settings records, whose names `using namespace Drv` of the files before it makes ambiguous
   tests/pages/keys/test_dial_func_edit.cpp          # Group (test_dial_setting_page)
   tests/pages/keys/test_key_chord.cpp               # P (test_dev_setting_page)
   tests/pages/keys/test_key_func_edit.cpp           # F (test_key_setting_data)
