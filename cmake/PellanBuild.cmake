@@ -9,6 +9,11 @@ if(PELLAN_SANITIZE)
   add_compile_options(-fsanitize=${PELLAN_SANITIZERS} -fno-omit-frame-pointer
                       -fno-sanitize-recover=undefined,float-cast-overflow)
   add_link_options(-fsanitize=${PELLAN_SANITIZERS})
+  # Line tables are all a sanitizer's stack trace needs for its file:line;
+  # full debug info (-g) made the sanitizer build's compiles much slower.
+  # PELLAN_DEBUG_INFO=-g brings back what a debugger shows of variables.
+  set(PELLAN_DEBUG_INFO -g1 CACHE STRING "Debug info level of the sanitizer build")
+  add_compile_options(${PELLAN_DEBUG_INFO})
 endif()
 
 # lld links the large test programs many times faster than the default
@@ -32,6 +37,136 @@ set(PELLAN_PCH_HEADERS
   <QtCore/QString> <QtCore/QByteArray> <QtCore/QVector> <QtCore/QMap> <QtCore/QList>
   <QtCore/QObject> <QtCore/QFile> <QtCore/QDir> <QtCore/QMutex> <QtCore/QThread>
   <json/json.h> <string> <vector> <map> <memory> <functional>)
+
+# Unity builds: a target's sources are compiled a batch at a time, so the
+# headers and templates they share are compiled once per batch rather than
+# once per file. The checks of layers and includes read the sources
+# themselves and are not affected.
+option(PELLAN_UNITY "Compile each target's sources in batches (unity build)" ON)
+set(PELLAN_UNITY_BATCH_SIZE 8 CACHE STRING "Sources compiled together in a unity build")
+
+# Sources compiled alone even in a unity build (paths below the source
+# root): each defines a helper, constant or type of the same name as another
+# file of its target does (named after it, with that file), in an unnamed
+# namespace or static, which would clash or overload in one batch. A new
+# clash is mended here, or by a rename where that is small.
+set(PELLAN_UNITY_SKIP
+  platform/linux/ZShmSegment.cpp                    # SystemError (ZFileLock)
+  platform/sim/ZEventRecorder.cpp                   # S (ZEventPost_Sim)
+  platform/sim/ZSimHub.cpp                          # kPenChar, kCmdChar (ZBleCentral_Sim)
+  common/sys/ZPublicFuncs.cpp                       # ClampToInt (ZGlobal)
+  common/text/ZStrCoding.cpp                        # UpToZero (ZGlobal)
+  common/text/ZTextConvert.cpp                      # Member (AppConfig)
+  settings/catalog/IDevLayout.cpp                   # Root, g_generation (IDevCfg)
+  settings/records/MuxFuncClass.cpp                 # Tr (KeyFuncText)
+  model/ZSystemSetting.cpp                          # PathOverride (ZPenList)
+  model/ZVirtualDevice.cpp                          # U8 (DevInterface)
+  app/ZDevListPage.cpp                              # kCellGap (MainWindow_AppBar)
+  common/files/ZOwnNames.cpp                        # IsLetterOrDigit (ZLandingRecord), kLetters (KBTable)
+  common/files/ZLandingRecord.cpp                   # PathOf (ZBadFile), Text (ZLocalMail_QT)
+  common/base/ZJsonKeeps.cpp                        # HoldsNothing (ZUserFile)
+  common/files/ZFileNotice.cpp                      # State (ZCmd)
+  common/text/ZJsonLex.cpp                          # ValueStart (ZJsonScan)
+  settings/store/EKApps.cpp                         # Find (NumberRanges), PenMember (IEKeySettingPen)
+  settings/store/EKTree.cpp                         # Utf8 (sUIShortkeyInfo)
+  platform/PlatformDisplays.cpp                     # S, State (ZEventPost_Sim)
+  platform/linux/PrivateFolder.cpp                  # Home (PlatformFolders)
+  platform/sim/ZDistNotify_Sim.cpp                  # g_mutex (PlatformApp)
+  platform/linux/PlatformTranslucency.cpp           # Reset (PlatformSession, PlatformWindows_Sim)
+  platform/sim/PlatformWindows_Sim.cpp              # Reset (PlatformSession, PlatformTranslucency)
+  platform/linux/MacKeyToKeysym.cpp                 # X11's macros (None, Bool, Status, ...)
+  platform/linux/PlatformNativeEvents.cpp           # X11's macros
+  platform/linux/ZX11HotKeys.cpp                    # X11's macros
+  tests/model/test_x11_hot_keys.cpp                 # X11's macros
+  tests/model/test_hot_keys.cpp                     # X11's macros
+  tests/app/shell/test_shell_window.cpp             # X11's macros
+  tests/pages/keys/test_dial_setting_page.cpp       # X11's macros
+  tests/common/files/test_ZBadFile.cpp              # Names (test_ZUserFile)
+  driver/sys/AppConfig.cpp                          # g_lock (ITabletEvent, ZAppStatu, ZDevLayout)
+  driver/tablet/ZTabletMails.cpp                    # Utf8 (ZUser)
+  driver/translate/ITabletEvent.cpp                 # g_lock (ZAppStatu, AppConfig, ZDevLayout)
+  driver/translate/ZAppStatu.cpp                    # g_lock (ITabletEvent, AppConfig, ZDevLayout)
+  driver/transport/ZReportQueue.cpp                 # Key (ZEKDocument)
+  pages/device/ZPenShortcutPage.cpp                 # U (ZSeniorSettingPage, ZPressurePage)
+  pages/device/ZSeniorSettingPage.cpp               # U (ZPenShortcutPage, ZPressurePage)
+  pages/keys/ZDialGroupChoice.cpp                   # PanelColour (ZKeyFuncControls, ZDialFuncPanels)
+  pages/keys/ZKeyFuncControls.cpp                   # Argb (ZKeyFuncPanels), HoverColour (ZVKeyboardChoice, ZDialControls), PanelColour (ZDialGroupChoice, ZDialFuncPanels)
+  pages/keys/ZMuxFuncIndexWnd.cpp                   # kSize (ZModWnd)
+  pages/keys/ZPlateShortcutPage.cpp                 # kHideTip (ZKeyPadPage), kTipStyle (ZKeyPadPage_Keys)
+  pages/keys/ZPlateShortcutPage_Status.cpp          # U (ZKeyFuncPanels, ZVKeyboardChoice)
+  pages/keys/ZShowEKeyValueDlg.cpp                  # kClose (ZKeyViewWnd)
+  pages/keys/ZVKeyboardChoice.cpp                   # HoverColour (ZKeyFuncControls, ZDialControls), U (ZPlateShortcutPage_Status, ZKeyFuncPanels)
+  pages/services/ProFeedBackPage.cpp                # kContent (ZSysSettingPage)
+  pages/services/ZPage_NetPlugin.cpp                # kBlack (ZPluginRowParts), kDeleted (ZPage_LocalPlugin)
+  pages/vkeyboard/ZVKeyBoardMngPage.cpp             # RDCode (ZVKeyBoardMngPage_Edit, ZVKeyBoardUI), Rgba (ZVKeyBoardUI)
+  pages/vkeyboard/ZVKeyBoardMngPage_Edit.cpp        # RDCode (ZVKeyBoardMngPage, ZVKeyBoardUI)
+  tests/app/AppWithDriver.cpp                       # kBuiltDriver (test_tablet_process), kBuiltRes (test_tablet_process)
+  tests/app/TextProbe.cpp                           # Fill (test_text_probe)
+  tests/app/test_numbers_with_driver.cpp            # PrintTo (test_settings_reach_the_driver, test_hostile_data_folder), kTablet (test_settings_reach_the_driver, test_unplug_with_driver, test_user_paths)
+  tests/app/test_settings_reach_the_driver.cpp      # PrintTo (test_numbers_with_driver, test_hostile_data_folder), Row (test_hostile_data_folder), Rows (test_hostile_data_folder), kTablet (test_unplug_with_driver, test_user_paths, test_numbers_with_driver)
+  tests/app/test_unplug_with_driver.cpp             # kTablet (test_settings_reach_the_driver, test_user_paths, test_numbers_with_driver)
+  tests/app/test_user_paths.cpp                     # kTablet (test_user_files_with_driver)
+  tests/common/base/test_jsonread.cpp               # Parse (test_ZTestCfg, test_AppConfig, test_jsonkeeps)
+  tests/common/base/test_textdiff.cpp               # Bytes (test_str_coding, test_md5, test_memery)
+  tests/common/bus/test_cmd.cpp                     # Names (test_ZLogFile, test_display, test_ZBadFile)
+  tests/common/bus/test_msg_names.cpp               # its own translation unit beside msg_names_unit
+  tests/common/files/test_dirobj.cpp                # Recorder (test_work_thread), Write (test_filecopy)
+  tests/common/files/test_md5.cpp                   # Bytes (test_str_coding, test_textdiff, test_memery)
+  tests/common/res/test_ZLogFile.cpp                # Names (test_cmd, test_display, test_ZBadFile)
+  tests/common/res/test_ZTestCfg.cpp                # Parse (test_AppConfig, test_jsonread, test_jsonkeeps)
+  tests/common/sys/test_AppConfig.cpp               # Parse (test_ZTestCfg, test_jsonread, test_jsonkeeps)
+  tests/common/sys/test_display.cpp                 # Names (test_cmd, test_ZLogFile, test_ZBadFile)
+  tests/common/sys/test_global.cpp                  # Canonical (test_process_path)
+  tests/common/text/test_str_coding.cpp             # Bytes (test_md5, test_textdiff, test_memery)
+  tests/driver/test_ReportFuzz.cpp                  # Mutate (test_SettingsFuzz, test_MailFuzz), kMutatedRuns (test_SettingsFuzz, test_MailFuzz)
+  tests/driver/test_SettingsFuzz.cpp                # Mutate (test_ReportFuzz, test_MailFuzz), kMutatedRuns (test_ReportFuzz, test_MailFuzz)
+  tests/driver/test_ZEKConfig.cpp                   # Parsed (test_ZEKPatch)
+  tests/driver/test_ZTabletObj.cpp                  # CountBleFailures (test_ZTabletLink), NoOp (test_ZTabletLink), Node (test_driver_reports), g_bleFailures (test_ZTabletLink), g_previousHandler (test_ZTabletLink)
+  tests/driver/test_ZTabletParse.cpp                # Bits (test_both_readers), Parse (test_sEKInfo, test_AppConfig), Pen (test_driver_reports), kCaps (test_ZDevLayout, test_ZTranslateDial), kLayouts (test_ZDevLayout)
+  tests/driver/test_ZTranslate.cpp                  # F (test_ZTranslatePen, test_ITabletEvent), kPhotoshop (test_driver_reports)
+  tests/driver/test_ZTranslateDial.cpp              # Dial (test_driver_reports, test_both_readers), kCaps (test_ZDevLayout, test_ZTabletParse)
+  tests/driver/test_ZTranslatePen.cpp               # F (test_ZTranslate, test_ITabletEvent)
+  tests/driver/test_driver_reports.cpp              # Dial (test_ZTranslateDial, test_both_readers), Node (test_ZTabletObj), Pen (test_ZTabletParse), kPhotoshop (test_ZTranslate)
+  tests/driver/test_sEKInfo.cpp                     # Parse (test_ZTabletParse, test_AppConfig)
+  tests/driver/test_both_readers.cpp                # the settings records, whose names `using namespace Drv` of the files before it makes ambiguous
+  tests/driver/test_driver_process.cpp              # the settings records, whose names `using namespace Drv` of the files before it makes ambiguous
+  tests/pages/keys/test_dial_func_edit.cpp          # Group (test_dial_setting_page)
+  tests/pages/keys/test_key_chord.cpp               # P (test_dev_setting_page)
+  tests/pages/keys/test_key_func_edit.cpp           # F (test_key_setting_data)
+  tests/pages/keys/test_mux_func_index_wnd.cpp      # Dial (test_dial_group_choice)
+  tests/pages/keys/test_plate_shortcut_status.cpp   # Count (test_plate_shortcut_page)
+  tests/pages/vkeyboard/test_vkeyboard_preview.cpp  # K (test_vkeyboard_mng_page)
+  tests/services/download/test_down_item.cpp        # SlowFile (test_down_loader)
+  tests/settings/records/test_dial_record.cpp       # Parse (test_muxfunc, test_tablet_info, test_shortkey_text, test_shortkey_json, test_vkeyboard_records)
+  tests/settings/records/test_muxfunc.cpp           # Parse (test_tablet_info, test_shortkey_text, test_dial_record, test_shortkey_json, test_vkeyboard_records), Tr (test_shortkey_text)
+  tests/settings/records/test_pen_records.cpp       # Key (test_tablet_config)
+  tests/settings/records/test_shortkey_json.cpp     # Comb (test_shortkey_text), Parse (test_muxfunc, test_tablet_info, test_shortkey_text, test_dial_record, test_vkeyboard_records)
+  tests/settings/records/test_shortkey_text.cpp     # Comb (test_shortkey_json), Parse (test_muxfunc, test_tablet_info, test_dial_record, test_shortkey_json, test_vkeyboard_records), Tr (test_muxfunc)
+  tests/settings/records/test_tablet_info.cpp       # Parse (test_muxfunc, test_shortkey_text, test_dial_record, test_shortkey_json, test_vkeyboard_records)
+  tests/settings/store/test_store_apps.cpp          # kDev (test_store_dials, test_store_backup, test_store_keys)
+  tests/settings/store/test_store_backup.cpp        # kDev (test_store_dials, test_store_apps, test_store_keys), kTree (test_store_keys)
+  tests/settings/store/test_store_dials.cpp         # kDev (test_store_apps, test_store_backup, test_store_keys)
+  tests/settings/store/test_store_pen.cpp           # Deliver (test_store_lookup)
+  tests/skin/test_boxes.cpp                         # Wheel (test_list_combo)
+  tests/tools/mailtool/test_mailtool.cpp            # kTool (test_tabletsim_models)
+  )
+
+# Compiles `target` in unity batches, the files of PELLAN_UNITY_SKIP alone.
+function(pellan_unity_build target)
+  if(NOT PELLAN_UNITY)
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES
+    UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${PELLAN_UNITY_BATCH_SIZE})
+  get_target_property(srcs ${target} SOURCES)
+  foreach(src ${srcs})
+    get_filename_component(path "${src}" ABSOLUTE)
+    file(RELATIVE_PATH rel "${PROJECT_SOURCE_DIR}" "${path}")
+    if(rel IN_LIST PELLAN_UNITY_SKIP)
+      set_source_files_properties(${src} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
+endfunction()
 
 # Reruns a target's moc step when its globbed source list changes (the moc
 # step itself only tracks the files it has already seen): a changed list
@@ -83,6 +218,7 @@ function(pellan_glob_library name)
     target_link_libraries(${name} PUBLIC ${ARG_LINK})
     target_compile_options(${name} PRIVATE ${PELLAN_WARNINGS})
     pellan_use_shared_pch(${name})
+    pellan_unity_build(${name})
     pellan_autogen_tracks_sources(${name} ${srcs})
   else()
     add_library(${name} INTERFACE)
