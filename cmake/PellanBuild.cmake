@@ -158,6 +158,9 @@ function(pellan_unity_build target)
   endif()
   set_target_properties(${target} PROPERTIES
     UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${PELLAN_UNITY_BATCH_SIZE})
+  # Test fixtures in unnamed namespaces, batched with other files, are types
+  # of internal linkage used by members of a type of external linkage.
+  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   get_target_property(srcs ${target} SOURCES)
   foreach(src ${srcs})
     get_filename_component(path "${src}" ABSOLUTE)
