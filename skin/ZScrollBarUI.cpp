@@ -1,11 +1,18 @@
 #include "skin/ZScrollBarUI.h"
 
+#include "common/res/ZColorCfg.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 
 #include <algorithm>
 
 QColor ZScrollBarUI::s_dwThumbColor(210, 213, 218);
+
+QColor ZScrollBarUI::AccentThumb()
+{
+    return QColor::fromRgba(ZColorCfg::GetColor(QStringLiteral("ScrollBar_AccentThumb")));
+}
 
 ZScrollBarUI::ZScrollBarUI(emType type, QWidget* parent) : ZControlUI(parent), m_nType(type)
 {

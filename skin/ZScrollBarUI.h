@@ -36,7 +36,9 @@ public:
     QRect m_rcThumbAtPress;
     QRect m_rcLastThumb;
 
-    static QColor s_dwThumbColor;
+    static QColor s_dwThumbColor;   // of a bar without a colour of its own
+    // The skin's thumb of bars that show content out of sight in a page.
+    static QColor AccentThumb();
 
 signals:
     void ValueChanged(ZScrollBarUI* bar, int value);

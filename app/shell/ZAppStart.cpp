@@ -63,15 +63,11 @@ void ZAppStart::PrepareServices()
     AppConfig::Init(ZResLoader::GetJson(QStringLiteral("cfg/AppCfg.json")));
     ZSystemSetting::Init();
     g_nSkinType = ZSystemSetting::GetSkin();
-    if (g_nSkinType != 0) {
-        ZResLoader::SetResRoot(QStringLiteral("skin/UI/"));
-        ZScrollBarUI::s_dwThumbColor = QColor(0x44, 0x44, 0x48);
-    } else {
-        ZResLoader::SetResRoot(QStringLiteral("skin/UI_light/"));
-        ZScrollBarUI::s_dwThumbColor = QColor(0xD2, 0xD5, 0xDA);
-    }
+    ZResLoader::SetResRoot(g_nSkinType != 0 ? QStringLiteral("skin/UI/") : QStringLiteral("skin/UI_light/"));
     // The bare name first; the archive reader falls back to the skin root.
     ZColorCfg::Init(ZResLoader::GetJson(QStringLiteral("Color.json")));
+    // A thumb that shows where the view lies.
+    ZScrollBarUI::s_dwThumbColor = QColor::fromRgba(ZColorCfg::GetColor(QStringLiteral("ScrollBar_Thumb")));
     ZUI::SetToolTipColours(QColor::fromRgba(ZColorCfg::GetColor(QStringLiteral("ToolTip_BK"))),
                            QColor::fromRgba(ZColorCfg::GetColor(QStringLiteral("ToolTip_Text"))));
     ZTestCfg::Init();

@@ -77,7 +77,7 @@ ZAppListDlg::ZAppListDlg(QWidget* parent) : ZControlUI(parent)
     m_pAppList->SetInset(ZQX::RECT{17, 0, 5, 0});
     m_pAppList->EnableScroll(true, false);
     if (ZScrollBarUI* bar = m_pAppList->m_pVScrollBar) {
-        bar->m_clrThumb = QColor::fromRgba(0xFF9A4829);
+        bar->m_clrThumb = ZScrollBarUI::AccentThumb();
         bar->m_szThumbRound = ZQX::SIZE{5, 5};
     }
     stack->Add(m_pAppList);

@@ -236,7 +236,7 @@ void ZDevSettingPage::Build()
     m_pBody->EnableScroll(true, false);
     frame->Add(m_pBody);
     if (ZScrollBarUI* bar = m_pBody->GetScrollBar()) {
-        bar->m_clrThumb = QColor(154, 72, 41);
+        bar->m_clrThumb = ZScrollBarUI::AccentThumb();
         bar->m_szThumbRound = ZQX::SIZE(5, 5);
         // The bar's room stays when the list shows whole: the cards keep
         // off the frame's right border either way.

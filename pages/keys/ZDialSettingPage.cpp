@@ -122,7 +122,7 @@ ZVBoxUI* ZDialSettingPage::BuildBody()
     m_pBody->EnableScroll(true, false);
     // The thumb is the only sign of the settings above: it stands out.
     if (ZScrollBarUI* bar = m_pBody->GetScrollBar())
-        bar->m_clrThumb = QColor::fromRgba(ZColorCfg::GetColor(QStringLiteral("ScrollBar_AccentThumb")));
+        bar->m_clrThumb = ZScrollBarUI::AccentThumb();
     m_pBody->EnableTransmitMousePressEvent(false);
     auto add = [this](ZControlUI* c) {
         m_pBody->Add(c);

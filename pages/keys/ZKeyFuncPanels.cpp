@@ -42,7 +42,7 @@ ZVBoxUI* ZKeyFuncPanels::BuildBody()
     m_pBody->EnableScroll(true, false);
     if (ZScrollBarUI* bar = m_pBody->m_pVScrollBar) {
         bar->setFixedWidth(12);
-        bar->m_clrThumb = QColor::fromRgba(0xFF9A4829);
+        bar->m_clrThumb = ZScrollBarUI::AccentThumb();
         bar->m_szThumbRound = ZQX::SIZE{5, 5};
         bar->m_bKeepSpace = false;
     }

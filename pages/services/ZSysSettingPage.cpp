@@ -32,7 +32,6 @@ const char* const kCheckUpdate = "ZSysSettingPage_ZButtonUI_CheckUpdate";
 const char* const kLangTip = "ZSysSettingPage_ZLableUI_LangTip";
 const char* const kLangItem = "ZSysSettingPage_COptionUI_Langitem";
 const char* const kStartUp = "ZSysSettingPage_ZOptionUI_StartUp";
-const QColor kThumb(0x9A, 0x48, 0x29);
 
 // The line under the version that says what the update check found.
 constexpr int kStatusGap = 4;
@@ -122,7 +121,7 @@ ZBoxUI* ZSysSettingPage::BuildBody()
     content->SetInset(ZQX::RECT(84, 0, 85, 0));
     if (ZScrollBarUI* bar = content->GetScrollBar()) {
         bar->setFixedWidth(12);
-        bar->m_clrThumb = kThumb;
+        bar->m_clrThumb = ZScrollBarUI::AccentThumb();
         bar->m_szThumbRound = ZQX::SIZE(5, 5);
     }
     content->Add(Build_Version());
@@ -284,7 +283,7 @@ void ZSysSettingPage::InitScrollbar(ZBoxUI* box)
 {
     if (ZScrollBarUI* bar = box ? box->GetScrollBar() : nullptr) {
         bar->setFixedWidth(12);
-        bar->m_clrThumb = kThumb;
+        bar->m_clrThumb = ZScrollBarUI::AccentThumb();
         bar->m_szThumbRound = ZQX::SIZE(5, 5);
     }
 }

@@ -30,6 +30,7 @@ const std::vector<std::string> kColourNames = {
     "MainWindow_BkColor",
     "ParagraphBK",
     "ScrollBar_AccentThumb",
+    "ScrollBar_Thumb",
     "SettingPageBK",
     "Shadow",
     "SliderBK",
