@@ -514,6 +514,9 @@ private:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "xcb");
         env.insert("DISPLAY", QString::fromStdString(display));
+        // The virtual display has no graphics card: no GL driver is loaded.
+        if (!env.contains("QT_XCB_GL_INTEGRATION"))
+            env.insert("QT_XCB_GL_INTEGRATION", "none");
         env.insert("PELLAN_BENCH_STALLS", m_root.path() + "/stalls.txt");
         m_app.setProcessEnvironment(env);
         m_app.setProcessChannelMode(QProcess::ForwardedErrorChannel);

@@ -8,7 +8,9 @@
 # (default build/release). PELLAN_SKIP_BUILD=1 runs what BUILD_DIR holds,
 # installing and building nothing. PELLAN_XVFB_DISPLAY: display number of
 # the virtual display (default: the first free one from :1 on; :0 is left to
-# the machine's own display).
+# the machine's own display); one in use ends the run before the build. The
+# programs on the virtual display use no OpenGL (QT_XCB_GL_INTEGRATION=none
+# unless set).
 #
 # The per-user state of the run (login item, Qt message log, caches,
 # temporary and runtime files) stays in BUILD_DIR/demo.
@@ -18,6 +20,51 @@ ROOT=$PWD
 
 BUILD_DIR=${BUILD_DIR:-build/release}
 JOBS=${JOBS:-$(nproc)}
+
+# Whether X display number $1 is taken: its lock file names a process that
+# runs (the next server takes over a lock whose process has ended), or a
+# server listens on its abstract socket (also one with a /tmp of its own).
+display_taken() {
+  local lock="/tmp/.X$1-lock" pid
+  if [ -e "$lock" ]; then
+    pid=$(tr -dc '0-9' <"$lock" 2>/dev/null || true)
+    if [ -z "$pid" ] || [ -d "/proc/$pid" ]; then return 0; fi
+  fi
+  grep -q " @/tmp/.X11-unix/X$1\$" /proc/net/unix 2>/dev/null
+}
+# The first number from 1 on that no server has: :0 is the one a machine's
+# own display, or another user's, takes for itself.
+first_free_display() {
+  local number=1
+  while [ "$number" -le 99 ]; do
+    if ! display_taken "$number" && [ ! -e "/tmp/.X11-unix/X$number" ]; then
+      echo "$number"
+      return 0
+    fi
+    number=$((number + 1))
+  done
+  return 1
+}
+# Without a display the run starts a virtual one: a number of the user's is
+# checked before the build, which takes long.
+NEED_XVFB=0
+if [ -z "${DISPLAY:-}" ] && [ "${QT_QPA_PLATFORM:-}" != "offscreen" ]; then NEED_XVFB=1; fi
+XVFB_NUMBER=${PELLAN_XVFB_DISPLAY:-}
+XVFB_NUMBER=${XVFB_NUMBER#:}
+if [ "$NEED_XVFB" = 1 ] && [ -n "${PELLAN_XVFB_DISPLAY:-}" ]; then
+  if ! [[ "$XVFB_NUMBER" =~ ^[0-9]+$ ]]; then
+    echo "PELLAN_XVFB_DISPLAY=$PELLAN_XVFB_DISPLAY is not a display number (PELLAN_XVFB_DISPLAY=5 takes :5)."
+    exit 1
+  fi
+  if display_taken "$XVFB_NUMBER"; then
+    free=$(first_free_display || true)
+    echo "Display :$XVFB_NUMBER is in use: another X server has it."
+    echo "Choose another number with PELLAN_XVFB_DISPLAY${free:+ (:$free is free: PELLAN_XVFB_DISPLAY=$free bash scripts/run.sh)},"
+    echo "or leave PELLAN_XVFB_DISPLAY unset to take the first free one from :1 on."
+    exit 1
+  fi
+fi
+
 if [ "${PELLAN_SKIP_BUILD:-0}" != "1" ]; then
   bash scripts/install-deps.sh
   # The compiler cache stays in the clone unless CCACHE_DIR names a shared one.
@@ -107,18 +154,17 @@ start_xvfb() {
     sleep 0.1
   done
 }
-if [ -z "${DISPLAY:-}" ] && [ "${QT_QPA_PLATFORM:-}" != "offscreen" ]; then
-  if [ -n "${PELLAN_XVFB_DISPLAY:-}" ]; then
-    if ! start_xvfb "${PELLAN_XVFB_DISPLAY#:}"; then
-      echo "Xvfb did not start on :${PELLAN_XVFB_DISPLAY#:}."
+if [ "$NEED_XVFB" = 1 ]; then
+  if [ -n "$XVFB_NUMBER" ]; then
+    if ! start_xvfb "$XVFB_NUMBER"; then
+      echo "Xvfb did not start on :$XVFB_NUMBER: another X server may have taken it since the start of this run."
+      echo "Choose another number with PELLAN_XVFB_DISPLAY, or leave it unset to take the first free one."
       exit 1
     fi
   else
-    # The first free number from 1 on: :0 is the one a machine's own
-    # display, or another user's, takes for itself.
     number=1
     while :; do
-      if [ ! -e "/tmp/.X$number-lock" ] && [ ! -e "/tmp/.X11-unix/X$number" ] && start_xvfb "$number"; then
+      if ! display_taken "$number" && [ ! -e "/tmp/.X11-unix/X$number" ] && start_xvfb "$number"; then
         break
       fi
       number=$((number + 1))
@@ -129,6 +175,9 @@ if [ -z "${DISPLAY:-}" ] && [ "${QT_QPA_PLATFORM:-}" != "offscreen" ]; then
     done
   fi
   export DISPLAY=":$(cat "$DEMO/display")"
+  # A virtual display has no graphics card: the programs draw without
+  # OpenGL, and load no GL driver (unless the user chose an integration).
+  export QT_XCB_GL_INTEGRATION=${QT_XCB_GL_INTEGRATION:-none}
   echo "No display: started Xvfb on $DISPLAY."
 fi
 

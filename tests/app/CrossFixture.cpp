@@ -8,6 +8,7 @@
 #include "tests/support/UsKeyboard.h"
 #include "tests/support/WaitUntil.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <chrono>
@@ -68,13 +69,20 @@ int CrossFixture::Failures(bool fatalOnly)
 void CrossFixture::Restart()
 {
     Stop();
-    // The settings the row left go with the programs.
+    // The settings the row left go with the programs, and so do the modal
+    // windows it left up.
     QDir(AppConfig::GetDataPath()).removeRecursively();
+    for (int i = 0; i < 10 && QApplication::activeModalWidget(); ++i)
+        QApplication::activeModalWidget()->hide();
     Begin();
 }
 
 void CrossFixture::Begin()
 {
+    // A modal window that an earlier test of this program left up would
+    // take the clicks and keys of this one.
+    const QWidget* modal = QApplication::activeModalWidget();
+    ASSERT_EQ(modal, nullptr) << "left up: " << modal->metaObject()->className();
     const int failed = Failures(true);
     Start(1, "English", Displays());
     ASSERT_EQ(Failures(true), failed) << "the programs started";

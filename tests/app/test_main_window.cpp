@@ -59,8 +59,11 @@ protected:
         StopAnswering();
         m_window.reset();
         // Closing the program makes the calibration dialog, which answers
-        // device messages even hidden: it goes with the test.
+        // device messages even hidden: it goes with the test. So does the
+        // key-value overlay, which lives as long as the program and, shown,
+        // would hold every later test's keys and clicks (it is modal).
         delete ZScreenCalibrateDlg::GetInstance();
+        delete ZShowEKeyValueDlg::GetInstance(nullptr);
         // So does the application picker a test made without a window.
         for (QWidget* w : QApplication::topLevelWidgets())
             if (qobject_cast<ZAppListDlg*>(w))
@@ -209,11 +212,12 @@ TEST_F(MainWin, ShowsAndHidesAsTheUserAndASecondStartAsk)
     EXPECT_FALSE(w.isVisible());
     Cmd(ZMsg::ShowCfgWnd);
     EXPECT_TRUE(w.isVisible());
-    // While the key-value overlay is up nothing changes.
+    // While the key-value overlay is up nothing changes. The overlay is
+    // modal: closed again, it keeps no input from the windows after it.
     ZShowEKeyValueDlg::GetInstance(nullptr)->show();
     Cmd(ZMsg::ShowCfgWnd);
     EXPECT_TRUE(w.isVisible());
-    ZShowEKeyValueDlg::Release();
+    ZShowEKeyValueDlg::GetInstance(nullptr)->close();
     Cmd(ZMsg::HideWnd);
     EXPECT_FALSE(w.isVisible());
     Cmd(ZMsg::ShowCfgWnd_Force);

@@ -94,6 +94,9 @@ protected:
     }
     void TearDown() override
     {
+        // Every write ended before the locks it takes are closed, however
+        // busy the machine.
+        EXPECT_TRUE(ZEKConfig::WaitForWrites(TestHelper::kWaitMs));
         ZEKConfig::Clear();
         AppConfig::Clear();
     }
@@ -104,7 +107,7 @@ protected:
     }
     Json::Value FileJson()
     {
-        EXPECT_TRUE(ZEKConfig::WaitForWrites(10000));
+        EXPECT_TRUE(ZEKConfig::WaitForWrites(TestHelper::kWaitMs));
         QFile f(m_path);
         f.open(QIODevice::ReadOnly);
         Json::Value v;
@@ -539,12 +542,12 @@ TEST_F(DriverSettings, EveryTextReadsWithItsMeaningAndTheWriteChangesOnlyItsMemb
         if (!row.whole) {
             EXPECT_EQ(ReadAll(m_path + ".bad"), text);
             ZEKConfig::SwitchDisplay("DEV", 2);
-            ASSERT_TRUE(ZEKConfig::WaitForWrites(10000));
+            ASSERT_TRUE(ZEKConfig::WaitForWrites(TestHelper::kWaitMs));
             EXPECT_EQ(ReadAll(m_path), text);
             continue;
         }
         ASSERT_TRUE(ZEKConfig::SwitchDisplay("DEV", 2));
-        ASSERT_TRUE(ZEKConfig::WaitForWrites(10000));
+        ASSERT_TRUE(ZEKConfig::WaitForWrites(TestHelper::kWaitMs));
         QByteArray expected = text;
         expected.replace("\"ScreenNum\": 0", "\"ScreenNum\": 1");
         expected.replace("\n}}", "\n,\"ScreenMapAreaLeft\":0,\"ScreenMapAreaTop\":0,\"ScreenMapAreaRight\":1,"
@@ -730,7 +733,7 @@ TEST_F(DriverSettings, AStepOrASwitchNeverWritesOverAFileItCannotReadWhole)
                     full = std::make_unique<TestHelper::FileSizeLimit>(1024);
                 ASSERT_TRUE(w.change());
                 EXPECT_NE(ZEKConfig::Generation(), before);   // in force at once
-                ASSERT_TRUE(ZEKConfig::WaitForWrites(10000));
+                ASSERT_TRUE(ZEKConfig::WaitForWrites(TestHelper::kWaitMs));
             }
             EXPECT_EQ(landed, f.lands ? 1 : 0);
             EXPECT_EQ(ReadAll(m_path) != text, f.lands);
@@ -795,7 +798,7 @@ TEST_F(DriverSettings, TheApplicationsSaveKeepsWhatTheDriverWrote)
         ASSERT_TRUE(ZEKConfig::LoadConfig(m_path));
         ASSERT_TRUE(IEKeySetting::LoadConfig(m_path));
         c.driver();
-        ASSERT_TRUE(ZEKConfig::WaitForWrites(10000));
+        ASSERT_TRUE(ZEKConfig::WaitForWrites(TestHelper::kWaitMs));
         {
             IEKeySetting::TreeGuard guard(IEKeySetting::TreeMutex());
             c.user(IEKeySetting::Root()["DEV"]);
@@ -980,7 +983,7 @@ TEST_F(DriverSettings, TheApplicationsSavesKeepAStepInAGroupTheDriverMade)
         if (row.beforeStep)
             row.application(read);
         StepBothInGroupOne();
-        ASSERT_TRUE(ZEKConfig::WaitForWrites(10000));
+        ASSERT_TRUE(ZEKConfig::WaitForWrites(TestHelper::kWaitMs));
         const int parses = IEKeySetting::SettingsFileParses();
         if (!row.beforeStep)
             row.application(read);
@@ -1045,7 +1048,7 @@ TEST_F(DriverSettings, ADialStepLandsInTheDialItWasCountedFrom)
         ASSERT_TRUE(ZEKConfig::LoadConfig(m_path));
         ASSERT_TRUE(ZEKConfig::SwitchMultipleFunctions("DEV", c.app, 0, group, true));
         EXPECT_EQ(group, c.entry >= 0 ? 0 : 3);
-        ASSERT_TRUE(ZEKConfig::WaitForWrites(10000));   // before the next case writes the file
+        ASSERT_TRUE(ZEKConfig::WaitForWrites(TestHelper::kWaitMs));   // before the next case writes the file
     }
 }
 
@@ -1058,7 +1061,7 @@ TEST_F(DriverSettings, AStepIsNotAnnouncedWhenTheFolderCannotBeSynced)
     Platform::SetFolderSyncsFail(true);
     TestHelper::Finally syncs([] { Platform::SetFolderSyncsFail(false); });
     ASSERT_TRUE(ZEKConfig::SwitchMultipleFunctions("CUS31_V633", "", 0, group, true, [&landed] { ++landed; }));
-    ASSERT_TRUE(ZEKConfig::WaitForWrites(10000));
+    ASSERT_TRUE(ZEKConfig::WaitForWrites(TestHelper::kWaitMs));
     EXPECT_EQ(landed, 0);
     EXPECT_EQ(ZEKConfig::GetMKeyGroupNum("CUS31_V633", "", 0), 1);
 }
@@ -1093,7 +1096,7 @@ TEST_F(DriverSettings, TheWriteChangesItsMembersInTheFilesBytesAfterAByteOrderMa
         ASSERT_TRUE(ZEKConfig::SwitchMultipleFunctions("DEV", kKrita, 0, group, true));
         ASSERT_TRUE(ZEKConfig::SwitchDisplay("DEV", 2));
         ASSERT_TRUE(ZEKConfig::SwitchMultipleFunctions("DEV", "", 0, group, true));
-        ASSERT_TRUE(ZEKConfig::WaitForWrites(10000));
+        ASSERT_TRUE(ZEKConfig::WaitForWrites(TestHelper::kWaitMs));
         EXPECT_EQ(ReadAll(m_path).toStdString(), (mark + changed).toStdString());
     }
 }
@@ -1148,7 +1151,7 @@ TEST_F(DriverSettings, OnlyTheBytesOfATextKnownWholeGoUnjudged)
     int landed = 0;
     int group = -1;
     ASSERT_TRUE(ZEKConfig::SwitchMultipleFunctions("DEV", "", 1, group, true, [&landed] { ++landed; }));
-    ASSERT_TRUE(ZEKConfig::WaitForWrites(10000));
+    ASSERT_TRUE(ZEKConfig::WaitForWrites(TestHelper::kWaitMs));
     EXPECT_EQ(landed, 0);
     EXPECT_EQ(ReadAll(m_path), damaged);
     EXPECT_EQ(ReadAll(m_path + ".bad"), damaged);
@@ -1156,7 +1159,7 @@ TEST_F(DriverSettings, OnlyTheBytesOfATextKnownWholeGoUnjudged)
     ASSERT_TRUE(Write(whole));
     for (int step = 0; step < 3; ++step)
         ASSERT_TRUE(ZEKConfig::SwitchMultipleFunctions("DEV", "", 1, group, true, [&landed] { ++landed; }));
-    ASSERT_TRUE(ZEKConfig::WaitForWrites(10000));
+    ASSERT_TRUE(ZEKConfig::WaitForWrites(TestHelper::kWaitMs));
     EXPECT_GE(landed, 1);
     EXPECT_EQ(FileJson()["DEV"]["KeyGroup"]["1"]["MKeys"]["MKey1"]["CurGroupIndex"], group);
 }
@@ -1172,7 +1175,7 @@ TEST_F(DriverSettings, ATextMetByAWriteBecomesTheDriversSettings)
     ASSERT_TRUE(Write(edited));
     int group = -1;
     ASSERT_TRUE(ZEKConfig::SwitchMultipleFunctions("CUS31_V633", "", 1, group, true));
-    ASSERT_TRUE(ZEKConfig::WaitForWrites(10000));
+    ASSERT_TRUE(ZEKConfig::WaitForWrites(TestHelper::kWaitMs));
     EXPECT_EQ(Func(ZEKConfig::GetKeyInfo(ZEKConfig::HKeys, "CUS31_V633", "", 0, info), info), 42);
     EXPECT_EQ(FileJson()["CUS31_V633"]["KeyGroup"]["1"]["MKeys"]["MKey1"]["CurGroupIndex"], group);
 }
@@ -1190,7 +1193,7 @@ TEST_F(DriverSettings, TheWritesFindTheirMembersAfterACommentEndedByALoneCR)
     int group = -1;
     ASSERT_TRUE(ZEKConfig::SwitchDisplay("CUS31_V633", 3, [&landed] { ++landed; }));
     ASSERT_TRUE(ZEKConfig::SwitchMultipleFunctions("CUS31_V633", "", 1, group, true, [&landed] { ++landed; }));
-    ASSERT_TRUE(ZEKConfig::WaitForWrites(10000));
+    ASSERT_TRUE(ZEKConfig::WaitForWrites(TestHelper::kWaitMs));
     EXPECT_EQ(landed, 2);
     const ZUserFile::sRead read = ZUserFile::Read(m_path);
     ASSERT_EQ(read.state, ZUserFile::State::Whole) << read.why.toStdString();
@@ -1228,7 +1231,7 @@ TEST_F(DriverSettings, AStepASaveCarriedAlreadyIsNotWrittenAgain)
         return true;
     });
     store.UnLock();
-    ASSERT_TRUE(ZEKConfig::WaitForWrites(10000));
+    ASSERT_TRUE(ZEKConfig::WaitForWrites(TestHelper::kWaitMs));
     ZUserFile::SetLandingHook({});
     EXPECT_EQ(landings, 0) << "written again";
     EXPECT_EQ(landed, 1);

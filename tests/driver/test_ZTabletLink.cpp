@@ -288,7 +288,10 @@ TEST_F(TabletLink, WhenEveryReportChangesStateTheOldestPressesGoWithTheirRelease
 }
 
 namespace {
-void NoOp(const QString&, void*) {}
+// Bluetooth tablets the scan has made ready: connected, their pen data
+// notified. A report sent before that is lost, as a tablet's would be.
+std::atomic<int> g_bleReady{0};
+void CountReady(const QString&, void*) { ++g_bleReady; }
 
 // The read thread's failed Bluetooth connects, by the line each one logs, and
 // the thread that logged it.
@@ -311,7 +314,7 @@ TEST_F(TabletLink, TheFirstConnectGoesAtOnceAndAFailedOrLostOneIsTriedAgainAfter
     // The program's clock stands still throughout: the pause does not count on it.
     ZPlatClock::SetFixed(1000000);
     sBleNotify notify;
-    notify.m_pHandleConnected = &NoOp;
+    notify.m_pHandleConnected = &CountReady;
     Ble_StartDevScan(notify);
     TestHelper::Finally stopScan([] { Ble_StopDevScan(); });
     g_previousHandler = qInstallMessageHandler(&CountBleFailures);
@@ -375,6 +378,7 @@ TEST_F(TabletLink, TheFirstConnectGoesAtOnceAndAFailedOrLostOneIsTriedAgainAfter
             link->StartReadData();
             ASSERT_TRUE(TestHelper::WaitUntil([] { return g_bleFailures.load() >= 1; }));
             EXPECT_EQ(m_connected.load(), 0);
+            g_bleReady = 0;
             key = ZSimHub::Instance().PlugBle(sSimTabletSpec(), ble.strBleUUID);
             Ble_ReScan();
         } else {
@@ -388,9 +392,14 @@ TEST_F(TabletLink, TheFirstConnectGoesAtOnceAndAFailedOrLostOneIsTriedAgainAfter
             conn->OnDisconnected();
             conn->Wake();
         }
-        ASSERT_TRUE(TestHelper::WaitUntil([&] { return m_connected.load() == 1; }, 30000))
+        ASSERT_TRUE(TestHelper::WaitUntil([&] { return m_connected.load() == 1; }))
             << "not tried again while the program's clock stood still";
         EXPECT_GE(waited.elapsed(), pause);
+        // The link may connect to a Bluetooth tablet that the scan has found
+        // before the scan has switched its pen data on.
+        if (c.bluetooth) {
+            ASSERT_TRUE(TestHelper::WaitUntil([] { return g_bleReady.load() >= 1; }));
+        }
         ASSERT_TRUE(ZSimHub::Instance().SendReport(key, ZSimTablet::KeyReport(1)));
         EXPECT_TRUE(TestHelper::WaitUntil([&] { return Reports().size() == 1; }));
         link->Stop();

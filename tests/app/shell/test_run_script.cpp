@@ -4,6 +4,7 @@
 // folder, and Ctrl+C ends both programs.
 #include "common/sys/ZGlobal.h"
 #include "tests/app/TextProbe.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/WaitUntil.h"
 
 #include <QDir>
@@ -115,9 +116,21 @@ protected:
     // ignored), with the user's folders of this test and no display.
     void Start()
     {
+        m_script.setProcessEnvironment(Environment());
+        m_script.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_output.clear();
+        m_script.start(QStringLiteral("env"), {QStringLiteral("--default-signal=INT"), QStringLiteral("setsid"),
+                                               QStringLiteral("bash"), kSourceDir + "/scripts/run.sh"});
+        ASSERT_TRUE(m_script.waitForStarted(TestHelper::kWaitMs));
+        const pid_t pid = pid_t(m_script.processId());
+        ASSERT_TRUE(TestHelper::WaitUntil([pid] { return ::getpgid(pid) == pid; })) << "no session of its own";
+    }
+    // The user's folders of this test, no display, the programs of this build.
+    QProcessEnvironment Environment()
+    {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         for (const char* name : {"DISPLAY", "QT_QPA_PLATFORM", "PELLAN_XVFB_DISPLAY", "PELLAN_SIM_SOCKET",
-                                 "PELLAN_NO_SIM_TABLET", "PELLAN_QT_LOG"})
+                                 "PELLAN_NO_SIM_TABLET", "PELLAN_QT_LOG", "QT_XCB_GL_INTEGRATION"})
             env.remove(name);
         env.insert("BUILD_DIR", m_build.path());
         env.insert("PELLAN_SKIP_BUILD", "1");
@@ -132,18 +145,11 @@ protected:
         // The programs of a sanitizer build: on an X display Qt loads the
         // D-Bus library, whose allocations live until the process ends.
         QFile supp(m_build.path() + "/lsan.supp");
-        ASSERT_TRUE(supp.open(QIODevice::WriteOnly));
+        EXPECT_TRUE(supp.open(QIODevice::WriteOnly));
         supp.write("leak:libdbus-1\nleak:libQt5\nleak:libqxcb\nleak:libfontconfig\nleak:libglib\n");
         supp.close();
         env.insert("LSAN_OPTIONS", "print_suppressions=0:suppressions=" + supp.fileName());
-        m_script.setProcessEnvironment(env);
-        m_script.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_output.clear();
-        m_script.start(QStringLiteral("env"), {QStringLiteral("--default-signal=INT"), QStringLiteral("setsid"),
-                                               QStringLiteral("bash"), kSourceDir + "/scripts/run.sh"});
-        ASSERT_TRUE(m_script.waitForStarted(TestHelper::kWaitMs));
-        const pid_t pid = pid_t(m_script.processId());
-        ASSERT_TRUE(TestHelper::WaitUntil([pid] { return ::getpgid(pid) == pid; })) << "no session of its own";
+        return env;
     }
     // The text after `label` on a line of the script's output, once printed
     // (within `timeoutMs`).
@@ -372,6 +378,7 @@ TEST_F(RunScript, LaterRunBringsTheWindowBackFromTheTray)
     // knows the tablet, not whether a settings file changed (it does not on
     // a later start).
     Start();
+    const QString running = Printed("PellanTablet runs (pid");
     const QString windowShot = Printed("of the main window only:");
     const QString end = Printed("end both programs:");
     ASSERT_FALSE(windowShot.isEmpty() || end.isEmpty());
@@ -380,11 +387,71 @@ TEST_F(RunScript, LaterRunBringsTheWindowBackFromTheTray)
     EXPECT_FALSE(window.isNull());
     EXPECT_GT(TextProbe::Luminance(MostCommon(window)), 0.8) << "the light skin";
     EXPECT_TRUE(FilesBelow(Demo() + "/home/.config/autostart").isEmpty()) << "not a first start";
+    // The virtual display has no graphics card: the program draws without
+    // OpenGL and has loaded no GL driver (Mesa's would outlive its leak check).
+    const QByteArray maps = TestHelper::ReadFile(QStringLiteral("/proc/%1/maps").arg(running.section(')', 0, 0)));
+    EXPECT_FALSE(maps.isEmpty()) << running.toStdString();
+    for (const char* driver : {"_dri.so", "libGLX_mesa"})
+        EXPECT_FALSE(maps.contains(driver)) << driver;
 
     EXPECT_EQ(Shell(end).code, 0) << end.toStdString();
     EXPECT_EQ(WaitEnd(), 0) << m_output.toStdString();
     EXPECT_TRUE(m_output.contains("PellanTablet ended (0), and PellanDriver with it.")) << m_output.toStdString();
     EXPECT_TRUE(NoProgramLeft());
     EXPECT_EQ(FilesBelow(m_user.path()), QStringList());
+}
+// A display number the user gives that another X server has: the script
+// says so, and which number to give instead, before it installs or builds
+// anything (a build stands in that fails the test).
+TEST_F(RunScript, ADisplayInUseIsToldBeforeTheBuild)
+{
+    QProcess server;
+    server.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "640x480x24"});
+    ASSERT_TRUE(server.waitForStarted(TestHelper::kWaitMs)) << "Xvfb is missing";
+    TestHelper::Finally stopServer([&] {
+        server.terminate();
+        server.waitForFinished(TestHelper::kWaitMs);
+    });
+    QByteArray number;
+    ASSERT_TRUE(TestHelper::WaitUntil([&] {
+        number += server.readAllStandardOutput();
+        return number.endsWith('\n') || server.state() == QProcess::NotRunning;
+    }));
+    number = number.trimmed();
+    ASSERT_FALSE(number.isEmpty()) << "Xvfb took no display";
+
+    const QString tools = m_build.path() + "/tools-used";
+    const QString built = m_build.path() + "/built";
+    ASSERT_TRUE(QDir().mkpath(tools));
+    for (const char* tool : {"cmake", "ninja", "apt-get", "sudo"}) {
+        QFile f(tools + "/" + tool);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("#!/bin/sh\necho ") + tool + " >>'" + QFile::encodeName(built) + "'\nexit 1\n");
+        f.close();
+        f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+    }
+    for (const QString& given : {QString::fromLatin1(number), QStringLiteral(":") + QString::fromLatin1(number)}) {
+        SCOPED_TRACE(given.toStdString());
+        QProcessEnvironment env = Environment();
+        env.remove("PELLAN_SKIP_BUILD");
+        env.insert("BUILD_DIR", m_build.path() + "/release");
+        env.insert("PATH", tools + ":" + env.value("PATH"));
+        env.insert("PELLAN_XVFB_DISPLAY", given);
+        QProcess script;
+        script.setProcessEnvironment(env);
+        script.setProcessChannelMode(QProcess::MergedChannels);
+        script.start(QStringLiteral("bash"), {kSourceDir + "/scripts/run.sh"});
+        ASSERT_TRUE(script.waitForFinished(TestHelper::kWaitMs));
+        const QString out = QString::fromUtf8(script.readAll());
+        EXPECT_EQ(script.exitCode(), 1) << out.toStdString();
+        EXPECT_TRUE(out.contains(QStringLiteral(":%1 is in use").arg(QString::fromLatin1(number)))) << out.toStdString();
+        // Another number to give.
+        const QRegularExpressionMatch other =
+            QRegularExpression(QStringLiteral("PELLAN_XVFB_DISPLAY=(\\d+)")).match(out);
+        ASSERT_TRUE(other.hasMatch()) << out.toStdString();
+        EXPECT_NE(other.captured(1).toLatin1(), number);
+        EXPECT_FALSE(QFile::exists(built)) << TestHelper::ReadFile(built).toStdString();
+        EXPECT_FALSE(QFile::exists(m_build.path() + "/release"));
+    }
 }
 } // namespace
