@@ -233,7 +233,6 @@ int ZAppStart::Run(int& argc, char** argv)
         // waiting for a busy driver; what is still queued is delivered.
         DevInterface::ReleaseInstance();
         g_Mail.Flush();
-        Platform::Termination::Released();
     } catch (const std::exception& error) {
         g_Log.WriteLog(QStringLiteral("Exception:") + QString::fromUtf8(error.what()));
         QMessageBox::critical(window.get(), QStringLiteral("异常"), QString::fromUtf8(error.what()),
@@ -243,5 +242,9 @@ int ZAppStart::Run(int& argc, char** argv)
     }
     window.reset();
     single.Detach();
+    IEKeySetting::CloseStoreLock();
+    // The driver is told to end and this program's named objects are gone:
+    // a further request that waits ends the program now.
+    Platform::Termination::Released();
     return code;
 }

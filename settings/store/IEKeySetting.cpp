@@ -238,6 +238,13 @@ void IEKeySetting::Init(const QString& lockName)
         s.storeLock.CreateLock(lockName, false);
 }
 
+void IEKeySetting::CloseStoreLock()
+{
+    State& s = S();
+    std::lock_guard<std::mutex> guard(s.lockOpen);
+    s.storeLock.Close();
+}
+
 ZLockObj& IEKeySetting::StoreLock()
 {
     State& s = S();

@@ -256,6 +256,9 @@ public:
     static void RemoveStaleSaveTemps(const QString& path);
     // The store's lock, opened on first use when Init was not called.
     static ZLockObj& StoreLock();
+    // At the program's end: the store's lock object is let go of (a later
+    // StoreLock() opens it again).
+    static void CloseStoreLock();
 
     // Data folder: AppConfig::GetDataPath unless set here (tests and tools);
     // an empty text restores it.
