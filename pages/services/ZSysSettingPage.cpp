@@ -24,6 +24,15 @@ using namespace ZPageParts;
 
 namespace {
 
+// "Current Version: 1.0.1.31": a space after the colon where the label is
+// translated, none after the Chinese source ("当前版本:1.0.1.31").
+QString CurrentVersionText()
+{
+    const QString label = ZTextConvert::Text(QStringLiteral("当前版本"));
+    const QString colon = label == QStringLiteral("当前版本") ? QStringLiteral(":") : QStringLiteral(": ");
+    return label + colon + ZSysSettingPage::AppVersion();
+}
+
 const char* const kContent = "ZSysSettingPage_ZVBoxUI_Content";
 const char* const kSubClose = "ZSysSettingPage_ZButtonUI_SubClose";
 const char* const kAppVersion = "ZSysSettingPage_ZLableUI_AppVersion";
@@ -170,7 +179,7 @@ ZBoxUI* ZSysSettingPage::Build_Version()
     // the room beside the button).
     ZHBoxUI* version = Row(24);
     version->AddSpace(19);
-    const QString current = ZTextConvert::Text(QStringLiteral("当前版本")) + ":" + AppVersion();
+    const QString current = CurrentVersionText();
     version->Add(CreateLab(kAppVersion, current, ZColorCfg::dwColor_TipText, 4, TextWidth(current, 4) + 5, 24));
     version->AddStretch();
     const QString check = ZTextConvert::Text(QStringLiteral("检查更新"));
@@ -338,7 +347,7 @@ void ZSysSettingPage::InitUIStatu()
     InitComb_Language(m_pCombLanguage, languages);
     InitOpt();
     if (auto* version = findChild<ZLabelUI*>(kAppVersion)) {
-        version->SetText(ZTextConvert::Text(QStringLiteral("当前版本")) + ":" + AppVersion());
+        version->SetText(CurrentVersionText());
         version->setFixedWidth(TextWidth(version->m_strText, 4) + 5);
     }
 }
