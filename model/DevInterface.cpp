@@ -4,6 +4,7 @@
 #include "common/bus/ZCmd.h"
 #include "common/bus/ZMsgNames.h"
 #include "common/files/ZUserFile.h"
+#include "common/ipc/ZLockObj.h"
 #include "common/res/ZLogFile.h"
 #include "common/res/ZUnZip.h"
 #include "common/sys/ZGlobal.h"
@@ -499,9 +500,15 @@ bool DevInterface::ResetDefaultConfig()
         return false;
     {
         // The driver may read the file at any time: replace it whole, and
-        // keep this process's store out while the file changes.
-        IEKeySetting::TreeGuard guard(IEKeySetting::TreeMutex());
+        // keep this process's saves out while the file changes (the store's
+        // lock before the tree's, as a save takes them).
         const QString path = IEKeySetting::SettingsFilePath();
+        ZAutomLock store(&IEKeySetting::StoreLock(), 5000);
+        if (!store.Held()) {
+            g_Log.WriteLog(QStringLiteral("Not reset, the settings store's lock cannot be had: %1").arg(path));
+            return false;
+        }
+        IEKeySetting::TreeGuard guard(IEKeySetting::TreeMutex());
         if (!ZUserFile::MayReplace(path) || !IEKeySetting::WriteBytesAtomic(factory, path))
             return false;
     }

@@ -92,8 +92,22 @@ void AppendName(Json::ValueConstIterator it, std::string& out)
     AppendQuoted(name, size_t(end - name), out);
 }
 
+// Asks now and then whether a text is to go on.
+struct Asking {
+    const std::function<bool()>& goOn;
+    unsigned count = 0;
+    bool stopped = false;
+
+    bool Stop()
+    {
+        if (!stopped && ++count % 256 == 0 && !goOn())
+            stopped = true;
+        return stopped;
+    }
+};
+
 // `depth` < 0: compact; else the level of indentation.
-void Append(const Json::Value& value, std::string& out, int depth)
+void Append(const Json::Value& value, std::string& out, int depth, Asking* asking = nullptr)
 {
     const bool object = value.type() == Json::objectValue;
     if (!object && value.type() != Json::arrayValue) {
@@ -111,6 +125,8 @@ void Append(const Json::Value& value, std::string& out, int depth)
     };
     bool first = true;
     for (auto it = value.begin(); it != value.end(); ++it) {
+        if (asking && asking->Stop())
+            return;
         if (!first)
             out += ',';
         first = false;
@@ -120,7 +136,10 @@ void Append(const Json::Value& value, std::string& out, int depth)
             AppendName(it, out);
             out += depth >= 0 ? " : " : ":";
         }
-        Append(*it, out, depth >= 0 ? depth + 1 : depth);
+        Append(*it, out, depth >= 0 ? depth + 1 : depth, asking);
+        // Stopped: the tree may have changed, `it` is not stepped on.
+        if (asking && asking->stopped)
+            return;
     }
     if (depth >= 0)
         newLine(depth);
@@ -130,6 +149,13 @@ void Append(const Json::Value& value, std::string& out, int depth)
 } // namespace
 
 void AppendCompact(const Json::Value& value, std::string& out) { Append(value, out, -1); }
+
+bool AppendCompact(const Json::Value& value, std::string& out, const std::function<bool()>& goOn)
+{
+    Asking asking{goOn};
+    Append(value, out, -1, &asking);
+    return !asking.stopped;
+}
 
 std::string CompactText(const Json::Value& value)
 {

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <json/json.h>
+#include <functional>
 #include <string>
 
 namespace ZJson {
@@ -20,6 +21,9 @@ namespace ZJson {
 // Appends the text of `value` to `out`.
 void AppendCompact(const Json::Value& value, std::string& out);
 std::string CompactText(const Json::Value& value);
+// The same, asking `goOn` every few hundred values whether to go on; false
+// (`out` then holds a part) when it said no.
+bool AppendCompact(const Json::Value& value, std::string& out, const std::function<bool()>& goOn);
 
 void AppendIndented(const Json::Value& value, std::string& out);
 std::string IndentedText(const Json::Value& value);

@@ -78,17 +78,20 @@ std::string EntryName(const Json::Value& entry);
 
 // `visit(key, node)` for the node of every device and of each of its
 // application entries in `root`: an entry's key holds its name and how
-// many entries of the same name come before it.
-template <typename Visit>
-void ForEachNode(Json::Value& root, const Visit& visit)
+// many entries of the same name come before it. `goOn()` is asked before
+// each node; false stops the walk (and is returned).
+template <typename Visit, typename GoOn>
+bool ForEachNode(Json::Value& root, const Visit& visit, const GoOn& goOn)
 {
     if (!root.isObject())
-        return;
+        return true;
     const std::string sep(1, '\x1f');
     for (const std::string& dev : root.getMemberNames()) {
         Json::Value& node = root[dev];
         if (!node.isObject())
             continue;
+        if (!goOn())
+            return false;
         visit(dev, node);
         if (!node.isMember("Apps") || !node["Apps"].isArray())
             continue;
@@ -96,19 +99,29 @@ void ForEachNode(Json::Value& root, const Visit& visit)
         for (Json::Value& entry : node["Apps"]) {
             if (!entry.isObject())
                 continue;
+            if (!goOn())
+                return false;
             const std::string name = EntryName(entry);
             visit(dev + sep + "app:" + name + sep + std::to_string(seen[name]++), entry);
         }
     }
+    return true;
+}
+
+template <typename Visit>
+void ForEachNode(Json::Value& root, const Visit& visit)
+{
+    ForEachNode(root, visit, [] { return true; });
 }
 
 // `visit(place, owner)` for every place of a driver member in `root`: the
 // owner object (the device node, or the dial) is there, the member may be
 // absent. Nothing is added.
-template <typename Visit>
-void ForEach(Json::Value& root, const Visit& visit)
+// `goOn()` is asked before each node; false stops the walk (and is returned).
+template <typename Visit, typename GoOn>
+bool ForEach(Json::Value& root, const Visit& visit, const GoOn& goOn)
 {
-    ForEachNode(root, [&](const std::string& key, Json::Value& node) {
+    return ForEachNode(root, [&](const std::string& key, Json::Value& node) {
         sPlace place;
         place.node = key;
         if (key.find('\x1f') == std::string::npos) {
@@ -139,7 +152,13 @@ void ForEach(Json::Value& root, const Visit& visit)
             place.group = g;
             inMaps(groups[g]);
         }
-    });
+    }, goOn);
+}
+
+template <typename Visit>
+void ForEach(Json::Value& root, const Visit& visit)
+{
+    ForEach(root, visit, [] { return true; });
 }
 
 } // namespace DriverMembers

@@ -18,6 +18,7 @@
 #include "settings/store/EKTree.h"
 #include "settings/store/StoreSaver.h"
 
+#include <QElapsedTimer>
 #include <atomic>
 #include <cstring>
 #include <map>
@@ -38,7 +39,7 @@ constexpr int kStoreLockWaitMs = 5000;
 using MetMembers = std::map<std::string, Json::Value>;
 
 struct State {
-    std::recursive_mutex tree;
+    TreeLock tree;
     ZLockObj storeLock;
     std::mutex lockOpen;
     QString lockName = QString::fromLatin1(IEKeySetting::kStoreLockName);
@@ -84,12 +85,22 @@ State& S()
 // A save carries what the driver wrote since the tree last met the file
 // over, unless the tree changed that member itself.
 
+// False, `members` holding a part, when `goOn` said no midway.
+bool DriverMembersOf(Json::Value& root, MetMembers& members, const std::function<bool()>& goOn)
+{
+    members.clear();
+    return DriverMembers::ForEach(
+        root,
+        [&](const DriverMembers::sPlace& place, Json::Value& owner) {
+            members[place.Key()] = owner.isMember(place.member) ? owner[place.member] : Json::Value();
+        },
+        goOn);
+}
+
 MetMembers DriverMembersOf(Json::Value& root)
 {
     MetMembers members;
-    DriverMembers::ForEach(root, [&](const DriverMembers::sPlace& place, Json::Value& owner) {
-        members[place.Key()] = owner.isMember(place.member) ? owner[place.member] : Json::Value();
-    });
+    DriverMembersOf(root, members, [] { return true; });
     return members;
 }
 
@@ -255,7 +266,7 @@ ZLockObj& IEKeySetting::StoreLock()
     return s.storeLock;
 }
 
-std::recursive_mutex& IEKeySetting::TreeMutex()
+TreeLock& IEKeySetting::TreeMutex()
 {
     return S().tree;
 }
@@ -551,6 +562,60 @@ bool IEKeySetting::WriteSettingsFile(const Json::Value& value, const QString& pa
     return WriteBytesAtomic(QByteArray::fromRawData(text.c_str(), int(text.size()) + 1), path);
 }
 
+namespace {
+
+// How long a save lets the threads that wait for the tree in while it makes
+// the file's text, from the first; then it holds the tree until the text is
+// made.
+constexpr qint64 kLetInMs = 2000;
+
+std::function<void()> g_onTextBegun;   // tests'
+
+enum class Made { Text, Unchanged, Again };
+
+// The file's text of the tree and, unless it is `met` (which the file holds
+// when `known`), the driver's members in it, made while the tree is held. A
+// thread that waits for the tree meanwhile (the window's) is let in, and the
+// text is made again of what it left. Again: a reload was taken in
+// meanwhile, so the file is to be met again.
+Made MakeText(State& s, const QByteArray& met, std::string& written, MetMembers& members, bool known)
+{
+    TreeLock& tree = IEKeySetting::TreeMutex();
+    QElapsedTimer since;   // the first time a thread was let in
+    const uint64_t meetings = s.meetings;
+    // False once another thread had the tree: the work so far is void.
+    const std::function<bool()> goOn = [&] {
+        if (!tree.Wanted())
+            return true;
+        if (!since.isValid())
+            since.start();
+        return since.elapsed() >= kLetInMs || tree.LetIn();
+    };
+    for (;;) {
+        if (g_onTextBegun)
+            g_onTextBegun();
+        written.clear();
+        // Room for about the text written last, which the tree seldom
+        // outgrows: the text is not moved while it grows.
+        written.reserve(size_t(met.size()) + size_t(met.size()) / 8 + 4096);
+        bool whole = ZJson::AppendCompact(s.root, written, goOn);
+        if (whole) {
+            written.push_back('\0');
+            if (known && met.size() == int(written.size()) && memcmp(met.constData(), written.data(), written.size()) == 0)
+                return Made::Unchanged;
+            whole = DriverMembersOf(s.root, members, goOn);
+        }
+        if (whole)
+            return Made::Text;
+        if (s.meetings != meetings)
+            return Made::Again;
+    }
+}
+
+} // namespace
+
+void IEKeySetting::OnTextBegun(std::function<void()> hook) { g_onTextBegun = std::move(hook); }
+
 bool IEKeySetting::Save()
 {
     return Save(std::function<bool(ZUserFile::Staged&)>());
@@ -610,19 +675,18 @@ bool IEKeySetting::Save(const std::function<bool(ZUserFile::Staged&)>& alongside
             Json::Value file = now.changeOnly ? FileAsChanged(met, now) : Json::Value();
             CarryDriverMembers(s.root, s.metMembers, now.changeOnly ? file : now.value);
         }
-        // Room for about the text written last, which the tree seldom
-        // outgrows: the text is not moved while it grows.
-        written.reserve(size_t(met.size()) + size_t(met.size()) / 8 + 4096);
-        AppendFileText(s.root, written);
-        written.push_back('\0');
+        const Made made = MakeText(s, met, written, members, !alongside && now.known);
+        // A reload was taken in while the text was made: the file is met again.
+        if (made == Made::Again) {
+            --s.saving;
+            ready = false;
+            continue;
+        }
         s.unsaved = false;
         // The file holds this text already: nothing to write.
-        unchanged = !alongside && now.known && met.size() == int(written.size())
-            && memcmp(met.constData(), written.data(), written.size()) == 0;
+        unchanged = made == Made::Unchanged;
         if (unchanged)
             --s.saving;
-        else
-            members = DriverMembersOf(s.root);
     }
     if (unchanged)
         return true;
@@ -667,7 +731,7 @@ bool IEKeySetting::SaveWhenFree()
             ZAutomLock store(&StoreLock(), kStoreLockWaitMs);
             if (!store.Held())
                 return Save();   // which tells
-            std::unique_lock<std::recursive_mutex> tree(TreeMutex(), std::try_to_lock);
+            std::unique_lock<TreeLock> tree(TreeMutex(), std::try_to_lock);
             if (tree.owns_lock()) {
                 tree.unlock();
                 return Save();

@@ -12,6 +12,7 @@
 #include "settings/records/sUIAreaConfig.h"
 #include "settings/records/sUIPenConfig.h"
 #include "settings/records/sUIShortkeyInfo.h"
+#include "settings/store/TreeLock.h"
 
 #include <QString>
 #include <QStringList>
@@ -71,8 +72,10 @@ public:
     // (a display switch, a dial's function group) is taken into the tree
     // first, where the tree has not changed that member itself; a damaged
     // file is written over only once its text is kept aside, an unreadable
-    // one never. The tree is held only while its text is made; a text the
-    // file holds already is not written again.
+    // one never. The tree is held only while its text is made, and a thread
+    // that waits for it then is let in (the text is made again of what it
+    // left; for up to 2 s, then the save holds on); a text the file holds
+    // already is not written again.
     static bool Save();
     // The same, with `alongside` run once the text is staged: it stages the
     // other files of a change of both on the same ZUserFile::Staged, and
@@ -103,6 +106,11 @@ public:
     struct sReload;
     static std::shared_ptr<sReload> ReadForReload();
     static bool TakeReload(sReload& reload);
+
+    // Tests: `hook` runs on the saving thread, the tree held, each time a
+    // save begins the file's text (again after letting a waiting thread
+    // have the tree); none when empty. Set it while no save runs.
+    static void OnTextBegun(std::function<void()> hook);
 
     // Save() for a thread that holds no lock of the store (StoreSaver's):
     // the store's lock is had before the tree's, so that the tree is not
@@ -229,8 +237,8 @@ public:
     // ---- for the operations built on the store ----
 
     // Holds the tree; recursive.
-    using TreeGuard = std::lock_guard<std::recursive_mutex>;
-    static std::recursive_mutex& TreeMutex();
+    using TreeGuard = std::lock_guard<TreeLock>;
+    static TreeLock& TreeMutex();
     // The whole tree (hold a TreeGuard).
     static Json::Value& Root();
     // The device's node; null when the root has no such member or the node

@@ -9,8 +9,13 @@
 
 bool IEKeySetting::SaveAs(QString path)
 {
-    TreeGuard guard(TreeMutex());
-    return WriteSettingsFile(Root(), path);
+    // The tree is let go of before the store's lock is waited for.
+    std::string text;
+    {
+        TreeGuard guard(TreeMutex());
+        text = ToFileText(Root());
+    }
+    return WriteBytesAtomic(QByteArray::fromRawData(text.c_str(), int(text.size()) + 1), path);
 }
 
 bool IEKeySetting::SaveDevEKeyCfg(QString dev, QString path)

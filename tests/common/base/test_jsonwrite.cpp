@@ -12,6 +12,7 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -132,6 +133,30 @@ TEST(JsonWrite, GivesTheStreamWritersTextForRandomTrees)
         const Json::Value value = RandomValue(rng, 0);
         ASSERT_EQ(ZJson::CompactText(value), JsoncppText(value)) << "tree " << i;
     }
+}
+
+// A text that is asked whether to go on is the same text when it goes on,
+// and stops at the first no, asked again never.
+TEST(JsonWrite, ATextAskedWhetherToGoOnStopsAtTheFirstNo)
+{
+    Json::Value big(Json::objectValue);
+    for (int i = 0; i < 2000; ++i)
+        big["m" + std::to_string(i)]["list"].append(i);
+    std::mt19937 rng(20261218);
+    std::vector<Json::Value> trees{big};
+    for (int i = 0; i < 50; ++i)
+        trees.push_back(RandomValue(rng, 0));
+    for (const Json::Value& tree : trees) {
+        std::string text;
+        ASSERT_TRUE(ZJson::AppendCompact(tree, text, [] { return true; }));
+        ASSERT_EQ(text, ZJson::CompactText(tree));
+    }
+    int asked = 0;
+    std::string part;
+    EXPECT_FALSE(ZJson::AppendCompact(big, part, [&] { return ++asked < 3; }));
+    EXPECT_EQ(asked, 3);
+    EXPECT_LT(part.size(), ZJson::CompactText(big).size());
+    EXPECT_EQ(ZJson::CompactText(big).compare(0, part.size(), part), 0) << "the part is the text's beginning";
 }
 
 // What the writer writes, in either form, the reader of the files reads back

@@ -88,3 +88,39 @@ TEST_F(StoreConcurrency, ReloadOnAnotherThreadWhileOperationsRun)
     reloader.join();
     QCoreApplication::processEvents();
 }
+
+// A save makes the file's text of a large tree while it holds the tree: a
+// thread that wants the tree meanwhile (the window's) has it at once, and
+// what it changed is in the text that lands.
+TEST_F(StoreConcurrency, AThreadWaitingForTheTreeIsLetInWhileASaveMakesItsText)
+{
+    IEKeySetting::Root() = BigTree(1, 200);
+    ASSERT_TRUE(IEKeySetting::Save());
+
+    std::atomic<int> begun{0};
+    IEKeySetting::OnTextBegun([&] {
+        // The first text goes on once this test's thread waits for the tree.
+        if (begun++ == 0)
+            while (!IEKeySetting::TreeMutex().Wanted())
+                std::this_thread::yield();
+    });
+    TestHelper::Finally unhook([] { IEKeySetting::OnTextBegun({}); });
+    IEKeySetting::Root()["DEV_0"]["Apps"][0]["AppPath"] = "/Applications/Before.app";
+    std::atomic<bool> saved{false};
+    std::thread saver([&] {
+        EXPECT_TRUE(IEKeySetting::Save());
+        saved = true;
+    });
+    while (begun == 0)
+        std::this_thread::yield();
+    {
+        IEKeySetting::TreeGuard guard(IEKeySetting::TreeMutex());
+        EXPECT_FALSE(saved) << "the tree was had while the save made its text";
+        IEKeySetting::Root()["DEV_0"]["Apps"][0]["AppPath"] = "/Applications/Edited.app";
+    }
+    saver.join();
+    EXPECT_EQ(begun, 2) << "the text was made again of what this thread left";
+    const QByteArray file = ReadAll(FilePath());
+    EXPECT_TRUE(file.contains("/Applications/Edited.app"));
+    EXPECT_FALSE(file.contains("/Applications/Before.app"));
+}

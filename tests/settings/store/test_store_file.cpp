@@ -527,7 +527,7 @@ TEST_F(StoreFile, TheTreeIsFreeWhileTheFileLands)
     ZUserFile::SetLandingHook([&free](int step) {
         if (step == 0)
             free = std::async(std::launch::async, [] {
-                       std::unique_lock<std::recursive_mutex> tree(IEKeySetting::TreeMutex(), std::try_to_lock);
+                       std::unique_lock<TreeLock> tree(IEKeySetting::TreeMutex(), std::try_to_lock);
                        return tree.owns_lock() ? 1 : -1;
                    }).get();
         return true;
