@@ -4,6 +4,7 @@
 #include "pages/device/ZScreenCalibrateDlg.h"
 #include "model/ZPageParts.h"
 #include "platform/PlatformFolders.h"
+#include "settings/store/StoreSaver.h"
 #include "settings/vkeyboard/ZVKeyboardMng.h"
 #include "skin/ZBoxUI.h"
 #include "skin/ZButton.h"
@@ -514,6 +515,8 @@ TEST_F(DevSettingPage, RestoreResetsTheDevicesKeyboardsForTheNextStart)
     ZVKeyboardMng::GetVKeyboardIDList(pad, ids);
     EXPECT_TRUE(ids.empty());
 
+    // The program's end waits for the saves asked for (StoreSaver::Finish).
+    ASSERT_TRUE(StoreSaver::WaitIdle(TestHelper::kWaitMs));
     ZVKeyboardMng::Release();
     ASSERT_TRUE(TestHelper::AsTheTest([] { return ZVKeyboardMng::Load(); }));
     ZVKeyboardMng::GetVKeyboardIDList(pad, ids);
