@@ -229,7 +229,8 @@ int ZAppStart::Run(int& argc, char** argv)
         // is told to end.
         Platform::Termination::ShuttingDown();
         g_Mail.StopRecv();
-        // The settings saved off the window's thread are in the file.
+        // The settings files' writes asked off the window's thread are in
+        // the files.
         StoreSaver::Finish(kSaverFinishMs);
         ZVKeyboardMng::Release();
         // Mail 21 goes into the driver's box after the mails before it,

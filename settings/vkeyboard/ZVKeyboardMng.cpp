@@ -21,6 +21,8 @@ namespace {
 
 using Guard = std::lock_guard<std::recursive_mutex>;
 
+const char kKeyboardsFile[] = "vk.js";
+
 std::recursive_mutex& StoreLock()
 {
     static std::recursive_mutex lock;
@@ -53,10 +55,8 @@ QByteArray Defaults()
     ZUnZip zip;
     if (!zip.OpenZip(ZGlobal::GetResPath() + QStringLiteral("/data.rs")))
         return QByteArray();
-    return zip.GetZipItemData(QStringLiteral("vk.js"));
+    return zip.GetZipItemData(QLatin1String(kKeyboardsFile));
 }
-
-const char kFileName[] = "vk.js";
 
 // Stages a text of the store: what the file holds that it would not write
 // stays aside first; the user is told when it may not or cannot be written.
@@ -94,7 +94,7 @@ QString ZVKeyboardMng::FilePath()
 {
     Guard guard(StoreLock());
     const QString folder = DataFolderOverride().isEmpty() ? AppConfig::GetDataPath() : DataFolderOverride();
-    return folder + QLatin1Char('/') + QLatin1String(kFileName);
+    return folder + QLatin1Char('/') + QLatin1String(kKeyboardsFile);
 }
 
 bool ZVKeyboardMng::LoadCfg(QString path)
@@ -135,7 +135,7 @@ bool ZVKeyboardMng::Load()
 {
     Guard guard(StoreLock());
     const QString path = FilePath();
-    IEKeySetting::NoteFileWorkOf(QLatin1String(kFileName), "read");
+    IEKeySetting::NoteFileWorkOf(QLatin1String(kKeyboardsFile), "read");
     ZUserFile::sRead read = ZUserFile::Read(path, &ListsFit);
     switch (read.state) {
     case ZUserFile::State::Whole:
