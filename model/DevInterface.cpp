@@ -534,7 +534,7 @@ bool DevInterface::ResetDevEKeyCfg(const QString& dev)
     Json::Value keyboards;
     if (ZGlobal::JsonFromMemory(FactoryEntry(QStringLiteral("vk.js")), keyboards, 1)) {
         ZVKeyboardMng::ResetDevVKeyboard(dev, ZJson::Member(keyboards, U8(dev).c_str()));
-        ZVKeyboardMng::Save();
+        ZVKeyboardMng::SaveChange();
         Announce(ZMsg::VKeyboardChanged);
     }
     return true;

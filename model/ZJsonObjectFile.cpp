@@ -2,11 +2,31 @@
 
 #include "common/base/ZJsonWrite.h"
 #include "common/files/ZUserFile.h"
+#include "settings/store/IEKeySetting.h"
+#include "settings/store/StoreSaver.h"
+
+#include <QFileInfo>
 
 namespace ZJsonObjectFile {
 
+namespace {
+
+bool WriteText(const QString& path, const QByteArray& text)
+{
+    IEKeySetting::NoteFileWorkOf(QFileInfo(path).fileName(), "write");
+    if (!ZUserFile::MayReplace(path))
+        return false;
+    if (ZUserFile::Write(path, text))
+        return true;
+    ZUserFile::TellNotWritten(path, QStringLiteral("cannot be written"));
+    return false;
+}
+
+} // namespace
+
 bool Load(const QString& path, Json::Value& value)
 {
+    IEKeySetting::NoteFileWorkOf(QFileInfo(path).fileName(), "read");
     ZUserFile::sRead read = ZUserFile::Read(path);
     switch (read.state) {
     case ZUserFile::State::Whole:
@@ -28,13 +48,14 @@ bool Load(const QString& path, Json::Value& value)
 
 bool Save(const QString& path, const Json::Value& value)
 {
-    const std::string text = ZJson::IndentedText(value);
-    if (!ZUserFile::MayReplace(path))
-        return false;
-    if (ZUserFile::Write(path, QByteArray::fromRawData(text.data(), int(text.size()))))
-        return true;
-    ZUserFile::TellNotWritten(path, QStringLiteral("cannot be written"));
-    return false;
+    return WriteText(path, QByteArray::fromStdString(ZJson::IndentedText(value)));
+}
+
+void SaveChange(const QString& path, const Json::Value& value)
+{
+    StoreSaver::RunOffKept([path, text = QByteArray::fromStdString(ZJson::IndentedText(value))] {
+        WriteText(path, text);
+    });
 }
 
 } // namespace ZJsonObjectFile

@@ -1,7 +1,9 @@
 // Files of the configuration application that hold one JSON object
 // ("Setting.json", "pen.json"): read whole, written whole in the indented
 // form of the one writer (ZJson::IndentedText) through a temporary file, by
-// the rule of ZUserFile.
+// the rule of ZUserFile. Like the settings file, they are never read or
+// written on the thread kept off it (IEKeySetting::KeepFileOff): work there
+// is counted.
 #pragma once
 
 #include <QString>
@@ -19,5 +21,10 @@ bool Load(const QString& path, Json::Value& value);
 // an unreadable one never. False, and the user told, when the file was not
 // written.
 bool Save(const QString& path, const Json::Value& value);
+
+// The save of a change just made: the text of `value` now, written as Save
+// does by the store's thread (StoreSaver) after the work asked before it
+// when this is the thread kept off the files (the window's), else at once.
+void SaveChange(const QString& path, const Json::Value& value);
 
 } // namespace ZJsonObjectFile

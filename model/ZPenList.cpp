@@ -62,7 +62,7 @@ void ZPenList::AddPen(QString model, int id)
     if (!pens.isObject())
         pens = Json::Value(Json::objectValue);
     pens[IdText(id)] = id;
-    Save();
+    ZJsonObjectFile::SaveChange(FilePath(), m_vList);
 }
 
 void ZPenList::RemovePen(QString model, int id)
@@ -70,7 +70,7 @@ void ZPenList::RemovePen(QString model, int id)
     Json::Value& pens = Pens(model);
     if (pens.isObject())
         pens.removeMember(IdText(id));
-    Save();
+    ZJsonObjectFile::SaveChange(FilePath(), m_vList);
 }
 
 bool ZPenList::IsNewPen(QString model, int id)

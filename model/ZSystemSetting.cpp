@@ -64,7 +64,8 @@ void ZSystemSetting::SetValue(const char* member, const Json::Value& value)
     if (!m_vParam.isObject())
         m_vParam = Json::Value(Json::objectValue);
     m_vParam[member] = value;
-    Save();
+    // Asked under the lock: the writes land in the order of the changes.
+    ZJsonObjectFile::SaveChange(FilePath(), m_vParam);
 }
 
 bool ZSystemSetting::Flag(const char* member, bool absent, bool typed)

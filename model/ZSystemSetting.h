@@ -1,7 +1,8 @@
 // Options of the configuration application itself, kept in "Setting.json"
-// of the data folder: read once at start-up, rewritten whole by every setter.
-// Every operation holds one lock, so the heartbeat thread may read a flag
-// while the GUI thread runs a setter.
+// of the data folder: read once at start-up, rewritten whole by every setter
+// (ZJsonObjectFile::SaveChange: off the window's thread, the document as the
+// setter left it). Every operation holds one lock, so the heartbeat thread
+// may read a flag while the GUI thread runs a setter.
 #pragma once
 
 #include <QString>
@@ -17,6 +18,7 @@ public:
     // Loads the file; false when it is missing, empty or unusable (an
     // unusable one is kept aside and the settings read as empty).
     static bool Init();
+    // Writes the document now, on this thread.
     static void Save();
 
     // <data folder>/Setting.json unless set here (tests); empty restores it.

@@ -61,7 +61,11 @@ void ZAppStart::PrepareServices()
     // first file on.
     ZFileNoticeDlg::Listen();
     AppConfig::Init(ZResLoader::GetJson(QStringLiteral("cfg/AppCfg.json")));
-    ZSystemSetting::Init();
+    // The window's thread leaves the user's settings files to the store's
+    // own thread (StoreSaver), the reads at start-up too: it waits for each.
+    IEKeySetting::KeepFileOff(std::this_thread::get_id());
+    StoreSaver::Run([] { ZSystemSetting::Init(); });
+    StoreSaver::WaitIdle(-1);
     g_nSkinType = ZSystemSetting::GetSkin();
     ZResLoader::SetResRoot(g_nSkinType != 0 ? QStringLiteral("skin/UI/") : QStringLiteral("skin/UI_light/"));
     // The bare name first; the archive reader falls back to the skin root.
@@ -72,7 +76,8 @@ void ZAppStart::PrepareServices()
                            QColor::fromRgba(ZColorCfg::GetColor(QStringLiteral("ToolTip_Text"))));
     ZTestCfg::Init();
     ZTextConvert::Init(QString());
-    ZPenList::Init();
+    StoreSaver::Run([] { ZPenList::Init(); });
+    StoreSaver::WaitIdle(-1);
     ZTextConvert::SetCurLangName(ZSystemSetting::GetLanguage());
     ZQtTranslation::Load(ZTextConvert::GetCurLangName());
     ZDevImgMng::InitDevImgMng();
@@ -85,13 +90,11 @@ void ZAppStart::PrepareServices()
                            sFileNotice::Nothing, QString()});
     }
     IEKeySetting::Init();
-    // The window's thread leaves the settings file to the store's own
-    // thread (StoreSaver), the load at start-up too.
-    IEKeySetting::KeepFileOff(std::this_thread::get_id());
     StoreSaver::Run([] { IEKeySetting::LoadConfig(); });
     StoreSaver::WaitIdle(-1);
     PluginMng::ZPluginMng::InitPluginMng();
-    ZVKeyboardMng::Load();
+    StoreSaver::Run([] { ZVKeyboardMng::Load(); });
+    StoreSaver::WaitIdle(-1);
     AD_DefaultCfg::InitDefaultCfg();
     sProperty_UI::SetHook_Destruct(ZLangMng::HookFunc_UIDestruct);
     sProperty_UI::SetHook_SetText(ZLangMng::HookFunc_SetText);
@@ -226,7 +229,8 @@ int ZAppStart::Run(int& argc, char** argv)
         // is told to end.
         Platform::Termination::ShuttingDown();
         g_Mail.StopRecv();
-        // The settings saved off the window's thread are in the file.
+        // The settings files' writes asked off the window's thread are in
+        // the files.
         StoreSaver::Finish(kSaverFinishMs);
         ZVKeyboardMng::Release();
         // Mail 21 goes into the driver's box after the mails before it,

@@ -58,7 +58,7 @@ void ZVKeyBoardMngPage::OnCreateVKeyBoard(ZVKeyboard::emKeyLayoutType layout)
     if (m_pTypePanel)
         m_pTypePanel->setVisible(false);
     const QString guid = ZVKeyboardMng::CreateVKeyboard(RDCode(), layout);
-    ZVKeyboardMng::Save();
+    ZVKeyboardMng::SaveChange();
     UpdateUIStatus(guid);
 }
 
@@ -76,7 +76,7 @@ void ZVKeyBoardMngPage::OnDeleteVK()
     const QString dev = RDCode();
     if (!ZVKeyboardMng::RemoveVKeyboard(dev, guid))
         return;
-    ZVKeyboardMng::Save();
+    ZVKeyboardMng::SaveChange();
     ZCmd::PostCmd(ZMsg::VKeyboardDeleted, sCmdParam(0, 0, KeyboardRef("DevRDCode", dev, guid)));
     m_strCurGUID.clear();
     UpdateUIStatus(QString());
@@ -119,7 +119,7 @@ void ZVKeyBoardMngPage::StoreName()
         edit->SetText(name, true);
     }
     kb->CustomName = name;
-    ZVKeyboardMng::Save();
+    ZVKeyboardMng::SaveChange();
     ZCmd::PostCmd(ZMsg::VKeyBoard_NameChanged, sCmdParam(0, 0, KeyboardRef("RDCode", dev, m_strCurGUID)));
     if (ZOptionUI* opt = FindOpt_VKeyBoard(m_strCurGUID))
         opt->SetText(kb->CustomName);
@@ -129,7 +129,7 @@ void ZVKeyBoardMngPage::OnSizeChanged(ZSliderUI*, int value)
 {
     if (ZVKeyboard* kb = ZVKeyboardMng::FindVKeyboard(RDCode(), m_strCurGUID)) {
         kb->Size = value;
-        ZVKeyboardMng::Save();
+        ZVKeyboardMng::SaveChange();
     }
     ShowCurrentVKeyBoard(true, 3000);
 }
@@ -138,7 +138,7 @@ void ZVKeyBoardMngPage::OnTransparencyChanged(ZSliderUI*, int value)
 {
     if (ZVKeyboard* kb = ZVKeyboardMng::FindVKeyboard(RDCode(), m_strCurGUID)) {
         kb->Transparency = value;
-        ZVKeyboardMng::Save();
+        ZVKeyboardMng::SaveChange();
     }
     ShowCurrentVKeyBoard(true, 3000);
 }

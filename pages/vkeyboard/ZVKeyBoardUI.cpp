@@ -234,7 +234,7 @@ void ZVKeyBoardUI::UpdateEKeySetting(bool done)
     if (done)
         m_nEditKey = -1;
     kb->SetKeyCfg(index, record);
-    ZVKeyboardMng::Save();
+    ZVKeyboardMng::SaveChange();
 
     Json::Value v(Json::objectValue);
     v["RDCode"] = RDCode().toStdString();

@@ -217,6 +217,14 @@ void IEKeySetting::KeepFileOff(std::thread::id thread) { g_keptThread = thread; 
 
 int IEKeySetting::FileWorkOnKeptThread() { return g_keptThreadFileWork.load(); }
 
+bool IEKeySetting::IsKeptThread() { return OnKeptThread(); }
+
+void IEKeySetting::NoteFileWorkOf(const QString& file, const char* what)
+{
+    if (OnKeptThread())
+        NoteFileWork((file + QLatin1Char(' ') + QLatin1String(what)).toUtf8().constData());
+}
+
 void IEKeySetting::NoteUnsaved()
 {
     TreeGuard guard(TreeMutex());

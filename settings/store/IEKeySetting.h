@@ -94,6 +94,12 @@ public:
     // logged (FileWorkOnKeptThread), which the widget tests check.
     static void KeepFileOff(std::thread::id thread);
     static int FileWorkOnKeptThread();
+    // Whether this thread is the kept one.
+    static bool IsKeptThread();
+    // The other files of the user's settings ("vk.js", "Setting.json",
+    // "pen.json") are kept off it too: their owners tell of their file work
+    // here, and on the kept thread it is counted and logged as the store's.
+    static void NoteFileWorkOf(const QString& file, const char* what);
 
     // A reload in two halves: ReadForReload reads and parses the file off the
     // window's thread, without a lock held (and tells of a file that cannot

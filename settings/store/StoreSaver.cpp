@@ -114,6 +114,14 @@ void StoreSaver::AfterSaves(std::function<void()> then) { Saver::Instance().Afte
 
 bool StoreSaver::Run(std::function<void()> work) { return Saver::Instance().Run(std::move(work)); }
 
+bool StoreSaver::RunOffKept(std::function<void()> work)
+{
+    if (IEKeySetting::IsKeptThread())
+        return Run(std::move(work));
+    work();
+    return true;
+}
+
 void StoreSaver::Reload(QObject* owner, std::function<void(bool taken)> then)
 {
     QPointer<QObject> to(owner);

@@ -26,6 +26,10 @@ public:
     // Runs `work` on the saver's thread after the saves asked before it;
     // false (not run) once the program is ending.
     static bool Run(std::function<void()> work);
+    // The file work of a change just made: on the thread kept off the files
+    // (IEKeySetting::KeepFileOff) asked of the saver's thread as Run does,
+    // on any other run at once. False when it was not run.
+    static bool RunOffKept(std::function<void()> work);
     // Reads the settings file again on the saver's thread; the result is
     // taken into the tree on `owner`'s thread (IEKeySetting::TakeReload),
     // then `then` runs there with TakeReload's result. Nothing runs when

@@ -8,6 +8,8 @@
 #include "common/sys/AppConfig.h"
 #include "common/sys/ZGlobal.h"
 #include "common/text/ZTextConvert.h"
+#include "settings/store/IEKeySetting.h"
+#include "settings/store/StoreSaver.h"
 
 #include <QFileInfo>
 #include <QStringList>
@@ -18,6 +20,8 @@ std::map<QString, ZVKList*> ZVKeyboardMng::m_mapVKList;
 namespace {
 
 using Guard = std::lock_guard<std::recursive_mutex>;
+
+const char kKeyboardsFile[] = "vk.js";
 
 std::recursive_mutex& StoreLock()
 {
@@ -51,7 +55,31 @@ QByteArray Defaults()
     ZUnZip zip;
     if (!zip.OpenZip(ZGlobal::GetResPath() + QStringLiteral("/data.rs")))
         return QByteArray();
-    return zip.GetZipItemData(QStringLiteral("vk.js"));
+    return zip.GetZipItemData(QLatin1String(kKeyboardsFile));
+}
+
+// Stages a text of the store: what the file holds that it would not write
+// stays aside first; the user is told when it may not or cannot be written.
+bool StageText(ZUserFile::Staged& staged, const QString& path, const QByteArray& text)
+{
+    IEKeySetting::NoteFileWorkOf(QFileInfo(path).fileName(), "write");
+    if (!ZUserFile::MayReplace(path, &ListsFit))
+        return false;
+    if (staged.Stage(path, text))
+        return true;
+    ZUserFile::TellNotWritten(path, QStringLiteral("cannot be written"));
+    return false;
+}
+
+bool WriteText(const QString& path, const QByteArray& text)
+{
+    ZUserFile::Staged staged;
+    if (!StageText(staged, path, text))
+        return false;
+    if (staged.Land())
+        return true;
+    ZUserFile::TellNotWritten(path, QStringLiteral("cannot be written"));
+    return false;
 }
 
 } // namespace
@@ -66,11 +94,12 @@ QString ZVKeyboardMng::FilePath()
 {
     Guard guard(StoreLock());
     const QString folder = DataFolderOverride().isEmpty() ? AppConfig::GetDataPath() : DataFolderOverride();
-    return folder + QStringLiteral("/vk.js");
+    return folder + QLatin1Char('/') + QLatin1String(kKeyboardsFile);
 }
 
 bool ZVKeyboardMng::LoadCfg(QString path)
 {
+    IEKeySetting::NoteFileWorkOf(QFileInfo(path).fileName(), "read");
     ZUserFile::sRead read = ZUserFile::Read(path);
     if (read.state != ZUserFile::State::Whole)
         return false;
@@ -106,6 +135,7 @@ bool ZVKeyboardMng::Load()
 {
     Guard guard(StoreLock());
     const QString path = FilePath();
+    IEKeySetting::NoteFileWorkOf(QLatin1String(kKeyboardsFile), "read");
     ZUserFile::sRead read = ZUserFile::Read(path, &ListsFit);
     switch (read.state) {
     case ZUserFile::State::Whole:
@@ -146,33 +176,33 @@ bool ZVKeyboardMng::LoadDefaults(bool write)
     return true;
 }
 
-bool ZVKeyboardMng::Save()
-{
-    Guard guard(StoreLock());
-    ZUserFile::Staged staged;
-    if (!Stage(staged))
-        return false;
-    if (staged.Land())
-        return true;
-    ZUserFile::TellNotWritten(FilePath(), QStringLiteral("cannot be written"));
-    return false;
-}
-
-bool ZVKeyboardMng::Stage(ZUserFile::Staged& staged)
+QByteArray ZVKeyboardMng::Text()
 {
     Guard guard(StoreLock());
     Json::Value root;
     for (const auto& entry : m_mapVKList)
         root[entry.first.toUtf8().toStdString()] = entry.second->ToJson();
-    const std::string text = ZJson::IndentedText(root);
-    const QString path = FilePath();
-    // What the file holds that this save would not write stays aside first.
-    if (!ZUserFile::MayReplace(path, &ListsFit))
-        return false;
-    if (staged.Stage(path, QByteArray::fromRawData(text.data(), int(text.size()))))
-        return true;
-    ZUserFile::TellNotWritten(path, QStringLiteral("cannot be written"));
-    return false;
+    return QByteArray::fromStdString(ZJson::IndentedText(root));
+}
+
+bool ZVKeyboardMng::Save()
+{
+    Guard guard(StoreLock());
+    return WriteText(FilePath(), Text());
+}
+
+void ZVKeyboardMng::SaveChange()
+{
+    // The text of the store now: later changes go with their own saves,
+    // which the saver's thread writes after this one.
+    Guard guard(StoreLock());
+    StoreSaver::RunOffKept([path = FilePath(), text = Text()] { WriteText(path, text); });
+}
+
+bool ZVKeyboardMng::Stage(ZUserFile::Staged& staged)
+{
+    Guard guard(StoreLock());
+    return StageText(staged, FilePath(), Text());
 }
 
 void ZVKeyboardMng::Release()

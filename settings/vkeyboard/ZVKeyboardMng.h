@@ -9,6 +9,7 @@
 
 #include "settings/vkeyboard/ZVKeyboard.h"
 
+#include <QByteArray>
 #include <QString>
 #include <json/json.h>
 #include <map>
@@ -35,6 +36,11 @@ public:
     // once it is kept aside, an unreadable one never; the user is told when
     // the store is not saved.
     static bool Save();
+    // The save of a change just made: the store's text now, written by the
+    // store's thread (StoreSaver) after the work asked before it when this
+    // is the thread kept off the files (the window's), else at once. The
+    // user is told when it is not written.
+    static void SaveChange();
     // The same text staged on `staged`, to land with other files (the
     // settings file of an import): false, with the user told, when it may not
     // or cannot be written.
@@ -68,6 +74,8 @@ public:
     static QString FilePath();
 
 private:
+    // The whole store as "vk.js" holds it.
+    static QByteArray Text();
     // Takes the lists of a file's object that fit; the others are logged.
     static void TakeLists(const Json::Value& root);
     // The default "vk.js" into the store, written to "vk.js" too when

@@ -92,9 +92,9 @@ std::vector<Reader> Readers()
          R"({"AutoInstallUpdate": true, "RecvAdviseMsg": false, "SkinName": "UI"})",
          R"({"Skin": 1, "Language": "English", "AutoInstallUpdate": true, "Custom": {"a": [1, 2.5, "三"]}})",
          [](const QString& folder) { ZSystemSetting::SetFilePath(folder + "/Setting.json"); },
-         [] { ZSystemSetting::Init(); },
+         [] { TestHelper::AsTheTest([] { return ZSystemSetting::Init(); }); },
          [](const char* m) { return ZSystemSetting::m_vParam.isObject() && ZSystemSetting::m_vParam.isMember(m); },
-         [] { ZSystemSetting::Save(); },
+         [] { TestHelper::AsTheTest([] { ZSystemSetting::Save(); }); },
          [] {
              ZSystemSetting::SetFilePath(QString());
              ZSystemSetting::m_vParam = Json::Value();
@@ -104,9 +104,9 @@ std::vector<Reader> Readers()
          R"({"M1": {"Pens": {"1": 1}}, "M2": {"Pens": {"2": 2}}, "M3": {"Pens": {"3": 3}}})",
          R"({"CUS31_V633": {"Pens": {"1": 1, "5": 5}}, "PELLAN_M160": {"Pens": {}}})",
          [](const QString& folder) { ZPenList::SetFilePath(folder + "/pen.json"); },
-         [] { ZPenList::Init(); },
+         [] { TestHelper::AsTheTest([] { return ZPenList::Init(); }); },
          [](const char* m) { return ZPenList::m_vList.isObject() && ZPenList::m_vList.isMember(m); },
-         [] { ZPenList::Save(); },
+         [] { TestHelper::AsTheTest([] { ZPenList::Save(); }); },
          [] {
              ZPenList::SetFilePath(QString());
              ZPenList::m_vList = Json::Value();
@@ -124,10 +124,10 @@ std::vector<Reader> Readers()
          },
          [] {
              ZVKeyboardMng::Release();
-             ZVKeyboardMng::Load();
+             TestHelper::AsTheTest([] { return ZVKeyboardMng::Load(); });
          },
          [](const char* m) { return ZVKeyboardMng::GetDevVKListJson(QString::fromLatin1(m)).size() > 0; },
-         [] { ZVKeyboardMng::Save(); },
+         [] { TestHelper::AsTheTest([] { return ZVKeyboardMng::Save(); }); },
          [] {
              ZVKeyboardMng::Release();
              ZVKeyboardMng::SetDataFolder(QString());

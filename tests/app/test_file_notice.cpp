@@ -3,8 +3,16 @@
 #include "app/ZFileNoticeDlg.h"
 #include "common/res/ZUnZip.h"
 #include "common/text/ZTextConvert.h"
+#include "model/ZPenList.h"
+#include "model/ZSystemSetting.h"
+#include "settings/store/StoreSaver.h"
+#include "settings/vkeyboard/ZVKeyboardMng.h"
+#include "tests/app/PageFixture.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/WaitUntil.h"
 
+#include <QFile>
+#include <functional>
 #include <gtest/gtest.h>
 
 TEST(FileNotice, ADamagedFileNamesItsCopyAndTheCopysFolderInBothLanguages)
@@ -31,5 +39,55 @@ TEST(FileNotice, ADamagedFileNamesItsCopyAndTheCopysFolderInBothLanguages)
         SCOPED_TRACE(c.lang);
         ZTextConvert::SetCurLangName(QString::fromLatin1(c.lang));
         EXPECT_EQ(ZFileNoticeDlg::Text(damaged).toStdString(), QString::fromUtf8(c.expected).arg(folder).toStdString());
+    }
+}
+
+namespace {
+class FileNoticeOnScreen : public PageFixture {};
+} // namespace
+
+// A change made on the window's thread that the disk cannot take: its file
+// is written by the store's thread, which tells, and the notice shows on the
+// window's thread.
+TEST_F(FileNoticeOnScreen, AChangeTheDiskCannotTakeIsToldOnScreen)
+{
+    const QString data = m_data.path() + "/data";
+    ZPenList::SetFilePath(data + "/pen.json");
+    ZVKeyboardMng::SetDataFolder(data);
+    TestHelper::Finally restore([] {
+        ZFileNoticeDlg::Stop();
+        ZPenList::SetFilePath(QString());
+        ZPenList::m_vList = Json::Value();
+        ZVKeyboardMng::Release();
+        ZVKeyboardMng::SetDataFolder(QString());
+    });
+    ZFileNoticeDlg::Listen();
+    struct Change {
+        const char* file;
+        std::function<void()> make;
+    };
+    const Change changes[] = {
+        {"Setting.json", [] { ZSystemSetting::SetSkin(ZSystemSetting::Skin_Light); }},
+        {"pen.json", [] { ZPenList::AddPen(QStringLiteral("CUS_A"), 1); }},
+        {"vk.js",
+         [] {
+             ZVKeyboardMng::CreateVKeyboard(QStringLiteral("CUS_A"), 1);
+             ZVKeyboardMng::SaveChange();
+         }},
+    };
+    int told = 0;
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.file);
+        {
+            TestHelper::FileSizeLimit full(16);
+            c.make();
+            ASSERT_TRUE(StoreSaver::WaitIdle(TestHelper::kWaitMs));
+        }
+        EXPECT_FALSE(QFile::exists(data + "/" + c.file));
+        ++told;
+        ASSERT_TRUE(TestHelper::WaitUntil(
+            [told] { return ZFileNoticeDlg::Shown() && ZFileNoticeDlg::Shown()->Lines().size() == told; }));
+        EXPECT_TRUE(ZFileNoticeDlg::Shown()->Lines().last().contains(QLatin1String(c.file)))
+            << ZFileNoticeDlg::Shown()->Lines().last().toStdString();
     }
 }

@@ -285,9 +285,11 @@ TEST_P(HostileDataFolder, NothingOutsideChangesAndTheFilesAgree)
         row.running(scene, app);
     // Every file saved again, and read by the driver.
     EXPECT_TRUE(TestHelper::AsTheTest([] { return IEKeySetting::Save(); }));
-    EXPECT_TRUE(ZVKeyboardMng::Save());
-    ZSystemSetting::Save();
-    ZPenList::Save();
+    EXPECT_TRUE(TestHelper::AsTheTest([] { return ZVKeyboardMng::Save(); }));
+    TestHelper::AsTheTest([] {
+        ZSystemSetting::Save();
+        ZPenList::Save();
+    });
     app.Reloaded();
 
     EXPECT_EQ(Tree(scene.outside), outsideBefore) << "nothing outside the folder changed";

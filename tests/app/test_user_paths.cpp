@@ -59,7 +59,7 @@ protected:
         PageFixtureOf<ProxyFixture>::SetUp();
         ASSERT_TRUE(OurModels::Install());
         ZVKeyboardMng::SetDataFolder(m_data.path() + "/data");
-        ASSERT_TRUE(ZVKeyboardMng::Load());
+        ASSERT_TRUE(TestHelper::AsTheTest([] { return ZVKeyboardMng::Load(); }));
         Platform::Windows::Reset();
     }
     void TearDown() override
@@ -210,7 +210,7 @@ TEST_F(UserPaths, AnImportedBackupKeepsItsKeyboardsAfterARestart)
     ASSERT_EQ(Current(), pad);
     const QString first = ZVKeyboardMng::CreateVKeyboard(kR73, 1);
     const QString second = ZVKeyboardMng::CreateVKeyboard(kR73, 2);
-    ASSERT_TRUE(ZVKeyboardMng::Save());
+    ASSERT_TRUE(TestHelper::AsTheTest([] { return ZVKeyboardMng::Save(); }));
     sUIShortkeyInfo opens;
     opens.EKFunc = sUIShortkeyInfo::Func_VKeyboard;
     opens.VKeyBoardNum = ZVKeyboardMng::GetIndex(kR73, ZVKeyboardMng::FindVKeyboard(kR73, second));
@@ -245,7 +245,7 @@ TEST_F(UserPaths, AnImportedBackupKeepsItsKeyboardsAfterARestart)
 
     // The next start reads both files anew.
     ZVKeyboardMng::Release();
-    ASSERT_TRUE(ZVKeyboardMng::Load());
+    ASSERT_TRUE(TestHelper::AsTheTest([] { return ZVKeyboardMng::Load(); }));
     ASSERT_TRUE(TestHelper::AsTheTest([] { return IEKeySetting::LoadConfig(); }));
     ZVKeyboardMng::GetVKeyboardIDList(kR73, ids);
     EXPECT_EQ(ids, exported) << "the imported keyboards are gone after a restart";

@@ -4,6 +4,7 @@
 #include "pages/device/ZScreenCalibrateDlg.h"
 #include "model/ZPageParts.h"
 #include "platform/PlatformFolders.h"
+#include "settings/store/StoreSaver.h"
 #include "settings/vkeyboard/ZVKeyboardMng.h"
 #include "skin/ZBoxUI.h"
 #include "skin/ZButton.h"
@@ -423,7 +424,7 @@ TEST_F(DevSettingPage, AnImportThatCannotBeSavedWholeChangesNothing)
     const QString settings = IEKeySetting::SettingsFilePath();
     ConnectDevice(dev);
     ZVKeyboardMng::CreateVKeyboard(dev, ZVKeyboard::Layout_Ring);
-    ASSERT_TRUE(ZVKeyboardMng::Save());
+    ASSERT_TRUE(TestHelper::AsTheTest([] { return ZVKeyboardMng::Save(); }));
     Open();
     Dialogs::file = m_data.path() + "/mine.ek";
     Click("ZButtonUI_ExportBackups");
@@ -435,7 +436,7 @@ TEST_F(DevSettingPage, AnImportThatCannotBeSavedWholeChangesNothing)
 
     // Since the export: another keyboard, the pen's tilt.
     ZVKeyboardMng::CreateVKeyboard(dev, ZVKeyboard::Layout_Rect);
-    ASSERT_TRUE(ZVKeyboardMng::Save());
+    ASSERT_TRUE(TestHelper::AsTheTest([] { return ZVKeyboardMng::Save(); }));
     sUIPenConfig pen = Pen();
     pen.Enable(sUIPenConfig::PenOpt_Tilt, !pen.IsEnable(sUIPenConfig::PenOpt_Tilt));
     DevInterface::ModifyPenCfg(pen);
@@ -482,7 +483,7 @@ TEST_F(DevSettingPage, AnImportThatCannotBeSavedWholeChangesNothing)
         EXPECT_EQ(TestHelper::ReadFile(vk), vkText);
         // A later save writes nothing of the import.
         ASSERT_TRUE(TestHelper::AsTheTest([] { return IEKeySetting::Save(); }));
-        ASSERT_TRUE(ZVKeyboardMng::Save());
+        ASSERT_TRUE(TestHelper::AsTheTest([] { return ZVKeyboardMng::Save(); }));
         EXPECT_FALSE(ReadJsonFile(settings)[dev.toStdString()].isMember("Notes"));
         EXPECT_EQ(ReadJsonFile(vk)[dev.toStdString()].size(), 2u);
     }
@@ -505,7 +506,7 @@ TEST_F(DevSettingPage, RestoreResetsTheDevicesKeyboardsForTheNextStart)
     const QString pad = QStringLiteral("PELLAN_V612");
     ConnectDevice(pad);
     ZVKeyboardMng::CreateVKeyboard(pad, 1);
-    ASSERT_TRUE(ZVKeyboardMng::Save());
+    ASSERT_TRUE(TestHelper::AsTheTest([] { return ZVKeyboardMng::Save(); }));
 
     Open();
     QTest::mouseClick(Find<ZButton>("ZButtonUI_RestoreDefault"), Qt::LeftButton);
@@ -514,8 +515,10 @@ TEST_F(DevSettingPage, RestoreResetsTheDevicesKeyboardsForTheNextStart)
     ZVKeyboardMng::GetVKeyboardIDList(pad, ids);
     EXPECT_TRUE(ids.empty());
 
+    // The program's end waits for the saves asked for (StoreSaver::Finish).
+    ASSERT_TRUE(StoreSaver::WaitIdle(TestHelper::kWaitMs));
     ZVKeyboardMng::Release();
-    ASSERT_TRUE(ZVKeyboardMng::Load());
+    ASSERT_TRUE(TestHelper::AsTheTest([] { return ZVKeyboardMng::Load(); }));
     ZVKeyboardMng::GetVKeyboardIDList(pad, ids);
     EXPECT_TRUE(ids.empty()) << "the file keeps the keyboards the reset removed";
 }

@@ -9,6 +9,7 @@
 #include "platform/PlatformHotKeys.h"
 #include "platform/sim/ZSimHotKeys.h"
 #include "settings/catalog/IDevCfg.h"
+#include "settings/store/StoreSaver.h"
 #include "skin/ZButton.h"
 #include "skin/ZImgView.h"
 
@@ -56,9 +57,11 @@ protected:
         PageFixture::TearDown();
     }
 
-    // "Setting.json" as stored on disk (null when absent or unreadable).
+    // "Setting.json" as stored on disk once the saves asked for landed (null
+    // when absent or unreadable).
     static Json::Value Stored()
     {
+        EXPECT_TRUE(StoreSaver::WaitIdle(TestHelper::kWaitMs));
         QFile f(ZSystemSetting::FilePath());
         Json::Value v;
         if (!f.open(QIODevice::ReadOnly) || !Json::Reader().parse(f.readAll().toStdString(), v))

@@ -9,6 +9,8 @@
 #include "pages/vkeyboard/ZVKeyBoardMngPage.h"
 #include "pages/vkeyboard/ZVKeyBoardUI.h"
 #include "pages/vkeyboard/ZVKeyBoardWnd.h"
+#include "settings/store/StoreSaver.h"
+#include "tests/support/TestHelper.h"
 
 #include <QFile>
 #include <QTest>
@@ -52,9 +54,11 @@ protected:
         ZVKeyboardMng::GetVKeyboardIDList(QLatin1String(kDev), ids);
         return ids;
     }
-    // The saved store as the next start reads it.
+    // The saved store as the next start reads it, once the saves asked for
+    // landed.
     Json::Value Saved() const
     {
+        EXPECT_TRUE(StoreSaver::WaitIdle(TestHelper::kWaitMs));
         QFile f(ZVKeyboardMng::FilePath());
         Json::Value root;
         if (!f.open(QIODevice::ReadOnly))

@@ -3,6 +3,7 @@
 #include "tests/pages/vkeyboard/VKeyboardPageFixture.h"
 
 #include "common/bus/ZMsgNames.h"
+#include "tests/support/WindowThread.h"
 #include "skin/ZRing.h"
 #include "pages/vkeyboard/ZRingUI.h"
 
@@ -163,7 +164,7 @@ TEST_F(VKeyboardPreview, EditingAListKeyStoresSavesAndShowsEachChange)
     EXPECT_EQ(key->toolTip(), key->m_strText);
     EXPECT_GE(Announced(guid), 1);
     ZVKeyboardMng::Release();
-    ASSERT_TRUE(ZVKeyboardMng::Load());
+    ASSERT_TRUE(TestHelper::AsTheTest([] { return ZVKeyboardMng::Load(); }));
     EXPECT_EQ(TextOf(guid, 5), key->m_strText);
     EXPECT_TRUE(key->IsSelected());
 
