@@ -44,6 +44,7 @@
 #include "services/server/ITabletServer.h"
 #include "services/update/ZUser.h"
 #include "settings/store/IEKeySetting.h"
+#include "settings/store/StoreSaver.h"
 #include "skin/ZBoxUI.h"
 #include "skin/ZButton.h"
 #include "skin/ZMenuBar.h"
@@ -431,21 +432,32 @@ void MainWindow::RelaunchAsAdmin(const sCmdParam& param)
 
 void MainWindow::OnExportEKeyCfg()
 {
-    auto box = [](const char* text) {
-        QMessageBox::information(nullptr, QString(), ZTextConvert::Text(QString::fromUtf8(text)), QMessageBox::Ok);
+    // The files are worked on by the store's thread; its word is shown here.
+    QPointer<MainWindow> self(this);
+    const auto tell = [self](const char* text) {
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, text] {
+                if (self)
+                    QMessageBox::information(nullptr, QString(), ZTextConvert::Text(QString::fromUtf8(text)),
+                                             QMessageBox::Ok);
+            },
+            Qt::QueuedConnection);
     };
-    const QString folder = AppConfig::GetDataPath() + QStringLiteral("/temp");
-    if (!ZDirObj::CreateDir(folder)) {
-        box("创建目录失败");
-        return;
-    }
-    const QString archive = ZGlobal::GetResPath() + QStringLiteral("/data.rs");
-    if (!ZUnZip::UnZipFileToPath(archive, folder, QStringLiteral("NULL"))) {
-        box("解压失败");
-        return;
-    }
-    IEKeySetting::SaveAs(folder + QStringLiteral("/EKeySetting.dt"));
-    ZDirObj::CopyFileToDir(AppConfig::GetDataPath() + QStringLiteral("/vk.js"), folder, true);
-    if (CZipFile::ZipDirTo(folder, archive, QString()))
-        box("导出成功");
+    StoreSaver::Run([tell] {
+        const QString folder = AppConfig::GetDataPath() + QStringLiteral("/temp");
+        if (!ZDirObj::CreateDir(folder)) {
+            tell("创建目录失败");
+            return;
+        }
+        const QString archive = ZGlobal::GetResPath() + QStringLiteral("/data.rs");
+        if (!ZUnZip::UnZipFileToPath(archive, folder, QStringLiteral("NULL"))) {
+            tell("解压失败");
+            return;
+        }
+        IEKeySetting::SaveAs(folder + QStringLiteral("/EKeySetting.dt"));
+        ZDirObj::CopyFileToDir(AppConfig::GetDataPath() + QStringLiteral("/vk.js"), folder, true);
+        if (CZipFile::ZipDirTo(folder, archive, QString()))
+            tell("导出成功");
+    });
 }

@@ -603,8 +603,12 @@ TEST_F(MainWin, ExportRebuildsTheFactoryArchiveOrLeavesItWhole)
         {
             TestHelper::FileSizeLimit limit(c.limit);
             Window().OnExportEKeyCfg();
+            // Done by the store's thread, its word shown here.
+            ASSERT_TRUE(StoreSaver::WaitIdle(-1));
         }
+        QCoreApplication::sendPostedEvents();
         EXPECT_EQ(boxes, c.boxes);
+        EXPECT_EQ(IEKeySetting::FileWorkOnKeptThread(), 0);
         ZUnZip zip;
         ASSERT_TRUE(zip.OpenZip(archive));
         EXPECT_EQ(zip.GetZipItemData("DevImg/a.png"), picture);
