@@ -162,6 +162,9 @@ void MainWindow::Build()
 
 void MainWindow::SetRootBackground(const QString& image)
 {
+    // Every device-list update asks again; the same picture is not set anew.
+    if (image == m_strRootBk && m_pRoot->m_NormalBKImg.m_pImg)
+        return;
     m_strRootBk = image;
     m_pRoot->SetNormalBKImage(ZResLoader::GetImg(image), QString());
     m_pRoot->update();

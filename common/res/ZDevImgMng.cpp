@@ -6,8 +6,16 @@
 
 ZUnZip ZDevImgMng::m_UnZipObj;
 
+namespace {
+
+// Each device picture is shown by several pages at once.
+const qint64 kKeptDeviceBytes = qint64(32) << 20;
+
+} // namespace
+
 void ZDevImgMng::InitDevImgMng()
 {
+    m_UnZipObj.KeepDecodedImages(kKeptDeviceBytes);
     if (m_UnZipObj.IsOpen())
         return;
     const QString path = ZGlobal::GetResPath() + "/data.rs";
@@ -19,7 +27,6 @@ void ZDevImgMng::InitDevImgMng()
 
 QImage* ZDevImgMng::LoadImg(QString name)
 {
-    QImage* img = new QImage;
-    img->loadFromData(m_UnZipObj.GetZipItemData(name));
-    return img;
+    QImage* img = m_UnZipObj.GetImgP(name);
+    return img ? img : new QImage;
 }

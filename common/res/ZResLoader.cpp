@@ -3,8 +3,17 @@
 ZUnZip ZResLoader::m_ResZip;
 QString ZResLoader::m_strRoot;
 
+namespace {
+
+// Backgrounds, icons and key pictures asked for again by every page that
+// shows them; the whole skin decoded takes less.
+const qint64 kKeptSkinBytes = qint64(64) << 20;
+
+} // namespace
+
 bool ZResLoader::SetResZip(QString path)
 {
+    m_ResZip.KeepDecodedImages(kKeptSkinBytes);
     return m_ResZip.OpenZip(path);
 }
 

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QSet>
+#include <algorithm>
 #include <climits>
 
 namespace {
@@ -106,6 +107,16 @@ void ZUnZip::Close()
     m_MemBuffer.setData(QByteArray());
     m_entries = ZZipEntries();
     m_entriesOk = false;
+    QMutexLocker lock(&m_imgLock);
+    m_imgs.clear();
+    ++m_archiveGen;
+}
+
+void ZUnZip::KeepDecodedImages(qint64 bytes)
+{
+    QMutexLocker lock(&m_imgLock);
+    m_keepImgs = bytes > 0;
+    m_imgs.setMaxCost(int(std::min<qint64>(bytes / 1024, INT_MAX)));
 }
 
 void ZUnZip::ReadEntries()
@@ -200,17 +211,33 @@ QByteArray ZUnZip::ReadEntry(const QString& path, const QString& name, QString* 
 
 QImage ZUnZip::GetImg(QString name) const
 {
-    const QByteArray bytes = GetZipItemData(name);
-    return bytes.isEmpty() ? QImage() : QImage::fromData(bytes);
+    QImage* img = GetImgP(name);
+    if (!img)
+        return QImage();
+    QImage copy = *img;
+    delete img;
+    return copy;
 }
 
 QImage* ZUnZip::GetImgP(QString name) const
 {
+    quint64 gen = 0;
+    {
+        QMutexLocker lock(&m_imgLock);
+        if (const QImage* kept = m_imgs.object(name))
+            return new QImage(*kept);   // shares the pixels until one side writes
+        gen = m_archiveGen;
+    }
     const QByteArray bytes = GetZipItemData(name);
     if (bytes.isEmpty())
         return nullptr;
     QImage* img = new QImage;
     img->loadFromData(bytes);
+    if (!img->isNull()) {
+        QMutexLocker lock(&m_imgLock);
+        if (m_keepImgs && gen == m_archiveGen)
+            m_imgs.insert(name, new QImage(*img), int(std::min<qint64>(1 + img->sizeInBytes() / 1024, INT_MAX)));
+    }
     return img;
 }
 

@@ -8,7 +8,9 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QIcon>
+#include <QCache>
 #include <QImage>
+#include <QMutex>
 #include <QString>
 #include <QtGui/private/qzipreader_p.h>
 #include <json/json.h>
@@ -42,6 +44,10 @@ public:
     static QByteArray ReadEntry(const QString& path, const QString& name, QString* why);
     QImage GetImg(QString name) const;
     QImage* GetImgP(QString name) const;   // owned by the caller
+    // Keeps decoded pictures of up to `bytes` in all, so that an entry asked
+    // for again is not unpacked and decoded again; 0 (the default) keeps
+    // none. Opening or closing the archive forgets them.
+    void KeepDecodedImages(qint64 bytes);
     QIcon GetIcon(QString name) const;
     QIcon* GetIconP(QString name) const;   // owned by the caller; a null icon when undecodable
     Json::Value GetJson(QString name) const;
@@ -74,4 +80,10 @@ private:
     QBuffer m_MemBuffer;
     ZZipEntries m_entries;    // read by our own code: the reader's data access is unbounded
     bool m_entriesOk = false;
+
+    // Decoded pictures by entry name, cost in KiB; any thread may ask.
+    mutable QMutex m_imgLock;
+    mutable QCache<QString, QImage> m_imgs;
+    bool m_keepImgs = false;
+    quint64 m_archiveGen = 0;   // a picture decoded from an archive since closed is not kept
 };

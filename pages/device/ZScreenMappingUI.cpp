@@ -118,8 +118,6 @@ void ZScreenMappingUI::ResetScreensRect()
         g_Log.WriteLog(QStringLiteral("EnumDisplays failed!"));
         return;
     }
-    QScreen* primary = QGuiApplication::primaryScreen();
-    const double ratio = primary ? primary->devicePixelRatio() : 1.0;
     ClearScreens();
     const int W = width(), H = height();
     if (W == 0 || H == 0) {
@@ -153,13 +151,31 @@ void ZScreenMappingUI::ResetScreensRect()
     ZQX::RECT from(minL, minT, minL + static_cast<int>(uw), minT + static_cast<int>(uh));
     for (const DSPDEV& d : displays) {
         Screen s;
-        if (primary)
-            s.grab = new QPixmap(primary->grabWindow(0, static_cast<int>(d.x / ratio), static_cast<int>(d.y / ratio),
-                                                     static_cast<int>(d.width / ratio),
-                                                     static_cast<int>(d.height / ratio)));
+        s.source = QRect(d.x, d.y, d.width, d.height);
         ZQX::RECT bounds(d.x, d.y, d.x + d.width, d.y + d.height);
         s.rc = MapRect(m_rcAllScreen, from, bounds);
         m_vScreens.push_back(s);
+    }
+    m_bGrabDue = true;
+    GrabScreens();
+    update();
+}
+
+void ZScreenMappingUI::GrabScreens()
+{
+    if (!m_bGrabDue || !isVisible())
+        return;
+    m_bGrabDue = false;
+    QScreen* primary = QGuiApplication::primaryScreen();
+    if (!primary)
+        return;
+    const double ratio = primary->devicePixelRatio();
+    for (Screen& s : m_vScreens) {
+        delete s.grab;
+        const QRect& d = s.source;
+        s.grab = new QPixmap(primary->grabWindow(0, static_cast<int>(d.x() / ratio), static_cast<int>(d.y() / ratio),
+                                                 static_cast<int>(d.width() / ratio),
+                                                 static_cast<int>(d.height() / ratio)));
     }
     update();
 }
@@ -391,6 +407,12 @@ void ZScreenMappingUI::paintEvent(QPaintEvent* e)
     ZGDI::DrawLine(p, {s.left, s.bottom}, {t.left, t.bottom}, accent, 1, Qt::SolidLine, 1);
     ZGDI::DrawLine(p, {s.right, s.top}, {t.right, t.top}, accent, 1, Qt::SolidLine, 1);
     ZGDI::DrawLine(p, {s.right, s.bottom}, {t.right, t.bottom}, accent, 1, Qt::SolidLine, 1);
+}
+
+void ZScreenMappingUI::showEvent(QShowEvent* e)
+{
+    ZControlUI::showEvent(e);
+    GrabScreens();
 }
 
 void ZScreenMappingUI::resizeEvent(QResizeEvent* e)

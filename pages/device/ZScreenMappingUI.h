@@ -1,6 +1,6 @@
 // Picture of the work-area mapping: all displays side by side (each with a
-// grab of its contents) above the device picture turned by the tablet
-// rotation. The mapped screen part and the mapped tablet part can be dragged;
+// grab of its contents, taken while the picture is shown) above the device
+// picture turned by the tablet rotation. The mapped screen part and the mapped tablet part can be dragged;
 // a click on a display selects it. Keeps its own copy of the area record and
 // tells the page of every change on the bus; storing is the page's business.
 #pragma once
@@ -46,7 +46,8 @@ public:
     // What the picture is built of (read by tests and the page).
     struct Screen {
         ZQX::RECT rc;
-        QPixmap* grab = nullptr;
+        QPixmap* grab = nullptr;   // none until the picture is shown
+        QRect source;              // what is grabbed, in the screen's own pixels
     };
     const std::vector<Screen>& Screens() const { return m_vScreens; }
     ZQX::RECT AllScreenRect() const { return m_rcAllScreen; }
@@ -64,9 +65,13 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    void showEvent(QShowEvent* e) override;
 
 private:
     void ResetScreensRect();
+    // The displays' contents, when due and the picture is shown: a hidden
+    // page does not wait for the window server.
+    void GrabScreens();
     void ResetDevRect();
     void ResetRects();
     void SetTabletRotateDegree(int angle);
@@ -91,6 +96,7 @@ private:
     ZQX::RECT m_rcAllScreen;
     ZQX::RECT m_rcScreenArea;
     std::vector<Screen> m_vScreens;
+    bool m_bGrabDue = false;
     ZQX::RECT m_rcDev;
     ZQX::RECT m_rcWorkArea;
     int m_nAngle = 0;         // -RotateAngle

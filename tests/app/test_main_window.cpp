@@ -96,6 +96,13 @@ protected:
         Deliver();
     }
     int Page() { return Window().TabCtrl()->m_pTabWidget->currentIndex(); }
+    // The root's background is the named picture (the name alone may lag behind).
+    bool RootShows(const char* image)
+    {
+        auto* root = Window().findChild<ZVBoxUI*>(QStringLiteral("MainWindow_Root"));
+        return root && Window().m_strRootBk == QLatin1String(image)
+            && SameImage(root->m_NormalBKImg.m_pImg, ZResLoader::GetImg(QString::fromLatin1(image)));
+    }
     bool TrayShows(const char* icon)
     {
         const QImage want = ZResLoader::GetIcon(QString::fromLatin1(icon)).pixmap(16, 16).toImage();
@@ -176,7 +183,7 @@ TEST_F(MainWin, IsTheFramelessWindowWithThreePagesAndAHiddenBar)
     EXPECT_FALSE(tabs->tabBar()->isVisible());
     EXPECT_FALSE(w.AppBar()->isVisible());
     EXPECT_TRUE(w.SettingPage()->IsFloat());
-    EXPECT_EQ(w.m_strRootBk, "unconnected.png");
+    EXPECT_TRUE(RootShows("unconnected.png"));
     EXPECT_EQ(Child<ZMenuBar>(QString())->height(), 28);
 
     // Pointing at either title button lights both; leaving puts both back.
@@ -240,7 +247,7 @@ TEST_F(MainWin, DeviceListChangesSwitchLookPageAndCurrentDevice)
     EXPECT_EQ(DevInterface::GetCurTabletInfo().UUID, "uuid-1");
     EXPECT_EQ(Page(), 2);
     EXPECT_TRUE(w.AppBar()->isVisible());
-    EXPECT_EQ(w.m_strRootBk, "connected.png");
+    EXPECT_TRUE(RootShows("connected.png"));
     EXPECT_TRUE(TrayShows("App.ico"));
     // Made current with its own configuration: 39 names no application.
     const std::vector<Json::Value> select = m_driver.MailsOf(39);
@@ -265,8 +272,16 @@ TEST_F(MainWin, DeviceListChangesSwitchLookPageAndCurrentDevice)
     EXPECT_EQ(m_bus->Count(ZMsg::DevDisConnected), 1);
     EXPECT_EQ(Page(), 0);
     EXPECT_FALSE(w.AppBar()->isVisible());
-    EXPECT_EQ(w.m_strRootBk, "unconnected.png");
+    EXPECT_TRUE(RootShows("unconnected.png"));
     EXPECT_TRUE(TrayShows("offline.ico"));
+
+    // One comes back: the connected look again, however often the list repeats.
+    Drive({List({{"uuid-2", "CUS_B"}}), Description("uuid-2", "CUS_B")});
+    Cmd(ZMsg::UpDateDevList);
+    Cmd(ZMsg::UpDateDevList);
+    EXPECT_EQ(Page(), 2);
+    EXPECT_TRUE(RootShows("connected.png"));
+    EXPECT_TRUE(TrayShows("App.ico"));
 }
 
 TEST_F(MainWin, AppBarListsProfilesPagesSixAndLimitsAdding)

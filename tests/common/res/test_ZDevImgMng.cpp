@@ -53,3 +53,30 @@ TEST(ZDevImgMng, OpensDataArchiveOnce)
     EXPECT_EQ(LoadSize("dev/pad.png"), QSize(7, 3));
     EXPECT_EQ(LoadSize("dev/none.png"), QSize(0, 0));   // a new null image, never a null pointer
 }
+
+TEST(ZDevImgMng, EachDeviceItsOwnPictureAlsoAfterTheArchiveChanges)
+{
+    BundleFixture bundle;
+    ASSERT_TRUE(bundle.IsValid());
+    auto pixel = [](const QString& name) {
+        std::unique_ptr<QImage> img(ZDevImgMng::LoadImg(name));
+        return img->isNull() ? QRgb(0) : img->pixel(0, 0);
+    };
+    const QRgb pad = qRgb(1, 2, 3), pen = qRgb(4, 5, 6), newPad = qRgb(7, 8, 9);
+    ASSERT_TRUE(bundle.WriteRes("data.rs", Zip({{"dev/pad.png", Png(2, 2, pad)}, {"dev/pen.png", Png(2, 2, pen)}})));
+    ZDevImgMng::m_UnZipObj.Close();
+    InitTwice();
+    EXPECT_EQ(pixel("dev/pad.png"), pad);
+    EXPECT_EQ(pixel("dev/pen.png"), pen);
+    {
+        std::unique_ptr<QImage> drawnOn(ZDevImgMng::LoadImg("dev/pad.png"));
+        drawnOn->fill(pen);
+    }
+    EXPECT_EQ(pixel("dev/pad.png"), pad);
+
+    ASSERT_TRUE(bundle.WriteRes("data.rs", Zip({{"dev/pad.png", Png(2, 2, newPad)}})));
+    ZDevImgMng::m_UnZipObj.Close();
+    InitTwice();
+    EXPECT_EQ(pixel("dev/pad.png"), newPad);
+    EXPECT_EQ(pixel("dev/pen.png"), QRgb(0));
+}

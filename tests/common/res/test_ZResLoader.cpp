@@ -82,6 +82,24 @@ TEST_F(ResLoader, BareNameFirstThenSkinFolder)
     }
 }
 
+TEST_F(ResLoader, PicturesShownBeforeASkinOrArchiveChangeAreNotServedAfter)
+{
+    ZResLoader::SetResRoot("skin/UI/");
+    EXPECT_EQ(Pixel(ZResLoader::GetImg("only.png")), kDark);
+    ZResLoader::SetResRoot("skin/UI_light/");
+    EXPECT_EQ(Pixel(ZResLoader::GetImg("only.png")), kLight);
+    std::unique_ptr<QImage> held(ZResLoader::GetImgP("only.png"));
+    ASSERT_TRUE(held);
+    held->fill(kTop);   // the holder's own copy
+    EXPECT_EQ(Pixel(ZResLoader::GetImg("only.png")), kLight);
+
+    const QRgb fresh = qRgb(7, 70, 140);
+    WriteFile(path, Zip({{"skin/UI_light/only.png", Png(2, 2, fresh)}}));
+    ASSERT_TRUE(ZResLoader::SetResZip(path));
+    EXPECT_EQ(Pixel(ZResLoader::GetImg("only.png")), fresh);
+    EXPECT_TRUE(ZResLoader::GetImg("both.png").isNull());
+}
+
 TEST_F(ResLoader, EmptyPrefixRepeatsTheBareName)
 {
     EXPECT_EQ(Pixel(ZResLoader::GetImg("skin/UI_light/only.png")), kLight);

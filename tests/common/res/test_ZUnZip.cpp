@@ -2,6 +2,7 @@
 #include "tests/common/res/ResTestUtil.h"
 
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
 
 using namespace ResTest;
@@ -162,6 +163,56 @@ TEST(ZUnZip, DecodesEntriesByKind)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(zip.GetJson(c.name), c.expect);
+    }
+}
+
+TEST(ZUnZip, KeptPicturesFollowTheArchive)
+{
+    QTemporaryDir tmp;
+    const QString path = tmp.path() + "/pics.zip";
+    auto archive = [](QRgb colour) {
+        return Zip({{"p.png", Png(3, 2, colour)}, {"skin/p.png", Png(2, 2, qRgb(9, 9, 9))}});
+    };
+    auto pixel = [](const QImage& img) { return img.isNull() ? QRgb(0) : img.pixel(0, 0); };
+    ASSERT_TRUE(WriteFile(path, archive(qRgb(200, 0, 0))));
+    ZUnZip zip;
+    zip.KeepDecodedImages(1 << 20);
+    ASSERT_TRUE(zip.OpenZip(path));
+
+    // A holder that draws on its copy leaves the next one as stored.
+    QImage first = zip.GetImg("p.png");
+    first.fill(qRgb(0, 0, 200));
+    std::unique_ptr<QImage> second(zip.GetImgP("p.png"));
+    ASSERT_TRUE(second);
+    EXPECT_EQ(pixel(*second), qRgb(200, 0, 0));
+    second->fill(qRgb(0, 0, 200));
+    EXPECT_EQ(pixel(zip.GetImg("p.png")), qRgb(200, 0, 0));
+    EXPECT_EQ(pixel(zip.GetImg("skin/p.png")), qRgb(9, 9, 9));   // by the whole entry name
+
+    // Whatever the archive becomes, its pictures are its own.
+    struct Change { const char* what; QRgb colour; std::function<bool(ZUnZip&, QRgb)> apply; };
+    QByteArray memory;
+    const Change changes[] = {
+        {"reopened after a rewrite", qRgb(0, 200, 0),
+         [&](ZUnZip& z, QRgb c) { return WriteFile(path, archive(c)) && z.OpenZip(path); }},
+        {"loaded from memory", qRgb(0, 0, 200),
+         [&](ZUnZip& z, QRgb c) {
+             memory = archive(c);
+             return z.Load(memory.data(), memory.size());
+         }},
+        {"closed, rewritten and opened", qRgb(50, 50, 0),
+         [&](ZUnZip& z, QRgb c) {
+             z.Close();
+             return z.GetImg("p.png").isNull() && WriteFile(path, archive(c)) && z.OpenZip(path);
+         }},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        EXPECT_NE(pixel(zip.GetImg("p.png")), c.colour);
+        ASSERT_TRUE(c.apply(zip, c.colour));
+        EXPECT_EQ(pixel(zip.GetImg("p.png")), c.colour);
+        std::unique_ptr<QImage> p(zip.GetImgP("p.png"));
+        EXPECT_EQ(p ? pixel(*p) : 0, c.colour);
     }
 }
 

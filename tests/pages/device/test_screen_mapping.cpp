@@ -63,6 +63,38 @@ TEST_F(ScreenMapping, DisplaysSitAboveTheDevicePictureInTheUnionsProportions)
     EXPECT_EQ(w->Screens()[0].rc.left, w->AllScreenRect().left);
 }
 
+TEST_F(ScreenMapping, DisplaysAreGrabbedWhenThePictureShows)
+{
+    // Whether each display was grabbed (this platform's grabs hold no pixels).
+    auto grabbed = [](const ZScreenMappingUI& w) {
+        std::vector<bool> out;
+        for (const ZScreenMappingUI::Screen& s : w.Screens())
+            out.push_back(s.grab != nullptr);
+        return out;
+    };
+    Store(sUIAreaConfig());
+    ZScreenMappingUI w;
+    w.resize(800, 600);
+    w.LoadDev();
+    EXPECT_EQ(grabbed(w), std::vector<bool>({false, false}));   // hidden: nothing asked of the window server
+    w.show();
+    EXPECT_EQ(grabbed(w), std::vector<bool>({true, true}));
+
+    // Displays changed while shown: grabbed again at once.
+    Displays({{0, 0, 1280, 1024}});
+    w.CaptureScreen();
+    ASSERT_EQ(grabbed(w), std::vector<bool>({true}));
+
+    // ... and while hidden: grabbed when it shows again.
+    w.hide();
+    Displays({{0, 0, 1920, 1080}, {1920, 0, 1024, 768}});
+    ZCmd::SendCmd(ZMsg::CaptureScreen);
+    EXPECT_EQ(grabbed(w), std::vector<bool>({false, false}));
+    w.show();
+    ASSERT_EQ(grabbed(w), std::vector<bool>({true, true}));
+    EXPECT_EQ(w.Screens()[1].source, QRect(1920, 0, 1024, 768));
+}
+
 TEST_F(ScreenMapping, ADisplayRightOfTheOriginLeavesTheOriginInTheUnion)
 {
     Displays({{100, 0, 1000, 500}});
