@@ -8,7 +8,14 @@ namespace EKApps {
 QString PathOf(const Json::Value& entry)
 {
     const Json::Value& stored = ZJson::Member(entry, "AppPath");
-    return stored.isString() ? ZJson::ToQString(stored).trimmed() : QString();
+    if (!stored.isString())
+        return QString();
+    const char* begin = nullptr;
+    const char* end = nullptr;
+    // The text of the stored bytes, not of a copy of them.
+    if (stored.getString(&begin, &end))
+        return QString::fromUtf8(begin, int(end - begin)).trimmed();
+    return ZJson::ToQString(stored).trimmed();
 }
 
 QStringList AllPaths(const Json::Value* devNode)
@@ -47,6 +54,50 @@ QString Key(const QString& path)
         QString::NormalizationForm_C);
 }
 
+namespace {
+
+bool IsAscii(const QString& text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+// Key() of a path of ASCII bytes, made of the bytes: trimmed, '\\' as '/',
+// in lower case (an ASCII text's one Unicode form, its case folded), cut
+// after a bundle's ".app" where it goes on into "Contents/", without a "/"
+// at its end. False for a path with another byte: Key() gives its key (a
+// letter beyond ASCII may fold to one within it).
+bool AsciiKey(const char* begin, const char* end, std::string& key)
+{
+    for (const char* c = begin; c != end; ++c) {
+        if (static_cast<unsigned char>(*c) >= 0x80)
+            return false;
+    }
+    const auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    while (begin != end && space(*begin))
+        ++begin;
+    while (end != begin && space(end[-1]))
+        --end;
+    key.assign(begin, end);
+    for (char& c : key) {
+        if (c == '\\')
+            c = '/';
+        else if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    }
+    const size_t cut = key.find(".app/contents/");
+    if (cut != std::string::npos)
+        key.resize(cut + 4);
+    while (key.size() > 1 && key.back() == '/')
+        key.pop_back();
+    return true;
+}
+
+} // namespace
+
 const Json::Value* Find(const Json::Value* devNode, const QString& app)
 {
     if (!devNode)
@@ -55,7 +106,22 @@ const Json::Value* Find(const Json::Value* devNode, const QString& app)
     const Json::Value& apps = ZJson::Member(*devNode, "Apps");
     if (wanted.isEmpty() || !apps.isArray())
         return nullptr;
+    // Most paths are ASCII: their keys are made of their bytes, without a
+    // text of each (an entry file may hold tens of thousands).
+    const bool wantedAscii = IsAscii(wanted);
+    const std::string wantedBytes = wantedAscii ? wanted.toStdString() : std::string();
+    std::string key;
     for (const Json::Value& entry : apps) {
+        const Json::Value& stored = ZJson::Member(entry, "AppPath");
+        const char* begin = nullptr;
+        const char* end = nullptr;
+        if (!stored.isString() || !stored.getString(&begin, &end))
+            continue;
+        if (AsciiKey(begin, end, key)) {
+            if (wantedAscii && key == wantedBytes)
+                return &entry;
+            continue;
+        }
         const QString path = PathOf(entry);
         if (!path.isEmpty() && Key(path) == wanted)
             return &entry;
