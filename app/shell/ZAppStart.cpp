@@ -45,6 +45,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -53,6 +54,14 @@ const char* const kTabletBundleId = "com.pellan.pellantablet";
 const char* const kDriverBundleId = "com.pellan.pellandriver";
 // How long the end waits for the saves of the settings still asked for.
 constexpr int kSaverFinishMs = 15000;
+
+// A read of the user's files at start-up, on the store's own thread: the
+// window's thread waits for it.
+void ReadOffThisThread(std::function<void()> read)
+{
+    StoreSaver::Run(std::move(read));
+    StoreSaver::WaitIdle(-1);
+}
 } // namespace
 
 void ZAppStart::PrepareServices()
@@ -64,8 +73,7 @@ void ZAppStart::PrepareServices()
     // The window's thread leaves the user's settings files to the store's
     // own thread (StoreSaver), the reads at start-up too: it waits for each.
     IEKeySetting::KeepFileOff(std::this_thread::get_id());
-    StoreSaver::Run([] { ZSystemSetting::Init(); });
-    StoreSaver::WaitIdle(-1);
+    ReadOffThisThread([] { ZSystemSetting::Init(); });
     g_nSkinType = ZSystemSetting::GetSkin();
     ZResLoader::SetResRoot(g_nSkinType != 0 ? QStringLiteral("skin/UI/") : QStringLiteral("skin/UI_light/"));
     // The bare name first; the archive reader falls back to the skin root.
@@ -76,8 +84,7 @@ void ZAppStart::PrepareServices()
                            QColor::fromRgba(ZColorCfg::GetColor(QStringLiteral("ToolTip_Text"))));
     ZTestCfg::Init();
     ZTextConvert::Init(QString());
-    StoreSaver::Run([] { ZPenList::Init(); });
-    StoreSaver::WaitIdle(-1);
+    ReadOffThisThread([] { ZPenList::Init(); });
     ZTextConvert::SetCurLangName(ZSystemSetting::GetLanguage());
     ZQtTranslation::Load(ZTextConvert::GetCurLangName());
     ZDevImgMng::InitDevImgMng();
@@ -90,11 +97,9 @@ void ZAppStart::PrepareServices()
                            sFileNotice::Nothing, QString()});
     }
     IEKeySetting::Init();
-    StoreSaver::Run([] { IEKeySetting::LoadConfig(); });
-    StoreSaver::WaitIdle(-1);
+    ReadOffThisThread([] { IEKeySetting::LoadConfig(); });
     PluginMng::ZPluginMng::InitPluginMng();
-    StoreSaver::Run([] { ZVKeyboardMng::Load(); });
-    StoreSaver::WaitIdle(-1);
+    ReadOffThisThread([] { ZVKeyboardMng::Load(); });
     AD_DefaultCfg::InitDefaultCfg();
     sProperty_UI::SetHook_Destruct(ZLangMng::HookFunc_UIDestruct);
     sProperty_UI::SetHook_SetText(ZLangMng::HookFunc_SetText);

@@ -1,8 +1,9 @@
 // Picture of the work-area mapping: all displays side by side (each with a
 // grab of its contents, taken while the picture is shown) above the device
-// picture turned by the tablet rotation. The mapped screen part and the mapped tablet part can be dragged;
-// a click on a display selects it. Keeps its own copy of the area record and
-// tells the page of every change on the bus; storing is the page's business.
+// picture turned by the tablet rotation. The mapped screen part and the
+// mapped tablet part can be dragged; a click on a display selects it. Keeps
+// its own copy of the area record and tells the page of every change on the
+// bus; storing is the page's business.
 #pragma once
 
 #include "common/base/ZQXRectF.h"

@@ -533,8 +533,13 @@ std::string IEKeySetting::ToFileText(const Json::Value& value)
 
 void IEKeySetting::AppendFileText(const Json::Value& value, std::string& out)
 {
+    AppendFileText(value, out, [] { return true; });
+}
+
+bool IEKeySetting::AppendFileText(const Json::Value& value, std::string& out, const std::function<bool()>& goOn)
+{
     // The compact writer's form, with strings kept as UTF-8.
-    ZJson::AppendCompact(value, out);
+    return ZJson::AppendCompact(value, out, goOn);
 }
 
 namespace {
@@ -565,7 +570,11 @@ bool IEKeySetting::WriteBytesAtomic(const QByteArray& bytes, const QString& path
 
 bool IEKeySetting::WriteSettingsFile(const Json::Value& value, const QString& path)
 {
-    const std::string text = ToFileText(value);
+    return WriteSettingsText(ToFileText(value), path);
+}
+
+bool IEKeySetting::WriteSettingsText(const std::string& text, const QString& path)
+{
     // The text with its final zero, not copied.
     return WriteBytesAtomic(QByteArray::fromRawData(text.c_str(), int(text.size()) + 1), path);
 }
@@ -606,7 +615,7 @@ Made MakeText(State& s, const QByteArray& met, std::string& written, MetMembers&
         // Room for about the text written last, which the tree seldom
         // outgrows: the text is not moved while it grows.
         written.reserve(size_t(met.size()) + size_t(met.size()) / 8 + 4096);
-        bool whole = ZJson::AppendCompact(s.root, written, goOn);
+        bool whole = IEKeySetting::AppendFileText(s.root, written, goOn);
         if (whole) {
             written.push_back('\0');
             if (known && met.size() == int(written.size()) && memcmp(met.constData(), written.data(), written.size()) == 0)

@@ -258,10 +258,15 @@ public:
     static std::string ToFileText(const Json::Value& value);
     // The same text appended to `out`.
     static void AppendFileText(const Json::Value& value, std::string& out);
+    // The same, asking `goOn` now and then whether to go on; false (`out`
+    // then holds a part) when it said no.
+    static bool AppendFileText(const Json::Value& value, std::string& out, const std::function<bool()>& goOn);
     // Writes the text and one zero byte to `path` atomically under the
     // store's lock, creating missing folders; false when the lock cannot be
     // had within a few seconds.
     static bool WriteSettingsFile(const Json::Value& value, const QString& path);
+    // The same for a text made already (ToFileText).
+    static bool WriteSettingsText(const std::string& text, const QString& path);
     static bool WriteBytesAtomic(const QByteArray& bytes, const QString& path);
     // Removes the temporary files beside `path` that an atomic save killed
     // midway left behind, those nobody writes any more

@@ -15,7 +15,7 @@ bool IEKeySetting::SaveAs(QString path)
         TreeGuard guard(TreeMutex());
         text = ToFileText(Root());
     }
-    return WriteBytesAtomic(QByteArray::fromRawData(text.c_str(), int(text.size()) + 1), path);
+    return WriteSettingsText(text, path);
 }
 
 bool IEKeySetting::SaveDevEKeyCfg(QString dev, QString path)

@@ -100,6 +100,14 @@ std::vector<FileOwner> FileOwners()
     };
 }
 
+// Holds the store's thread until the promise is kept (or dropped).
+std::promise<void> HoldStoreThread()
+{
+    std::promise<void> go;
+    EXPECT_TRUE(StoreSaver::Run([held = go.get_future().share()] { held.wait(); }));
+    return go;
+}
+
 class FilesOffTheWindow : public ::testing::Test {
 protected:
     void SetUp() override
@@ -128,8 +136,7 @@ TEST_F(FilesOffTheWindow, ChangesLandInOrderWithTheirTextOfTheMoment)
     for (const FileOwner& o : FileOwners()) {
         SCOPED_TRACE(o.file);
         o.use(m_dir.path());
-        std::promise<void> go;
-        ASSERT_TRUE(StoreSaver::Run([held = go.get_future().share()] { held.wait(); }));
+        std::promise<void> go = HoldStoreThread();
         o.change(1);
         o.change(2);
         const Json::Value second = o.memory();
@@ -194,8 +201,7 @@ TEST_F(FilesOffTheWindow, OnAnyOtherThreadAChangeIsWrittenAtOnce)
     for (const FileOwner& o : FileOwners()) {
         SCOPED_TRACE(o.file);
         o.use(m_dir.path());
-        std::promise<void> go;
-        ASSERT_TRUE(StoreSaver::Run([held = go.get_future().share()] { held.wait(); }));
+        std::promise<void> go = HoldStoreThread();
         o.change(1);
         EXPECT_EQ(ReadJsonFile(Path(o)), o.memory());
         go.set_value();
