@@ -5,8 +5,10 @@
 // of a changed object (ZUserFile's Judging::Change) takes it only when the
 // whole read does and reads the same object, and the driver's write of its
 // members (WriteText: in place, or the whole way) gives what the whole
-// read, changed and written again, holds. Used by the libFuzzer target and by the short,
-// bounded run among the driver's tests.
+// read, changed and written again, holds. The lookup of an application's
+// entry (EKApps::Find, by bytes where a path is ASCII) finds what the
+// definition of its key finds, for every path of the text. Used by the
+// libFuzzer target and by the short, bounded run among the driver's tests.
 //
 // Input: the text before, "#after#", the text after (without the marker the
 // text after is the one before).
@@ -18,6 +20,7 @@
 #include "driver/cfg/ZEKDocument.h"
 #include "driver/cfg/ZEKPatch.h"
 #include "settings/store/DriverMembers.h"
+#include "settings/store/EKApps.h"
 
 #include <QByteArray>
 #include <algorithm>
@@ -88,6 +91,49 @@ struct sTaken {
     int wholeWay = 0;
 };
 
+// False with `why` when the lookup of an entry, asked each path of the
+// tree's first entries and the same with its ASCII letters' case turned, finds
+// another entry than the first whose path has the key asked for.
+inline bool CheckFind(const Json::Value& root, std::string& why)
+{
+    if (!root.isObject())
+        return true;
+    for (const std::string& dev : root.getMemberNames()) {
+        const Json::Value& node = root[dev];
+        const Json::Value& apps = node.isObject() && node.isMember("Apps") ? node["Apps"] : Json::Value::nullSingleton();
+        if (!apps.isArray())
+            continue;
+        // The first entries asked (each ask reads them all).
+        int left = 64;
+        for (const Json::Value& asked : apps) {
+            if (left-- == 0)
+                break;
+            const QString path = EKApps::PathOf(asked);
+            QString turned = path;
+            for (QChar& c : turned) {
+                if (c.unicode() < 0x80)
+                    c = c.isUpper() ? c.toLower() : c.toUpper();
+            }
+            for (const QString& app : {path, turned}) {
+                const QString wanted = EKApps::Key(app);
+                const Json::Value* first = nullptr;
+                for (const Json::Value& entry : apps) {
+                    const QString p = EKApps::PathOf(entry);
+                    if (!wanted.isEmpty() && !p.isEmpty() && EKApps::Key(p) == wanted) {
+                        first = &entry;
+                        break;
+                    }
+                }
+                if (EKApps::Find(&node, app) != first) {
+                    why = "the lookup of \"" + app.toStdString() + "\" found another entry than its key's first";
+                    return false;
+                }
+            }
+        }
+    }
+    return true;
+}
+
 // False with `why` when a part reader differs from the whole read.
 inline bool Check(const QByteArray& before, const QByteArray& after, std::string& why, sTaken* taken = nullptr)
 {
@@ -96,6 +142,8 @@ inline bool Check(const QByteArray& before, const QByteArray& after, std::string
     ZUserFile::sRead known = ZUserFile::Judge(before);
     if (known.state != ZUserFile::State::Whole)
         return true;
+    if (!CheckFind(known.value, why))
+        return false;
     const ZUserFile::sRead whole = ZUserFile::Judge(after);
     const bool takes = whole.state == ZUserFile::State::Whole;
 
