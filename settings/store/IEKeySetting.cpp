@@ -18,7 +18,6 @@
 #include "settings/store/EKTree.h"
 #include "settings/store/StoreSaver.h"
 
-#include <QElapsedTimer>
 #include <atomic>
 #include <cstring>
 #include <map>
@@ -598,15 +597,16 @@ enum class Made { Text, Unchanged, Again };
 Made MakeText(State& s, const QByteArray& met, std::string& written, MetMembers& members, bool known)
 {
     TreeLock& tree = IEKeySetting::TreeMutex();
-    QElapsedTimer since;   // the first time a thread was let in
+    qint64 since = -1;   // the first time a thread was let in, on the program's clock
     const uint64_t meetings = s.meetings;
     // False once another thread had the tree: the work so far is void.
     const std::function<bool()> goOn = [&] {
         if (!tree.Wanted())
             return true;
-        if (!since.isValid())
-            since.start();
-        return since.elapsed() >= kLetInMs || tree.LetIn();
+        const qint64 now = ZGlobal::Time_GetMonotonic();
+        if (since < 0 || now < since)   // a held clock may be moved back
+            since = now;
+        return now - since >= kLetInMs || tree.LetIn();
     };
     for (;;) {
         if (g_onTextBegun)

@@ -1,6 +1,8 @@
 #include "tests/settings/store/StoreFixture.h"
 
 #include "common/bus/ZCmd.h"
+#include "platform/sim/ZPlatClock.h"
+#include "settings/store/StoreSaver.h"
 #include "tests/support/WaitUntil.h"
 
 #include <QCoreApplication>
@@ -91,36 +93,111 @@ TEST_F(StoreConcurrency, ReloadOnAnotherThreadWhileOperationsRun)
 
 // A save makes the file's text of a large tree while it holds the tree: a
 // thread that wants the tree meanwhile (the window's) has it at once, and
-// what it changed is in the text that lands.
+// what it changed is in the text that lands; on a thread of its own and on
+// the store's thread, which the programs ask for saves.
 TEST_F(StoreConcurrency, AThreadWaitingForTheTreeIsLetInWhileASaveMakesItsText)
+{
+    const struct {
+        const char* road;
+        bool asked;   // StoreSaver::Request, else Save() on a thread
+    } roads[] = {
+        {"a save on a thread of its own", false},
+        {"a save asked of the store's thread", true},
+    };
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.road);
+        IEKeySetting::Root() = BigTree(1, 200);
+        ASSERT_TRUE(IEKeySetting::Save());
+
+        std::atomic<int> begun{0};
+        IEKeySetting::OnTextBegun([&] {
+            // The first text goes on once this test's thread waits for the tree.
+            if (begun++ == 0)
+                while (!IEKeySetting::TreeMutex().Wanted())
+                    std::this_thread::yield();
+        });
+        TestHelper::Finally unhook([] { IEKeySetting::OnTextBegun({}); });
+        IEKeySetting::Root()["DEV_0"]["Apps"][0]["AppPath"] = "/Applications/Before.app";
+        std::atomic<bool> ended{false};
+        std::atomic<bool> saved{false};
+        const auto done = [&](bool ok) {
+            saved = ok;
+            ended = true;
+        };
+        std::thread saver;
+        TestHelper::Finally join([&] {
+            if (saver.joinable())
+                saver.join();
+        });
+        if (road.asked)
+            StoreSaver::Request(done);
+        else
+            saver = std::thread([&] { done(IEKeySetting::Save()); });
+        ASSERT_TRUE(TestHelper::WaitUntil([&] { return begun > 0; }));
+        {
+            IEKeySetting::TreeGuard guard(IEKeySetting::TreeMutex());
+            EXPECT_FALSE(ended) << "the tree was had while the save made its text";
+            IEKeySetting::Root()["DEV_0"]["Apps"][0]["AppPath"] = "/Applications/Edited.app";
+        }
+        if (saver.joinable())
+            saver.join();
+        else
+            ASSERT_TRUE(StoreSaver::WaitIdle(TestHelper::kWaitMs));
+        EXPECT_TRUE(saved);
+        EXPECT_EQ(begun, 2) << "the text was made again of what this thread left";
+        const QByteArray file = ReadAll(FilePath());
+        EXPECT_TRUE(file.contains("/Applications/Edited.app"));
+        EXPECT_FALSE(file.contains("/Applications/Before.app"));
+    }
+}
+
+// A thread that takes the tree again as soon as it let it go is let in for
+// 2 s of the program's clock from the first time; then the save holds the
+// tree until its text is made, and lands what that thread left.
+TEST_F(StoreConcurrency, ASaveEndsWhileAThreadTakesTheTreeWithoutPause)
 {
     IEKeySetting::Root() = BigTree(1, 200);
     ASSERT_TRUE(IEKeySetting::Save());
-
+    ZPlatClock::SetFixed(ZPlatClock::NowMs());
+    TestHelper::Finally realTime([] { ZPlatClock::UseRealTime(); });
     std::atomic<int> begun{0};
+    std::atomic<bool> stop{false};
     IEKeySetting::OnTextBegun([&] {
-        // The first text goes on once this test's thread waits for the tree.
-        if (begun++ == 0)
-            while (!IEKeySetting::TreeMutex().Wanted())
-                std::this_thread::yield();
+        ++begun;
+        // Each text finds the thread waiting: it is let in, and the text
+        // is made again.
+        while (!stop && !IEKeySetting::TreeMutex().Wanted())
+            std::this_thread::yield();
     });
     TestHelper::Finally unhook([] { IEKeySetting::OnTextBegun({}); });
-    IEKeySetting::Root()["DEV_0"]["Apps"][0]["AppPath"] = "/Applications/Before.app";
-    std::atomic<bool> saved{false};
-    std::thread saver([&] {
-        EXPECT_TRUE(IEKeySetting::Save());
-        saved = true;
+
+    std::thread taker([&] {
+        bool moved = false;
+        for (int n = 0; !stop; ++n) {
+            IEKeySetting::TreeGuard guard(IEKeySetting::TreeMutex());
+            IEKeySetting::Root()["DEV_0"]["Taken"] = n;
+            // Let in twice: the time of letting in passes.
+            if (!moved && begun >= 3) {
+                ZPlatClock::Advance(2000);
+                moved = true;
+            }
+        }
     });
-    while (begun == 0)
-        std::this_thread::yield();
-    {
-        IEKeySetting::TreeGuard guard(IEKeySetting::TreeMutex());
-        EXPECT_FALSE(saved) << "the tree was had while the save made its text";
-        IEKeySetting::Root()["DEV_0"]["Apps"][0]["AppPath"] = "/Applications/Edited.app";
-    }
-    saver.join();
-    EXPECT_EQ(begun, 2) << "the text was made again of what this thread left";
-    const QByteArray file = ReadAll(FilePath());
-    EXPECT_TRUE(file.contains("/Applications/Edited.app"));
-    EXPECT_FALSE(file.contains("/Applications/Before.app"));
+    TestHelper::Finally join([&] {
+        stop = true;
+        if (taker.joinable())
+            taker.join();
+    });
+    std::atomic<bool> ended{false};
+    std::atomic<bool> saved{false};
+    StoreSaver::Request([&](bool ok) {
+        saved = ok;
+        ended = true;
+    });
+    ASSERT_TRUE(TestHelper::WaitUntil([&] { return ended.load(); })) << "the save never ended";
+    stop = true;
+    taker.join();
+    EXPECT_TRUE(saved);
+    EXPECT_GE(begun, 3) << "the thread was let in";
+    EXPECT_TRUE(Parse(ReadAll(FilePath()).constData())["DEV_0"]["Taken"].isInt());
 }

@@ -1,9 +1,11 @@
 #include "tests/settings/store/StoreFixture.h"
 
+#include "common/files/ZUserFile.h"
 #include "settings/store/StoreSaver.h"
 #include "tests/support/StoreLockHolder.h"
 #include "tests/support/WaitUntil.h"
 
+#include <QObject>
 #include <atomic>
 #include <memory>
 #include <thread>
@@ -169,6 +171,49 @@ TEST_F(StoreSaverTest, AReloadTakenLaterKeepsWhatTheFileDoesNotHoldYet)
         ASSERT_TRUE(StoreSaver::WaitIdle(TestHelper::kWaitMs));
         EXPECT_EQ(Parse(ReadAll(FilePath()).constData()), Parse(row.file));
     }
+}
+
+// A reload read before a change and taken in on the window's thread while
+// the save of that change lands keeps the change: it is no longer waiting,
+// but the file does not hold it yet. The tree keeps it, and so does the
+// file after the next save.
+TEST_F(StoreSaverTest, AReloadTakenWhileASaveLandsKeepsTheChangeItCarries)
+{
+    Load(kMet);
+    ASSERT_TRUE(WriteAll(FilePath(), kStepped));
+    QObject window;
+    TestHelper::Latch taken;
+    StoreSaver::Reload(&window, [&](bool ok) {
+        EXPECT_TRUE(ok);
+        taken.CountDown();
+    });
+    // Read; taken in once it is delivered here, while the save lands.
+    ASSERT_TRUE(StoreSaver::WaitIdle(TestHelper::kWaitMs));
+    TestHelper::Latch landing;
+    ZUserFile::SetLandingHook([&](int step) {
+        if (step == 0) {
+            landing.CountDown();
+            taken.Wait();
+        }
+        return true;
+    });
+    TestHelper::Finally unhook([] { ZUserFile::SetLandingHook(nullptr); });
+    IEKeySetting::KeepFileOff(std::this_thread::get_id());
+    {
+        IEKeySetting::TreeGuard guard(IEKeySetting::TreeMutex());
+        IEKeySetting::Root()["DEV"]["k"] = 2;
+        IEKeySetting::SaveChange();
+    }
+    IEKeySetting::KeepFileOff(std::thread::id());
+    ASSERT_TRUE(landing.Wait());
+    ASSERT_TRUE(TestHelper::WaitUntil([&] { return taken.IsOpen(); }));
+    ASSERT_TRUE(StoreSaver::WaitIdle(TestHelper::kWaitMs));
+    const Json::Value carried =
+        Parse(R"({"DEV": {"k": 2, "KeyCfgGroupNum": 0, "KeyGroup": {"0": {"MKeys": {"MKey0": {"CurGroupIndex": 1}}}}}})");
+    EXPECT_EQ(IEKeySetting::Root(), carried);
+    StoreSaver::Request();
+    ASSERT_TRUE(StoreSaver::WaitIdle(TestHelper::kWaitMs));
+    EXPECT_EQ(Parse(ReadAll(FilePath()).constData()), carried);
 }
 
 // The driver is told to read the file once the saves asked for before
