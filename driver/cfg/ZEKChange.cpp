@@ -9,6 +9,7 @@
 #include "settings/store/EKGroups.h"
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <set>
 #include <tuple>
@@ -195,12 +196,18 @@ bool EditText(const std::vector<sChange>& changes, const QByteArray& text, std::
     return edits.Apply(text, scan.Base(), out);
 }
 
+namespace {
+std::atomic<bool> g_wholeForTests{false};
+}
+
+void WriteWholeForTests(bool whole) { g_wholeForTests = whole; }
+
 bool WriteText(const std::vector<sChange>& changes, const QByteArray& text, std::vector<bool>& applied,
                QByteArray& out, bool& whole, bool& comments)
 {
     whole = false;
     comments = false;
-    const bool edited = EditText(changes, text, applied, out);
+    const bool edited = !g_wholeForTests.load() && EditText(changes, text, applied, out);
     if (edited && std::find(applied.begin(), applied.end(), false) == applied.end())
         return true;
     // A change without its place in the text: whether the tree has one.

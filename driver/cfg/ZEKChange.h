@@ -55,5 +55,8 @@ bool EditText(const std::vector<sChange>& changes, const QByteArray& text, std::
 // False, `out` untouched, when neither holds a place for any of them.
 bool WriteText(const std::vector<sChange>& changes, const QByteArray& text, std::vector<bool>& applied,
                QByteArray& out, bool& whole, bool& comments);
+// Tests: WriteText goes the whole way even where the text has every place
+// (no text known makes it miss one).
+void WriteWholeForTests(bool whole);
 
 } // namespace Drv

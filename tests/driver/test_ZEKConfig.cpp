@@ -1,4 +1,5 @@
 // The driver's reader of the settings store, its two writers and reloads.
+#include "driver/cfg/ZEKChange.h"
 #include "driver/cfg/ZEKConfig.h"
 #include "driver/records/DialRecords.h"
 #include "driver/records/sEKInfo.h"
@@ -1204,6 +1205,35 @@ TEST_F(DriverSettings, TheWritesFindTheirMembersAfterACommentEndedByALoneCR)
     expected["CUS31_V633"]["KeyGroup"]["1"]["MKeys"]["MKey1"]["CurGroupIndex"] = group;
     // As the writer gives its values back.
     EXPECT_EQ(read.value, ZUserFile::Judge(QByteArray::fromStdString(ZJson::CompactText(expected))).value);
+}
+
+// A change the writer cannot make in its place in a text with comments is
+// written the whole way, which drops them: the text as it was is kept
+// aside first. A change made in place keeps them, and nothing is copied.
+TEST_F(DriverSettings, ACommentedTextWrittenWholeIsKeptAsideFirst)
+{
+    QByteArray text = kSettings;
+    text.replace("\"ScreenNum\": 1, ", "// the display\n\"ScreenNum\": 1, ");
+    TestHelper::Finally inPlace([] { WriteWholeForTests(false); });
+    for (const bool whole : {false, true}) {
+        SCOPED_TRACE(whole ? "written the whole way" : "written in place");
+        WriteWholeForTests(whole);
+        ASSERT_TRUE(Write(text));
+        ASSERT_TRUE(ZEKConfig::LoadConfig(m_path));
+        int landed = 0;
+        ASSERT_TRUE(ZEKConfig::SwitchDisplay("CUS31_V633", 3, [&landed] { ++landed; }));
+        ASSERT_TRUE(ZEKConfig::WaitForWrites(TestHelper::kWaitMs));
+        EXPECT_EQ(landed, 1);
+        EXPECT_EQ(FileJson()["CUS31_V633"]["ScreenNum"], 2);
+        EXPECT_EQ(ReadAll(m_path).contains("// the display"), !whole);
+        const QStringList copies = ZBadFile::CopiesOf(m_path);
+        if (whole) {
+            ASSERT_EQ(copies.size(), 1);
+            EXPECT_EQ(ReadAll(copies.front()), text);
+        } else {
+            EXPECT_TRUE(copies.isEmpty()) << copies.join(' ').toStdString();
+        }
+    }
 }
 
 // A save of the other program that carries the step already (it read the
