@@ -3,6 +3,7 @@
 set -euo pipefail
 
 # What the build and the tests use: compilers, linker and build tools, Qt, jsoncpp,
+# the TLS library's headers (the library that Qt's network code loads),
 # the test and benchmark frameworks, a virtual X server for tests that need a
 # display, the X tools by which the run command finds its window,
 # ImageMagick, which saves pictures of the screen as shown (pop-ups with
@@ -14,7 +15,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config lld
   qtbase5-dev qtbase5-private-dev qt5-image-formats-plugins qttranslations5-l10n
-  libjsoncpp-dev zlib1g-dev
+  libjsoncpp-dev zlib1g-dev libssl-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libx11-dev libxcb1-dev libxtst-dev xvfb
   x11-utils x11-apps netpbm imagemagick xdotool

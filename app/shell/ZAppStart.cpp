@@ -36,6 +36,7 @@
 #include "skin/ZUI.h"
 #include "skin/sProperty_UI.h"
 #include "services/plugins/ZPluginMng.h"
+#include "services/update/ZNetEnd.h"
 #include "settings/vkeyboard/ZVKeyboardMng.h"
 #include <QDateTime>
 #include <QDeadlineTimer>
@@ -250,6 +251,9 @@ int ZAppStart::Run(int& argc, char** argv)
         code = kExitException;
     }
     window.reset();
+    // The threads that used the network have ended before the application
+    // object goes.
+    ZNetEnd::End();
     single.Detach();
     IEKeySetting::CloseStoreLock();
     // The driver is told to end and this program's named objects are gone:

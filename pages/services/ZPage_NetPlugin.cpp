@@ -11,6 +11,7 @@
 #include "pages/services/ZPluginRowParts.h"
 #include "services/plugins/ZNetPluginMng.h"
 #include "services/plugins/ZPluginMng.h"
+#include "services/update/ZNetEnd.h"
 #include "services/update/ZProtocol.h"
 #include "services/update/ZUser.h"
 #include "skin/ZBoxUI.h"
@@ -20,7 +21,6 @@
 #include "skin/ZListUI.h"
 #include "skin/ZProgressBar.h"
 
-#include <QCoreApplication>
 #include <QFile>
 
 namespace {
@@ -47,8 +47,8 @@ ZDownLoader& ZPluginCell::DownLoader()
 {
     if (!g_pDownLoader) {
         g_pDownLoader = new ZDownLoader;
-        // Its worker ends while the application object still exists.
-        qAddPostRoutine(ReleaseDownLoader);
+        // Its worker ends with the network's threads.
+        ZNetEnd::Add(ReleaseDownLoader);
     }
     return *g_pDownLoader;
 }

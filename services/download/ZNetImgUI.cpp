@@ -7,8 +7,8 @@
 #include "services/download/DownFileInfo.h"
 #include "services/download/ZNetImgDownLoadCenter.h"
 #include "services/update/ZHttpRequest.h"
+#include "services/update/ZNetEnd.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QImage>
 
@@ -30,9 +30,9 @@ ZNetImgDownLoadCenter& ZNetImgUI::DownLoadCenter()
     // made first, it is destroyed last.
     ZHttpRequest::ReopenThread(nullptr);
     static ZNetImgDownLoadCenter center;
-    // Its worker ends while the application object still exists.
+    // Its worker ends with the network's threads.
     static const bool stopsWithTheApplication = [] {
-        qAddPostRoutine([] { center.Stop(); });
+        ZNetEnd::Add([] { center.Stop(); });
         return true;
     }();
     Q_UNUSED(stopsWithTheApplication);

@@ -4,10 +4,10 @@
 #include "common/bus/ZMsgNames.h"
 #include "services/plugins/ZNetPluginMng.h"
 #include "services/update/ZHttpRequest.h"
+#include "services/update/ZNetEnd.h"
 #include "services/update/ZRegion.h"
 #include "services/update/ZUpdateObj.h"
 
-#include <QCoreApplication>
 #include <mutex>
 
 ZUser g_User;
@@ -43,9 +43,10 @@ void ZUser::Stop()
 void ZUser::Queue(CReqPack pack, bool unlessPresent)
 {
     static std::once_flag registered;
-    // The worker ends while the application object still exists: a
-    // transfer left running at exit outlives what Qt's network code needs.
-    std::call_once(registered, [] { qAddPostRoutine(StopUser); });
+    // The worker ends with the network's threads, while the application
+    // object still exists: a transfer left running at exit outlives what
+    // Qt's network code needs.
+    std::call_once(registered, [] { ZNetEnd::Add(StopUser); });
     m_thread.StartWork();
     if (unlessPresent && m_thread.IsExistReqPack(pack))
         return;

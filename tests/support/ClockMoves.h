@@ -5,6 +5,8 @@
 
 #include "platform/sim/ZPlatClock.h"
 
+#include <QDateTime>
+
 namespace TestHelper {
 
 struct sClockMove {
@@ -20,6 +22,16 @@ constexpr sClockMove kClockMoves[] = {
     {"wall clock set forward 5 hours", 5 * kHourMs, 0},
     {"wall clock set back 30 days", -30 * 24 * kHourMs, 0},
     {"monotonic and wall clocks moved back 5 hours", -5 * kHourMs, -5 * kHourMs},
+};
+
+// Holds the program's clocks at the real time for its scope: time passes on
+// them only as the test moves them.
+class HeldClock {
+public:
+    HeldClock() { ZPlatClock::SetFixed(QDateTime::currentMSecsSinceEpoch()); }
+    ~HeldClock() { ZPlatClock::UseRealTime(); }
+    HeldClock(const HeldClock&) = delete;
+    HeldClock& operator=(const HeldClock&) = delete;
 };
 
 // Held clocks only.

@@ -2,6 +2,7 @@
 #include "services/update/ZHttpRequest.h"
 #include "services/update/ZProtocol.h"
 #include "platform/sim/ZPlatClock.h"
+#include "tests/support/ClockMoves.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/WaitUntil.h"
 
@@ -66,11 +67,7 @@ TEST(HttpRequest, RefusedConnectionEndsWithAnEmptyBody)
 // The silence of a transfer is measured by the program's clock, held still
 // here and moved by hand: the silence timer, which runs in real time, only
 // looks at it, so the machine's speed plays no part.
-class HeldClock {
-public:
-    HeldClock() { ZPlatClock::SetFixed(QDateTime::currentMSecsSinceEpoch()); }
-    ~HeldClock() { ZPlatClock::UseRealTime(); }
-};
+using TestHelper::HeldClock;
 
 // A server that reads the request and never answers: the request ends with
 // an empty body once the time-out has passed by the program's clock, held

@@ -8,6 +8,7 @@
 #include "services/update/ZUpdateObj.h"
 #include "services/plugins/ZNetPluginMng.h"
 #include "services/update/ZUser.h"
+#include "tests/support/ClockMoves.h"
 #include "tests/support/WaitUntil.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/LogCapture.h"
@@ -15,6 +16,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLocale>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -79,8 +81,13 @@ struct Variant {
 
 TEST_F(UpdateCheck, EachDescriptionGetsItsAnswer)
 {
+    constexpr int kTimeoutMs = 300;
     const int oldTimeout = ZHttpRequest::DefaultTimeout();
-    ZHttpRequest::SetDefaultTimeout(300);
+    ZHttpRequest::SetDefaultTimeout(kTimeoutMs);
+    // The silence is measured by the program's clock, held still: only the
+    // stalled answer's time-out passes, once the server has its request,
+    // however slow the machine.
+    TestHelper::HeldClock clock;
     const auto json = [](const char* text) { return LocalHttpServer::Json(text); };
     const std::vector<Variant> variants = {
         { "newer", json(R"({"Version": "16.2", "SetupPackURL": "http://h/new.pkg"})"), "http://h/new.pkg" },
@@ -103,8 +110,20 @@ TEST_F(UpdateCheck, EachDescriptionGetsItsAnswer)
     m_server.SetAnswer("/elsewhere", json(R"({"Version": "99", "SetupPackURL": "u"})"));
     ZUser user;
     qint64 sender = 0x7ffe123456789abcLL; // needs all 64 bits
+    int asked = 0;
+    bool stalled = false;
+    QTimer pace;
+    QObject::connect(&pace, &QTimer::timeout, [&] {
+        if (stalled && m_server.CountRequests(kPath) == asked) {
+            ZPlatClock::Advance(kTimeoutMs);
+            stalled = false;
+        }
+    });
+    pace.start(10);
     for (const Variant& v : variants) {
         m_server.SetAnswer(kPath, v.answer);
+        stalled = v.answer.kind == LocalHttpServer::Answer::Stall;
+        ++asked;
         const Answer a = Check(user, ++sender);
         EXPECT_EQ(a.name, v.downUrl ? "AppNeedUpdate" : "AppNotNeedUpdate") << v.note;
         EXPECT_EQ(a.json["SenderID"].asInt64(), sender) << v.note;
