@@ -10,6 +10,7 @@
 #include "tests/support/TestReset.h"
 #include "tests/support/WaitUntil.h"
 #include "tests/support/WindowThread.h"
+#include "tests/app/JsonFile.h"
 
 #include "app/MainWindow.h"
 #include "model/ScreenCalibrat.h"
@@ -40,6 +41,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 #include <functional>
+#include <future>
 
 namespace {
 
@@ -254,6 +256,44 @@ TEST_F(UserPaths, AnImportedBackupKeepsItsKeyboardsAfterARestart)
     const ZVKeyboard* opened = ZVKeyboardMng::FindVKeyboardByIndex(kR73, key["VKeyBoardNum"].asInt());
     ASSERT_TRUE(opened);
     EXPECT_EQ(opened, ZVKeyboardMng::FindVKeyboard(kR73, second));
+}
+
+// The backup is written by the store's thread after the saves asked before
+// it, with the change made just before, and its word shown once it landed:
+// behind a slow save the window goes on and nothing is written yet.
+TEST_F(UserPaths, AnExportIsWrittenOffTheWindowAfterTheChangesBeforeIt)
+{
+    Window();
+    Plug(kTablet);
+    QStringList shown;
+    m_answers.Answer([&shown](ZMsgDlg* dlg) {
+        shown << dlg->m_pText->m_strText;
+        ClickOk(dlg);
+    });
+    const QString backup = m_data.path() + "/tablet.ek";
+    m_chooser.choose = [&](bool) { return backup; };
+    Click(Visible<ZButton>(QStringLiteral("ZButtonUI_DevSetting")));
+    ZButton* exportButton = Reveal<ZButton>(QStringLiteral("ZDevSettingPage_ZButtonUI_ExportBackups"));
+    ASSERT_TRUE(exportButton);
+
+    std::promise<void> go = TestHelper::HoldStoreThread();
+    sUIShortkeyInfo precise;
+    precise.EKFunc = sUIShortkeyInfo::Func_Precise;
+    ZShell::SetHSKeyInfo(QStringLiteral("HKey0"), precise);
+    QTest::mouseClick(exportButton, Qt::LeftButton, Qt::NoModifier, exportButton->rect().center());
+    QCoreApplication::sendPostedEvents();
+    EXPECT_FALSE(QFile::exists(backup)) << "written while the saves before it wait";
+    EXPECT_TRUE(shown.isEmpty());
+
+    go.set_value();
+    Settle();
+    m_answers.Stop();
+    EXPECT_EQ(shown, QStringList{QStringLiteral("导出成功")});
+    const Json::Value written = ReadJsonFile(backup);
+    EXPECT_EQ(written["RDCode"].asString(), kTablet.toStdString());
+    const std::string group = std::to_string(written["EKeyCfg"]["KeyCfgGroupNum"].asInt());
+    EXPECT_EQ(written["EKeyCfg"]["KeyGroup"][group]["HKeys"]["key0"]["EKFunc"].asUInt(),
+              uint32_t(sUIShortkeyInfo::Func_Precise));
 }
 
 // Profiles are added with the picker and deleted with the cell's button;
