@@ -10,6 +10,7 @@
 #include "tests/support/TestReset.h"
 #include "tests/support/WaitUntil.h"
 #include "tests/support/WindowThread.h"
+#include "tests/app/AppFixture.h"
 #include "tests/app/JsonFile.h"
 
 #include "app/MainWindow.h"
@@ -294,6 +295,59 @@ TEST_F(UserPaths, AnExportIsWrittenOffTheWindowAfterTheChangesBeforeIt)
     const std::string group = std::to_string(written["EKeyCfg"]["KeyCfgGroupNum"].asInt());
     EXPECT_EQ(written["EKeyCfg"]["KeyGroup"][group]["HKeys"]["key0"]["EKFunc"].asUInt(),
               uint32_t(sUIShortkeyInfo::Func_Precise));
+}
+
+// The application bar is built once per connect, of the device then
+// current: a fresh plug, a switch in the device list, the current device
+// unplugged; another device plugged leaves it. Each build ends with its
+// word to the cells (UpdateAppItemHotStatu).
+TEST_F(UserPaths, TheAppBarIsBuiltOncePerConnect)
+{
+    Window();
+    BusLog bus;
+    const QString paint = m_apps.path() + "/Paint.app";
+    QString tablet;
+    QString pad;
+    const auto choose = [this](const QString& uuid) {
+        ZCombUI* combo = Hub()->DevComb();
+        Click(combo);
+        for (int i = 0; i < combo->m_List.GetItemCount(); ++i)
+            if (ZControlUI* item = combo->GetItemAt(i); item && item->m_strUserData == uuid)
+                Click(item);
+    };
+    const struct {
+        const char* what;
+        std::function<void()> act;
+        int builds;
+    } steps[] = {
+        {"a fresh plug", [&] { tablet = Plug(kTablet); }, 1},
+        {"a profile added as the picker adds it",
+         [&] {
+             DevInterface::CreateAppConfig(paint);
+             Json::Value app(Json::objectValue);
+             app["app"] = paint.toStdString();
+             ZCmd::PostCmd(ZMsg::AddOneNewApp, sCmdParam(0, 0, app));
+         },
+         1},
+        {"another device plugged", [&] { pad = Plug(kR73); }, 0},
+        {"a switch to it", [&] { choose(pad); }, 1},
+        {"a switch back", [&] { choose(tablet); }, 1},
+        {"the current device unplugged", [&] { Unplug(tablet); }, 1},
+        {"the last one unplugged", [&] { UnplugAll(); }, 0},
+        {"plugged again", [&] { tablet = Plug(kTablet); }, 1},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        const int before = bus.Count(ZMsg::UpdateAppItemHotStatu);
+        step.act();
+        Settle();
+        EXPECT_EQ(bus.Count(ZMsg::UpdateAppItemHotStatu) - before, step.builds);
+        // What it shows is the current device's.
+        std::vector<QString> shown;
+        for (ZOptionUI* cell : AppCells())
+            shown.push_back(cell->m_strUserData);
+        EXPECT_EQ(shown, DevInterface::GetAllAppPath());
+    }
 }
 
 // Profiles are added with the picker and deleted with the cell's button;
