@@ -324,7 +324,10 @@ void MainWindow::OnConnected(sCmdParam&)
 {
     m_bConnected = true;
     ShowAppBar();
-    InitAppList(m_pAppListBox);
+    // Once per connect: the list's update and the device's word both come.
+    const QString device = DevInterface::GetCurTabletInfo().UUID;
+    if (device.isEmpty() || device != m_strAppBarDev)
+        InitAppList(m_pAppListBox);
     SetRootBackground(QStringLiteral("connected.png"));
     m_Tray.SetIcon(ZResLoader::GetIcon(QStringLiteral("App.ico")));
 }
@@ -332,6 +335,7 @@ void MainWindow::OnConnected(sCmdParam&)
 void MainWindow::OnDisConnected(sCmdParam&)
 {
     m_bConnected = false;
+    m_strAppBarDev.clear();
     ShowAppBar();
     SetRootBackground(QStringLiteral("unconnected.png"));
     m_Tray.SetIcon(ZResLoader::GetIcon(QStringLiteral("offline.ico")));

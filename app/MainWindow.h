@@ -144,6 +144,7 @@ private:
     static MainWindow* m_pMainWind;
     QPointer<ZHBoxUI> m_pAppInner;   // the bar's own inner box
     std::vector<QString> m_vAppPaths;   // the bar's applications, in order
+    QString m_strAppBarDev;             // the device they are of (its UUID)
     std::set<int> m_vAppPagesBuilt;     // pages of the bar whose cells exist
     bool m_bConnected = false;          // a device is connected
     QTimer m_SlideTimer;

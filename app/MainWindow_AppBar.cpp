@@ -108,6 +108,7 @@ void MainWindow::InitAppList(ZHBoxUI* box, const QString& alsoShow)
 {
     if (!box)
         return;
+    m_strAppBarDev = DevInterface::GetCurTabletInfo().UUID;
     m_vAppPaths = DevInterface::GetAllAppPath();
     const int n = int(m_vAppPaths.size());
     box->RemoveAll();

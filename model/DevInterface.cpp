@@ -410,6 +410,42 @@ bool DevInterface::ConfigSaveAs(const QString& dev, QString path)
     return !dev.isEmpty() && IEKeySetting::SaveDevEKeyCfg(dev, path);
 }
 
+namespace {
+
+// `work` on the store's thread, after the saves and work asked before it;
+// `done` on this object's thread with its result (false at once when it
+// was not asked).
+void OnStoreThread(QObject* instance, std::function<bool()> work, std::function<void(bool)> done)
+{
+    QPointer<QObject> owner(instance);
+    const bool asked = StoreSaver::Run([work, done, owner] {
+        const bool result = work();
+        if (owner)
+            QMetaObject::invokeMethod(
+                owner.data(),
+                [result, done] {
+                    if (done)
+                        done(result);
+                },
+                Qt::QueuedConnection);
+    });
+    if (!asked && done)
+        done(false);
+}
+
+} // namespace
+
+void DevInterface::ConfigSaveAs(const QString& dev, QString path, std::function<void(bool saved)> done)
+{
+    if (dev.isEmpty()) {
+        if (done)
+            done(false);
+        return;
+    }
+    // The tree as every change made before this holds it.
+    OnStoreThread(Instance(), [dev, path] { return IEKeySetting::SaveDevEKeyCfg(dev, path); }, std::move(done));
+}
+
 bool DevInterface::LoadConfig(QString path) { return LoadConfig(m_TabletInfo.sDevType, path); }
 
 namespace {
@@ -474,22 +510,17 @@ bool DevInterface::LoadConfig(const QString& dev, QString path)
 
 void DevInterface::LoadConfig(const QString& dev, QString path, std::function<void(bool loaded)> done)
 {
-    QPointer<QObject> owner(Instance());
-    const bool asked = !dev.isEmpty() && StoreSaver::Run([dev, path, done, owner] {
-        const bool loaded = ImportFiles(dev, path);
-        if (owner)
-            QMetaObject::invokeMethod(
-                owner.data(),
-                [dev, loaded, done] {
-                    if (loaded)
-                        Imported(dev);
-                    if (done)
-                        done(loaded);
-                },
-                Qt::QueuedConnection);
+    if (dev.isEmpty()) {
+        if (done)
+            done(false);
+        return;
+    }
+    OnStoreThread(Instance(), [dev, path] { return ImportFiles(dev, path); }, [dev, done](bool loaded) {
+        if (loaded)
+            Imported(dev);
+        if (done)
+            done(loaded);
     });
-    if (!asked && done)
-        done(false);
 }
 
 bool DevInterface::ResetDefaultConfig()

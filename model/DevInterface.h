@@ -126,6 +126,9 @@ public:
     // device's when none is named) with its virtual keyboards.
     static bool ConfigSaveAs(QString path);
     static bool ConfigSaveAs(const QString& dev, QString path);
+    // The same off this thread (StoreSaver::Run), after the saves asked
+    // before it: `done` runs here with the result once the file landed.
+    static void ConfigSaveAs(const QString& dev, QString path, std::function<void(bool saved)> done);
     // Restores such a backup and saves the settings and the keyboards; false,
     // with nothing changed, when it could not be read or both files could
     // not be saved.

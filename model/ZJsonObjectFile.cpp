@@ -13,7 +13,7 @@ namespace {
 
 bool WriteText(const QString& path, const QByteArray& text)
 {
-    IEKeySetting::NoteFileWorkOf(QFileInfo(path).fileName(), "write");
+    const IEKeySetting::FileWork work(QFileInfo(path).fileName(), "write");
     if (!ZUserFile::MayReplace(path))
         return false;
     if (ZUserFile::Write(path, text))
@@ -26,7 +26,7 @@ bool WriteText(const QString& path, const QByteArray& text)
 
 bool Load(const QString& path, Json::Value& value)
 {
-    IEKeySetting::NoteFileWorkOf(QFileInfo(path).fileName(), "read");
+    const IEKeySetting::FileWork work(QFileInfo(path).fileName(), "read");
     ZUserFile::sRead read = ZUserFile::Read(path);
     switch (read.state) {
     case ZUserFile::State::Whole:

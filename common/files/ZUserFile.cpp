@@ -12,11 +12,22 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 
 namespace ZUserFile {
 
 namespace {
+
+std::atomic<Watch> g_watch{nullptr};
+
+void Watched(const QString& path, const char* what)
+{
+    if (const Watch watch = g_watch.load())
+        watch(path, what);
+}
+
+bool FinishLandingsOf(const QString& path);
 
 // Blanks and zero bytes around "null" or nothing: what an empty store writes.
 bool HoldsNothing(const QByteArray& text)
@@ -88,8 +99,9 @@ sRead Judge(const QByteArray& text, const Fits& fits, const QByteArray& known, J
 
 bool ReadBytes(const QString& path, sRead& read)
 {
+    Watched(path, "read");
     read = sRead();
-    FinishLandings(path);
+    FinishLandingsOf(path);
     const QFileInfo info(path);
     if (!info.exists() && !info.isSymLink())
         return false;
@@ -119,6 +131,7 @@ sRead Read(const QString& path, const Fits& fits, const QByteArray& known, Judgi
 
 bool KeepAsideAndTell(const QString& path, const sRead& read, sFileNotice::Then then, QString* copy)
 {
+    Watched(path, "kept aside");
     QString kept;
     const bool ok = ZBadFile::KeepAside(path, read.text, read.why, &kept);
     sFileNotice notice;
@@ -149,6 +162,7 @@ bool MayReplace(const QString& path, const Fits& fits, sRead* read, const QByteA
     bool may = true;
     if (now.state == State::Whole && now.comments) {
         // Read whole, but the save drops its comments: the text stays aside.
+        Watched(path, "kept aside");
         may = ZBadFile::KeepAside(path, now.text, QStringLiteral("comments a save drops"));
         if (!may)
             TellNotWritten(path, QStringLiteral("its comments could not be kept aside"));
@@ -202,7 +216,15 @@ void RemoveLeftTemps(const Platform::Folder& folder, const QByteArray& file)
     ZOwnNames::RemoveLeft(folder, file, ZOwnNames::Kind::Copy);
 }
 
+bool FinishLandingsOf(const QString& path)
+{
+    Platform::Folder folder;
+    return folder.Open(FolderOf(path)) && ZLandingRecord::FinishAll(folder, &Lands);
+}
+
 } // namespace
+
+void SetWatch(Watch watch) { g_watch = watch; }
 
 void SetLandingHook(std::function<bool(int step)> hook)
 {
@@ -212,12 +234,13 @@ void SetLandingHook(std::function<bool(int step)> hook)
 
 bool FinishLandings(const QString& path)
 {
-    Platform::Folder folder;
-    return folder.Open(FolderOf(path)) && ZLandingRecord::FinishAll(folder, &Lands);
+    Watched(path, "landings finished");
+    return FinishLandingsOf(path);
 }
 
 void RemoveLeftTemps(const QString& path)
 {
+    Watched(path, "left files removed");
     Platform::Folder folder;
     if (folder.Open(FolderOf(path)))
         RemoveLeftTemps(folder, ZOwnNames::BareName(path));
@@ -233,6 +256,7 @@ Staged::~Staged() { Cancel(); }
 
 bool Staged::Stage(const QString& path, const QByteArray& bytes)
 {
+    Watched(path, "write");
     const QString folderPath = FolderOf(path);
     const QByteArray name = ZOwnNames::BareName(path);
     if (!QDir().mkpath(folderPath))

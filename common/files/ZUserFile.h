@@ -139,6 +139,13 @@ void SetLandingHook(std::function<bool(int step)> hook);
 bool FinishLandings(const QString& path);
 void RemoveLeftTemps(const QString& path);
 
+// Told of each read of a file, each write staged (its landing follows on
+// the same thread), each copy aside and each clean-up of a folder (the
+// path and what is done), on the thread that does it; none when null. The
+// application counts those of the window's thread.
+using Watch = void (*)(const QString& path, const char* what);
+void SetWatch(Watch watch);
+
 // Stage and Land in one: true only when the write landed.
 bool Write(const QString& path, const QByteArray& bytes);
 

@@ -646,8 +646,12 @@ void ZDevSettingPage::ExportBackup()
     const QString chosen = s_ChooseFile(true).trimmed();
     if (chosen.isEmpty() || !StillConnected(device))
         return;
-    const bool ok = DevInterface::ConfigSaveAs(device.sDevType, BackupPath(chosen));
-    Message(ok ? QStringLiteral("导出成功") : QStringLiteral("导出失败"), 2);
+    // Written off this thread, as the import is read; told once it landed.
+    QPointer<ZDevSettingPage> self(this);
+    DevInterface::ConfigSaveAs(device.sDevType, BackupPath(chosen), [self](bool saved) {
+        if (self)
+            self->Message(saved ? QStringLiteral("导出成功") : QStringLiteral("导出失败"), 2);
+    });
 }
 
 void ZDevSettingPage::ImportBackup()

@@ -18,6 +18,7 @@
 #include "settings/store/EKTree.h"
 #include "settings/store/StoreSaver.h"
 
+#include <QFileInfo>
 #include <atomic>
 #include <cstring>
 #include <map>
@@ -57,6 +58,9 @@ struct State {
 
 std::atomic<std::thread::id> g_keptThread{std::thread::id()};
 std::atomic<int> g_keptThreadFileWork{0};
+// File work this thread is in (IEKeySetting::FileWork): what it does
+// inside is that work's, not counted again.
+thread_local int t_fileWorkDepth = 0;
 
 bool OnKeptThread()
 {
@@ -64,14 +68,22 @@ bool OnKeptThread()
     return kept != std::thread::id() && kept == std::this_thread::get_id();
 }
 
-// File work of the store, which the kept thread never does: counted and
-// logged there.
-void NoteFileWork(const char* what)
+// File work, which the kept thread never does: counted and logged there.
+void NoteFileWork(const QString& what)
 {
-    if (!OnKeptThread())
+    if (t_fileWorkDepth > 0 || !OnKeptThread())
         return;
     ++g_keptThreadFileWork;
-    g_Log.WriteLog(QStringLiteral("The settings file was worked on by the window's thread: %1").arg(QLatin1String(what)));
+    g_Log.WriteLog(QStringLiteral("File work on the window's thread: %1").arg(what));
+}
+
+void NoteFileWork(const char* what) { NoteFileWork(QLatin1String(what)); }
+
+// A user file's reads and writes (ZUserFile::SetWatch).
+void NoteUserFileWork(const QString& path, const char* what)
+{
+    if (t_fileWorkDepth == 0 && OnKeptThread())
+        NoteFileWork(QFileInfo(path).fileName() + QLatin1Char(' ') + QLatin1String(what));
 }
 
 State& S()
@@ -212,17 +224,25 @@ void SetSaveFullPath(const QString& path)
 
 QString IEKeySetting::m_strSaveFullPath;
 
-void IEKeySetting::KeepFileOff(std::thread::id thread) { g_keptThread = thread; }
+void IEKeySetting::KeepFileOff(std::thread::id thread)
+{
+    if (thread != std::thread::id())
+        ZUserFile::SetWatch(&NoteUserFileWork);
+    g_keptThread = thread;
+}
 
 int IEKeySetting::FileWorkOnKeptThread() { return g_keptThreadFileWork.load(); }
 
 bool IEKeySetting::IsKeptThread() { return OnKeptThread(); }
 
-void IEKeySetting::NoteFileWorkOf(const QString& file, const char* what)
+IEKeySetting::FileWork::FileWork(const QString& file, const char* what)
 {
-    if (OnKeptThread())
-        NoteFileWork((file + QLatin1Char(' ') + QLatin1String(what)).toUtf8().constData());
+    if (t_fileWorkDepth == 0 && OnKeptThread())
+        NoteFileWork(file + QLatin1Char(' ') + QLatin1String(what));
+    ++t_fileWorkDepth;
 }
+
+IEKeySetting::FileWork::~FileWork() { --t_fileWorkDepth; }
 
 void IEKeySetting::NoteUnsaved()
 {
@@ -265,6 +285,7 @@ void IEKeySetting::CloseStoreLock()
 
 ZLockObj& IEKeySetting::StoreLock()
 {
+    NoteFileWork("a wait for the store's lock");
     State& s = S();
     std::lock_guard<std::mutex> guard(s.lockOpen);
     // Not opened yet, or the folder of shared objects could not be used then.
@@ -328,7 +349,7 @@ std::atomic<int> g_settingsFileParses{0};
 // without being parsed again; the others are counted.
 ZUserFile::sRead ReadSettingsFile(const QString& path, const QByteArray& known = QByteArray())
 {
-    NoteFileWork("read");
+    const IEKeySetting::FileWork work(QLatin1String(kFileName), "read");
     ZUserFile::sRead read = ZUserFile::Read(path, {}, known);
     if (!read.known && (read.state == ZUserFile::State::Whole || read.state == ZUserFile::State::Damaged))
         ++g_settingsFileParses;
@@ -551,9 +572,8 @@ int IEKeySetting::SettingsFileParses() { return g_settingsFileParses.load(); }
 
 bool IEKeySetting::WriteBytesAtomic(const QByteArray& bytes, const QString& path)
 {
+    const FileWork work(QFileInfo(path).fileName(), "write");
     const bool settings = path == SettingsFilePath();
-    if (settings)
-        NoteFileWork("write");
     ZAutomLock lock(&StoreLock(), kStoreLockWaitMs);
     if (!lock.Held()) {
         g_Log.WriteLog(QStringLiteral("Not written, the settings store's lock cannot be had: %1").arg(path));
@@ -640,7 +660,7 @@ bool IEKeySetting::Save()
 
 bool IEKeySetting::Save(const std::function<bool(ZUserFile::Staged&)>& alongside)
 {
-    NoteFileWork("save");
+    const FileWork work(QLatin1String(kFileName), "save");
     State& s = S();
     const QString path = SettingsFilePath();
     {

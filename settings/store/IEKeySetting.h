@@ -90,16 +90,25 @@ public:
     // asked for by other means (a reload keeps it meanwhile).
     static void NoteUnsaved();
     // The thread that never reads, parses or writes the settings file (the
-    // window's); none at first. File work of the store on it is counted and
-    // logged (FileWorkOnKeptThread), which the widget tests check.
+    // window's); none at first. File work on it is counted and logged
+    // (FileWorkOnKeptThread), which the widget tests check: the store's, every
+    // read and write of a user file (ZUserFile: "vk.js", "Setting.json",
+    // "pen.json", exports and backups too) and every wait for the store's
+    // lock.
     static void KeepFileOff(std::thread::id thread);
     static int FileWorkOnKeptThread();
     // Whether this thread is the kept one.
     static bool IsKeptThread();
-    // The other files of the user's settings ("vk.js", "Setting.json",
-    // "pen.json") are kept off it too: their owners tell of their file work
-    // here, and on the kept thread it is counted and logged as the store's.
-    static void NoteFileWorkOf(const QString& file, const char* what);
+    // A piece of file work for as long as it lives (a read of "vk.js", of a
+    // backup): on the kept thread counted and logged once, with what it does
+    // inside.
+    class FileWork {
+    public:
+        FileWork(const QString& file, const char* what);
+        ~FileWork();
+        FileWork(const FileWork&) = delete;
+        FileWork& operator=(const FileWork&) = delete;
+    };
 
     // A reload in two halves: ReadForReload reads and parses the file off the
     // window's thread, without a lock held (and tells of a file that cannot

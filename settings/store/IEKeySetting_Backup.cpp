@@ -7,6 +7,8 @@
 #include "settings/store/EKTree.h"
 #include "settings/vkeyboard/ZVKeyboardMng.h"
 
+#include <QFileInfo>
+
 bool IEKeySetting::SaveAs(QString path)
 {
     // The tree is let go of before the store's lock is waited for.
@@ -36,8 +38,11 @@ bool IEKeySetting::SaveDevEKeyCfg(QString dev, QString path)
 bool IEKeySetting::LoadDevEKeyCfg(QString dev, QString path)
 {
     Json::Value backup;
-    if (!ZGlobal::JsonObjectFromFile(path, backup, 1))
-        return false;
+    {
+        const FileWork work(QFileInfo(path).fileName(), "read");
+        if (!ZGlobal::JsonObjectFromFile(path, backup, 1))
+            return false;
+    }
     const Json::Value& code = ZJson::Member(backup, "RDCode");
     const Json::Value& node = ZJson::Member(backup, "EKeyCfg");
     if (!code.isString() || !node.isObject())

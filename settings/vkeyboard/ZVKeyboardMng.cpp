@@ -62,7 +62,7 @@ QByteArray Defaults()
 // stays aside first; the user is told when it may not or cannot be written.
 bool StageText(ZUserFile::Staged& staged, const QString& path, const QByteArray& text)
 {
-    IEKeySetting::NoteFileWorkOf(QFileInfo(path).fileName(), "write");
+    const IEKeySetting::FileWork work(QFileInfo(path).fileName(), "write");
     if (!ZUserFile::MayReplace(path, &ListsFit))
         return false;
     if (staged.Stage(path, text))
@@ -99,7 +99,7 @@ QString ZVKeyboardMng::FilePath()
 
 bool ZVKeyboardMng::LoadCfg(QString path)
 {
-    IEKeySetting::NoteFileWorkOf(QFileInfo(path).fileName(), "read");
+    const IEKeySetting::FileWork work(QFileInfo(path).fileName(), "read");
     ZUserFile::sRead read = ZUserFile::Read(path);
     if (read.state != ZUserFile::State::Whole)
         return false;
@@ -135,7 +135,7 @@ bool ZVKeyboardMng::Load()
 {
     Guard guard(StoreLock());
     const QString path = FilePath();
-    IEKeySetting::NoteFileWorkOf(QLatin1String(kKeyboardsFile), "read");
+    const IEKeySetting::FileWork work(QLatin1String(kKeyboardsFile), "read");
     ZUserFile::sRead read = ZUserFile::Read(path, &ListsFit);
     switch (read.state) {
     case ZUserFile::State::Whole:

@@ -77,11 +77,14 @@ std::vector<Reader> Readers()
              Drv::AppConfig::SetEKeyCfgFilePath(folder + "/EKeySetting.dt");
              Drv::ZEKConfig::Init();
          },
-         [] { Drv::ZEKConfig::LoadConfig(); },
+         // The other program's file work, not the window's.
+         [] { TestHelper::AsTheTest([] { return Drv::ZEKConfig::LoadConfig(); }); },
          [](const char* m) { return Drv::ZEKConfig::GetScreenNum(QString::fromLatin1(m)) != -1; },
          [] {
-             Drv::ZEKConfig::SwitchDisplay(QStringLiteral("DEV_A"), 2);
-             Drv::ZEKConfig::WaitForWrites(10000);
+             TestHelper::AsTheTest([] {
+                 Drv::ZEKConfig::SwitchDisplay(QStringLiteral("DEV_A"), 2);
+                 Drv::ZEKConfig::WaitForWrites(10000);
+             });
          },
          [] {
              Drv::ZEKConfig::Clear();

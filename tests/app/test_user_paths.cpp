@@ -10,6 +10,8 @@
 #include "tests/support/TestReset.h"
 #include "tests/support/WaitUntil.h"
 #include "tests/support/WindowThread.h"
+#include "tests/app/AppFixture.h"
+#include "tests/app/JsonFile.h"
 
 #include "app/MainWindow.h"
 #include "model/ScreenCalibrat.h"
@@ -40,6 +42,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 #include <functional>
+#include <future>
 
 namespace {
 
@@ -254,6 +257,97 @@ TEST_F(UserPaths, AnImportedBackupKeepsItsKeyboardsAfterARestart)
     const ZVKeyboard* opened = ZVKeyboardMng::FindVKeyboardByIndex(kR73, key["VKeyBoardNum"].asInt());
     ASSERT_TRUE(opened);
     EXPECT_EQ(opened, ZVKeyboardMng::FindVKeyboard(kR73, second));
+}
+
+// The backup is written by the store's thread after the saves asked before
+// it, with the change made just before, and its word shown once it landed:
+// behind a slow save the window goes on and nothing is written yet.
+TEST_F(UserPaths, AnExportIsWrittenOffTheWindowAfterTheChangesBeforeIt)
+{
+    Window();
+    Plug(kTablet);
+    QStringList shown;
+    m_answers.Answer([&shown](ZMsgDlg* dlg) {
+        shown << dlg->m_pText->m_strText;
+        ClickOk(dlg);
+    });
+    const QString backup = m_data.path() + "/tablet.ek";
+    m_chooser.choose = [&](bool) { return backup; };
+    Click(Visible<ZButton>(QStringLiteral("ZButtonUI_DevSetting")));
+    ZButton* exportButton = Reveal<ZButton>(QStringLiteral("ZDevSettingPage_ZButtonUI_ExportBackups"));
+    ASSERT_TRUE(exportButton);
+
+    std::promise<void> go = TestHelper::HoldStoreThread();
+    sUIShortkeyInfo precise;
+    precise.EKFunc = sUIShortkeyInfo::Func_Precise;
+    ZShell::SetHSKeyInfo(QStringLiteral("HKey0"), precise);
+    QTest::mouseClick(exportButton, Qt::LeftButton, Qt::NoModifier, exportButton->rect().center());
+    QCoreApplication::sendPostedEvents();
+    EXPECT_FALSE(QFile::exists(backup)) << "written while the saves before it wait";
+    EXPECT_TRUE(shown.isEmpty());
+
+    go.set_value();
+    Settle();
+    m_answers.Stop();
+    EXPECT_EQ(shown, QStringList{QStringLiteral("导出成功")});
+    const Json::Value written = ReadJsonFile(backup);
+    EXPECT_EQ(written["RDCode"].asString(), kTablet.toStdString());
+    const std::string group = std::to_string(written["EKeyCfg"]["KeyCfgGroupNum"].asInt());
+    EXPECT_EQ(written["EKeyCfg"]["KeyGroup"][group]["HKeys"]["key0"]["EKFunc"].asUInt(),
+              uint32_t(sUIShortkeyInfo::Func_Precise));
+}
+
+// The application bar is built once per connect, of the device then
+// current: a fresh plug, a switch in the device list, the current device
+// unplugged; another device plugged leaves it. Each build ends with its
+// word to the cells (UpdateAppItemHotStatu).
+TEST_F(UserPaths, TheAppBarIsBuiltOncePerConnect)
+{
+    Window();
+    BusLog bus;
+    const QString paint = m_apps.path() + "/Paint.app";
+    QString tablet;
+    QString pad;
+    const auto choose = [this](const QString& uuid) {
+        ZCombUI* combo = Hub()->DevComb();
+        Click(combo);
+        for (int i = 0; i < combo->m_List.GetItemCount(); ++i)
+            if (ZControlUI* item = combo->GetItemAt(i); item && item->m_strUserData == uuid)
+                Click(item);
+    };
+    const struct {
+        const char* what;
+        std::function<void()> act;
+        int builds;
+    } steps[] = {
+        {"a fresh plug", [&] { tablet = Plug(kTablet); }, 1},
+        {"a profile added as the picker adds it",
+         [&] {
+             DevInterface::CreateAppConfig(paint);
+             Json::Value app(Json::objectValue);
+             app["app"] = paint.toStdString();
+             ZCmd::PostCmd(ZMsg::AddOneNewApp, sCmdParam(0, 0, app));
+         },
+         1},
+        {"another device plugged", [&] { pad = Plug(kR73); }, 0},
+        {"a switch to it", [&] { choose(pad); }, 1},
+        {"a switch back", [&] { choose(tablet); }, 1},
+        {"the current device unplugged", [&] { Unplug(tablet); }, 1},
+        {"the last one unplugged", [&] { UnplugAll(); }, 0},
+        {"plugged again", [&] { tablet = Plug(kTablet); }, 1},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        const int before = bus.Count(ZMsg::UpdateAppItemHotStatu);
+        step.act();
+        Settle();
+        EXPECT_EQ(bus.Count(ZMsg::UpdateAppItemHotStatu) - before, step.builds);
+        // What it shows is the current device's.
+        std::vector<QString> shown;
+        for (ZOptionUI* cell : AppCells())
+            shown.push_back(cell->m_strUserData);
+        EXPECT_EQ(shown, DevInterface::GetAllAppPath());
+    }
 }
 
 // Profiles are added with the picker and deleted with the cell's button;

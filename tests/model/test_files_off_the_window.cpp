@@ -4,6 +4,8 @@
 // in order, and a write that fails is told.
 #include "common/base/ZJsonWrite.h"
 #include "common/files/ZFileNotice.h"
+#include "common/files/ZUserFile.h"
+#include "common/ipc/ZLockObj.h"
 #include "model/ZPenList.h"
 #include "model/ZSystemSetting.h"
 #include "settings/store/IEKeySetting.h"
@@ -13,6 +15,7 @@
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestHelper.h"
+#include "tests/support/WindowThread.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -100,13 +103,7 @@ std::vector<FileOwner> FileOwners()
     };
 }
 
-// Holds the store's thread until the promise is kept (or dropped).
-std::promise<void> HoldStoreThread()
-{
-    std::promise<void> go;
-    EXPECT_TRUE(StoreSaver::Run([held = go.get_future().share()] { held.wait(); }));
-    return go;
-}
+using TestHelper::HoldStoreThread;
 
 class FilesOffTheWindow : public ::testing::Test {
 protected:
@@ -211,3 +208,39 @@ TEST_F(FilesOffTheWindow, OnAnyOtherThreadAChangeIsWrittenAtOnce)
 }
 
 } // namespace
+
+// Every piece of file work on the window's thread counts once, with what it
+// does inside: the settings file's, any user file's, an export and a
+// backup's read, and a wait for the store's lock.
+TEST_F(FilesOffTheWindow, EachFileWorkOnTheWindowsThreadCountsOnce)
+{
+    IEKeySetting::SetDataFolder(m_dir.path());
+    ZVKeyboardMng::SetDataFolder(m_dir.path());
+    const Json::Value before = IEKeySetting::Root();
+    Json::Value root(Json::objectValue);
+    root["DEV"]["KeyCfgGroupNum"] = 1;
+    IEKeySetting::Root() = root;
+    const QString backup = m_dir.path() + "/dev.ek";
+    const struct {
+        const char* what;
+        std::function<void()> work;
+    } cases[] = {
+        {"a save", [] { EXPECT_TRUE(IEKeySetting::Save()); }},
+        {"an export", [&] { EXPECT_TRUE(IEKeySetting::SaveDevEKeyCfg("DEV", backup)); }},
+        {"a backup read", [&] { EXPECT_TRUE(IEKeySetting::LoadDevEKeyCfg("DEV", backup)); }},
+        {"a copy of the settings", [&] { EXPECT_TRUE(IEKeySetting::SaveAs(m_dir.path() + "/copy.dt")); }},
+        {"another file written", [&] { EXPECT_TRUE(ZUserFile::Write(m_dir.path() + "/other.json", "{}")); }},
+        {"another file read", [&] { EXPECT_EQ(ZUserFile::Read(m_dir.path() + "/other.json").state, ZUserFile::State::Whole); }},
+        {"a wait for the store's lock", [] { EXPECT_TRUE(ZAutomLock(&IEKeySetting::StoreLock(), 5000).Held()); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int work = Work();
+        c.work();
+        EXPECT_EQ(Work() - work, 1);
+    }
+    IEKeySetting::Root() = before;
+    ZVKeyboardMng::Release();
+    ZVKeyboardMng::SetDataFolder(QString());
+    IEKeySetting::SetDataFolder(QString());
+}

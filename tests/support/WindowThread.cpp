@@ -21,7 +21,7 @@ class KeptOffTheFile : public ::testing::EmptyTestEventListener {
         StoreSaver::WaitIdle(30000);
         const int work = IEKeySetting::FileWorkOnKeptThread() - m_before;
         if (work > 0)
-            ADD_FAILURE() << "the window's thread read, parsed or wrote the settings file " << work
+            ADD_FAILURE() << "the window's thread worked on a data file or waited for the store's lock " << work
                           << " times (the log names each)";
     }
 
@@ -33,6 +33,13 @@ class KeptOffTheFile : public ::testing::EmptyTestEventListener {
 TestsOwnFileWork::TestsOwnFileWork() { IEKeySetting::KeepFileOff(std::thread::id()); }
 
 TestsOwnFileWork::~TestsOwnFileWork() { IEKeySetting::KeepFileOff(std::this_thread::get_id()); }
+
+std::promise<void> HoldStoreThread()
+{
+    std::promise<void> go;
+    EXPECT_TRUE(StoreSaver::Run([held = go.get_future().share()] { held.wait(); }));
+    return go;
+}
 
 bool KeepWindowThreadOffTheSettingsFile()
 {

@@ -1,8 +1,10 @@
 // The widget tests run as the application does: the thread of their
-// widgets (this program's main thread) never reads, parses or writes the
-// settings file (IEKeySetting::KeepFileOff), and a test during which it did
-// fails.
+// widgets (this program's main thread) never reads, parses or writes a file
+// of the programs' data, nor waits for the store's lock
+// (IEKeySetting::KeepFileOff), and a test during which it did fails.
 #pragma once
+
+#include <future>
 
 namespace TestHelper {
 
@@ -19,6 +21,10 @@ public:
     TestsOwnFileWork(const TestsOwnFileWork&) = delete;
     TestsOwnFileWork& operator=(const TestsOwnFileWork&) = delete;
 };
+
+// Holds the store's thread (StoreSaver) until the promise is kept or
+// dropped: the work asked of it meanwhile waits, as behind a slow save.
+std::promise<void> HoldStoreThread();
 
 // `work`'s result, run as the test's own file work.
 template <typename Work>

@@ -370,11 +370,13 @@ TEST_F(DevSettingPage, ExportImportAndRestoreReportTheirOutcome)
 
     Dialogs::file = m_data.path() + "/mine  ";
     Click("ZButtonUI_ExportBackups");
+    Deliver();
     EXPECT_TRUE(QFile::exists(m_data.path() + "/mine.ek"));
     EXPECT_EQ(Dialogs::shown, QStringList{"导出成功"});
 
     Dialogs::file = m_data.path() + "/mine.ek/x";   // below a file
     Click("ZButtonUI_ExportBackups");
+    Deliver();
     EXPECT_EQ(Dialogs::shown.last(), "导出失败");
 
     // Import: changed settings come back from the backup.
@@ -428,6 +430,7 @@ TEST_F(DevSettingPage, AnImportThatCannotBeSavedWholeChangesNothing)
     Open();
     Dialogs::file = m_data.path() + "/mine.ek";
     Click("ZButtonUI_ExportBackups");
+    Deliver();
     ASSERT_EQ(Dialogs::shown.last(), "导出成功");
     // The backup holds more than a full disk takes.
     Json::Value backup = ReadJsonFile(Dialogs::file);
