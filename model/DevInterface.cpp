@@ -468,10 +468,14 @@ bool ImportFiles(const QString& dev, const QString& path)
     if (!IEKeySetting::LoadDevEKeyCfg(dev, path))
         return false;
     // The imported keys name keyboards by their place in "vk.js": the
-    // keyboards land with them, or neither does.
-    const auto withKeyboards = [](ZUserFile::Staged& staged) { return ZVKeyboardMng::Stage(staged); };
-    if (IEKeySetting::Save(withKeyboards))
+    // keyboards land with them, or neither does. A keyboards' save asked
+    // before is not written after them.
+    quint64 staged = 0;
+    const auto withKeyboards = [&staged](ZUserFile::Staged& files) { return ZVKeyboardMng::Stage(files, &staged); };
+    if (IEKeySetting::Save(withKeyboards)) {
+        ZVKeyboardMng::StagedLanded(staged);
         return true;
+    }
     {
         IEKeySetting::TreeGuard guard(IEKeySetting::TreeMutex());
         if (hadNode)
@@ -482,10 +486,14 @@ bool ImportFiles(const QString& dev, const QString& path)
     ZVKeyboardMng::ResetDevVKeyboard(dev, keyboards);
     // A landing cut short after its first file is finished now: both
     // files then get back what they held.
-    if (ZUserFile::FinishLandings(IEKeySetting::SettingsFilePath()) && !IEKeySetting::Save(withKeyboards)) {
-        g_Log.WriteLog(QStringLiteral("The import of %1 could not be undone in the files").arg(path));
-        ZUserFile::TellNotWritten(IEKeySetting::SettingsFilePath(),
-                                  QStringLiteral("the settings before the import could not be written back"));
+    if (ZUserFile::FinishLandings(IEKeySetting::SettingsFilePath())) {
+        if (IEKeySetting::Save(withKeyboards)) {
+            ZVKeyboardMng::StagedLanded(staged);
+        } else {
+            g_Log.WriteLog(QStringLiteral("The import of %1 could not be undone in the files").arg(path));
+            ZUserFile::TellNotWritten(IEKeySetting::SettingsFilePath(),
+                                      QStringLiteral("the settings before the import could not be written back"));
+        }
     }
     return false;
 }

@@ -3,6 +3,7 @@
 #include "common/base/ZJsonWrite.h"
 #include "common/files/ZUserFile.h"
 #include "settings/store/IEKeySetting.h"
+#include "settings/store/LatestText.h"
 #include "settings/store/StoreSaver.h"
 
 #include <QFileInfo>
@@ -48,14 +49,15 @@ bool Load(const QString& path, Json::Value& value)
 
 bool Save(const QString& path, const Json::Value& value)
 {
-    return WriteText(path, QByteArray::fromStdString(ZJson::IndentedText(value)));
+    LatestText::Ask(path, QByteArray::fromStdString(ZJson::IndentedText(value)), &WriteText);
+    return LatestText::Write(path);
 }
 
 void SaveChange(const QString& path, const Json::Value& value)
 {
-    StoreSaver::RunOffKept([path, text = QByteArray::fromStdString(ZJson::IndentedText(value))] {
-        WriteText(path, text);
-    });
+    // The text of now; a write that does not land waits for the next.
+    LatestText::Ask(path, QByteArray::fromStdString(ZJson::IndentedText(value)), &WriteText);
+    StoreSaver::RunOffKept([path] { LatestText::Write(path); });
 }
 
 } // namespace ZJsonObjectFile

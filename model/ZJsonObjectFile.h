@@ -25,6 +25,8 @@ bool Save(const QString& path, const Json::Value& value);
 // The save of a change just made: the text of `value` now, written as Save
 // does by the store's thread (StoreSaver) after the work asked before it
 // when this is the thread kept off the files (the window's), else at once.
+// A text that did not land is written with the next save of the file, or
+// at the program's end (LatestText::WriteAll); an older one never after it.
 void SaveChange(const QString& path, const Json::Value& value);
 
 } // namespace ZJsonObjectFile

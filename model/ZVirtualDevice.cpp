@@ -27,6 +27,7 @@
 #include <QMutex>
 #include <algorithm>
 #include <map>
+#include <thread>
 
 const char* const ZVirtualDevice::kSimulatorMail = "Mail:PellanSimulator";
 
@@ -203,7 +204,15 @@ void ZVirtualDevice::Tick()
         // Sent from this thread, no hand-over to the send thread.
         const QString box = DriverMailName();
         if (!m_bDriverOpened) {
-            g_Mail.PostMailNow(box, ParamMail(1, QString()));
+            // Mail 1 makes the driver read the settings file: while saves
+            // wait, it goes once they landed, from the store's thread.
+            const std::thread::id beat = std::this_thread::get_id();
+            StoreSaver::AfterSaves([box, beat] {
+                if (std::this_thread::get_id() == beat)
+                    g_Mail.PostMailNow(box, ParamMail(1, QString()));
+                else
+                    g_Mail.PostMail(box, ParamMail(1, QString()));
+            });
             Post(ZMsg::DriverHasOpen);
         }
         m_bDriverOpened = true;
@@ -250,14 +259,27 @@ Json::Value ZVirtualDevice::DataMail(int cmd, const Json::Value& param, const QS
     return mail;
 }
 
+bool ZVirtualDevice::ReadsSettingsFile(int cmd) { return cmd == 1 || cmd == 4; }
+
+void ZVirtualDevice::PostToDriver(int cmd, const std::function<Json::Value()>& make)
+{
+    if (!ReadsSettingsFile(cmd)) {
+        g_Mail.PostMail(DriverMailName(), make());
+        return;
+    }
+    // Once every save asked so far has landed, or failed: the driver then
+    // reads what the file holds.
+    StoreSaver::AfterSaves([make] { g_Mail.PostMail(DriverMailName(), make()); });
+}
+
 void ZVirtualDevice::SendMsgToDriver(int cmd, QString id)
 {
-    g_Mail.PostMail(DriverMailName(), ParamMail(cmd, id));
+    PostToDriver(cmd, [cmd, id] { return ParamMail(cmd, id); });
 }
 
 void ZVirtualDevice::SendMsgToDriver(int cmd, const Json::Value& param, QString id)
 {
-    g_Mail.PostMail(DriverMailName(), DataMail(cmd, param, id));
+    PostToDriver(cmd, [cmd, param, id] { return DataMail(cmd, param, id); });
 }
 
 void ZVirtualDevice::StartCalibrate(QString id) { SendMsgToDriver(6, id); }
@@ -740,9 +762,8 @@ bool ZVirtualDevice::GetDevInfo(QString id, sTabletInfo& out) const
 void ZVirtualDevice::OnCmd(QString name, sCmdParam& param)
 {
     if (name == ZMsg::UIConfigChanged || name == ZMsg::AddOneNewApp) {
-        // The driver reads the file once the saves asked for so far landed.
-        const QString id = m_strCurDevUUID;
-        StoreSaver::AfterSaves([id] { SendMsgToDriver(4, id); });
+        // Sent once the saves asked for so far landed.
+        SendMsgToDriver(4, m_strCurDevUUID);
     } else if (name == ZMsg::LumivexChanged) {
         SendMsgToDriver(5, m_strCurDevUUID);
     } else if (name == ZMsg::SwitchDev) {

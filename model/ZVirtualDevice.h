@@ -74,7 +74,11 @@ public:
 
     // Mails to the driver: the parameter mail (brand, customer codes and the
     // identifier in "param"; paths, language and inject flag too for 1 and
-    // 4) and the data mail ("UUID" at the top, `param` as given).
+    // 4) and the data mail ("UUID" at the top, `param` as given). A mail
+    // that makes the driver read the settings file (ReadsSettingsFile) goes
+    // once every save asked before it has landed or failed
+    // (StoreSaver::AfterSaves), from the store's thread when one waits.
+    static bool ReadsSettingsFile(int cmd);
     static void SendMsgToDriver(int cmd, QString id);
     static void SendMsgToDriver(int cmd, const Json::Value& param, QString id);
     static Json::Value ParamMail(int cmd, const QString& id);
@@ -116,6 +120,8 @@ private:
     // The devices of a list's "param"; false when it is malformed.
     static bool ListedOf(const Json::Value& param, Listed& listed);
 
+    // Posts the mail `make` builds, as SendMsgToDriver tells.
+    static void PostToDriver(int cmd, const std::function<Json::Value()>& make);
     static void EndDriver(int limitMs);
     static void EndStartedDriver();
     // Starts the bundle of the resource folder with that argument and notes

@@ -31,6 +31,7 @@
 #include "settings/catalog/IDevCfg.h"
 #include "settings/catalog/IDevLayout.h"
 #include "settings/store/IEKeySetting.h"
+#include "settings/store/LatestText.h"
 #include "settings/store/StoreSaver.h"
 #include "skin/ZScrollBarUI.h"
 #include "skin/ZUI.h"
@@ -236,7 +237,8 @@ int ZAppStart::Run(int& argc, char** argv)
         Platform::Termination::ShuttingDown();
         g_Mail.StopRecv();
         // The settings files' writes asked off the window's thread are in
-        // the files.
+        // the files, with those that did not land before (a full disk).
+        LatestText::WriteAllAtTheEnd();
         StoreSaver::Finish(kSaverFinishMs);
         ZVKeyboardMng::Release();
         // Mail 21 goes into the driver's box after the mails before it,

@@ -9,6 +9,7 @@
 #include "common/sys/ZGlobal.h"
 #include "common/text/ZTextConvert.h"
 #include "settings/store/IEKeySetting.h"
+#include "settings/store/LatestText.h"
 #include "settings/store/StoreSaver.h"
 
 #include <QFileInfo>
@@ -188,21 +189,33 @@ QByteArray ZVKeyboardMng::Text()
 bool ZVKeyboardMng::Save()
 {
     Guard guard(StoreLock());
-    return WriteText(FilePath(), Text());
+    const QString path = FilePath();
+    LatestText::Ask(path, Text(), &WriteText);
+    return LatestText::Write(path);
 }
 
 void ZVKeyboardMng::SaveChange()
 {
-    // The text of the store now: later changes go with their own saves,
-    // which the saver's thread writes after this one.
+    // The text of the store now. The saver's thread writes the newest text
+    // asked when it comes to it: an import that landed the keyboards with
+    // its settings since is not undone by this older text.
     Guard guard(StoreLock());
-    StoreSaver::RunOffKept([path = FilePath(), text = Text()] { WriteText(path, text); });
+    const QString path = FilePath();
+    LatestText::Ask(path, Text(), &WriteText);
+    StoreSaver::RunOffKept([path] { LatestText::Write(path); });
 }
 
-bool ZVKeyboardMng::Stage(ZUserFile::Staged& staged)
+bool ZVKeyboardMng::Stage(ZUserFile::Staged& staged, quint64* number)
 {
     Guard guard(StoreLock());
+    if (number)
+        *number = LatestText::Take();
     return StageText(staged, FilePath(), Text());
+}
+
+void ZVKeyboardMng::StagedLanded(quint64 number)
+{
+    LatestText::Landed(FilePath(), number);
 }
 
 void ZVKeyboardMng::Release()

@@ -38,13 +38,17 @@ public:
     static bool Save();
     // The save of a change just made: the store's text now, written by the
     // store's thread (StoreSaver) after the work asked before it when this
-    // is the thread kept off the files (the window's), else at once. The
-    // user is told when it is not written.
+    // is the thread kept off the files (the window's), else at once; there
+    // the newest text asked is written, never one older than a text that
+    // landed (LatestText). The user is told when it is not written.
     static void SaveChange();
-    // The same text staged on `staged`, to land with other files (the
+    // The store's text now staged on `staged`, to land with other files (the
     // settings file of an import): false, with the user told, when it may not
-    // or cannot be written.
-    static bool Stage(ZUserFile::Staged& staged);
+    // or cannot be written. `number`, when given, gets the text's number for
+    // StagedLanded, called once the landing succeeded: the texts asked before
+    // it are then not written after it.
+    static bool Stage(ZUserFile::Staged& staged, quint64* number = nullptr);
+    static void StagedLanded(quint64 number);
     static void Release();
 
     // The device's list; an unknown device gets an empty list registered.

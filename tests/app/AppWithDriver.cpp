@@ -274,6 +274,11 @@ void AppWithDriver::Reloaded()
 {
     // What the pages stored is told to the driver by the posted work.
     Settle();
+    DriverAnswered();
+}
+
+void AppWithDriver::DriverAnswered()
+{
     ASSERT_TRUE(m_sign);
     const size_t before = m_sign->MailsOf(258).size();
     Json::Value sign = ZVirtualDevice::ParamMail(3, QString());

@@ -63,6 +63,9 @@ public:
     // a mail sent behind the application's own mails to the driver (the
     // reload they ask for among them) is answered.
     void Reloaded();
+    // The same without waiting for the store's thread: the driver has taken
+    // the mails sent to it so far.
+    void DriverAnswered();
     // Presses the tablet's hard key `index` once, after the driver has read
     // what the application stored, and waits for `done`. A key may toggle
     // (precise mode): pressing again until something shows could undo it.

@@ -33,7 +33,9 @@
 #include "skin/ZMsgDlg.h"
 #include "skin/ZSliderUI.h"
 #include "tests/app/UnplugRows.h"
+#include "tests/support/StoreThreadHold.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/WindowThread.h"
 #include "tests/support/WaitUntil.h"
 #include "pages/vkeyboard/ZVKeyBoardWnd.h"
 
@@ -428,6 +430,17 @@ void AddApplication(CrossFixture& c, const char* name)
     AddApplicationOf(c, exe);
 }
 
+// "Paint" added on the application bar, its key 1 typing Control+P, and
+// key 1 of the settings of all programs typing Control+O.
+void PaintProfile(CrossFixture& c, Dev d)
+{
+    AddApplication(c, "Paint");
+    ASSERT_FALSE(c.RowFailed());
+    KeyFunction(1, Keys({XK_Control_L, XK_p}))(c, d);
+    c.Show(d);
+    KeyFunction(1, Keys({XK_Control_L, XK_o}))(c, d);
+}
+
 std::vector<Row> Rows()
 {
     using D = CrossFixture;
@@ -539,14 +552,7 @@ std::vector<Row> Rows()
          }},
         // An application with settings of its own: in front, its function;
         // another application in front, the settings of all programs.
-        {"application profile", D::Tablet,
-         [](CrossFixture& c, Dev d) {
-             AddApplication(c, "Paint");
-             ASSERT_FALSE(c.RowFailed());
-             KeyFunction(1, Keys({XK_Control_L, XK_p}))(c, d);
-             c.Show(d);
-             KeyFunction(1, Keys({XK_Control_L, XK_o}))(c, d);
-         },
+        {"application profile", D::Tablet, PaintProfile,
          [](CrossFixture& c, Dev d) {
              ASSERT_TRUE(c.Sim({"front-app", Application(c, "Paint")}).isObject());
              Posts(Press(1), Combination(MAC::Key_Control, "+ctrl", MAC::Key_P))(c, d);
@@ -940,12 +946,60 @@ void FromTheEntry(CrossFixture& c, Dev d, const QString& exe, const Posted& p)
     ASSERT_TRUE(ActOnce(c, d, Press(7), [&] { return !groups->isVisible(); }));
 }
 
+// An application's profile with key 1 of its own, deleted on the
+// application bar while the store's thread is busy (a slow save): the
+// driver, reading the file once the removal landed, performs the settings
+// of all programs in that application from then on. `before` runs first,
+// on the key page of the settings of all programs.
+Row ProfileDeletedWhileItsSaveWaits(const char* name, Step before)
+{
+    return {name, CrossFixture::Tablet,
+            [before](CrossFixture& c, Dev d) {
+                before(c, d);
+                ASSERT_FALSE(c.RowFailed());
+                c.Show(d);
+                PaintProfile(c, d);
+            },
+            [](CrossFixture& c, Dev d) {
+                const QString paint = BundleOf(Application(c, "Paint"));
+                ASSERT_TRUE(c.Sim({"front-app", Application(c, "Paint")}).isObject());
+                Posts(Press(1), Combination(MAC::Key_Control, "+ctrl", MAC::Key_P))(c, d);
+                {
+                    TestHelper::StoreThreadHold slow;
+                    ASSERT_TRUE(slow.Asked());
+                    AppTest::DialogAnswers answers;
+                    answers.Answer(AppTest::DialogAnswers::ClickOk);
+                    ZButton* dele = AppTest::DeleteButtonOf(AppTest::AppCell(*c.m_window, paint));
+                    ASSERT_TRUE(dele && dele->isVisible());
+                    // A click that does not wait for the store's thread.
+                    QTest::mouseClick(dele, Qt::LeftButton, Qt::NoModifier, dele->rect().center());
+                    ASSERT_TRUE(TestHelper::WaitUntil([&] { return !AppTest::AppCell(*c.m_window, paint); }));
+                    answers.Stop();
+                    // The driver took the mails sent so far; the file still
+                    // holds the profile.
+                    c.DriverAnswered();
+                    const Json::Value file = TestHelper::AsTheTest([] {
+                        Json::Value root;
+                        ZGlobal::JsonObjectFromFile(IEKeySetting::SettingsFilePath(), root, 1);
+                        return root;
+                    });
+                    EXPECT_TRUE(AppTest::NodeOf(file, DevInterface::GetCurTabletInfo().sDevType, paint).isObject())
+                        << "the removal's save waits";
+                }
+                c.Reloaded();
+                Posts(Press(1), Combination(MAC::Key_Control, "+ctrl", MAC::Key_O))(c, d);
+            }};
+}
+
 std::vector<Row> FreshRows()
 {
     using D = CrossFixture;
     const QString zoomIn = Combination(MAC::Key_Command, "+cmd", MAC::KBTable::GetKeyByName("=").m_Key);
     const QString zoomOut = Combination(MAC::Key_Command, "+cmd", MAC::KBTable::GetKeyByName("-").m_Key);
     return {
+        ProfileDeletedWhileItsSaveWaits("ARemovedProfileStopsActingWhileItsSaveWaits", [](CrossFixture&, Dev) {}),
+        ProfileDeletedWhileItsSaveWaits("ARemovedProfileStopsActingAfterRestoreDefaults",
+                                        [](CrossFixture& c, Dev) { DevSettingWithOk(c, "RestoreDefault"); }),
         // The factory dial performs its group in force, zoom, before any edit.
         {"FactoryDial", D::Tablet, [](CrossFixture&, Dev) {},
          [=](CrossFixture& c, Dev d) {

@@ -9,6 +9,7 @@
 #include "tests/support/OurModels.h"
 #include "tests/support/TestReset.h"
 #include "tests/support/WaitUntil.h"
+#include "tests/support/StoreThreadHold.h"
 #include "tests/support/WindowThread.h"
 #include "tests/app/AppFixture.h"
 #include "tests/app/JsonFile.h"
@@ -277,7 +278,8 @@ TEST_F(UserPaths, AnExportIsWrittenOffTheWindowAfterTheChangesBeforeIt)
     ZButton* exportButton = Reveal<ZButton>(QStringLiteral("ZDevSettingPage_ZButtonUI_ExportBackups"));
     ASSERT_TRUE(exportButton);
 
-    std::promise<void> go = TestHelper::HoldStoreThread();
+    TestHelper::StoreThreadHold hold;
+    ASSERT_TRUE(hold.Asked());
     sUIShortkeyInfo precise;
     precise.EKFunc = sUIShortkeyInfo::Func_Precise;
     ZShell::SetHSKeyInfo(QStringLiteral("HKey0"), precise);
@@ -286,7 +288,7 @@ TEST_F(UserPaths, AnExportIsWrittenOffTheWindowAfterTheChangesBeforeIt)
     EXPECT_FALSE(QFile::exists(backup)) << "written while the saves before it wait";
     EXPECT_TRUE(shown.isEmpty());
 
-    go.set_value();
+    hold.Release();
     Settle();
     m_answers.Stop();
     EXPECT_EQ(shown, QStringList{QStringLiteral("导出成功")});

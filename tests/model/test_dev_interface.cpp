@@ -8,13 +8,16 @@
 #include "platform/sim/SimDisplays.h"
 #include "settings/ZDevContext.h"
 #include "settings/catalog/sDevLayout.h"
+#include "settings/store/StoreSaver.h"
 #include "settings/vkeyboard/ZVKeyboardMng.h"
 #include "tests/support/NoticeCapture.h"
+#include "tests/support/StoreThreadHold.h"
 #include "tests/support/TestFiles.h"
 
 #include <QFile>
 #include <cmath>
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -72,6 +75,19 @@ public:
         m_driver.Clear();
     }
 };
+
+// A list of one keyboard of that name.
+Json::Value OneKeyboard(const char* name)
+{
+    Json::Value list(Json::arrayValue);
+    Json::Value kb;
+    kb["LayoutType"] = 0;
+    kb["GUID"] = std::string("{") + name + "}";
+    kb["CustomName"] = name;
+    kb["Keys"] = Json::Value(Json::arrayValue);
+    list.append(kb);
+    return list;
+}
 
 struct EditCase {
     const char* name;
@@ -472,16 +488,7 @@ TEST_F(FacadeTest, AnImportCutShortIsUndoneInBothFiles)
 {
     const QString data = IEKeySetting::DataFolder();
     ZVKeyboardMng::SetDataFolder(data);
-    const auto keyboard = [](const char* name) {
-        Json::Value list(Json::arrayValue);
-        Json::Value kb;
-        kb["LayoutType"] = 0;
-        kb["GUID"] = std::string("{") + name + "}";
-        kb["CustomName"] = name;
-        kb["Keys"] = Json::Value(Json::arrayValue);
-        list.append(kb);
-        return list;
-    };
+    const auto keyboard = OneKeyboard;
     ZVKeyboardMng::ResetDevVKeyboard("CUS_A", keyboard("old"));
     ASSERT_TRUE(ZVKeyboardMng::Save());
     IEKeySetting::SetKeyGroupName("CUS_A", QString(), 0, "old");
@@ -524,4 +531,91 @@ TEST_F(FacadeTest, AnImportCutShortIsUndoneInBothFiles)
     EXPECT_TRUE(DevInterface::LoadConfig("CUS_A", file));
     EXPECT_EQ(state(), "imported imported");
     ZVKeyboardMng::SetDataFolder(QString());
+}
+
+// Keyboard edits and imports of a device's backup (its keyboards with it)
+// asked on the window's thread while the store's thread is busy, in several
+// orders: an edit's text is taken when it is asked, an import's when it
+// runs. Once the store's thread is idle "vk.js" holds what memory holds, and
+// so does the next start: an edit's older text is never written after an
+// import that landed.
+TEST_F(FacadeTest, QueuedKeyboardWritesLeaveTheFileAsMemory)
+{
+    const QString data = IEKeySetting::DataFolder();
+    ZVKeyboardMng::SetDataFolder(data);
+    TestHelper::Finally restore([] {
+        IEKeySetting::KeepFileOff(std::thread::id());
+        ZVKeyboardMng::SetDataFolder(QString());
+    });
+    Json::Value backup;
+    backup["RDCode"] = "CUS_A";
+    backup["EKeyCfg"] = IEKeySetting::Root()["CUS_A"];
+    backup["VKList"] = OneKeyboard("imported");
+    const QString file = data + "/backup.ek";
+    ASSERT_TRUE(TestHelper::WriteFile(file, QByteArray::fromStdString(Json::FastWriter().write(backup))));
+    const auto names = [](const Json::Value& root) {
+        std::string text;
+        for (const char* dev : {"CUS_A", "CUS_B"})
+            text += std::string(dev) + ": " + ZJson::Member(ZJson::Member(root, dev)[0], "CustomName").asString() + " ";
+        return text;
+    };
+    const auto memory = [&names] {
+        Json::Value root;
+        for (const char* dev : {"CUS_A", "CUS_B"})
+            root[dev] = ZVKeyboardMng::GetDevVKListJson(dev);
+        return names(root);
+    };
+    const auto stored = [&names] {
+        Json::Value root;
+        EXPECT_TRUE(ZGlobal::JsonObjectFromFile(ZVKeyboardMng::FilePath(), root, 1));
+        return names(root);
+    };
+
+    enum Step { Import, EditA, EditB };
+    const struct {
+        const char* what;
+        std::vector<Step> steps;
+        const char* after;
+    } rows[] = {
+        {"the imported device's keyboard edited while the import waits", {Import, EditA},
+         "CUS_A: imported CUS_B: b "},
+        {"another device's keyboard edited while the import waits", {Import, EditB},
+         "CUS_A: imported CUS_B: edit 1 "},
+        {"an import while an edit waits", {EditA, Import}, "CUS_A: imported CUS_B: b "},
+        {"edits before and after an import that waits", {EditB, Import, EditA, EditB},
+         "CUS_A: imported CUS_B: edit 3 "},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        ZVKeyboardMng::ResetDevVKeyboard("CUS_A", OneKeyboard("a"));
+        ZVKeyboardMng::ResetDevVKeyboard("CUS_B", OneKeyboard("b"));
+        ASSERT_TRUE(ZVKeyboardMng::Save());
+        int imported = 0;
+        IEKeySetting::KeepFileOff(std::this_thread::get_id());
+        {
+            TestHelper::StoreThreadHold hold;
+            ASSERT_TRUE(hold.Asked());
+            for (size_t i = 0; i < row.steps.size(); ++i) {
+                if (row.steps[i] == Import) {
+                    DevInterface::LoadConfig("CUS_A", file, [&imported](bool loaded) { imported += loaded ? 1 : -100; });
+                    continue;
+                }
+                const QString dev = row.steps[i] == EditA ? "CUS_A" : "CUS_B";
+                ZVKeyboard* kb = ZVKeyboardMng::FindVKeyboardByIndex(dev, 0);
+                ASSERT_TRUE(kb);
+                kb->CustomName = QStringLiteral("edit %1").arg(i);
+                ZVKeyboardMng::SaveChange();
+            }
+        }
+        ASSERT_TRUE(StoreSaver::WaitIdle(TestHelper::kWaitMs));
+        ASSERT_TRUE(TestHelper::WaitUntil([&imported] { return imported != 0; }));
+        IEKeySetting::KeepFileOff(std::thread::id());
+        EXPECT_EQ(imported, 1);
+        EXPECT_EQ(memory(), row.after);
+        EXPECT_EQ(stored(), memory());
+        // The next start.
+        ZVKeyboardMng::Release();
+        ASSERT_TRUE(ZVKeyboardMng::Load());
+        EXPECT_EQ(memory(), row.after);
+    }
 }

@@ -9,10 +9,12 @@
 #include "model/ZPenList.h"
 #include "model/ZSystemSetting.h"
 #include "settings/store/IEKeySetting.h"
+#include "settings/store/LatestText.h"
 #include "settings/store/StoreSaver.h"
 #include "settings/vkeyboard/ZVKeyboardMng.h"
 #include "tests/app/JsonFile.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/StoreThreadHold.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestHelper.h"
 #include "tests/support/WindowThread.h"
@@ -20,7 +22,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <functional>
-#include <future>
 #include <gtest/gtest.h>
 #include <thread>
 #include <utility>
@@ -103,8 +104,6 @@ std::vector<FileOwner> FileOwners()
     };
 }
 
-using TestHelper::HoldStoreThread;
-
 class FilesOffTheWindow : public ::testing::Test {
 protected:
     void SetUp() override
@@ -133,14 +132,15 @@ TEST_F(FilesOffTheWindow, ChangesLandInOrderWithTheirTextOfTheMoment)
     for (const FileOwner& o : FileOwners()) {
         SCOPED_TRACE(o.file);
         o.use(m_dir.path());
-        std::promise<void> go = HoldStoreThread();
+        TestHelper::StoreThreadHold hold;
+        EXPECT_TRUE(hold.Asked());
         o.change(1);
         o.change(2);
         const Json::Value second = o.memory();
         o.touch();
         EXPECT_FALSE(QFile::exists(Path(o)));
         EXPECT_EQ(Work(), 0);
-        go.set_value();
+        hold.Release();
         ASSERT_TRUE(StoreSaver::WaitIdle(TestHelper::kWaitMs));
         EXPECT_EQ(ReadJsonFile(Path(o)), second);
         EXPECT_NE(o.memory(), second);
@@ -155,7 +155,9 @@ TEST_F(FilesOffTheWindow, ChangesLandInOrderWithTheirTextOfTheMoment)
 
 // The disk is full when the store's thread writes a change: the file stays
 // as it was, the change stays in memory, and the user is told from that
-// thread (the window's listener takes it over).
+// thread (the window's listener takes it over). The change waits: the
+// program's end writes it once the disk takes writes again, and so does
+// the next change.
 TEST_F(FilesOffTheWindow, AWriteThatFailsIsToldFromTheStoresThread)
 {
     for (const FileOwner& o : FileOwners()) {
@@ -182,6 +184,15 @@ TEST_F(FilesOffTheWindow, AWriteThatFailsIsToldFromTheStoresThread)
         EXPECT_NE(told[0].second, std::this_thread::get_id());
         EXPECT_EQ(Work(), 0);
 
+        // It waits: with nothing else changed, the program's end writes it
+        // once the disk takes writes again.
+        const Json::Value refused = o.memory();
+        EXPECT_TRUE(LatestText::Waits(Path(o)));
+        LatestText::WriteAllAtTheEnd();
+        ASSERT_TRUE(StoreSaver::WaitIdle(TestHelper::kWaitMs));
+        EXPECT_FALSE(LatestText::Waits(Path(o)));
+        EXPECT_EQ(ReadJsonFile(Path(o)), refused);
+
         // The next change carries it.
         o.change(3);
         ASSERT_TRUE(StoreSaver::WaitIdle(TestHelper::kWaitMs));
@@ -198,10 +209,11 @@ TEST_F(FilesOffTheWindow, OnAnyOtherThreadAChangeIsWrittenAtOnce)
     for (const FileOwner& o : FileOwners()) {
         SCOPED_TRACE(o.file);
         o.use(m_dir.path());
-        std::promise<void> go = HoldStoreThread();
+        TestHelper::StoreThreadHold hold;
+        EXPECT_TRUE(hold.Asked());
         o.change(1);
         EXPECT_EQ(ReadJsonFile(Path(o)), o.memory());
-        go.set_value();
+        hold.Release();
         ASSERT_TRUE(StoreSaver::WaitIdle(TestHelper::kWaitMs));
         o.done();
     }

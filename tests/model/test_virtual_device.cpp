@@ -5,6 +5,7 @@
 #include "platform/sim/ZPlatClock.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/StoreLockHolder.h"
+#include "tests/support/StoreThreadHold.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/WaitUntil.h"
 
@@ -731,6 +732,51 @@ TEST_F(ProxyFixture, TheDriverReadsTheFileOnceTheChangesSaveLanded)
     ZGlobal::JsonObjectFromMemory(TestHelper::ReadFile(IEKeySetting::SettingsFilePath()), file, 1);
     EXPECT_EQ(ZJson::Int(file["CUS_A"], "KeyCfgGroupNum"), 2);
     IEKeySetting::KeepFileOff(std::thread::id());
+}
+
+// Every mail that makes the driver read the settings file goes once the
+// saves asked before it landed: 4 by the bus and sent straight (as the
+// application bar's delete sends it), the hello (1) of a driver met while a
+// save waits. Other mails go at once.
+TEST_F(ProxyFixture, EveryMailThatReadsTheFileWaitsForTheSavesAskedBefore)
+{
+    Connect({{"A_1", "CUS_A"}});
+    Flush();
+    const struct {
+        const char* what;
+        std::function<void()> send;
+        int cmd;
+        bool waits;
+    } rows[] = {
+        {"settings changed", [] { sCmdParam none; ZCmd::SendCmd(ZMsg::UIConfigChanged, none); }, 4, true},
+        {"sent straight", [] { DevInterface::SendMsgToDriverFor("A_1", 4); }, 4, true},
+        {"screens changed", [] { ZVirtualDevice::SendMsgToDriver(5, "A_1"); }, 5, false},
+        // Last: a new proxy has not met the driver yet.
+        {"hello", [this] {
+             DevInterface::ReleaseInstance();
+             Tick();
+         }, 1, true},
+    };
+    IEKeySetting::KeepFileOff(std::this_thread::get_id());
+    TestHelper::Finally off([] { IEKeySetting::KeepFileOff(std::thread::id()); });
+    int group = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        m_driver.Clear();
+        {
+            TestHelper::StoreThreadHold slow;
+            ASSERT_TRUE(slow.Asked());
+            IEKeySetting::SelectKeyCfgGroup("CUS_A", ++group);
+            row.send();
+            Flush();
+            EXPECT_EQ(m_driver.MailsOf(row.cmd).empty(), row.waits);
+        }
+        ASSERT_TRUE(StoreSaver::WaitIdle(TestHelper::kWaitMs));
+        ASSERT_TRUE(TestHelper::WaitUntil([&] { return !m_driver.MailsOf(row.cmd).empty(); }));
+        Json::Value file;
+        ZGlobal::JsonObjectFromMemory(TestHelper::ReadFile(IEKeySetting::SettingsFilePath()), file, 1);
+        EXPECT_EQ(ZJson::Int(file["CUS_A"], "KeyCfgGroupNum"), group);
+    }
 }
 
 TEST_F(ProxyFixture, MailsWithBadTypesChangeNothing)

@@ -34,13 +34,6 @@ TestsOwnFileWork::TestsOwnFileWork() { IEKeySetting::KeepFileOff(std::thread::id
 
 TestsOwnFileWork::~TestsOwnFileWork() { IEKeySetting::KeepFileOff(std::this_thread::get_id()); }
 
-std::promise<void> HoldStoreThread()
-{
-    std::promise<void> go;
-    EXPECT_TRUE(StoreSaver::Run([held = go.get_future().share()] { held.wait(); }));
-    return go;
-}
-
 bool KeepWindowThreadOffTheSettingsFile()
 {
     ::testing::UnitTest::GetInstance()->listeners().Append(new KeptOffTheFile);

@@ -4,8 +4,6 @@
 // (IEKeySetting::KeepFileOff), and a test during which it did fails.
 #pragma once
 
-#include <future>
-
 namespace TestHelper {
 
 // Installs the check for every test of the program; true. Call it once,
@@ -21,10 +19,6 @@ public:
     TestsOwnFileWork(const TestsOwnFileWork&) = delete;
     TestsOwnFileWork& operator=(const TestsOwnFileWork&) = delete;
 };
-
-// Holds the store's thread (StoreSaver) until the promise is kept or
-// dropped: the work asked of it meanwhile waits, as behind a slow save.
-std::promise<void> HoldStoreThread();
 
 // `work`'s result, run as the test's own file work.
 template <typename Work>

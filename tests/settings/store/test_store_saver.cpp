@@ -237,6 +237,37 @@ TEST_F(StoreSaverTest, WhatFollowsTheSavesRunsOnceTheyLanded)
     EXPECT_TRUE(now);
 }
 
+// A save is asked while another lands, after a change the landing one does
+// not carry: what follows the saves (the driver's reload mail) waits for the
+// one asked last, and finds the change in the file.
+TEST_F(StoreSaverTest, WhatFollowsTheSavesWaitsForTheOneAskedWhileASaveLands)
+{
+    Load(R"({"DEV": {"k": 1}})");
+    IEKeySetting::Root()["DEV"]["k"] = 2;
+    TestHelper::Latch landing;
+    TestHelper::Latch go;
+    ZUserFile::SetLandingHook([&](int step) {
+        if (step == 0 && !landing.IsOpen()) {
+            landing.CountDown();
+            go.Wait();
+        }
+        return true;
+    });
+    TestHelper::Finally unhook([] { ZUserFile::SetLandingHook(nullptr); });
+    QByteArray seen;
+    StoreSaver::Request();
+    ASSERT_TRUE(landing.Wait()) << "the first save lands";
+    {
+        IEKeySetting::TreeGuard guard(IEKeySetting::TreeMutex());
+        IEKeySetting::Root()["DEV"]["k"] = 3;
+    }
+    StoreSaver::Request();
+    StoreSaver::AfterSaves([&] { seen = ReadAll(FilePath()); });
+    go.CountDown();
+    ASSERT_TRUE(StoreSaver::WaitIdle(TestHelper::kWaitMs));
+    EXPECT_EQ(Parse(seen.constData()), Parse(R"({"DEV": {"k": 3}})"));
+}
+
 // A change made on the window's thread is saved off it: that thread reads
 // and writes nothing; a save made on it is counted.
 TEST_F(StoreSaverTest, AChangeOnTheKeptThreadIsSavedOffIt)
