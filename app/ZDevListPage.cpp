@@ -21,7 +21,7 @@ using namespace ZPageParts;
 
 namespace {
 
-const int kCellW = 278, kCellH = 211, kCellGap = 35;
+const int kCellW = 278, kCellH = 211, kDevCellGap = 35;
 
 ZImgView* Picture(QImage* image, int height, int mode)
 {
@@ -233,7 +233,7 @@ void ZDevListPage::UpdateDevList()
         if (!DevInterface::GetDevInfo(id, info))
             continue;
         m_pDevList->Add(BuildCell_Dev(info));
-        m_pDevList->AddSpace(kCellGap);
+        m_pDevList->AddSpace(kDevCellGap);
     }
     m_pDevList->Relayout();
 
@@ -279,5 +279,5 @@ void ZDevListPage::OnBtnClicked(ZButton* button)
 void ZDevListPage::OnSelectChanged(ZOptionUI* option)
 {
     if (option && option->objectName() == QLatin1String("ZDevListPage_ZOptionUI_DevScroll"))
-        m_pDevList->HScrollTo(option->IsSelected() ? 2 * (kCellW + kCellGap) : 0);
+        m_pDevList->HScrollTo(option->IsSelected() ? 2 * (kCellW + kDevCellGap) : 0);
 }

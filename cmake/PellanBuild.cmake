@@ -46,34 +46,12 @@ option(PELLAN_UNITY "Compile each target's sources in batches (unity build)" ON)
 set(PELLAN_UNITY_BATCH_SIZE 8 CACHE STRING "Sources compiled together in a unity build")
 
 # Sources compiled alone even in a unity build (paths below the source
-# root): each defines a helper, constant or type of the same name as another
-# file of its target does (named after it, with that file), in an unnamed
-# namespace or static, which would clash or overload in one batch. A new
-# clash is mended here, or by a rename where that is small.
+# root): X11's macros, and tests that define a helper, constant or type of the
+# same name as another file of their target does (named after it, with that
+# file), in an unnamed namespace or static, which would clash or overload in
+# one batch. A new clash is mended rather than listed: helpers that do the same
+# become one in a shared header, different ones get names that say what each does.
 set(PELLAN_UNITY_SKIP
-  platform/linux/ZShmSegment.cpp                    # SystemError (ZFileLock)
-  platform/sim/ZEventRecorder.cpp                   # S (ZEventPost_Sim)
-  platform/sim/ZSimHub.cpp                          # kPenChar, kCmdChar (ZBleCentral_Sim)
-  common/sys/ZPublicFuncs.cpp                       # ClampToInt (ZGlobal)
-  common/text/ZStrCoding.cpp                        # UpToZero (ZGlobal)
-  common/text/ZTextConvert.cpp                      # Member (AppConfig)
-  settings/catalog/IDevLayout.cpp                   # Root, g_generation (IDevCfg)
-  settings/records/MuxFuncClass.cpp                 # Tr (KeyFuncText)
-  model/ZSystemSetting.cpp                          # PathOverride (ZPenList)
-  model/ZVirtualDevice.cpp                          # U8 (DevInterface)
-  app/ZDevListPage.cpp                              # kCellGap (MainWindow_AppBar)
-  common/files/ZOwnNames.cpp                        # IsLetterOrDigit (ZLandingRecord), kLetters (KBTable)
-  common/files/ZLandingRecord.cpp                   # PathOf (ZBadFile), Text (ZLocalMail_QT)
-  common/base/ZJsonKeeps.cpp                        # HoldsNothing (ZUserFile)
-  common/files/ZFileNotice.cpp                      # State (ZCmd)
-  common/text/ZJsonLex.cpp                          # ValueStart (ZJsonScan)
-  settings/store/EKApps.cpp                         # Find (NumberRanges), PenMember (IEKeySettingPen)
-  settings/store/EKTree.cpp                         # Utf8 (sUIShortkeyInfo)
-  platform/PlatformDisplays.cpp                     # S, State (ZEventPost_Sim)
-  platform/linux/PrivateFolder.cpp                  # Home (PlatformFolders)
-  platform/sim/ZDistNotify_Sim.cpp                  # g_mutex (PlatformApp)
-  platform/linux/PlatformTranslucency.cpp           # Reset (PlatformSession, PlatformWindows_Sim)
-  platform/sim/PlatformWindows_Sim.cpp              # Reset (PlatformSession, PlatformTranslucency)
   platform/linux/MacKeyToKeysym.cpp                 # X11's macros (None, Bool, Status, ...)
   platform/linux/PlatformNativeEvents.cpp           # X11's macros
   platform/linux/ZX11HotKeys.cpp                    # X11's macros
@@ -82,24 +60,6 @@ set(PELLAN_UNITY_SKIP
   tests/app/shell/test_shell_window.cpp             # X11's macros
   tests/pages/keys/test_dial_setting_page.cpp       # X11's macros
   tests/common/files/test_ZBadFile.cpp              # Names (test_ZUserFile)
-  driver/sys/AppConfig.cpp                          # g_lock (ITabletEvent, ZAppStatu, ZDevLayout)
-  driver/tablet/ZTabletMails.cpp                    # Utf8 (ZUser)
-  driver/translate/ITabletEvent.cpp                 # g_lock (ZAppStatu, AppConfig, ZDevLayout)
-  driver/translate/ZAppStatu.cpp                    # g_lock (ITabletEvent, AppConfig, ZDevLayout)
-  driver/transport/ZReportQueue.cpp                 # Key (ZEKDocument)
-  pages/device/ZPenShortcutPage.cpp                 # U (ZSeniorSettingPage, ZPressurePage)
-  pages/device/ZSeniorSettingPage.cpp               # U (ZPenShortcutPage, ZPressurePage)
-  pages/keys/ZDialGroupChoice.cpp                   # PanelColour (ZKeyFuncControls, ZDialFuncPanels)
-  pages/keys/ZKeyFuncControls.cpp                   # Argb (ZKeyFuncPanels), HoverColour (ZVKeyboardChoice, ZDialControls), PanelColour (ZDialGroupChoice, ZDialFuncPanels)
-  pages/keys/ZMuxFuncIndexWnd.cpp                   # kSize (ZModWnd)
-  pages/keys/ZPlateShortcutPage.cpp                 # kHideTip (ZKeyPadPage), kTipStyle (ZKeyPadPage_Keys)
-  pages/keys/ZPlateShortcutPage_Status.cpp          # U (ZKeyFuncPanels, ZVKeyboardChoice)
-  pages/keys/ZShowEKeyValueDlg.cpp                  # kClose (ZKeyViewWnd)
-  pages/keys/ZVKeyboardChoice.cpp                   # HoverColour (ZKeyFuncControls, ZDialControls), U (ZPlateShortcutPage_Status, ZKeyFuncPanels)
-  pages/services/ProFeedBackPage.cpp                # kContent (ZSysSettingPage)
-  pages/services/ZPage_NetPlugin.cpp                # kBlack (ZPluginRowParts), kDeleted (ZPage_LocalPlugin)
-  pages/vkeyboard/ZVKeyBoardMngPage.cpp             # RDCode (ZVKeyBoardMngPage_Edit, ZVKeyBoardUI), Rgba (ZVKeyBoardUI)
-  pages/vkeyboard/ZVKeyBoardMngPage_Edit.cpp        # RDCode (ZVKeyBoardMngPage, ZVKeyBoardUI)
   tests/app/AppWithDriver.cpp                       # kBuiltDriver (test_tablet_process), kBuiltRes (test_tablet_process)
   tests/app/TextProbe.cpp                           # Fill (test_text_probe)
   tests/app/test_numbers_with_driver.cpp            # PrintTo (test_settings_reach_the_driver, test_hostile_data_folder), kTablet (test_settings_reach_the_driver, test_unplug_with_driver, test_user_paths)
@@ -138,10 +98,10 @@ set(PELLAN_UNITY_SKIP
   tests/pages/vkeyboard/test_vkeyboard_preview.cpp  # K (test_vkeyboard_mng_page)
   tests/services/download/test_down_item.cpp        # SlowFile (test_down_loader)
   tests/settings/records/test_dial_record.cpp       # Parse (test_muxfunc, test_tablet_info, test_shortkey_text, test_shortkey_json, test_vkeyboard_records)
-  tests/settings/records/test_muxfunc.cpp           # Parse (test_tablet_info, test_shortkey_text, test_dial_record, test_shortkey_json, test_vkeyboard_records), Tr (test_shortkey_text)
+  tests/settings/records/test_muxfunc.cpp           # Parse (test_tablet_info, test_shortkey_text, test_dial_record, test_shortkey_json, test_vkeyboard_records)
   tests/settings/records/test_pen_records.cpp       # Key (test_tablet_config)
   tests/settings/records/test_shortkey_json.cpp     # Comb (test_shortkey_text), Parse (test_muxfunc, test_tablet_info, test_shortkey_text, test_dial_record, test_vkeyboard_records)
-  tests/settings/records/test_shortkey_text.cpp     # Comb (test_shortkey_json), Parse (test_muxfunc, test_tablet_info, test_dial_record, test_shortkey_json, test_vkeyboard_records), Tr (test_muxfunc)
+  tests/settings/records/test_shortkey_text.cpp     # Comb (test_shortkey_json), Parse (test_muxfunc, test_tablet_info, test_dial_record, test_shortkey_json, test_vkeyboard_records)
   tests/settings/records/test_tablet_info.cpp       # Parse (test_muxfunc, test_shortkey_text, test_dial_record, test_shortkey_json, test_vkeyboard_records)
   tests/settings/store/test_store_apps.cpp          # kDev (test_store_dials, test_store_backup, test_store_keys)
   tests/settings/store/test_store_backup.cpp        # kDev (test_store_dials, test_store_apps, test_store_keys), kTree (test_store_keys)

@@ -9,6 +9,7 @@
 #include "common/res/ZUnZip.h"
 #include "common/sys/ZGlobal.h"
 #include "common/text/ZStrCoding.h"
+#include "common/text/ZUtf8Text.h"
 #include "model/ScreenCalibrat.h"
 #include "settings/ZDevContext.h"
 #include "settings/catalog/IDevCfg.h"
@@ -31,7 +32,7 @@ QString DevInterface::m_strCurCfgName;
 
 namespace {
 
-std::string U8(const QString& text) { return ZStrCoding::QStringToUTF8(text); }
+using ZUtf8Text::U8;
 
 void Announce(const QString& name = ZMsg::UIConfigChanged)
 {

@@ -24,7 +24,7 @@ QRecursiveMutex& Lock()
     return mutex;
 }
 
-QString& PathOverride()
+QString& SettingsPathOverride()
 {
     static QString path;
     return path;
@@ -35,15 +35,15 @@ QString& PathOverride()
 QString ZSystemSetting::FilePath()
 {
     QMutexLocker guard(&Lock());
-    if (!PathOverride().isEmpty())
-        return PathOverride();
+    if (!SettingsPathOverride().isEmpty())
+        return SettingsPathOverride();
     return AppConfig::GetDataPath() + QStringLiteral("/Setting.json");
 }
 
 void ZSystemSetting::SetFilePath(const QString& path)
 {
     QMutexLocker guard(&Lock());
-    PathOverride() = path;
+    SettingsPathOverride() = path;
 }
 
 bool ZSystemSetting::Init()

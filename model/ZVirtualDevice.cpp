@@ -13,6 +13,7 @@
 #include "common/sys/ZSys.h"
 #include "common/text/ZStrCoding.h"
 #include "common/text/ZTextConvert.h"
+#include "common/text/ZUtf8Text.h"
 #include "model/DevInterface.h"
 #include "model/ZSystemSetting.h"
 #include "platform/PlatformLaunch.h"
@@ -33,7 +34,7 @@ const char* const ZVirtualDevice::kSimulatorMail = "Mail:PellanSimulator";
 
 namespace {
 
-std::string U8(const QString& text) { return ZStrCoding::QStringToUTF8(text); }
+using ZUtf8Text::U8;
 
 QMutex g_mailNameMutex;
 QString g_strDriverMailName;

@@ -2,6 +2,7 @@
 
 #include "common/files/ZOwnNames.h"
 #include "common/res/ZLogFile.h"
+#include "common/text/ZAscii.h"
 
 #include <QFile>
 #include <QStringList>
@@ -23,7 +24,7 @@ const QByteArray kOldInfix = QByteArrayLiteral(".landing-");
 enum class Form { New, Old };
 enum class Parsed { Whole, CutShort, Foreign };
 
-bool IsLetterOrDigit(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
+using ZAscii::IsLetterOrDigit;
 
 // The old random part: six letters and digits, one a capital or a digit.
 bool IsOldRandom(const QByteArray& part)

@@ -1,6 +1,7 @@
 #include "common/files/ZOwnNames.h"
 
 #include "common/res/ZLogFile.h"
+#include "common/text/ZAscii.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -12,7 +13,7 @@ namespace ZOwnNames {
 namespace {
 
 constexpr int kRandomChars = 12;
-const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+const char kRandomAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
 QByteArray Infix(Kind kind)
 {
@@ -24,13 +25,13 @@ QByteArray Infix(Kind kind)
     return QByteArray();
 }
 
-bool IsLetterOrDigit(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
+using ZAscii::IsLetterOrDigit;
 
 QByteArray Random()
 {
     QByteArray part(kRandomChars, 'A');
     for (char& c : part)
-        c = kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)];
+        c = kRandomAlphabet[QRandomGenerator::global()->bounded(int(sizeof kRandomAlphabet) - 1)];
     return part;
 }
 

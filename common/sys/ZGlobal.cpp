@@ -1,5 +1,6 @@
 #include "common/sys/ZGlobal.h"
 
+#include "common/base/ZClampToInt.h"
 #include "common/files/ZDirObj.h"
 #include "common/text/ZJsonLex.h"
 #include "common/text/ZStrCoding.h"
@@ -45,7 +46,7 @@ QString BundlePath(const QString& exePath, bool* inBundle)
 
 // The bytes from `from` up to the first zero byte; false when anything but
 // zero bytes follows it (a text cut there would lose the rest on the next save).
-bool UpToZero(const QByteArray& bytes, int from, QByteArray& text)
+bool BeforeZeroPadding(const QByteArray& bytes, int from, QByteArray& text)
 {
     const int zero = bytes.indexOf('\0', from);
     if (zero < 0) {
@@ -76,11 +77,6 @@ bool WideToUtf8(const QByteArray& bytes, QByteArray& text)
             return false;
     text = QString::fromUcs4(units.data(), static_cast<int>(n)).toUtf8();
     return true;
-}
-
-int ClampToInt(__int128 v)
-{
-    return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : static_cast<int>(v);
 }
 
 } // namespace
@@ -141,12 +137,12 @@ bool JsonUtf8(const QByteArray& text, int coding, QByteArray& utf8)
 {
     const int start = ZJsonLex::ValueStart(text.constData(), text.constData() + text.size());
     if (start > 0)
-        return UpToZero(text, start, utf8);
+        return BeforeZeroPadding(text, start, utf8);
     if (coding == 1)
-        return UpToZero(text, 0, utf8);
+        return BeforeZeroPadding(text, 0, utf8);
     if (coding == 0) {
         QByteArray narrow;
-        if (!UpToZero(text, 0, narrow))
+        if (!BeforeZeroPadding(text, 0, narrow))
             return false;
         utf8 = QByteArray::fromStdString(
             ZStrCoding::UnicodeToUTF8(ZStrCoding::AnsiToUnicode(narrow.toStdString())));

@@ -1,5 +1,7 @@
 #include "common/sys/ZPublicFuncs.h"
 
+#include "common/base/ZClampToInt.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -84,15 +86,6 @@ float Bisect(const Curve& c)
         flo = fhi;
     }
     return best;
-}
-
-int ClampToInt(__int128 v)
-{
-    if (v > std::numeric_limits<int>::max())
-        return std::numeric_limits<int>::max();
-    if (v < std::numeric_limits<int>::min())
-        return std::numeric_limits<int>::min();
-    return static_cast<int>(v);
 }
 
 } // namespace

@@ -22,7 +22,7 @@ QString g_strCurLangName;
 std::once_flag g_langListOnce;
 
 // Member `name` of an object, or null; never inserts into the value.
-const Json::Value* Member(const Json::Value& obj, const std::string& name)
+const Json::Value* FoundMember(const Json::Value& obj, const std::string& name)
 {
     if (!obj.isObject())
         return nullptr;
@@ -88,14 +88,14 @@ QString ZTextConvert::Labelled(QString label, const QString& value)
 QString ZTextConvert::Text(QString source)
 {
     const Json::Value& dict = m_vParam;
-    const Json::Value* entry = Member(dict, ZStrCoding::QStringToUTF8(source));
+    const Json::Value* entry = FoundMember(dict, ZStrCoding::QStringToUTF8(source));
     if (!entry)
         return source;
     const QString lang = GetCurLangName();
-    const Json::Value* text = Member(*entry, ZStrCoding::QStringToUTF8(lang));
+    const Json::Value* text = FoundMember(*entry, ZStrCoding::QStringToUTF8(lang));
     // A language the dictionary has no texts of reads English.
     if ((!text || !text->isString() || text->asString().empty()) && !HasTexts(lang))
-        text = Member(*entry, "English");
+        text = FoundMember(*entry, "English");
     if (!text || !text->isString())
         return source;
     QString translated = ZStrCoding::Utf8ToQString(text->asString());
@@ -144,7 +144,7 @@ bool ZTextConvert::HasTexts(const QString& lang)
         return false;
     const std::string name = ZStrCoding::QStringToUTF8(lang);
     for (const Json::Value& entry : dict) {
-        const Json::Value* text = Member(entry, name);
+        const Json::Value* text = FoundMember(entry, name);
         if (text && text->isString() && !text->asString().empty())
             return true;
     }
@@ -195,7 +195,7 @@ void ZTextConvert::ChooseLanguage(const QLocale& locale, const QString& langCfgP
     Json::Value cfg;
     if (!ZGlobal::JsonFromFile(langCfgPath, cfg, 1))
         return;
-    const Json::Value* type = Member(cfg, "LangType");
+    const Json::Value* type = FoundMember(cfg, "LangType");
     if (type && type->isString())
         SetCurLangName(ZStrCoding::Utf8ToQString(type->asString()).trimmed());
 }

@@ -15,12 +15,12 @@ namespace {
 
 // Layouts and eraser keys of one catalogue generation: read threads of
 // several tablets fill them.
-QMutex g_lock;
+QMutex g_layoutLock;
 uint64_t g_cacheGeneration = 0;
 std::map<QString, sDevLayout> g_devCache;
 std::map<int, int> g_eraserCache;
 
-// Empties the caches when the catalogue was loaded again; the caller holds g_lock.
+// Empties the caches when the catalogue was loaded again; the caller holds g_layoutLock.
 void Refresh(uint64_t generation)
 {
     if (g_cacheGeneration == generation)
@@ -63,7 +63,7 @@ bool ZDevLayout::GetDevMarkInfo(QString name, sDevLayout& layout)
     name = name.toUpper();
     const uint64_t generation = IDevLayout::Generation();
     {
-        QMutexLocker lock(&g_lock);
+        QMutexLocker lock(&g_layoutLock);
         Refresh(generation);
         auto cached = g_devCache.find(name);
         if (cached != g_devCache.end()) {
@@ -96,7 +96,7 @@ bool ZDevLayout::GetDevMarkInfo(QString name, sDevLayout& layout)
             l.SKeys.push_back(key);
         }
     }
-    QMutexLocker lock(&g_lock);
+    QMutexLocker lock(&g_layoutLock);
     Refresh(generation);
     g_devCache[name] = l;
     layout = l;
@@ -127,7 +127,7 @@ int ZDevLayout::GetEraserKeyIndex(int pen)
 {
     const uint64_t generation = IDevLayout::Generation();
     {
-        QMutexLocker lock(&g_lock);
+        QMutexLocker lock(&g_layoutLock);
         Refresh(generation);
         auto cached = g_eraserCache.find(pen);
         if (cached != g_eraserCache.end())
@@ -136,7 +136,7 @@ int ZDevLayout::GetEraserKeyIndex(int pen)
     const int key = IDevLayout::GetEraserKeyIndex(pen);
     if (key < 0)
         return key;   // not cached: a pen the catalogue does not know
-    QMutexLocker lock(&g_lock);
+    QMutexLocker lock(&g_layoutLock);
     Refresh(generation);
     g_eraserCache[pen] = key;
     return key;

@@ -4,6 +4,7 @@
 #include "common/base/ZMemery.h"
 #include "common/res/ZLogFile.h"
 #include "common/text/ZStrCoding.h"
+#include "common/text/ZUtf8Text.h"
 #include "driver/cfg/IDevCfg.h"
 #include "driver/cfg/ZEKConfig.h"
 #include "driver/dev/ZDevMng.h"
@@ -21,7 +22,7 @@ namespace Drv {
 
 namespace {
 
-std::string Utf8(const QString& text) { return ZStrCoding::QStringToUTF8(text); }
+using ZUtf8Text::U8;
 
 const Json::Value& Param(const Json::Value& mail) { return ZJson::Member(mail, "param"); }
 
@@ -232,8 +233,8 @@ void ZUser::OnGetTabletNum(const Json::Value& mail)
         Json::Value devs(Json::arrayValue);
         for (const sDevType_UUID& dev : list) {
             Json::Value item(Json::objectValue);
-            item["UUID"] = Utf8(dev.strUUID);
-            item["sDevType"] = Utf8(dev.strDevType);
+            item["UUID"] = U8(dev.strUUID);
+            item["sDevType"] = U8(dev.strDevType);
             devs.append(item);
         }
         reply["param"]["devs"] = devs;
@@ -262,14 +263,14 @@ void ZUser::OnGetTabletInfo(const Json::Value& mail)
         return;
     }
     Json::Value param = GetDevCfg(info);
-    param["UUID"] = Utf8(id);
+    param["UUID"] = U8(id);
     Reply(mail, DrvMail::TabletInfo, param);
 }
 
 void ZUser::ReplyValue(const Json::Value& mail, int cmd, const char* key, int value)
 {
     Json::Value param(Json::objectValue);
-    param["UUID"] = Utf8(ParamUUID(mail));
+    param["UUID"] = U8(ParamUUID(mail));
     param[key] = value;
     Reply(mail, cmd, param);
 }
@@ -329,12 +330,12 @@ Json::Value ZUser::GetDevCfg(const sTabletBaiseInfo& info)
         d["bIsTouchHKey"] = cfg.IsTouchHKey;
         d["bMultimedia"] = cfg.bMultimedia;
         d["Multimedia"] = cfg.Multimedia;
-        d["sRDCodeOrg"] = Utf8(info.strCustomerCode + "_" + info.strRDCode2);
-        d["sDevType"] = Utf8(type);
-        d["UUID"] = Utf8(type);
-        d["sPenType"] = Utf8(cfg.penModel);
-        d["sProductName"] = Utf8(cfg.ProductName);
-        d["sProductName_Abroad"] = Utf8(cfg.ProductName_Abroad);
+        d["sRDCodeOrg"] = U8(info.strCustomerCode + "_" + info.strRDCode2);
+        d["sDevType"] = U8(type);
+        d["UUID"] = U8(type);
+        d["sPenType"] = U8(cfg.penModel);
+        d["sProductName"] = U8(cfg.ProductName);
+        d["sProductName_Abroad"] = U8(cfg.ProductName_Abroad);
         for (const sMKeyCfg& dial : cfg.vMKeyCfg) {
             Json::Value item(Json::objectValue);
             item["MKeyType"] = dial.MKeyType;
@@ -348,7 +349,7 @@ Json::Value ZUser::GetDevCfg(const sTabletBaiseInfo& info)
     d["maxY"] = info.nMaxY;
     d["maxP"] = info.nMaxP;
     d["BluetoothConnected"] = info.bBluetooth;
-    d["sDevVer"] = Utf8(info.strVersion);
+    d["sDevVer"] = U8(info.strVersion);
     return d;
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/bus/ZCmd.h"
 #include "common/text/ZStrCoding.h"
+#include "common/text/ZUtf8Text.h"
 #include "driver/mail/DrvMailCmd.h"
 
 #include <QMutexLocker>
@@ -13,7 +14,7 @@ namespace {
 QMutex g_mailerLock;
 std::function<void(const QString&, const Json::Value&)> g_calibrateMailer;
 
-std::string Utf8(const QString& text) { return ZStrCoding::QStringToUTF8(text); }
+using ZUtf8Text::U8;
 
 } // namespace
 
@@ -35,9 +36,9 @@ void ZTabletMails::SetCalibrateMailer(std::function<void(const QString&, const J
 Json::Value ZTabletMails::DevParam(const QString& appPath) const
 {
     Json::Value p(Json::objectValue);
-    p["UUID"] = Utf8(m_strUUID);
+    p["UUID"] = U8(m_strUUID);
     if (!appPath.isNull())
-        p["appPath"] = Utf8(appPath);
+        p["appPath"] = U8(appPath);
     return p;
 }
 
@@ -71,7 +72,7 @@ void ZTabletMails::OnDialGroupStepped(const QString& appPath, int mkey)
 std::function<void()> ZTabletMails::DialGroupSteppedMail(const QString& appPath, int mkey) const
 {
     Json::Value p = DevParam();
-    p["appPath"] = Utf8(appPath);
+    p["appPath"] = U8(appPath);
     p["mkeyNum"] = mkey;
     p["show"] = 1;
     return [p] { SendToCfgWnd(DrvMail::ShowSwitchMekMuxFunc, p); };

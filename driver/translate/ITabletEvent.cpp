@@ -30,7 +30,7 @@ int g_clickLastY = 0;
 int g_clickCount = 0;
 qint64 g_clickTime = ZGlobal::Time_GetMonotonic();
 // ...and the keyboard's (its functions call one another).
-QRecursiveMutex g_lock;
+QRecursiveMutex g_keyboardLock;
 quint64 g_lastModifierFlags = 0;
 bool g_pressRepeat = false;
 quint16 g_lastPressedKey = kNoKeyPressed;   // PostKeyboardEvent's
@@ -156,7 +156,7 @@ void ITabletEvent::MouseEvent_WheelBackward(quint8 distance, bool vertical, quin
 
 void ITabletEvent::PostModifyKeyEvent(quint64 flags, bool press)
 {
-    QMutexLocker lock(&g_lock);
+    QMutexLocker lock(&g_keyboardLock);
     if (press && flags == g_lastModifierFlags)
         return;
     g_lastModifierFlags = press ? flags : 0;
@@ -182,7 +182,7 @@ void ITabletEvent::PostKeyboardEvent(quint16 key, bool press, quint64 flags)
                        .arg(flags));
     if (key == kEscape || key == 255)
         return;
-    QMutexLocker lock(&g_lock);
+    QMutexLocker lock(&g_keyboardLock);
     send_keyboard_key(key, flags, press, press && key == g_lastPressedKey);
     g_lastPressedKey = press ? key : kNoKeyPressed;
 }
@@ -305,7 +305,7 @@ void ITabletEvent::Reset()
         g_clickCount = 0;
         g_clickTime = ZGlobal::Time_GetMonotonic();
     }
-    QMutexLocker lock(&g_lock);
+    QMutexLocker lock(&g_keyboardLock);
     g_lastModifierFlags = 0;
     g_pressRepeat = false;
     g_lastPressedKey = kNoKeyPressed;
@@ -335,7 +335,7 @@ void callback_flag_changed_msg(const QString&, const Json::Value& info)
     qint64 flags = 0;
     if (!ZJson::GetInt64(info, "eventFlags", flags))
         return;
-    QMutexLocker l(&g_lock);
+    QMutexLocker l(&g_keyboardLock);
     g_modifierFlags = flags;
 }
 
@@ -343,7 +343,7 @@ void callback_flag_changed_msg(const QString&, const Json::Value& info)
 
 void TlKeyboard::Init()
 {
-    QMutexLocker lock(&g_lock);
+    QMutexLocker lock(&g_keyboardLock);
     if (g_hidConnection == 0)
         g_hidConnection = ZEventPost::OpenHidSystem();
     if (g_flagObserver < 0) {
@@ -353,7 +353,7 @@ void TlKeyboard::Init()
 
 void TlKeyboard::Release()
 {
-    QMutexLocker lock(&g_lock);
+    QMutexLocker lock(&g_keyboardLock);
     if (g_hidConnection != 0)
         ZEventPost::CloseHidSystem(g_hidConnection);
     g_hidConnection = 0;
@@ -364,14 +364,14 @@ void TlKeyboard::Release()
 
 qint64 TlKeyboard::ModifierFlags()
 {
-    QMutexLocker lock(&g_lock);
+    QMutexLocker lock(&g_keyboardLock);
     return g_modifierFlags;
 }
 
 void TlKeyboard::keyboardDown(quint16 mask, quint8 key)
 {
     const quint64 flags = ITabletEvent::ModifyKeyToCGEventFlags(mask);
-    QMutexLocker lock(&g_lock);
+    QMutexLocker lock(&g_keyboardLock);
     g_modifierFlags = qint64(flags);
     if (key != kNoKey) {
         if (flags != 0)
@@ -389,7 +389,7 @@ void TlKeyboard::keyboardDown(quint16 mask, quint8 key)
 void TlKeyboard::keyboardUp(quint16 mask, quint8 key)
 {
     const quint64 flags = ITabletEvent::ModifyKeyToCGEventFlags(mask);
-    QMutexLocker lock(&g_lock);
+    QMutexLocker lock(&g_keyboardLock);
     g_modifierFlags = 0;
     if (key != kNoKey) {
         send_keyboard(key, false, flags);
@@ -409,7 +409,7 @@ void TlKeyboard::keyboardClick(quint16 mask, quint8 key)
 
 void send_keyboard(quint8 key, bool press, quint64 flags)
 {
-    QMutexLocker lock(&g_lock);
+    QMutexLocker lock(&g_keyboardLock);
     if (press) {
         if (flags != 0)
             send_keyboard_flag_change(key, flags, true);

@@ -11,9 +11,9 @@ namespace Drv {
 
 namespace {
 
-QMutex g_lock;
+QMutex g_brushLock;
 std::map<QString, int> g_mapAppBrush;
-std::atomic<quint64> g_changes{1};   // moves after every change, under g_lock
+std::atomic<quint64> g_changes{1};   // moves after every change, under g_brushLock
 
 // Applications with their own settings keep their own brush; all others share one.
 QString AppKey(bool ownSettings, const QString& app)
@@ -31,7 +31,7 @@ int ZAppStatu::GetBrush(const QString& dev, const QString& app)
 int ZAppStatu::GetBrushOf(const QString& app, bool ownSettings)
 {
     const QString key = AppKey(ownSettings, app);
-    QMutexLocker lock(&g_lock);
+    QMutexLocker lock(&g_brushLock);
     auto it = g_mapAppBrush.find(key);
     return it == g_mapAppBrush.end() ? kPen : it->second;
 }
@@ -39,7 +39,7 @@ int ZAppStatu::GetBrushOf(const QString& app, bool ownSettings)
 void ZAppStatu::SwitchBrush(const QString& app, bool ownSettings)
 {
     const QString key = AppKey(ownSettings, app);
-    QMutexLocker lock(&g_lock);
+    QMutexLocker lock(&g_brushLock);
     auto it = g_mapAppBrush.find(key);
     if (it == g_mapAppBrush.end())
         g_mapAppBrush[key] = kEraser;
@@ -51,14 +51,14 @@ void ZAppStatu::SwitchBrush(const QString& app, bool ownSettings)
 void ZAppStatu::SetEraser(const QString& app, bool ownSettings, bool eraser)
 {
     const QString key = AppKey(ownSettings, app);
-    QMutexLocker lock(&g_lock);
+    QMutexLocker lock(&g_brushLock);
     g_mapAppBrush[key] = eraser ? kEraser : kPen;
     g_changes.fetch_add(1, std::memory_order_release);
 }
 
 void ZAppStatu::Clear()
 {
-    QMutexLocker lock(&g_lock);
+    QMutexLocker lock(&g_brushLock);
     g_mapAppBrush.clear();
     g_changes.fetch_add(1, std::memory_order_release);
 }

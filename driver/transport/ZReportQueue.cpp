@@ -9,7 +9,7 @@ using namespace Drv;
 
 namespace {
 
-uint64_t Key(emReportKind kind, uint32_t type, uint32_t pen, uint32_t flags, uint32_t bits)
+uint64_t ReportKey(emReportKind kind, uint32_t type, uint32_t pen, uint32_t flags, uint32_t bits)
 {
     return uint64_t(kind) << 56 | uint64_t(type & 0xFF) << 48 | uint64_t(pen & 0xFF) << 40
         | uint64_t(flags & 0xFF) << 32 | bits;
@@ -56,13 +56,13 @@ ZReportQueue::sState ZReportQueue::StateOf(const uint8_t* report, int length)
         // pen, whether there is pressure, and skips samples that are all zero.
         const sPtFromTablet& p = r.pt;
         const bool zero = p.x == 0 && p.y == 0 && p.pressure == 0 && p.tiltX == 0 && p.tiltY == 0;
-        s.key = Key(r.kind, r.type, uint32_t(r.penId), (p.pressure > 0 ? 1u : 0u) | (zero ? 2u : 0u), 0);
+        s.key = ReportKey(r.kind, r.type, uint32_t(r.penId), (p.pressure > 0 ? 1u : 0u) | (zero ? 2u : 0u), 0);
         s.run = true;
         break;
     }
     case emReportKind::Absolute: {
         const bool zero = r.pt.x == 0 && r.pt.y == 0 && !r.contact;
-        s.key = Key(r.kind, r.type, 0, (r.contact ? 1u : 0u) | (zero ? 2u : 0u), 0);
+        s.key = ReportKey(r.kind, r.type, 0, (r.contact ? 1u : 0u) | (zero ? 2u : 0u), 0);
         s.run = true;
         break;
     }
@@ -70,7 +70,7 @@ ZReportQueue::sState ZReportQueue::StateOf(const uint8_t* report, int length)
     case emReportKind::Keys:
     case emReportKind::Touch:
     case emReportKind::TouchKeys:
-        s.key = Key(r.kind, r.type, 0, 0, r.bits);
+        s.key = ReportKey(r.kind, r.type, 0, 0, r.bits);
         s.run = true;
         break;
     case emReportKind::Dropped:
@@ -78,12 +78,12 @@ ZReportQueue::sState ZReportQueue::StateOf(const uint8_t* report, int length)
     case emReportKind::Slider:
     case emReportKind::Wheel:
         // Steps and noise: nothing is held down by them.
-        s.key = Key(r.kind, r.type, 0, 0, 0);
+        s.key = ReportKey(r.kind, r.type, 0, 0, 0);
         s.spare = true;
         break;
     case emReportKind::CombPart:
         // One part of a message: the message needs them all.
-        s.key = Key(r.kind, r.type, 0, 0, 0);
+        s.key = ReportKey(r.kind, r.type, 0, 0, 0);
         break;
     }
     return s;

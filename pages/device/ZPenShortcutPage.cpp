@@ -4,6 +4,7 @@
 #include "common/bus/ZMsgNames.h"
 #include "common/res/ZColorCfg.h"
 #include "common/res/ZDevImgMng.h"
+#include "common/text/ZUtf8Text.h"
 #include "model/DevInterface.h"
 #include "model/ZPageParts.h"
 #include "model/ZShell.h"
@@ -27,7 +28,7 @@ namespace {
 const QString kPenKey = QStringLiteral("COptionUI_PenKey");
 const QString kWindowsInk = QStringLiteral("COptionUI_WindowsInk");
 
-QString U(const char* text) { return QString::fromUtf8(text); }
+using ZUtf8Text::U;
 
 // The key's name and its position in the layout's key list.
 QString KeyName(const ZOptionUI* option) { return option->m_strUserData; }

@@ -4,6 +4,7 @@
 #include "common/bus/ZMsgNames.h"
 #include "common/res/ZColorCfg.h"
 #include "common/text/ZTextConvert.h"
+#include "common/text/ZUtf8Text.h"
 #include "model/DevInterface.h"
 #include "model/ZPageParts.h"
 #include "model/ZShell.h"
@@ -27,7 +28,7 @@ const QString kBar = QStringLiteral("ZVProgressBarUI_PenPressure");
 const QString kPresetPrefix = QStringLiteral("ZPressurePage_ZButtonUI_Pressure");
 constexpr int kFrame = 188;
 
-QString U(const char* text) { return QString::fromUtf8(text); }
+using ZUtf8Text::U;
 
 ZLabelUI* TipLabel(const QString& text, int w, int h, bool centred = false)
 {

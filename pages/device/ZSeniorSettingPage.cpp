@@ -3,6 +3,7 @@
 #include "common/bus/ZCmd.h"
 #include "common/bus/ZMsgNames.h"
 #include "common/res/ZColorCfg.h"
+#include "common/text/ZUtf8Text.h"
 #include "model/DevInterface.h"
 #include "model/IMainWnd.h"
 #include "model/ZPageParts.h"
@@ -30,7 +31,7 @@ const QString kSlider = QStringLiteral("ZSliderUI_ToMaxPress");
 // The captions in the skin's tip colour.
 QColor Caption() { return QColor::fromRgba(ZColorCfg::dwColor_TipText); }
 
-QString U(const char* text) { return QString::fromUtf8(text); }
+using ZUtf8Text::U;
 
 // The container whose content widget holds `w`, or null.
 ZContainerUI* HostOf(QWidget* w)

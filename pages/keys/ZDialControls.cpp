@@ -4,6 +4,7 @@
 #include "common/res/ZColorCfg.h"
 #include "common/text/ZStrCoding.h"
 #include "model/ZPageParts.h"
+#include "pages/keys/PageColours.h"
 #include "skin/ZBoxUI.h"
 #include "skin/ZButton.h"
 #include "skin/ZEditUI.h"
@@ -19,7 +20,7 @@ namespace {
 const QString kItemImage = QStringLiteral("dest='-35,6,-11,30' ");
 
 // The hover behind items, in the skin's colour.
-QColor HoverColour() { return QColor::fromRgba(ZColorCfg::dwColor_SwitchOptHotBK); }
+using PageColours::HoverColour;
 
 // Normal, hot, selected and selected-hot pictures of an option; null skips one.
 void SetStateImages(sProperty_UI& option, std::array<const char*, 4> files, const QString& at)

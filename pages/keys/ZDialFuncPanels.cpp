@@ -2,6 +2,7 @@
 #include "pages/keys/ZDialFuncPanels.h"
 
 #include "common/res/ZColorCfg.h"
+#include "pages/keys/PageColours.h"
 #include "pages/keys/ZDialControls.h"
 #include "pages/keys/ZDialFuncEdit.h"
 #include "pages/keys/ZDialKeyInput.h"
@@ -39,7 +40,7 @@ const MouseBit kMouseBits[] = {
 };
 
 // Panels in the skin's paragraph colour.
-QColor PanelColour() { return QColor::fromRgba(ZColorCfg::dwColor_ParagraphBK); }
+using PageColours::PanelColour;
 
 void AddLine(ZVBoxUI* box) { box->AddHLine(ZColorCfg::dwColor_HLine, 14, 14, 1); }
 

@@ -4,6 +4,7 @@
 #include "common/res/ZColorCfg.h"
 #include "common/text/ZTextConvert.h"
 #include "model/ZPageParts.h"
+#include "pages/keys/PageColours.h"
 #include "settings/records/sUIMKeyInfo.h"
 #include "skin/ZButton.h"
 #include "skin/ZListUI.h"
@@ -16,7 +17,7 @@ const QString kGroupItem = QStringLiteral("ZDialSettingPage_COptionUI_Group%1");
 const QString kGroupOptions = QStringLiteral("Group_MKey");
 const QString kComboArrow = QStringLiteral("dest='-34,12,-10,36' ");
 
-QColor PanelColour() { return QColor::fromRgba(ZColorCfg::dwColor_ParagraphBK); }
+using PageColours::PanelColour;
 
 } // namespace
 

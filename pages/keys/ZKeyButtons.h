@@ -90,6 +90,9 @@ KeyButtons CreateKeys(ZControlUI* picture, const QString& layoutName, const sDev
 
 // ---- key tip ----
 
+// The command that hides the page's key tip.
+const QString kHideTip = QStringLiteral("Hide_LabAndComb");
+
 struct TipStyle {
     int extraWidth = 30;        // tip width = text width + this (key pads: 20)
     int gap = 20;               // right of the key (key pads: 5)

@@ -3,6 +3,7 @@
 
 #include "common/res/ZColorCfg.h"
 #include "model/ZPageParts.h"
+#include "pages/keys/PageColours.h"
 #include "skin/ZBoxUI.h"
 #include "skin/ZButton.h"
 #include "skin/ZEditUI.h"
@@ -14,10 +15,10 @@ namespace {
 const ZQX::RECT kPanelInset{0, 0, 0, 0};
 // The skin's colours of the pop-up: panels and the hover behind items; they
 // read in both skins.
-QColor PanelColour() { return QColor::fromRgba(ZColorCfg::dwColor_ParagraphBK); }
-QColor HoverColour() { return QColor::fromRgba(ZColorCfg::dwColor_SwitchOptHotBK); }
+using PageColours::PanelColour;
+using PageColours::HoverColour;
 
-QColor Argb(unsigned colour) { return QColor::fromRgba(colour); }
+using PageColours::Argb;
 
 } // namespace
 

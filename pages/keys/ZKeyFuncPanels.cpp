@@ -3,8 +3,10 @@
 
 #include "common/res/ZColorCfg.h"
 #include "common/text/ZTextConvert.h"
+#include "common/text/ZUtf8Text.h"
 #include "model/ZPageParts.h"
 #include "pages/keys/KeyFuncOptions.h"
+#include "pages/keys/PageColours.h"
 #include "pages/keys/ZKeyComboInput.h"
 #include "pages/keys/ZKeyFuncControls.h"
 #include "pages/keys/ZKeyFuncEdit.h"
@@ -28,8 +30,8 @@ const char* const kAllPanels[] = {"Keyboard", "Mouse", "Tool", "Multimedia", "Sh
 
 QString Box(const char* word) { return QStringLiteral("ZKeySettingPage_ZVBox_") + QLatin1String(word); }
 QString Space(const char* word) { return QStringLiteral("ZControlUI_Space_") + QLatin1String(word); }
-QColor Argb(unsigned colour) { return QColor::fromRgba(colour); }
-QString U(const char* text) { return QString::fromUtf8(text); }
+using PageColours::Argb;
+using ZUtf8Text::U;
 
 } // namespace
 

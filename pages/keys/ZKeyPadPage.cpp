@@ -38,7 +38,7 @@ const QString kSpaceBluetooth = QStringLiteral("SpaceName_BlueTooth");
 
 const QString kBrightness = QStringLiteral("ZSliderUI_Brightness");
 const QString kTime = QStringLiteral("ZSliderUI_Time");
-const QString kHideTip = QStringLiteral("Hide_LabAndComb");
+using ZKeyButtons::kHideTip;
 
 constexpr int kStatusX = -28;
 constexpr int kStatusY = 190;

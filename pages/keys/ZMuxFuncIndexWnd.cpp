@@ -21,7 +21,7 @@ ZMuxFuncIndexWnd* ZMuxFuncIndexWnd::m_pInstance = nullptr;
 
 namespace {
 
-const int kSize = 360;
+const int kWndSize = 360;
 const int kTicksShown = 3; // the fourth tick after a show hides
 
 } // namespace
@@ -50,7 +50,7 @@ ZMuxFuncIndexWnd* ZMuxFuncIndexWnd::GetInstance()
 ZMuxFuncIndexWnd::ZMuxFuncIndexWnd() : QWidget(nullptr)
 {
     ZUI::MakeFloatingWindow(*this);
-    setFixedSize(kSize, kSize);
+    setFixedSize(kWndSize, kWndSize);
     setEnabled(false);
     m_Timer.setInterval(1000);
     connect(&m_Timer, &QTimer::timeout, this, &ZMuxFuncIndexWnd::OnTimeOut);
@@ -75,7 +75,7 @@ void ZMuxFuncIndexWnd::BuildItems()
     m_pLabFuncClass->move(95, 95);
 
     m_pDialUI = new ZDialUI(96);
-    m_pDialUI->setFixedSize(kSize, kSize);
+    m_pDialUI->setFixedSize(kWndSize, kWndSize);
     m_pDialUI->setParent(this);
     m_pDialUI->move(0, 0);
     ZRing& ring = m_pDialUI->m_Ring;

@@ -22,7 +22,7 @@
 
 namespace {
 
-const QString kHideTip = QStringLiteral("Hide_LabAndComb");
+using ZKeyButtons::kHideTip;
 // The tablet's tips: beside their key, clear of the other keys and controls.
 ZKeyButtons::TipStyle TabletTipStyle()
 {
@@ -30,7 +30,7 @@ ZKeyButtons::TipStyle TabletTipStyle()
     style.clearOfOthers = true;
     return style;
 }
-const ZKeyButtons::TipStyle kTipStyle = TabletTipStyle();
+const ZKeyButtons::TipStyle kTabletTipStyle = TabletTipStyle();
 
 bool IsKeyButtonName(const QString& name)
 {
@@ -144,7 +144,7 @@ ZOptionUI* ZPlateShortcutPage::CreateKeyItem(QString layoutName, sDevKey& key, I
 void ZPlateShortcutPage::Build_Tab_LabAndComb()
 {
     if (!m_Tip.Exists())
-        m_Tip = ZKeyButtons::BuildKeyTip(this, kTipStyle);
+        m_Tip = ZKeyButtons::BuildKeyTip(this, kTabletTipStyle);
 }
 
 void ZPlateShortcutPage::OnMouseEnterKeyBtn(ZButton* button)
@@ -172,7 +172,7 @@ void ZPlateShortcutPage::OnMouseEnterKeyBtn(ZButton* button)
     } else {
         return;
     }
-    ZKeyButtons::ShowKeyTip(m_Tip, this, button, text, kTipStyle);
+    ZKeyButtons::ShowKeyTip(m_Tip, this, button, text, kTabletTipStyle);
 }
 
 bool ZPlateShortcutPage::eventFilter(QObject* obj, QEvent* event)

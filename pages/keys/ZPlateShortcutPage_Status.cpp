@@ -9,6 +9,7 @@
 #include "common/res/ZLogFile.h"
 #include "common/res/ZResLoader.h"
 #include "common/sys/AppConfig.h"
+#include "common/text/ZUtf8Text.h"
 #include "model/DevInterface.h"
 #include "model/ZPageParts.h"
 #include "model/ZShell.h"
@@ -28,7 +29,7 @@ using namespace ZPageParts;
 
 namespace {
 
-QString U(const char* text) { return QString::fromUtf8(text); }
+using ZUtf8Text::U;
 
 const QString kHardSwitch = QStringLiteral("COptionUI_HardShortcutKey");
 const QString kDialSwitch = QStringLiteral("COptionUI_UsingComplexKey");

@@ -25,7 +25,7 @@ ZShowEKeyValueDlg* ZShowEKeyValueDlg::m_pInstance = nullptr;
 namespace {
 
 const QString kRelayout = QStringLiteral("ZShowEKeyValueDlg_ShowEKeyValue");
-const QString kClose = QStringLiteral("ZShowEKeyValueDlg_ButtonUI_Close");
+const QString kDlgClose = QStringLiteral("ZShowEKeyValueDlg_ButtonUI_Close");
 const unsigned kLeaderColour = 0xFFED650E;
 const unsigned kBackground = 0xFF080808;
 
@@ -76,7 +76,7 @@ void ZShowEKeyValueDlg::BuildItems()
     auto* row = new ZHBox;
     row->m_nItemSize = 28;
     row->addStretch();
-    ZButton* close = ZButton::Create(kClose, QString(), 0xFF000000, 10, 28, 28);
+    ZButton* close = ZButton::Create(kDlgClose, QString(), 0xFF000000, 10, 28, 28);
     close->SetNormalImage(ZResLoader::GetImgP(QStringLiteral("close2_normal.png")));
     close->SetHotImage(ZResLoader::GetImgP(QStringLiteral("close2_hot.png")));
     connect(close, &ZButton::Clicked, this, &ZShowEKeyValueDlg::OnClicked);
@@ -109,7 +109,7 @@ void ZShowEKeyValueDlg::ShowModal(QWidget*, QRect screenRect, QString rdCode, QS
 
 void ZShowEKeyValueDlg::OnClicked(ZButton* button)
 {
-    if (button && button->objectName() == kClose)
+    if (button && button->objectName() == kDlgClose)
         hide();
 }
 

@@ -3,7 +3,9 @@
 
 #include "common/res/ZColorCfg.h"
 #include "common/sys/ZGlobal.h"
+#include "common/text/ZUtf8Text.h"
 #include "model/ZPageParts.h"
+#include "pages/keys/PageColours.h"
 #include "pages/keys/ZKeyFuncControls.h"
 #include "settings/vkeyboard/ZVKeyboardMng.h"
 #include "skin/ZBoxUI.h"
@@ -18,8 +20,8 @@ using namespace ZPageParts;
 
 namespace {
 
-QColor HoverColour() { return QColor::fromRgba(ZColorCfg::dwColor_SwitchOptHotBK); }
-QString U(const char* text) { return QString::fromUtf8(text); }
+using PageColours::HoverColour;
+using ZUtf8Text::U;
 
 } // namespace
 

@@ -20,7 +20,7 @@
 namespace {
 
 const char kReload[] = "CMD_RELOAD_LOCAL_PLUGIN";
-const char kDeleted[] = "CMD_LOCAL_PLUGIN_DELETED";
+using PluginRow::kDeleted;
 
 QImage* PluginIcon(const QString& descPath)
 {

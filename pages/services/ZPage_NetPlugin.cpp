@@ -27,10 +27,10 @@ namespace {
 
 const char kQueryFinish[] = "QUERY_PLUGINS_FINISH";
 const char kDownFinish[] = "CMD_PLUGIN_DOWN_FINISH";
-const char kDeleted[] = "CMD_LOCAL_PLUGIN_DELETED";
+using PluginRow::kDeleted;
 const char kProgressRow[] = "ZHorizontalBox_Progress";
 const char kDownBtn[] = "CButtonUI_DownPlugin";
-const unsigned kBlack = 0xFF000000;
+using PluginRow::kBlack;
 const QColor kGrey(0xAA, 0xAA, 0xAA);
 
 ZDownLoader* g_pDownLoader = nullptr;

@@ -17,7 +17,6 @@
 namespace PluginRow {
 
 namespace {
-const unsigned kBlack = 0xFF000000;
 const QColor kLine(0xAA, 0xAA, 0xAA);
 } // namespace
 

@@ -16,6 +16,10 @@ namespace PluginRow {
 
 const int kRowHeight = 138;
 const int kPictureSize = 128;
+// The rows' black text, 0xAARRGGBB.
+const unsigned kBlack = 0xFF000000;
+// The command the local page posts when it has deleted a plugin.
+const char kDeleted[] = "CMD_LOCAL_PLUGIN_DELETED";
 
 // Skin push button: text colour "Color_Btn_Text", font 4, 38 high, at least
 // `width` wide and as wide as its text plus 40.

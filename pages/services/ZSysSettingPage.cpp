@@ -33,7 +33,7 @@ QString CurrentVersionText()
     return label + colon + ZSysSettingPage::AppVersion();
 }
 
-const char* const kContent = "ZSysSettingPage_ZVBoxUI_Content";
+const char* const kContentBox = "ZSysSettingPage_ZVBoxUI_Content";
 const char* const kSubClose = "ZSysSettingPage_ZButtonUI_SubClose";
 const char* const kAppVersion = "ZSysSettingPage_ZLableUI_AppVersion";
 const char* const kVersionStatus = "ZSysSettingPage_ZLableUI_VersionStatu";
@@ -124,7 +124,7 @@ ZBoxUI* ZSysSettingPage::BuildBody()
     panel->Add(Build_SubTitleBar());
 
     auto* content = new ZVBoxUI;
-    content->setObjectName(kContent);
+    content->setObjectName(kContentBox);
     content->setFixedSize(738, 495);
     content->EnableScroll(true, false);
     content->SetInset(ZQX::RECT(84, 0, 85, 0));
@@ -299,7 +299,7 @@ void ZSysSettingPage::InitScrollbar(ZBoxUI* box)
 
 void ZSysSettingPage::ScrollToTop()
 {
-    if (auto* content = findChild<ZVBoxUI*>(kContent))
+    if (auto* content = findChild<ZVBoxUI*>(kContentBox))
         content->VScrollTo(0);
 }
 

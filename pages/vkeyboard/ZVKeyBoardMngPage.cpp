@@ -4,8 +4,11 @@
 #include "common/bus/ZMsgNames.h"
 #include "common/res/ZColorCfg.h"
 #include "common/text/ZTextConvert.h"
+#include "common/text/ZUtf8Text.h"
 #include "model/DevInterface.h"
 #include "model/ZPageParts.h"
+#include "pages/keys/PageColours.h"
+#include "pages/vkeyboard/VKeyboardTablet.h"
 #include "settings/records/sTabletInfo.h"
 #include "settings/vkeyboard/ZVKeyboardMng.h"
 #include "skin/ZBoxUI.h"
@@ -31,9 +34,9 @@ using namespace ZPageParts;
 
 namespace {
 
-QString U(const char* text) { return QString::fromUtf8(text); }
-QColor Rgba(unsigned colour) { return QColor::fromRgba(colour); }
-QString RDCode() { return DevInterface::GetCurTabletInfo().sDevType; }
+using ZUtf8Text::U;
+using PageColours::Argb;
+using VKeyboardTablet::RDCode;
 
 const QString kDeleteBtn = QStringLiteral("ZVKeyBoardMngPage_ZButtonUI_DeleteVK");
 const QString kAddBtn = QStringLiteral("ZVKeyBoardMngPage_ZButtonUI_AddVK");
@@ -81,7 +84,7 @@ ZLabelUI* Label(const QString& text, QColor colour, int font, Qt::Alignment alig
 
 ZLabelUI* TextLabel(const QString& text, int height, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter)
 {
-    return Label(text, Rgba(ZColorCfg::dwColor_Text), 5, align, height);
+    return Label(text, Argb(ZColorCfg::dwColor_Text), 5, align, height);
 }
 
 } // namespace
@@ -180,7 +183,7 @@ ZVBoxUI* ZVKeyBoardMngPage::BuildEmptyPanel()
     row->Add(picture);
     row->AddStretch();
     panel->Add(row);
-    const QColor grey = Rgba(ZColorCfg::dwColor_TipText);
+    const QColor grey = Argb(ZColorCfg::dwColor_TipText);
     const QString title = U("您没有添加任何键盘");
     const QString hint = U("需要添加键盘后才能执行相关操作");
     // The list column less its insets.
@@ -205,7 +208,7 @@ void ZVKeyBoardMngPage::BuildTypePanel()
         widest = std::max(widest, ZGDI::GetTextSize(ZTextConvert::Text(U(name)), *ZFontMng::Font(4)).width());
     m_pTypePanel->setFixedWidth(std::max(148, 10 + 50 + widest + 12 + 10));
     // The skin's panel colour: the layouts' pictures and names are drawn for it.
-    m_pTypePanel->m_clrBK = Rgba(ZColorCfg::GetColor(QStringLiteral("ZVKeyBoardMngPage_VKeyTypePanel_BK")));
+    m_pTypePanel->m_clrBK = Argb(ZColorCfg::GetColor(QStringLiteral("ZVKeyBoardMngPage_VKeyTypePanel_BK")));
     m_pTypePanel->m_szRound = ZQX::SIZE{4, 4};
     m_pTypePanel->SetInset(ZQX::RECT{10, 20, 10, 20});
     const struct {
@@ -237,8 +240,8 @@ ZButton* ZVKeyBoardMngPage::CreateVKeyTypeBtn(const QString& name, const QString
     b->m_rcTextInset = ZQX::RECT{50, 0, 0, 0};
     b->m_bElideText = true;
     b->setToolTip(b->m_strText);
-    b->m_clrHotBK = Rgba(ZColorCfg::dwColor_Text);
-    b->m_clrHotText = Rgba(ZColorCfg::dwColor_Pellan);
+    b->m_clrHotBK = Argb(ZColorCfg::dwColor_Text);
+    b->m_clrHotText = Argb(ZColorCfg::dwColor_Pellan);
     const QString picture = LayoutPicture(layout);
     if (!picture.isEmpty()) {
         const QString dest = QStringLiteral(" dest='0,0,40,40' ");
@@ -261,9 +264,9 @@ ZSliderUI* ZVKeyBoardMngPage::CreateSlider(const QString& name, int max, int tic
     slider->m_szThumb = ZQX::SIZE{thumb, thumb};
     slider->SetThumbImage(new QImage(SkinImage(QStringLiteral("dot_normal.png"))));
     slider->SetThumbImage_Hot(new QImage(SkinImage(QStringLiteral("dot_hot.png"))));
-    slider->m_clrBK = Rgba(ZColorCfg::dwColor_Text);
-    slider->m_clrFore = Rgba(ZColorCfg::dwColor_Pellan);
-    slider->m_clrHotFore = Rgba(ZColorCfg::dwColor_Pellan);
+    slider->m_clrBK = Argb(ZColorCfg::dwColor_Text);
+    slider->m_clrFore = Argb(ZColorCfg::dwColor_Pellan);
+    slider->m_clrHotFore = Argb(ZColorCfg::dwColor_Pellan);
     slider->m_clrDisabledBK = QColor(192, 192, 192);
     slider->m_rcInset = ZQX::RECT{10, 6, 10, 6};
     slider->m_rcBKInset = ZQX::RECT{10, 6, 10, 6};
@@ -301,7 +304,7 @@ void ZVKeyBoardMngPage::BuildEditColumn()
     col->Add(enableRow);
     col->AddSpace(10);
     const QString hint = U("开启后虚拟键盘在电脑桌面显示");
-    ZLabelUI* hintLabel = Label(hint, Rgba(ZColorCfg::dwColor_TipText), 2, Qt::AlignLeft | Qt::AlignVCenter,
+    ZLabelUI* hintLabel = Label(hint, Argb(ZColorCfg::dwColor_TipText), 2, Qt::AlignLeft | Qt::AlignVCenter,
                                 WrappedHeight(hint, 2, 469 - 24 - 10));
     hintLabel->m_TextOption.setWrapMode(QTextOption::WordWrap);
     col->Add(hintLabel);
@@ -314,10 +317,10 @@ void ZVKeyBoardMngPage::BuildEditColumn()
     edit->m_rcBorder = ZQX::RECT{1, 1, 1, 1};
     edit->m_szRound = ZQX::SIZE{4, 4};
     // The skin's field frame; the brand colour while the pointer is on it.
-    edit->m_clrBorder = Rgba(ZColorCfg::GetColor(QStringLiteral("Field_BD")));
-    edit->m_clrHotBorder = Rgba(ZColorCfg::dwColor_Pellan);
-    edit->SetBkColor(Rgba(ZColorCfg::dwColor_Edit_BD));
-    edit->m_clrHotBK = Rgba(ZColorCfg::dwColor_Edit_BD);
+    edit->m_clrBorder = Argb(ZColorCfg::GetColor(QStringLiteral("Field_BD")));
+    edit->m_clrHotBorder = Argb(ZColorCfg::dwColor_Pellan);
+    edit->SetBkColor(Argb(ZColorCfg::dwColor_Edit_BD));
+    edit->m_clrHotBK = Argb(ZColorCfg::dwColor_Edit_BD);
     edit->SetMaxChar(100);
     edit->installEventFilter(this);
     connect(edit, &ZEditUI::TextChanged, this, &ZVKeyBoardMngPage::OnTextChanged);
@@ -359,14 +362,14 @@ void ZVKeyBoardMngPage::BuildEditColumn()
 ZOptionUI* ZVKeyBoardMngPage::CreateOpt_VKeyBoard(const QString& name, const QString& text, const QString& group,
                                                   int layout)
 {
-    ZOptionUI* opt = ZOptionUI::Create(name, text, Rgba(ZColorCfg::dwColor_Text), 4, 0, 49, group);
+    ZOptionUI* opt = ZOptionUI::Create(name, text, Argb(ZColorCfg::dwColor_Text), 4, 0, 49, group);
     connect(opt, &ZOptionUI::SelectChanged, this, &ZVKeyBoardMngPage::OnSelectChanged);
     opt->m_TextOption.setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     opt->m_TextOption.setWrapMode(QTextOption::NoWrap);
     opt->m_rcTextInset = ZQX::RECT{60, 0, 40, 0};
     opt->m_bElideText = true;
     // The skin's colour for a keyboard of the list, which its marks and picture are drawn for.
-    const QColor back = Rgba(ZColorCfg::GetColor(QStringLiteral("ZVKeyBoardMngPage_VKOpt_BK")));
+    const QColor back = Argb(ZColorCfg::GetColor(QStringLiteral("ZVKeyBoardMngPage_VKOpt_BK")));
     opt->m_clrBK = back;
     opt->m_clrHotBK = back;
     opt->m_clrSelectedHotBK = back;
@@ -375,7 +378,7 @@ ZOptionUI* ZVKeyBoardMngPage::CreateOpt_VKeyBoard(const QString& name, const QSt
     opt->m_szRound = ZQX::SIZE{4, 4};
     opt->m_clrBorder = Qt::transparent;
     opt->m_clrSelectedBorder = Qt::transparent;
-    opt->m_clrHotBorder = Rgba(ZColorCfg::dwColor_Pellan);
+    opt->m_clrHotBorder = Argb(ZColorCfg::dwColor_Pellan);
     const QString dest = QStringLiteral("dest='-34,13,-10,37' ");
     SetNormal(*opt, QStringLiteral("radio_normal.png"), dest);
     SetHot(*opt, QStringLiteral("radio_normalhot.png"), dest);

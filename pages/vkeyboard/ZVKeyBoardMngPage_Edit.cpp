@@ -6,6 +6,7 @@
 #include "common/bus/ZCmd.h"
 #include "common/bus/ZMsgNames.h"
 #include "model/DevInterface.h"
+#include "pages/vkeyboard/VKeyboardTablet.h"
 #include "settings/records/sTabletInfo.h"
 #include "settings/vkeyboard/ZVKeyboardMng.h"
 #include "skin/ZBoxUI.h"
@@ -20,7 +21,7 @@
 
 namespace {
 
-QString RDCode() { return DevInterface::GetCurTabletInfo().sDevType; }
+using VKeyboardTablet::RDCode;
 
 Json::Value KeyboardRef(const char* devKey, const QString& dev, const QString& guid)
 {

@@ -4,7 +4,9 @@
 #include "common/bus/ZMsgNames.h"
 #include "common/res/ZColorCfg.h"
 #include "model/DevInterface.h"
+#include "pages/keys/PageColours.h"
 #include "pages/keys/ZKeySettingPage.h"
+#include "pages/vkeyboard/VKeyboardTablet.h"
 #include "settings/records/sTabletInfo.h"
 #include "settings/vkeyboard/ZVKeyboardMng.h"
 #include "skin/ZBoxUI.h"
@@ -16,9 +18,9 @@ namespace {
 
 const QString kKeyPrefix = QStringLiteral("ZVKeyBoardUI_ZOptionUI_VKeyBoard_KeyItem");
 
-QString RDCode() { return DevInterface::GetCurTabletInfo().sDevType; }
+using VKeyboardTablet::RDCode;
 
-QColor Rgba(unsigned colour) { return QColor::fromRgba(colour); }
+using PageColours::Argb;
 
 } // namespace
 
@@ -72,7 +74,7 @@ void ZVKeyBoardUI::Build_LayoutRing()
     m_pRing = new ZRingUI(112);
     m_pRing->setFixedSize(360, 360);
     ZRing& ring = m_pRing->m_Ring;
-    ring.m_clrRing = Rgba(ZColorCfg::GetColor(QStringLiteral("ZVKeyBoardUI_Ring_BK")));
+    ring.m_clrRing = Argb(ZColorCfg::GetColor(QStringLiteral("ZVKeyBoardUI_Ring_BK")));
     ring.m_bQuadrantText = true;
     connect(m_pRing, &ZRingUI::RingArcClicked, this, &ZVKeyBoardUI::OnRingArcClicked);
     Add(m_pRing);
@@ -81,17 +83,17 @@ void ZVKeyBoardUI::Build_LayoutRing()
     const int n = kb ? kb->GetKeyCount() : 0;
     if (n > 0) {
         const int span = int(360u / unsigned(n));
-        const QColor back = Rgba(ZColorCfg::GetColor(QStringLiteral("ZVKeyBoardUI_RingArc_BK")));
-        const QColor hot = Rgba(ZColorCfg::GetColor(QStringLiteral("ZVKeyBoardUI_RingArc_HotBK")));
+        const QColor back = Argb(ZColorCfg::GetColor(QStringLiteral("ZVKeyBoardUI_RingArc_BK")));
+        const QColor hot = Argb(ZColorCfg::GetColor(QStringLiteral("ZVKeyBoardUI_RingArc_HotBK")));
         for (int i = 0; i < n; ++i) {
             ZRingArc arc(i * span, span, back, KeyName(i));
             arc.m_nUserData = i;
             arc.SetText(KeyText(i));
             arc.m_nFontID = 4;
-            arc.m_clrText = Rgba(ZColorCfg::dwColor_Text);
+            arc.m_clrText = Argb(ZColorCfg::dwColor_Text);
             arc.m_clrHotBK = hot;
             arc.m_clrSelectedBK = hot;
-            arc.m_clrAccent = Rgba(ZColorCfg::dwColor_Pellan);
+            arc.m_clrAccent = Argb(ZColorCfg::dwColor_Pellan);
             ring.m_vArcs.push_back(arc);
         }
     }
@@ -108,7 +110,7 @@ void ZVKeyBoardUI::BuildList(const ListShape& shape)
 {
     auto* inner = new ZVBoxUI;
     inner->m_szRound = ZQX::SIZE{10, 10};
-    inner->m_clrBK = Rgba(ZColorCfg::GetColor(QLatin1String(shape.colour)));
+    inner->m_clrBK = Argb(ZColorCfg::GetColor(QLatin1String(shape.colour)));
 
     const ZVKeyboard* kb = Keyboard();
     const int count = kb ? kb->GetKeyCount() : 0;
@@ -150,13 +152,13 @@ void ZVKeyBoardUI::BuildList(const ListShape& shape)
 ZOptionUI* ZVKeyBoardUI::CreateEKeyUI(int index, QString text, int width, int height)
 {
     const QString group = QStringLiteral("ZVKeyBoardUI_EKeyGroup:%1").arg(reinterpret_cast<quintptr>(this));
-    ZOptionUI* key = ZOptionUI::Create(KeyName(index), text, Rgba(ZColorCfg::dwColor_Text), 2, width, height, group);
+    ZOptionUI* key = ZOptionUI::Create(KeyName(index), text, Argb(ZColorCfg::dwColor_Text), 2, width, height, group);
     key->m_nUserData = index;
     key->setToolTip(key->m_strText);
     key->m_rcTextInset = ZQX::RECT{7, 7, 7, 7};
     key->m_TextOption.setWrapMode(QTextOption::NoWrap);
     key->m_bElideText = true;
-    const QColor accent = Rgba(ZColorCfg::dwColor_Pellan);
+    const QColor accent = Argb(ZColorCfg::dwColor_Pellan);
     key->m_clrBK = QColor(166, 166, 166);
     key->m_clrHotBK = accent;
     key->m_clrSelectedHotBK = accent;

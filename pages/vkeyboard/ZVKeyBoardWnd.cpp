@@ -8,6 +8,7 @@
 #include "common/sys/ZDisplay.h"
 #include "model/DevInterface.h"
 #include "model/ZMacWindow.h"
+#include "model/ZPageParts.h"
 #include "platform/PlatformTranslucency.h"
 #include "settings/records/sUIShortkeyInfo.h"
 #include "settings/vkeyboard/ZVKeyboardMng.h"
@@ -34,7 +35,7 @@ const QString kRingPin = QStringLiteral("ZVKeyBoardWnd_ZBUttonUI_DingRing");
 const QString kRingClose = QStringLiteral("ZVKeyBoardWnd_ZBUttonUI_CloseRing");
 const QString kArcPrefix = QStringLiteral("ZVKeyBoardWnd_ZOptionUI_VKeyBoard_KeyItem");
 
-QColor SkinColor(const char* name) { return QColor::fromRgba(ZColorCfg::GetColor(QString::fromLatin1(name))); }
+using ZPageParts::SkinColor;
 
 QString MapKey(const QString& rd, const QString& guid) { return rd + ":" + guid; }
 

@@ -1,5 +1,7 @@
 #include "platform/ZFileLock.h"
 
+#include "platform/linux/LinuxErrors.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
@@ -23,14 +25,7 @@ ZFileLock::~ZFileLock()
         ::close(m_keptFd);
 }
 
-namespace {
-
-QString SystemError(const char* what)
-{
-    return QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromLocal8Bit(std::strerror(errno)));
-}
-
-} // namespace
+using LinuxErrors::SystemError;
 
 // The file kept open from the last lock: taken again while the path still
 // names it. False when it is held by someone else (the file stays open) or

@@ -2,6 +2,7 @@
 
 #include "platform/PrivateFolder.h"
 #include "platform/ProcessIdentity.h"
+#include "platform/linux/LinuxErrors.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -108,10 +109,7 @@ void RecordMaker(const QByteArray& path)
     ::close(fd);
 }
 
-QString SystemError(const char* what)
-{
-    return QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromLocal8Bit(std::strerror(errno)));
-}
+using LinuxErrors::SystemError;
 
 } // namespace
 

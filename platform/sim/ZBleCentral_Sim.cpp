@@ -7,8 +7,8 @@ struct ZBleCentral::Impl : ZSimBleCentralState {};
 namespace {
 
 const QString kService = QStringLiteral("FFE0");
-const QString kPenChar = QStringLiteral("FFE1");
-const QString kCmdChar = QStringLiteral("FFE2");
+using ZSimBle::kPenChar;
+using ZSimBle::kCmdChar;
 
 QString Norm(const QString& uuid) { return uuid.trimmed().toUpper(); }
 

@@ -20,7 +20,7 @@ struct Store {
     int nextToken = 1;
 };
 
-Store& S()
+Store& Recorder()
 {
     static Store s;
     return s;
@@ -62,7 +62,7 @@ Json::Value sPostedEvent::ToJson() const
 
 quint64 ZEventRecorder::Add(sPostedEvent rec)
 {
-    Store& s = S();
+    Store& s = Recorder();
     {
         QMutexLocker lock(&s.mutex);
         rec.seq = ++s.lastSeq;
@@ -81,7 +81,7 @@ quint64 ZEventRecorder::Add(sPostedEvent rec)
 
 QVector<sPostedEvent> ZEventRecorder::Since(quint64 afterSeq)
 {
-    Store& s = S();
+    Store& s = Recorder();
     QMutexLocker lock(&s.mutex);
     QVector<sPostedEvent> out;
     for (const sPostedEvent& r : s.records)
@@ -92,19 +92,19 @@ QVector<sPostedEvent> ZEventRecorder::Since(quint64 afterSeq)
 
 quint64 ZEventRecorder::LastSeq()
 {
-    QMutexLocker lock(&S().mutex);
-    return S().lastSeq;
+    QMutexLocker lock(&Recorder().mutex);
+    return Recorder().lastSeq;
 }
 
 void ZEventRecorder::Clear()
 {
-    QMutexLocker lock(&S().mutex);
-    S().records.clear();
+    QMutexLocker lock(&Recorder().mutex);
+    Recorder().records.clear();
 }
 
 bool ZEventRecorder::WaitForMore(quint64 afterSeq, int timeoutMs)
 {
-    Store& s = S();
+    Store& s = Recorder();
     QMutexLocker lock(&s.mutex);
     QDeadlineTimer deadline(timeoutMs);
     while (s.lastSeq <= afterSeq) {
@@ -116,14 +116,14 @@ bool ZEventRecorder::WaitForMore(quint64 afterSeq, int timeoutMs)
 
 int ZEventRecorder::Listen(std::function<void(const sPostedEvent&)> fn)
 {
-    QMutexLocker lock(&S().listenMutex);
-    const int token = S().nextToken++;
-    S().listeners.insert(token, std::move(fn));
+    QMutexLocker lock(&Recorder().listenMutex);
+    const int token = Recorder().nextToken++;
+    Recorder().listeners.insert(token, std::move(fn));
     return token;
 }
 
 void ZEventRecorder::Unlisten(int token)
 {
-    QMutexLocker lock(&S().listenMutex);
-    S().listeners.remove(token);
+    QMutexLocker lock(&Recorder().listenMutex);
+    Recorder().listeners.remove(token);
 }

@@ -4,8 +4,8 @@
 
 namespace {
 
-const QString kCmdChar = QStringLiteral("FFE2");
-const QString kPenChar = QStringLiteral("FFE1");
+using ZSimBle::kCmdChar;
+using ZSimBle::kPenChar;
 const quint8 kCmdMark = 0xCD;
 
 void CloseGates(const QVector<ZSimGatePtr>& gates)

@@ -45,6 +45,12 @@ struct ZSimHidManagerState {
     QSet<quint64> announced;
 };
 
+// The simulated tablets' Bluetooth characteristics: pen reports, commands.
+namespace ZSimBle {
+const QString kPenChar = QStringLiteral("FFE1");
+const QString kCmdChar = QStringLiteral("FFE2");
+} // namespace ZSimBle
+
 struct ZSimBleLink {
     bool connected = false;
     const sBlePeripheralDelegate* delegate = nullptr;

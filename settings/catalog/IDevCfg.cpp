@@ -17,13 +17,13 @@ std::mutex& CatalogueMutex()
     return m;
 }
 
-Json::Value& Root()
+Json::Value& CfgRoot()
 {
     static Json::Value root;
     return root;
 }
 
-std::atomic<uint64_t> g_generation{0};
+std::atomic<uint64_t> g_cfgGeneration{0};
 
 std::map<QString, sDevCfg_ForClient>& Cache()
 {
@@ -34,7 +34,7 @@ std::map<QString, sDevCfg_ForClient>& Cache()
 // The model's entry; null when the catalogue has none of that exact name.
 const Json::Value& EntryOf(const QString& cfgName)
 {
-    return ZJson::Member(Root(), ZStrCoding::QStringToUTF8(cfgName).c_str());
+    return ZJson::Member(CfgRoot(), ZStrCoding::QStringToUTF8(cfgName).c_str());
 }
 
 } // namespace
@@ -59,13 +59,13 @@ bool IDevCfg::LoadFromMemory(const QByteArray& text, QString* why)
     if (!ok && why && why->isEmpty())
         *why = wrong;
     std::lock_guard<std::mutex> lock(CatalogueMutex());
-    Root().swap(root);
+    CfgRoot().swap(root);
     Cache().clear();
-    ++g_generation;
+    ++g_cfgGeneration;
     return ok;
 }
 
-uint64_t IDevCfg::Generation() { return g_generation.load(); }
+uint64_t IDevCfg::Generation() { return g_cfgGeneration.load(); }
 
 int IDevCfg::GetLangs(QString cfgName)
 {
@@ -135,5 +135,5 @@ Json::Value IDevCfg::Entry(QString cfgName)
 Json::Value IDevCfg::Catalogue()
 {
     std::lock_guard<std::mutex> lock(CatalogueMutex());
-    return Root();
+    return CfgRoot();
 }

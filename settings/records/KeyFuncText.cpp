@@ -3,6 +3,7 @@
 
 #include "common/text/KBTable.h"
 #include "common/text/ZTextConvert.h"
+#include "common/text/ZTr.h"
 #include "settings/ZDevContext.h"
 #include "settings/vkeyboard/ZVKeyboardMng.h"
 
@@ -10,10 +11,7 @@
 
 namespace {
 
-QString Tr(const char* source)
-{
-    return ZTextConvert::Text(QString::fromUtf8(source));
-}
+using ZTr::Tr;
 
 QString TextOf(int value, const char* const* table, int count)
 {

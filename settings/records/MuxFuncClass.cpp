@@ -2,6 +2,7 @@
 
 #include "common/base/ZJsonRead.h"
 #include "common/text/ZTextConvert.h"
+#include "common/text/ZTr.h"
 #include "settings/records/NumberRanges.h"
 #include "settings/records/sUIShortkeyInfo.h"
 
@@ -9,10 +10,7 @@
 
 namespace {
 
-QString Tr(const char* source)
-{
-    return ZTextConvert::Text(QString::fromUtf8(source));
-}
+using ZTr::Tr;
 
 // True when the object names class `number` and has every member of `required`.
 bool HasClass(const Json::Value& json, int number, std::initializer_list<const char*> required)

@@ -1,6 +1,7 @@
 #include "settings/records/MuxFuncClass.h"
 
 #include "common/text/ZTextConvert.h"
+#include "common/text/ZTr.h"
 
 #include <gtest/gtest.h>
 
@@ -13,10 +14,7 @@ Json::Value Parse(const char* text)
     return v;
 }
 
-QString Tr(const char* source)
-{
-    return ZTextConvert::Text(QString::fromUtf8(source));
-}
+using ZTr::Tr;
 
 TEST(MuxFuncClass, IndexedClassesAcceptTheirClassAndClamp)
 {

@@ -1,6 +1,7 @@
 #include "settings/records/sUIShortkeyInfo.h"
 
 #include "common/text/ZTextConvert.h"
+#include "common/text/ZTr.h"
 #include "settings/ZDevContext.h"
 #include "settings/vkeyboard/ZVKeyboardMng.h"
 
@@ -15,10 +16,7 @@ Json::Value Parse(const char* text)
     return v;
 }
 
-QString Tr(const char* source)
-{
-    return ZTextConvert::Text(QString::fromUtf8(source));
-}
+using ZTr::Tr;
 
 sUIShortkeyInfo Comb(uint16_t mask, std::vector<int> keys)
 {
