@@ -47,6 +47,7 @@ QString WriteStore(const QTemporaryDir& dir)
         dev["TabFuncOpts"] = 3;
         dev["PenFuncOpt"] = 3;
         dev["ScreenNum"] = 0;
+        dev["AreaModel"] = 2;
         dev["Left"] = 0.1;
         dev["Right"] = 0.9;
         dev["RotateAngle"] = 0;

@@ -19,6 +19,7 @@
 #include "settings/records/MapNumbers.h"
 #include "settings/records/NumberRanges.h"
 #include "settings/records/OptionBits.h"
+#include "settings/records/TabletArea.h"
 #include "settings/records/sUIPenConfig.h"
 #include "settings/records/sUITabletConfig.h"
 #include "settings/store/DriverMembers.h"
@@ -470,9 +471,9 @@ bool ZEKConfig::GetWorkArea(const QString& dev, sRectF& r)
     const Json::Value* node = doc->DevNode(dev);
     if (!node)
         return false;
-    float* const edges[] = {&r.left, &r.top, &r.right, &r.bottom};
-    for (int i = 0; i < 4; ++i)
-        *edges[i] = float(NumberRanges::Read(*node, NumberRanges::kTabletArea[i]));
+    sUIAreaConfig area;
+    TabletArea::Read(*node, area);   // as the work-area page shows it
+    r.left = area.Left, r.top = area.Top, r.right = area.Right, r.bottom = area.Bottom;
     return true;
 }
 

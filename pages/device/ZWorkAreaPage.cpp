@@ -11,6 +11,7 @@
 #include "model/ZPageParts.h"
 #include "model/ZShell.h"
 #include "pages/device/ZScreenMappingUI.h"
+#include "settings/records/TabletArea.h"
 #include "skin/ZBoxUI.h"
 #include "skin/ZButton.h"
 #include "skin/ZEditUI.h"
@@ -230,7 +231,7 @@ sUIAreaConfig ZWorkAreaPage::StoredRecord()
 
 void ZWorkAreaPage::FillEdits(const sUIAreaConfig& cfg)
 {
-    if (cfg.AreaModel != sUIAreaConfig::Area_Custom)
+    if (!TabletArea::IsCustom(cfg.AreaModel))
         return;
     const ZQX::RECTF r = m_pMappingUI->GetRatioRectF();
     const std::pair<const char*, float> values[] = {
@@ -248,7 +249,7 @@ void ZWorkAreaPage::SetUIStatus(sUIAreaConfig& cfg)
             ZOptionUI::SafeSelected(this, RotateName(angle), false, false);
 
     QWidget* edits = findChild<QWidget*>(kEdits);
-    const bool custom = cfg.AreaModel != sUIAreaConfig::Area_Whole && cfg.AreaModel != sUIAreaConfig::Area_ScreenRatio;
+    const bool custom = TabletArea::IsCustom(cfg.AreaModel);
     m_pCombArea->SelectItem(custom ? 2 : cfg.AreaModel, false);
     if (edits)
         edits->setVisible(custom);

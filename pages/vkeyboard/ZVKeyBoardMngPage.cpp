@@ -107,7 +107,8 @@ ZVKeyBoardMngPage::ZVKeyBoardMngPage(QWidget* parent) : ZControlUI(parent)
     root->m_szRound = ZQX::SIZE{5, 5};
     BuildListColumn();
     root->Add(m_pListColumn);
-    root->AddVLine(ZColorCfg::dwColor_HLine, 52, 52, 1);
+    // Parts the list from the chosen keyboard's settings: it stands out.
+    root->AddVLine(ZColorCfg::GetColor(QStringLiteral("ZVKeyBoardMngPage_Divider")), 52, 52, 1);
     m_pMainTabs = new ZTabCtrl;
     BuildEditColumn();
     m_pMainTabs->m_pTabWidget->addTab(new ZControlUI, QString());

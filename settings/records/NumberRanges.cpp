@@ -25,7 +25,8 @@ bool Spelled(const Json::Value& v, Spelling spelling)
     switch (v.type()) {
     case Json::intValue:
     case Json::uintValue: return spelling != Spelling::Real;
-    case Json::realValue: return spelling != Spelling::Integer;
+    case Json::realValue:
+        return spelling == Spelling::Whole ? std::trunc(v.asDouble()) == v.asDouble() : spelling != Spelling::Integer;
     default: return false;
     }
 }

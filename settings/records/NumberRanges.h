@@ -19,6 +19,7 @@ namespace NumberRanges {
 enum class Spelling : uint8_t {
     Any,      // integers and reals
     Integer,  // integers only: a real reads as absent
+    Whole,    // integers and reals of no fraction: 2.5 reads as absent
     Real,     // reals only: an integer reads as absent
 };
 
@@ -109,8 +110,8 @@ inline constexpr sReal kTabletArea[] = {
 inline constexpr sWhole kRotateAngle{"RotateAngle", kInt32Min, kInt32Max, 0, Beyond::Absent, Spelling::Any, 1, false};
 // Whole tablet (0), cut to the display's proportions (1), as stored: the
 // pages show any other mode as the custom area of the stored fractions,
-// which the driver maps.
-inline constexpr sWhole kAreaModel{"AreaModel", kInt32Min, kInt32Max, 0, Beyond::Absent, Spelling::Integer, 1, false};
+// which the driver maps (TabletArea.h reads both).
+inline constexpr sWhole kAreaModel{"AreaModel", kInt32Min, kInt32Max, 0, Beyond::Absent, Spelling::Whole, 1, false};
 inline constexpr sWhole kMaxPressSensitivity{"MaxPressSensitivity", 1, kInt32Max, 1, Beyond::Held, Spelling::Any, 1, false};
 // Held within their levels by the record when used (sUITabletConfig).
 inline constexpr sWhole kBrightness{"Brightness", kInt32Min, kInt32Max, 1, Beyond::Absent, Spelling::Any, 1, true};

@@ -10,6 +10,7 @@
 #include "settings/catalog/IDevLayout.h"
 #include "settings/records/NumberRanges.h"
 #include "settings/records/OptionBits.h"
+#include "settings/records/TabletArea.h"
 #include "settings/store/DriverMembers.h"
 #include "settings/store/EKApps.h"
 
@@ -215,18 +216,9 @@ bool IEKeySetting::GetAreaConfig(QString dev, sUIAreaConfig& area)
     area.RotateAngle = int32_t(Read(*d, kRotateAngle));
     float* const screen[] = {&area.ScreenMapAreaLeft, &area.ScreenMapAreaTop, &area.ScreenMapAreaRight,
                              &area.ScreenMapAreaBottom};
-    float* const tablet[] = {&area.Left, &area.Top, &area.Right, &area.Bottom};
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 4; ++i)
         *screen[i] = float(Read(*d, kScreenArea[i]));
-        *tablet[i] = float(Read(*d, kTabletArea[i]));
-    }
-    area.AreaModel = int32_t(Read(*d, kAreaModel));
-    if (area.AreaModel == sUIAreaConfig::Area_Whole) {
-        area.Left = 0.0f;
-        area.Right = 1.0f;
-        area.Top = 0.0f;
-        area.Bottom = 1.0f;
-    }
+    TabletArea::Read(*d, area);
     return true;
 }
 

@@ -269,9 +269,10 @@ void Screens::CheckTexts(const QString& picture, const std::vector<DrawnText>& t
         if (t.colour.alpha() == 0 || t.after.isEmpty() || !t.measured || t.Covered() || t.PartlyScrolledAway())
             continue;
         // Controls that take no input may fade; a mark the user acts on may
-        // not. Qt's own controls (its file dialog's) fade their texts too.
+        // not, nor one that shows a setting the user cannot change. Qt's own
+        // controls (its file dialog's) fade their texts too.
         const bool ours = dynamic_cast<const sProperty_UI*>(t.widget.data()) != nullptr;
-        if ((t.icon || !ours) && t.widget && !t.widget->isEnabled())
+        if ((t.icon || !ours) && t.widget && !t.widget->isEnabled() && !t.fixed)
             continue;
         ++checked;
         const std::string what = where + "\"" + t.text.toStdString() + "\" in " + t.widgetName.toStdString();

@@ -1,5 +1,6 @@
 #include "tests/app/TextProbe.h"
 
+#include "common/res/ZColorCfg.h"
 #include "common/res/ZResLoader.h"
 #include "pages/device/ZPressureControlUI.h"
 #include "skin/ZButton.h"
@@ -123,6 +124,9 @@ public:
     {
         for (const char* name : {"check_normal.png", "check_hot.png", "check_selected.png", "check_selectedhot.png"})
             m_switches.push_back(ZResLoader::GetImg(QString::fromLatin1(name)).convertToFormat(QImage::Format_ARGB32));
+        m_fixedMarks.push_back(ZResLoader::GetImg(QStringLiteral("check2_disable.png")).convertToFormat(QImage::Format_ARGB32));
+        for (const char* name : {"ZVKeyBoardMngPage_Divider"})
+            m_dividers.push_back(QColor::fromRgba(ZColorCfg::GetColor(QString::fromLatin1(name))));
     }
 
     void drawTextItem(const QPointF& p, const QTextItem& item) override
@@ -176,7 +180,7 @@ public:
             Begin(t, 3);
         }
         DrawnText track;
-        const bool part = !level && SliderTrack(r, colour, track);
+        const bool part = !level && (SliderTrack(r, colour, track) || Divider(r, colour, track));
         QRasterPaintEngine::fillRect(r, colour);
         if (level)
             End(t, true);
@@ -231,6 +235,7 @@ public:
     {
         DrawnText t;
         const bool icon = BeginIcon(r, image, sr, t);
+        t.fixed = icon && OneOf(image, m_fixedMarks);
         const bool knobbed = !icon && m_depth == 1 && SwitchPicture(r, image, t);
         QRasterPaintEngine::drawImage(r, image, sr, flags);
         EndIcon(t, icon || knobbed);
@@ -353,16 +358,36 @@ private:
         return true;
     }
 
+    // A line of a skin control that parts a page, in a skin colour that is
+    // to show.
+    bool Divider(const QRectF& r, const QColor& colour, DrawnText& t)
+    {
+        const QRectF line = QPaintEngine::state->transform().mapRect(r);
+        if (m_depth > 0 || !dynamic_cast<const sProperty_UI*>(m_watch->current.data()) || colour.alpha() == 0
+            || std::min(line.width(), line.height()) > 2
+            || std::find(m_dividers.begin(), m_dividers.end(), colour) == m_dividers.end())
+            return false;
+        BeginPart(t, QStringLiteral("divider"), line, line.toAlignedRect().adjusted(-3, -3, 3, 3));
+        return true;
+    }
+
+    // Whether `image` is one of the skin's `pictures`.
+    static bool OneOf(const QImage& image, const std::vector<QImage>& pictures)
+    {
+        if (image.isNull()
+            || std::none_of(pictures.begin(), pictures.end(), [&](const QImage& s) { return s.size() == image.size(); }))
+            return false;
+        const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+        return std::any_of(pictures.begin(), pictures.end(), [&](const QImage& s) { return s == argb; });
+    }
+
     // A switch: an option drawing one of the skin's switch pictures.
     bool SwitchPicture(const QRectF& r, const QImage& image, DrawnText& t)
     {
-        if (!qobject_cast<ZOptionUI*>(m_watch->current.data()) || image.isNull() || QPaintEngine::state->opacity() <= 0)
-            return false;
-        if (std::none_of(m_switches.begin(), m_switches.end(), [&](const QImage& s) { return s.size() == image.size(); }))
+        if (!qobject_cast<ZOptionUI*>(m_watch->current.data()) || QPaintEngine::state->opacity() <= 0
+            || !OneOf(image, m_switches))
             return false;
         const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
-        if (std::none_of(m_switches.begin(), m_switches.end(), [&](const QImage& s) { return s == argb; }))
-            return false;
         const QRectF target = QPaintEngine::state->transform().mapRect(r);
         BeginPart(t, QStringLiteral("switch"), target, target.toAlignedRect().adjusted(-3, -3, 3, 3));
         t.knobbed = true;
@@ -433,6 +458,8 @@ private:
     std::vector<DrawnText>* m_texts;
     int m_depth = 0;   // pictures being drawn, one inside the other
     std::vector<QImage> m_switches;   // the skin's pictures of a switch
+    std::vector<QImage> m_fixedMarks;   // ... of a set mark the user cannot change
+    std::vector<QColor> m_dividers;   // the skin's colours of lines that part a page
 };
 
 // A picture whose painter records text runs.

@@ -1,6 +1,7 @@
 // Draws widgets into a picture and records every text run, every icon and
 // every part of a control that shows something (a level bar's fill, a
-// slider's track, a field's or a button's frame, a switch, a curve's handle)
+// slider's track, a field's or a button's frame, a switch, a curve's handle,
+// a divider)
 // painted on the way: where it lies, the clip it was painted under, the pen
 // colour, the pixels it changed and which widget drew it. Once the windows
 // are put together into the picture the user sees, each record is measured
@@ -23,6 +24,7 @@ struct DrawnText {
     bool part = false;         // a control's part: measured against what lies around its bounds
     bool knobbed = false;      // a switch's picture: its track, with a knob on it
     bool buttonFrame = false;  // a button's frame: the button may show by its fill instead
+    bool fixed = false;        // a set mark the user cannot change: shown also on a control that takes no input
     QRectF ink;                // glyph bounds, window coordinates
     QRect clip;                // bounds of the clip the run was drawn under
     QColor colour;             // pen colour, painter opacity applied to its alpha

@@ -2,7 +2,9 @@
 // user sees it, against the pixels around it in the finished picture, with
 // what was laid over it since.
 #include "tests/app/TextProbe.h"
+#include "tests/support/WaitUntil.h"
 
+#include "common/res/ZColorCfg.h"
 #include "skin/ZButton.h"
 #include "skin/ZEditUI.h"
 #include "skin/ZSliderUI.h"
@@ -148,7 +150,8 @@ TEST(TextProbe, MeasuresWhatShowsAroundEachTextAndIcon)
 }
 
 // The parts of controls that show something: a slider's track where its
-// fill has not reached and a field's frame, each against what lies around it.
+// fill has not reached, a field's frame and a divider in its skin colour,
+// each against what lies around it.
 TEST(TextProbe, MeasuresThePartsOfControls)
 {
     const QColor card(0x48, 0x48, 0x4b);
@@ -174,6 +177,19 @@ TEST(TextProbe, MeasuresThePartsOfControls)
             f->m_szRound = ZQX::SIZE(5, 5);
         };
     };
+    // A line in the skin's colour of a divider.
+    const auto divider = [](QColor line) {
+        return [line](QWidget& w) {
+            Json::Value skin(Json::objectValue);
+            skin["ZVKeyBoardMngPage_Divider"] = QStringLiteral("0x%1").arg(line.rgba(), 8, 16, QLatin1Char('0')).toStdString();
+            ZColorCfg::Init(skin);
+            auto* l = new ZControlUI(&w);
+            l->setGeometry(120, 20, 1, 120);
+            l->m_clrBK = line;
+        };
+    };
+    const Json::Value skin = ZColorCfg::m_vColorCfg;
+    TestHelper::Finally restore([&skin] { ZColorCfg::Init(skin); });
     struct Case {
         const char* what;
         const char* part;
@@ -185,6 +201,8 @@ TEST(TextProbe, MeasuresThePartsOfControls)
         {"a light track", "slider track", slider(QColor(0xa0, 0xa0, 0xa4)), 3.0, 100.0},
         {"a frame of nearly the card's grey", "field frame", field(QColor(0x50, 0x50, 0x52)), 1.0, 1.5},
         {"a white frame", "field frame", field(Qt::white), 3.0, 100.0},
+        {"a divider of nearly the card's grey", "divider", divider(QColor(0x4c, 0x4c, 0x4d)), 1.0, 1.2},
+        {"a light divider", "divider", divider(QColor(0xa0, 0xa0, 0xa4)), 3.0, 100.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -68,7 +68,7 @@ const char* const kSettings = R"({
     "TabFuncOpts": 17, "PenFuncOpt": 8,
     "ScreenNum": 1, "ScreenMapAreaLeft": 0.25, "ScreenMapAreaTop": 0, "ScreenMapAreaRight": 1,
     "ScreenMapAreaBottom": "half",
-    "Left": 1, "Top": -0.2, "Right": 1.5, "Bottom": 0.5,
+    "AreaModel": 2, "Left": 1, "Top": -0.2, "Right": 1.5, "Bottom": 0.5,
     "RotateAngle": 90, "MouseSpeed": 2.5, "CalibrateParam": [1, -2, 3000000000],
     "Apps": [
       {"AppPath": "/A/Krita.app", "KeyGroup": {"1": {"HKeys": {"key0": {"EKFunc": 20}}}}},
@@ -503,7 +503,7 @@ TEST_F(DriverSettings, NumbersBeyondTheirRangeNeitherOverflowNorStick)
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.display) + " " + row.group);
         ASSERT_TRUE(Write(QByteArray(R"({"DEV": {"ScreenNum": )") + row.display
-                          + R"(, "MouseSpeed": 1e39, "Left": 1e39, "Top": -1e39, "KeyCfgGroupNum": 0,
+                          + R"(, "MouseSpeed": 1e39, "AreaModel": 2, "Left": 1e39, "Top": -1e39, "KeyCfgGroupNum": 0,
                                  "KeyGroup": {"0": {"MKeys": {"MKey0": {"CurGroupIndex": )" + row.group + "}}}}}}"));
         ASSERT_TRUE(ZEKConfig::LoadConfig(m_path));
         EXPECT_EQ(ZEKConfig::GetScreenNum("DEV"), row.heldDisplay);

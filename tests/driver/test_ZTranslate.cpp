@@ -65,7 +65,7 @@ double F(const sPostedEvent& r, emEvField f) { return r.event.Field(f, -999); }
 TEST_F(Translate, PenStrokeThroughWorkAreaAndScreen)
 {
     // Work area: the right half of the tablet; display 1 is the right screen.
-    Load(R"(, "Left": 0.5, "Top": 0, "Right": 1, "Bottom": 1)");
+    Load(R"(, "AreaModel": 2, "Left": 0.5, "Top": 0, "Right": 1, "Bottom": 1)");
     const struct {
         int x, y, pressure;
         const char* events;

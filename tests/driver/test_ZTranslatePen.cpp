@@ -28,7 +28,7 @@ protected:
     void SetUp() override
     {
         TranslateTest::SetUp();
-        Load(R"(, "Left": 0.5, "Top": 0, "Right": 1, "Bottom": 1)");
+        Load(R"(, "AreaModel": 2, "Left": 0.5, "Top": 0, "Right": 1, "Bottom": 1)");
     }
     ZTranslateContext& C() { return m_tablet->Context(); }
 };

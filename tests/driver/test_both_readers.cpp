@@ -666,7 +666,9 @@ QPointF PageMaps(const sUIAreaConfig& area, QPointF p)
 // from the store and the driver from the file: the page shows the area that
 // the driver maps, turned as the driver turns it. A mode other than the whole
 // tablet and the display's proportions is the custom area of the stored
-// fractions; an angle of no quarter turn turns nothing.
+// fractions, a whole one spelled as a real too; the whole tablet, also a mode
+// that reads as absent, is the whole tablet whatever fractions the file holds;
+// an angle of no quarter turn turns nothing.
 TEST_F(AreaOfBothPrograms, ThePageShowsTheAreaTheDriverMaps)
 {
     const std::string stored = R"("Left": 0.25, "Top": 0.1, "Right": 0.75, "Bottom": 0.9)";
@@ -695,9 +697,22 @@ TEST_F(AreaOfBothPrograms, ThePageShowsTheAreaTheDriverMaps)
         // The stored fractions held within the tablet.
         {R"("AreaModel": 3, "RotateAngle": 90, "Left": -0.5, "Top": 0.1, "Right": 1e39, "Bottom": 0.9)", 3, 90,
          {0.1f, 0.0f, 0.9f, 1.0f}},
+        // A whole mode spelled as a real is that mode.
+        {R"("AreaModel": 2.0, "RotateAngle": 90, )" + stored, 2, 90, {0.1f, 0.25f, 0.9f, 0.75f}},
+        {R"("AreaModel": 3.0, "RotateAngle": 0, )" + stored, 3, 0, {0.25f, 0.1f, 0.75f, 0.9f}},
         // The whole tablet, turned.
         {R"("AreaModel": 0, "RotateAngle": 270, )" + whole, 0, 270, {0, 0, 1, 1}},
         {R"("AreaModel": 2147483648, "RotateAngle": 45, )" + whole, 0, 45, {0, 0, 1, 1}},
+        // The whole tablet whatever fractions the file holds: a mode of 0,
+        // absent, beyond 32 bits, of a fraction or of another type.
+        {R"("AreaModel": 0, "RotateAngle": 0, )" + stored, 0, 0, {0, 0, 1, 1}},
+        {R"("RotateAngle": 90, )" + stored, 0, 90, {0, 0, 1, 1}},
+        {R"("AreaModel": 0.0, "RotateAngle": 0, )" + stored, 0, 0, {0, 0, 1, 1}},
+        {R"("AreaModel": 2147483648, "RotateAngle": 0, )" + stored, 0, 0, {0, 0, 1, 1}},
+        {R"("AreaModel": 2147483648.0, "RotateAngle": 0, )" + stored, 0, 0, {0, 0, 1, 1}},
+        {R"("AreaModel": 2.5, "RotateAngle": 0, )" + stored, 0, 0, {0, 0, 1, 1}},
+        {R"("AreaModel": "2", "RotateAngle": 0, )" + stored, 0, 0, {0, 0, 1, 1}},
+        {R"("AreaModel": null, "RotateAngle": 0, )" + stored, 0, 0, {0, 0, 1, 1}},
     };
     const QPointF pens[] = {{0.375, 0.3}, {0.625, 0.5}, {0.5, 0.8}, {0.3, 0.7}};
     for (const auto& row : rows) {

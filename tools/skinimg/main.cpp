@@ -10,6 +10,8 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QImageWriter>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -27,15 +29,16 @@ struct Palette {
     QColor text;
     QColor hot;     // hover fill
     QColor mark;    // the unset state of a mark the user sets (radio, check box): 3:1 on the panels
+    QColor fixed;   // a set mark the user cannot change: the skin's "ZDialSettingPage_FixedCheck"
 };
 
 const QColor kAccent(0xEA, 0x4F, 0x17);
 const Palette kDark{QColor(0x15, 0x15, 0x1a), QColor(0x21, 0x21, 0x27), QColor(0x4c, 0x4c, 0x4d),
                     QColor(0xc8, 0xc9, 0xca), QColor(0xff, 0xff, 0xff), QColor(255, 255, 255, 40),
-                    QColor(0x93, 0x94, 0x97)};
+                    QColor(0x93, 0x94, 0x97), QColor()};
 const Palette kLight{QColor(0xf4, 0xf5, 0xf7), QColor(0xff, 0xff, 0xff), QColor(0xdc, 0xdd, 0xe0),
                      QColor(0x4a, 0x4b, 0x50), QColor(0x1d, 0x1d, 0x22), QColor(0, 0, 0, 24),
-                     QColor(0x76, 0x78, 0x7c)};
+                     QColor(0x76, 0x78, 0x7c), QColor()};
 
 using Painter = std::function<void(QPainter&, const QSizeF&, const Palette&)>;
 
@@ -508,7 +511,7 @@ const std::vector<Picture>& EditorPictures()
         {"titleopt_up_hot.png", 24, 24, [](QPainter& p, const QSizeF& s, const Palette&) { Chevron(p, s, kAccent, false); }},
         {"titleopt_down.png", 24, 24, [](QPainter& p, const QSizeF& s, const Palette& c) { Chevron(p, s, c.glyph, true); }},
         {"titleopt_down_hot.png", 24, 24, [](QPainter& p, const QSizeF& s, const Palette&) { Chevron(p, s, kAccent, true); }},
-        {"check2_disable.png", 24, 24, [](QPainter& p, const QSizeF& s, const Palette& c) { CheckBox(p, s, c.line, &c.line); }},
+        {"check2_disable.png", 24, 24, [](QPainter& p, const QSizeF& s, const Palette& c) { CheckBox(p, s, c.fixed, &c.fixed); }},
         {"close2_normal.png", 28, 28, [](QPainter& p, const QSizeF& s, const Palette&) { Cross(p, s, QColor(0xc8, 0xc9, 0xca), 8); }},
         {"close2_hot.png", 28, 28, [](QPainter& p, const QSizeF& s, const Palette&) { Cross(p, s, kAccent, 8); }},
         {"close_hot.png", 24, 24, [](QPainter& p, const QSizeF& s, const Palette&) { Cross(p, s, kAccent, 7); }},
@@ -756,8 +759,27 @@ bool Save(const QImage& img, const QString& path)
     return w.write(img);
 }
 
-bool PaintSkin(const QString& folder, const Palette& pal)
+// The colour `key` of the skin's colour file in `folder` ("0xAARRGGBB"),
+// invalid when it has none.
+QColor SkinColour(const QString& folder, const char* key)
 {
+    QFile file(folder + "/Color.json");
+    if (!file.open(QIODevice::ReadOnly))
+        return QColor();
+    const QString text = QJsonDocument::fromJson(file.readAll()).object().value(QLatin1String(key)).toString();
+    bool ok = false;
+    const uint argb = text.startsWith(QLatin1String("0x")) ? text.mid(2).toUInt(&ok, 16) : 0;
+    return ok && text.size() == 10 ? QColor::fromRgba(argb) : QColor();
+}
+
+bool PaintSkin(const QString& folder, const Palette& skin)
+{
+    Palette pal = skin;
+    pal.fixed = SkinColour(folder, "ZDialSettingPage_FixedCheck");
+    if (!pal.fixed.isValid()) {
+        std::fprintf(stderr, "skinimg: %s/Color.json has no ZDialSettingPage_FixedCheck\n", qPrintable(folder));
+        return false;
+    }
     bool ok = true;
     std::vector<Picture> pictures = SkinPictures();
     pictures.insert(pictures.end(), EditorPictures().begin(), EditorPictures().end());

@@ -11,7 +11,7 @@ namespace {
 
 const QString kResDir = PELLAN_BINARY_DIR "/PellanTablet.app/Contents/Resources";
 
-// Every colour the programs look up by name.
+// Every colour the programs and the skin's pictures look up by name.
 const std::vector<std::string> kColourNames = {
     "Btn_BD",
     "Btn_BK",
@@ -49,6 +49,7 @@ const std::vector<std::string> kColourNames = {
     "ZDevSettingPage_Btn_BD",
     "ZDevSettingPage_Btn_BK",
     "ZDevSettingPage_Panel_BK",
+    "ZDialSettingPage_FixedCheck",
     "ZDialSettingPage_GroupHotBK",
     "ZKeySettingPage_Keyboard_LabT",
     "ZPlateShortcutPage_ComboMkey_BD",
@@ -59,6 +60,7 @@ const std::vector<std::string> kColourNames = {
     "ZPressureControlUI_Handle2",
     "ZPressurePage_Progress_BK",
     "ZPressurePage_Rect_BK",
+    "ZVKeyBoardMngPage_Divider",
     "ZVKeyBoardMngPage_VKOpt_BK",
     "ZVKeyBoardMngPage_VKeyTypePanel_BK",
     "ZVKeyBoardUI_EKey_BK",

@@ -13,6 +13,11 @@ protected:
     std::unique_ptr<ZWorkAreaPage> Page(const sUIAreaConfig& cfg)
     {
         Store(cfg);
+        return Page();
+    }
+    // Over the store as it is.
+    static std::unique_ptr<ZWorkAreaPage> Page()
+    {
         auto page = std::make_unique<ZWorkAreaPage>();
         page->resize(1000, 560);
         page->show();
@@ -87,33 +92,42 @@ TEST_F(WorkAreaPage, CustomModeOfTheWholeAreaShowsZeroesAndOnes)
     EXPECT_EQ(page->AreaModeCombo()->GetCurSel(), 2);
 }
 
-// A mode other than the whole tablet and the display's proportions is the
-// custom area of the stored fractions, and an angle of no quarter turn selects
-// no rotation and turns nothing: the page shows the area that the driver maps,
-// and leaves the record as it is.
+// A mode other than the whole tablet and the display's proportions, also a
+// whole one spelled as a real, is the custom area of the stored fractions,
+// shown in the fields; an angle of no quarter turn selects no rotation and
+// turns nothing: the page shows the area that the driver maps, and leaves the
+// record as it is.
 TEST_F(WorkAreaPage, AModeOrAngleOfNoOptionShowsTheStoredFractions)
 {
     const struct {
-        int mode;
+        Json::Value mode;   // as the file spells it
         int angle;
         ZQX::RECTF shown;
+        QStringList fields;   // top, bottom, left, right
     } rows[] = {
-        {3, 0, {0.25f, 0.1f, 0.75f, 0.9f}},
-        {3, 45, {0.25f, 0.1f, 0.75f, 0.9f}},
-        {-1, 90, {0.1f, 0.25f, 0.9f, 0.75f}},
-        {2, 360, {0.25f, 0.1f, 0.75f, 0.9f}},
-        {2147483647, 2147483647, {0.25f, 0.1f, 0.75f, 0.9f}},
-        {-2147483647 - 1, -2147483647 - 1, {0.25f, 0.1f, 0.75f, 0.9f}},
+        {3, 0, {0.25f, 0.1f, 0.75f, 0.9f}, {"0.100", "0.900", "0.250", "0.750"}},
+        {3, 45, {0.25f, 0.1f, 0.75f, 0.9f}, {"0.100", "0.900", "0.250", "0.750"}},
+        {-1, 90, {0.1f, 0.25f, 0.9f, 0.75f}, {"0.250", "0.750", "0.100", "0.900"}},
+        {2, 360, {0.25f, 0.1f, 0.75f, 0.9f}, {"0.100", "0.900", "0.250", "0.750"}},
+        {2.0, 90, {0.1f, 0.25f, 0.9f, 0.75f}, {"0.250", "0.750", "0.100", "0.900"}},
+        {3.0, 0, {0.25f, 0.1f, 0.75f, 0.9f}, {"0.100", "0.900", "0.250", "0.750"}},
+        {2147483647, 2147483647, {0.25f, 0.1f, 0.75f, 0.9f}, {"0.100", "0.900", "0.250", "0.750"}},
+        {-2147483647 - 1, -2147483647 - 1, {0.25f, 0.1f, 0.75f, 0.9f}, {"0.100", "0.900", "0.250", "0.750"}},
     };
     for (const auto& row : rows) {
-        SCOPED_TRACE(std::to_string(row.mode) + ", " + std::to_string(row.angle));
+        SCOPED_TRACE(row.mode.toStyledString() + std::to_string(row.angle));
         sUIAreaConfig cfg;
-        cfg.AreaModel = row.mode;
         cfg.RotateAngle = row.angle;
         cfg.Left = 0.25f, cfg.Top = 0.1f, cfg.Right = 0.75f, cfg.Bottom = 0.9f;
-        auto page = Page(cfg);
+        Store(cfg);
+        {
+            IEKeySetting::TreeGuard guard(IEKeySetting::TreeMutex());
+            IEKeySetting::Root()["CUS_A"]["AreaModel"] = row.mode;
+        }
+        auto page = Page();
         EXPECT_EQ(page->AreaModeCombo()->GetCurSel(), 2);
         EXPECT_TRUE(EditsShown(*page));
+        EXPECT_EQ(Edits(*page), row.fields);
         for (int angle : {0, 90, 180, 270})
             EXPECT_EQ(Option(*page, QStringLiteral("COptionUI_Rotate%1").arg(angle))->IsSelected(), angle == row.angle)
                 << angle;
@@ -123,7 +137,7 @@ TEST_F(WorkAreaPage, AModeOrAngleOfNoOptionShowsTheStoredFractions)
         EXPECT_NEAR(shown.right, row.shown.right, 1e-6);
         EXPECT_NEAR(shown.bottom, row.shown.bottom, 1e-6);
         const sUIAreaConfig stored = Stored();
-        EXPECT_EQ(stored.AreaModel, row.mode);
+        EXPECT_EQ(stored.AreaModel, row.mode.asInt());
         EXPECT_EQ(stored.RotateAngle, row.angle);
         EXPECT_EQ(stored.Left, 0.25f);
         EXPECT_EQ(stored.Bottom, 0.9f);

@@ -246,7 +246,10 @@ TEST_F(StorePen, AreaMappingRead)
         {R"({"AreaModel": 2, "Left": 0, "Right": 1, "Top": 0.1, "Bottom": 1})", 0, 0, 1, 0.1f, 1, 2},
         {R"({"AreaModel": 2, "Left": 0.25, "Right": 0.75})", 0, 0.25f, 0.75f, 0, 1, 2},
         {R"({"AreaModel": 0, "Left": 0.25, "Right": 0.75})", 0, 0, 1, 0, 1, 0},
-        {R"({"AreaModel": 2.0, "Left": 0.25})", 0, 0, 1, 0, 1, 0},
+        // A whole mode spelled as a real is that mode; one of a fraction
+        // names none: the whole tablet.
+        {R"({"AreaModel": 2.0, "Left": 0.25})", 0, 0.25f, 1, 0, 1, 2},
+        {R"({"AreaModel": 2.5, "Left": 0.25})", 0, 0, 1, 0, 1, 0},
         {R"({"AreaModel": 1, "Left": 0.25, "ScreenNum": -1})", -1, 0.25f, 1, 0, 1, 1},
         {R"({"AreaModel": 2, "Left": "0.5", "ScreenNum": "x"})", 0, 0, 1, 0, 1, 2},
         // Any other mode as stored, with the stored fractions; beyond 32
