@@ -155,19 +155,24 @@ void ZVirtualDevice::Close(int endMailMs)
         m_WorkThread->wait();
         m_WorkThread.reset();
     }
+    // A driver started a moment ago has no mailbox yet: mail 21 would find
+    // none, and it would run on without this program.
     if (DriverIsRunning())
         EndDriver(endMailMs);
     else
-        EndStartedDriver();
+        EndStartedDriver("had no mailbox yet");
 }
 
 void ZVirtualDevice::EndDriver(int limitMs)
 {
     // The mails posted before it go first (a flush gives up on a box that
     // stays full for a while); mail 21 then goes from here, tried again while
-    // the box is full.
-    g_Mail.Flush();
-    const QString answer = ZLocalMail::SendMail(DriverMailName(), ParamMail(21, QString()), limitMs);
+    // the box is full, within what is left of the limit.
+    QElapsedTimer spent;
+    spent.start();
+    g_Mail.Flush(std::min(limitMs, kEndFlushMs));
+    const int left = std::max(limitMs - int(spent.elapsed()), std::min(limitMs, kEndFlushMs / 2));
+    const QString answer = ZLocalMail::SendMail(DriverMailName(), ParamMail(21, QString()), left);
     // A box that is gone: the driver ended already.
     if (answer == QLatin1String(MailText::Success) || answer == QLatin1String(MailText::NotExist))
         return;
@@ -176,15 +181,15 @@ void ZVirtualDevice::EndDriver(int limitMs)
                             .arg(answer);
     g_Log.WriteLog(why);
     qWarning("%s", qPrintable(why));
+    // A driver that takes no mail is not left running.
+    EndStartedDriver("took no end command");
 }
 
-void ZVirtualDevice::EndStartedDriver()
+void ZVirtualDevice::EndStartedDriver(const char* why)
 {
-    // A driver started a moment ago has no mailbox yet: mail 21 would find
-    // none, and it would run on without this program.
     QMutexLocker guard(&g_launchMutex);
     if (g_launch.pid > 0 && Platform::Launch::End(g_launch.pid, g_launch.start))
-        g_Log.WriteLog(QStringLiteral("Close: the driver started (%1) had no mailbox yet; ended").arg(g_launch.pid));
+        g_Log.WriteLog(QStringLiteral("Close: the driver started (%1) %2; ended").arg(g_launch.pid).arg(QLatin1String(why)));
 }
 
 void ZVirtualDevice::HandlePack(CReqPack& pack)

@@ -40,15 +40,19 @@ public:
     // Starts the heartbeat's thread: one tick at once, then one every
     // HeartbeatMs().
     void StartWork();
-    // How long Close waits for the driver's box to take mail 21: a driver
-    // busy with a mail (a reload of a large settings file) takes it after.
-    static constexpr int kEndMailMs = 30000;
+    // How long Close waits for the mails posted before mail 21 and for the
+    // driver's box to take mail 21 (a driver takes its mails as they come),
+    // together: within the grace of a second request to end
+    // (Platform::Termination::kGraceMs), so that the driver is told before
+    // the program is ended. The mails before it get at most kEndFlushMs.
+    static constexpr int kEndMailMs = 7000;
+    static constexpr int kEndFlushMs = 2000;
 
     // Stops the heartbeat's thread, then sends mail 21 (the application
     // closes) after the mails posted before it, waiting up to `endMailMs`
     // while the driver's box is full (noted in the log when it was not
-    // taken); a driver this program started that has no mailbox yet is
-    // ended.
+    // taken; a driver this program started is then ended by its process);
+    // a driver this program started that has no mailbox yet is ended.
     void Close(int endMailMs = kEndMailMs);
     // Called on the heartbeat's thread as each beat begins, before its tick
     // (tests hold a beat there).
@@ -123,7 +127,9 @@ private:
     // Posts the mail `make` builds, as SendMsgToDriver tells.
     static void PostToDriver(int cmd, const std::function<Json::Value()>& make);
     static void EndDriver(int limitMs);
-    static void EndStartedDriver();
+    // Ends the driver this program started, if it still runs; `why` goes
+    // to the log.
+    static void EndStartedDriver(const char* why);
     // Starts the bundle of the resource folder with that argument and notes
     // its process; under the launch lock.
     static void OpenDriver_Mac(const QString& argument);

@@ -76,6 +76,17 @@ public:
     // Attachments of the segment over all processes, this one included.
     unsigned AttachCount() const;
     bool AlreadyExists() const { return m_exists; }
+
+    // The program ends without its exits (a second request to end): every
+    // segment this process has attached and nobody else holds is removed
+    // with its key file and its guard file (each only while it is still the
+    // file it was at the attach), as the last detach would; one marked by
+    // RemoveWithThisProcess also while others hold it, as Remove would.
+    // System calls only: safe in a signal handler.
+    static void RemoveAtSuddenEnd();
+    // The attached segment is its owner's to remove as it ends (a mailbox):
+    // RemoveAtSuddenEnd removes it whoever else holds it.
+    void RemoveWithThisProcess();
     QString ErrorString() const { return m_error; }
 
 private:

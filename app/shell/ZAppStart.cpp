@@ -236,17 +236,22 @@ int ZAppStart::Run(int& argc, char** argv)
         // is told to end.
         Platform::Termination::ShuttingDown();
         g_Mail.StopRecv();
+        // The driver is told to end first, within the grace of a further
+        // request: mail 21 goes into its box after the mails posted before
+        // it, whatever the store's thread still does.
+        DevInterface::Close();
         // The settings files' writes asked off the window's thread are in
-        // the files, with those that did not land before (a full disk).
+        // the files, with those that did not land before (a full disk); a
+        // reload is no longer needed and is given up.
         LatestText::WriteAllAtTheEnd();
         StoreSaver::Finish(kSaverFinishMs);
         ZVKeyboardMng::Release();
-        // Mail 21 goes into the driver's box after the mails before it,
-        // waiting for a busy driver; what is still queued is delivered.
         DevInterface::ReleaseInstance();
         g_Mail.Flush();
     } catch (const std::exception& error) {
         g_Log.WriteLog(QStringLiteral("Exception:") + QString::fromUtf8(error.what()));
+        // The driver is told to end here too.
+        DevInterface::ReleaseInstance();
         QMessageBox::critical(window.get(), QStringLiteral("异常"), QString::fromUtf8(error.what()),
                               QMessageBox::Ok);
         ZVKeyboardMng::Release();
@@ -258,6 +263,8 @@ int ZAppStart::Run(int& argc, char** argv)
     ZNetEnd::End();
     single.Detach();
     IEKeySetting::CloseStoreLock();
+    g_AppLock.Close();
+    g_Mail.CloseMail();
     // The driver is told to end and this program's named objects are gone:
     // a further request that waits ends the program now.
     Platform::Termination::Released();

@@ -347,6 +347,8 @@ QString ZLocalMail_QT::CreateMail(const QString& name, ILocalMail* receiver)
         m_shm.SetNativeKey(QString());
         return error;
     }
+    // Gone with this process however it ends, as RemoveOwnBox does.
+    m_shm.RemoveWithThisProcess();
     m_strMailName = NameTransform(name, true);
     m_pMailReceiver = receiver;
     m_pReceiver = receiver;

@@ -717,7 +717,13 @@ bool ZEKConfig::SwitchDisplay(const QString& dev, int displayCount, std::functio
 
 bool ZEKConfig::WaitForWrites(int limitMs) { return FileWriter::Instance().WaitIdle(limitMs); }
 
-void ZEKConfig::FinishWrites(int limitMs) { FileWriter::Instance().Finish(limitMs); }
+void ZEKConfig::FinishWrites(int limitMs)
+{
+    FileWriter::Instance().Finish(limitMs);
+    // Nothing reads or writes the file any more: its locks are let go of now,
+    // not at the process's exit.
+    CloseLocks();
+}
 
 uint64_t ZEKConfig::Generation() { return g_generation.load(); }
 

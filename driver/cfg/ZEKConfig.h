@@ -155,7 +155,7 @@ public:
     // up), waiting up to `limitMs`.
     static bool WaitForWrites(int limitMs);
     // At the end: waits up to `limitMs` for the writer, gives up what is
-    // left with a log line and ends its thread.
+    // left with a log line and ends its thread; the file's locks are closed.
     static void FinishWrites(int limitMs);
 
     // Moves whenever another document is taken (a load, a writer, a clear).

@@ -1,6 +1,7 @@
 #include "platform/PlatformTermination.h"
 
 #include "platform/PlatformClock.h"
+#include "platform/ZShmSegment.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
@@ -35,9 +36,11 @@ constexpr unsigned kGraceLookSeconds = 1;
 
 constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
-// The default action of the signal, at once.
+// The default action of the signal, at once; the program's shared
+// segments go first, as its exits would remove them.
 void EndNow(int signal)
 {
+    ZShmSegment::RemoveAtSuddenEnd();
     struct sigaction action {};
     action.sa_handler = SIG_DFL;
     sigemptyset(&action.sa_mask);

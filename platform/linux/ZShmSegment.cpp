@@ -9,9 +9,12 @@
 #include <QList>
 #include <QtGlobal>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 #include <sys/stat.h>
@@ -109,6 +112,93 @@ void RecordMaker(const QByteArray& path)
     ::close(fd);
 }
 
+// ---- the attachments of this process, for an end without its exits ----
+// One slot per attachment, written by the thread that attaches and read by
+// a signal handler: a slot is read only once it is whole.
+struct Attached {
+    enum : int { Free, Writing, Whole };
+    std::atomic<int> state {Free};
+    std::atomic<const void*> data {nullptr};
+    std::atomic<bool> always {false};   // removed whoever else holds it
+    int id = -1;
+    dev_t keyDev = 0;   // the key file as it was at the attach
+    ino_t keyIno = 0;
+    char keyPath[1024] = {};   // empty when it did not fit
+};
+static_assert(std::atomic<int>::is_always_lock_free, "read in signal handlers");
+Attached g_attached[128];
+
+void NoteAttached(const void* data, int id, const QByteArray& keyPath)
+{
+    for (Attached& slot : g_attached) {
+        int free = Attached::Free;
+        if (!slot.state.compare_exchange_strong(free, Attached::Writing))
+            continue;
+        slot.data = data;
+        slot.always = false;
+        slot.id = id;
+        struct stat st {};
+        const bool fits = keyPath.size() < int(sizeof slot.keyPath) && ::stat(keyPath.constData(), &st) == 0;
+        slot.keyDev = fits ? st.st_dev : 0;
+        slot.keyIno = fits ? st.st_ino : 0;
+        std::memcpy(slot.keyPath, fits ? keyPath.constData() : "", fits ? size_t(keyPath.size()) + 1 : 1);
+        slot.state = Attached::Whole;
+        return;
+    }
+}
+
+// Before the detach: a handler never counts an attachment that is gone.
+void NoteDetached(const void* data)
+{
+    for (Attached& slot : g_attached) {
+        int whole = Attached::Whole;
+        if (slot.data != data || !slot.state.compare_exchange_strong(whole, Attached::Writing))
+            continue;
+        slot.data = nullptr;
+        slot.id = -1;
+        slot.state = Attached::Free;
+        return;
+    }
+}
+
+void NoteRemovedAlways(const void* data)
+{
+    for (Attached& slot : g_attached) {
+        if (slot.data == data && slot.state.load() == Attached::Whole)
+            slot.always = true;
+    }
+}
+
+// Whether `path` is still the file `slot` recorded (system calls only).
+bool SameFile(const char* path, dev_t dev, ino_t ino)
+{
+    struct stat st {};
+    return path[0] && ::stat(path, &st) == 0 && st.st_dev == dev && st.st_ino == ino;
+}
+
+// The guard beside the key file (ZShmGuard's), taken if it comes free
+// within a moment; -1 when it did not.
+int TakeGuard(const char* keyPath, char* guardPath, size_t room)
+{
+    static const char kSuffix[] = ".guard";
+    const size_t length = std::strlen(keyPath);
+    if (!length || length + sizeof kSuffix > room)
+        return -1;
+    std::memcpy(guardPath, keyPath, length);
+    std::memcpy(guardPath + length, kSuffix, sizeof kSuffix);
+    const int fd = ::open(guardPath, O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            return fd;
+        const timespec pause {0, 1000000};
+        ::nanosleep(&pause, nullptr);
+    }
+    ::close(fd);
+    return -1;
+}
+
 using LinuxErrors::SystemError;
 
 } // namespace
@@ -198,6 +288,7 @@ bool ZShmSegment::Create(int size)
     m_size = size;
     std::memset(m_data, 0, size_t(size));
     RecordMaker(path);
+    NoteAttached(m_data, m_id, path);
     m_error.clear();
     return true;
 }
@@ -229,6 +320,7 @@ bool ZShmSegment::Attach()
     m_id = id;
     m_data = static_cast<unsigned char*>(data);
     m_size = int(ds.shm_segsz);
+    NoteAttached(m_data, m_id, QFile::encodeName(m_nativeKey));
     m_error.clear();
     return true;
 }
@@ -237,6 +329,7 @@ void ZShmSegment::Detach()
 {
     if (!IsAttached())
         return;
+    NoteDetached(m_data);
     ::shmdt(m_data);
     m_data = nullptr;
     m_size = 0;
@@ -258,6 +351,7 @@ void ZShmSegment::Remove()
     // The key file goes only while it still names this segment.
     if (named)
         QFile::remove(m_nativeKey);
+    NoteDetached(m_data);
     ::shmdt(m_data);
     m_data = nullptr;
     m_size = 0;
@@ -320,4 +414,44 @@ unsigned ZShmSegment::AttachCount() const
     if (m_id == -1 || ::shmctl(m_id, IPC_STAT, &ds) == -1)
         return 0;
     return unsigned(ds.shm_nattch);
+}
+
+void ZShmSegment::RemoveWithThisProcess()
+{
+    if (IsAttached())
+        NoteRemovedAlways(m_data);
+}
+
+void ZShmSegment::RemoveAtSuddenEnd()
+{
+    for (Attached& slot : g_attached) {
+        if (slot.state.load() != Attached::Whole)
+            continue;
+        const int id = slot.id;
+        shmid_ds ds {};
+        if (::shmctl(id, IPC_STAT, &ds) != 0 || (ds.shm_perm.mode & SHM_DEST) || !IsOwn(ds))
+            continue;
+        // Held by another process too: that one's last detach removes it.
+        unsigned ours = 0;
+        for (const Attached& other : g_attached)
+            ours += other.state.load() == Attached::Whole && other.id == id;
+        const bool always = slot.always.load();
+        if (ds.shm_nattch > ours && !always)
+            continue;
+        char guardPath[sizeof slot.keyPath + 8];
+        const int guard = TakeGuard(slot.keyPath, guardPath, sizeof guardPath);
+        // Looked at again under the guard: a process may have attached meanwhile.
+        if (::shmctl(id, IPC_STAT, &ds) == 0 && (ds.shm_nattch <= ours || always)
+            && !(ds.shm_perm.mode & SHM_DEST)) {
+            ::shmctl(id, IPC_RMID, nullptr);
+            // The key file goes while it is the one that named the segment.
+            if (SameFile(slot.keyPath, slot.keyDev, slot.keyIno))
+                ::unlink(slot.keyPath);
+            struct stat held {};
+            if (guard >= 0 && ::fstat(guard, &held) == 0 && SameFile(guardPath, held.st_dev, held.st_ino))
+                ::unlink(guardPath);
+        }
+        if (guard >= 0)
+            ::close(guard);
+    }
 }

@@ -7,6 +7,7 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -62,7 +63,13 @@ public:
         return m_saving;
     }
 
-    void Finish(int limitMs) { m_worker.Finish(limitMs); }
+    void Finish(int limitMs)
+    {
+        m_ending = true;
+        m_worker.Finish(limitMs);
+    }
+
+    bool Ending() const { return m_ending.load(); }
 
 private:
     Saver() = default;
@@ -103,6 +110,7 @@ private:
     std::vector<std::function<void(bool)>> m_serving;   // served by the save that runs
     std::vector<std::function<void()>> m_jobs;
     bool m_saving = false;
+    std::atomic<bool> m_ending {false};   // reloads are given up
     ZWorker m_worker{[this] { return !m_asked.empty() || !m_jobs.empty(); }, [this] { Work(); }};
 };
 
@@ -126,9 +134,12 @@ void StoreSaver::Reload(QObject* owner, std::function<void(bool taken)> then)
 {
     QPointer<QObject> to(owner);
     Run([to, then] {
+        // At the program's end nobody takes what a reload reads.
+        if (Saver::Instance().Ending())
+            return;
         std::shared_ptr<IEKeySetting::sReload> read = IEKeySetting::ReadForReload();
         QObject* target = to.data();
-        if (!target)
+        if (!target || Saver::Instance().Ending())
             return;
         QMetaObject::invokeMethod(
             target,

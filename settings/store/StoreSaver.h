@@ -41,6 +41,7 @@ public:
     // a request made now is served by the next save.
     static bool Saving();
     // At the program's end: the work asked for is done (waiting up to
-    // `limitMs`), later requests are refused with a log line.
+    // `limitMs`), but for reloads, which are given up (one under way is not
+    // taken); later requests are refused with a log line.
     static void Finish(int limitMs);
 };

@@ -3,6 +3,7 @@
 // with extreme numbers leaves it answering.
 #include "driver/mail/DrvMailCmd.h"
 #include "tests/driver/DriverHarness.h"
+#include "tests/support/IpcLeakCheck.h"
 
 #include <gtest/gtest.h>
 #include <chrono>
@@ -200,7 +201,7 @@ TEST(DriverDevices, EndedWithAKeyHeldItReleasesItClosesTheTabletAndEnds)
 // Two requests to end, the second 0 to 300 ms after the first (a user who
 // presses Ctrl+C again), as the driver starts, while its tablet holds Shift+D
 // and the pen down, and while it quits on command 21: it ends soon, and
-// only after it has let go what the tablet held.
+// only after it has let go what the tablet held, leaving no shared object.
 class DriverTwoEndRequests : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(DriverTwoEndRequests, EndsSoonWithNothingHeld)
@@ -243,6 +244,8 @@ TEST_P(DriverTwoEndRequests, EndsSoonWithNothingHeld)
         std::this_thread::sleep_for(std::chrono::milliseconds(gapMs));
         ::kill(pid, SIGINT);
         ASSERT_TRUE(driver->waitForFinished(TestHelper::kWaitMs)) << "still running";
+        EXPECT_EQ(TestHelper::SegmentsMadeBy(pid), std::vector<int>()) << "segments left";
+        EXPECT_EQ(TestHelper::KeyFilesOfOthers().join(' ').toStdString(), "") << "key files left";
         if (!watch)
             continue;
         // Every key that went down went up, and the pen lifted after its

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QTextStream>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -142,6 +143,40 @@ void RemoveOrphanSegments()
             QFile::remove(tmp.filePath(name + ".guard"));
         }
     }
+}
+
+std::vector<int> SegmentsMadeBy(qint64 pid)
+{
+    std::vector<int> ids;
+    QFile table(QStringLiteral("/proc/sysvipc/shm"));
+    if (!table.open(QIODevice::ReadOnly))
+        return ids;
+    table.readLine();   // the columns' names
+    for (QByteArray line = table.readLine(); !line.isEmpty(); line = table.readLine()) {
+        // key shmid perms size cpid ...
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() > 4 && fields[4].toLongLong() == pid)
+            ids.push_back(fields[1].toInt());
+    }
+    return ids;
+}
+
+QStringList KeyFilesOfOthers()
+{
+    const QDir folder(ZShmSegment::KeyFolder());
+    QStringList left;
+    for (const QString& name : folder.entryList({"qipc_*"}, QDir::Files | QDir::System)) {
+        QString key = folder.filePath(name);
+        if (key.endsWith(".guard"))
+            key.chop(6);
+        const key_t id = ftok(QFile::encodeName(key).constData(), 'Q');
+        const int segment = id == -1 ? -1 : shmget(id, 0, 0);
+        shmid_ds info {};
+        if (segment >= 0 && shmctl(segment, IPC_STAT, &info) == 0 && info.shm_cpid == getpid())
+            continue;
+        left << name;
+    }
+    return left;
 }
 
 } // namespace TestHelper

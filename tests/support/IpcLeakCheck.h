@@ -5,7 +5,9 @@
 // check removes the objects and the folder, names them and fails the program.
 #pragma once
 
+#include <QStringList>
 #include <string>
+#include <vector>
 
 namespace TestHelper {
 
@@ -22,5 +24,12 @@ void UseFreshTempFolder(const std::string& name);
 // this test's folder that nobody is attached to any more go, with their key
 // files (the test's own are still attached).
 void RemoveOrphanSegments();
+
+// Ids of the segments in the system's table (/proc/sysvipc/shm) that
+// process `pid` made.
+std::vector<int> SegmentsMadeBy(qint64 pid);
+// Key and guard files in the folder of this test's keys but those of
+// segments this process made: what programs it started left there.
+QStringList KeyFilesOfOthers();
 
 } // namespace TestHelper

@@ -286,10 +286,38 @@ TEST_F(TabletProcess, EndedWhileItsDriverReloadsTheDriverEndsToo)
     }
 }
 
+// Settings of one tablet with `entries` application entries, about 900
+// bytes each; `mark` tells one text from another.
+QByteArray LargeSettings(int entries, int mark)
+{
+    Json::Value device(Json::objectValue);
+    device["Mark"] = mark;
+    device["KeyCfgGroupNum"] = 0;
+    Json::Value& apps = device["Apps"];
+    apps = Json::Value(Json::arrayValue);
+    for (int i = 0; i < entries; ++i) {
+        Json::Value app(Json::objectValue);
+        app["AppName"] = "/usr/bin/program-" + std::to_string(i);
+        for (int k = 0; k < 8; ++k) {
+            Json::Value& key = app["KeyGroup"]["0"]["HKeys"]["key" + std::to_string(k)];
+            key["EKFunc"] = 1;
+            key["Keys"].append(56);
+            key["Keys"].append(k + 2);
+            key["Name"] = "function of key " + std::to_string(k);
+        }
+        apps.append(app);
+    }
+    Json::Value root(Json::objectValue);
+    root["CUS31_V633"] = device;
+    return QByteArray::fromStdString(Json::FastWriter().write(root));
+}
+
 // Two requests to end, the second 0 to 300 ms after the first (a user who
 // presses Ctrl+C again), as the program has just started its driver, while
-// both run, and while it quits on the close mail: the program ends soon, and
-// only after it has told its driver to end: no driver is left.
+// both run, while it quits on the close mail, and while it reloads a large
+// settings file (a hand edit, then the driver's announcement): the program
+// ends soon, and only after it has told its driver to end: no driver is
+// left, no shared object of either program, and the settings file is whole.
 class TabletTwoEndRequests : public TabletProcess, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(TabletTwoEndRequests, EndsSoonAndLeavesNoDriver)
@@ -297,6 +325,12 @@ TEST_P(TabletTwoEndRequests, EndsSoonAndLeavesNoDriver)
     InstallRes();
     ASSERT_TRUE(m_bundle.InstallProgram(BundleFixture::Driver, kBuiltDriver));
     const std::string stage = GetParam();
+    const QString settings = m_bundle.TabletRes() + "/Pellan/data/EKeySetting.dt";
+    constexpr int kEntries = 3000;
+    int mark = 0;
+    if (stage == "reload") {
+        ASSERT_TRUE(TestHelper::WriteFile(settings, LargeSettings(kEntries, ++mark)));
+    }
     auto driverBox = [] { return ZLocalMail::IsExistMail(AppConfig::GetMail_Driver()); };
     for (const int gapMs : {0, 100, 300}) {
         SCOPED_TRACE(gapMs);
@@ -308,6 +342,19 @@ TEST_P(TabletTwoEndRequests, EndsSoonAndLeavesNoDriver)
         }
         if (stage == "quit")
             Close();
+        if (stage == "reload") {
+            // Edited by hand, then announced as the driver does: the program
+            // reads the whole file again. A mail behind the announcement is
+            // taken once the program has taken it.
+            ASSERT_TRUE(TestHelper::WriteFile(settings, LargeSettings(kEntries, ++mark)));
+            Json::Value announced;
+            announced["cmd"] = 263;
+            announced["param"] = Json::Value(Json::objectValue);
+            ASSERT_EQ(ZLocalMail::SendMail(AppConfig::GetMail_CfgApp(), announced, 10000), "Success");
+            Json::Value behind;
+            behind["cmd"] = 260;
+            ASSERT_EQ(ZLocalMail::SendMail(AppConfig::GetMail_CfgApp(), behind, 10000), "Success");
+        }
         const pid_t pid = pid_t(proc->processId());
         ASSERT_GT(pid, 0);
         ::kill(pid, SIGTERM);
@@ -319,14 +366,18 @@ TEST_P(TabletTwoEndRequests, EndsSoonAndLeavesNoDriver)
         EXPECT_FALSE(driverBox());
         if (Platform::ProcessStartTime(driver))
             ::kill(pid_t(driver), SIGKILL);
-        // Ended by the second request, the program had no time to give up
-        // its shared objects.
-        if (proc->exitStatus() == QProcess::CrashExit)
-            TestHelper::RemoveOrphanSegments();
+        EXPECT_EQ(TestHelper::SegmentsMadeBy(pid), std::vector<int>()) << "segments of the program left";
+        EXPECT_EQ(TestHelper::SegmentsMadeBy(driver), std::vector<int>()) << "segments of the driver left";
+        EXPECT_EQ(TestHelper::KeyFilesOfOthers().join(' ').toStdString(), "") << "key files left";
+        TestHelper::RemoveOrphanSegments();
+        const QByteArray stored = StoredSettings();
+        Json::Value whole;
+        EXPECT_TRUE(stored.isEmpty() || (Json::Reader().parse(stored.toStdString(), whole) && whole.isObject()))
+            << "the settings file is not whole";
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Stages, TabletTwoEndRequests, ::testing::Values("start", "hold", "quit"),
+INSTANTIATE_TEST_SUITE_P(Stages, TabletTwoEndRequests, ::testing::Values("start", "hold", "quit", "reload"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 TEST_F(TabletProcess, SecondStartWakesTheFirstAndEndsWithZero)

@@ -1,5 +1,7 @@
 // Second-process side of the termination tests.
 #include "platform/PlatformTermination.h"
+#include "platform/ZFileLock.h"
+#include "platform/ZShmSegment.h"
 #include "platform/sim/ZPlatClock.h"
 #include "tests/support/TestHelper.h"
 
@@ -14,9 +16,25 @@
 // (its main loop has ended, as far as requests go; answers "down"),
 // "advance <ms>" (its clock moves on; answers "advanced") and "ping <x>"
 // (answers "pong <x>").
+// It makes segment "TerminationOwn" (attached twice, a guard file beside
+// it) and "TerminationBox", which it removes as it ends whoever holds it
+// (as a mailbox's owner), and attaches "TerminationShared" when the test
+// made it.
 PELLAN_HELPER_COMMAND(termination)
 {
     ZPlatClock::SetFixed(1000000);
+    ZShmSegment own(ZShmSegment::NativeKeyOf(QStringLiteral("TerminationOwn")));
+    ZShmSegment ownAgain(own.NativeKey());
+    ZFileLock guard(own.NativeKey() + QStringLiteral(".guard"));
+    if (!guard.TryLock() || !own.Create(64) || !ownAgain.Attach())
+        return 2;
+    guard.Unlock();
+    ZShmSegment box(ZShmSegment::NativeKeyOf(QStringLiteral("TerminationBox")));
+    if (!box.Create(64))
+        return 2;
+    box.RemoveWithThisProcess();
+    ZShmSegment shared(ZShmSegment::NativeKeyOf(QStringLiteral("TerminationShared")));
+    shared.Attach();
     Platform::Termination::OnRequest([] { TestHelper::Say("asked"); });
     if (args.value(0) == QLatin1String("hold"))
         Platform::Termination::Holding();

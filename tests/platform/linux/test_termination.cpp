@@ -2,9 +2,13 @@
 // second, or any once the main loop has ended, ends the program at once,
 // or, while the program holds what it must give back, once it is given
 // back, at the latest after the grace on the program's clock (held here).
+// However it ends, the segments it made go with it, those another process
+// holds stay (but for one its maker removes whoever holds it).
 #include "platform/PlatformTermination.h"
+#include "platform/ZShmSegment.h"
 #include "tests/support/TestHelper.h"
 
+#include <QFile>
 #include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
@@ -25,8 +29,15 @@ struct Case {
 void EndsByTheRequest(const Case& c, const std::function<void(TestHelper::Process&)>& begin, const char* wentOn)
 {
     SCOPED_TRACE(c.what);
+    ZShmSegment shared(ZShmSegment::NativeKeyOf(QStringLiteral("TerminationShared")));
+    ASSERT_TRUE(shared.Create(64));
+    const QString own = ZShmSegment::NativeKeyOf(QStringLiteral("TerminationOwn"));
     TestHelper::Process p("termination", c.hold ? QStringList{"hold"} : QStringList());
     ASSERT_TRUE(p.WaitForLine("READY"));
+    ASSERT_TRUE(ZShmSegment(own).Exists());
+    ASSERT_EQ(shared.AttachCount(), 2u);
+    ZShmSegment box(ZShmSegment::NativeKeyOf(QStringLiteral("TerminationBox")));
+    ASSERT_TRUE(box.Attach());
     begin(p);
     if (::testing::Test::HasFatalFailure())
         return;
@@ -48,6 +59,14 @@ void EndsByTheRequest(const Case& c, const std::function<void(TestHelper::Proces
     ASSERT_FALSE(p.WaitForLine(wentOn)) << "went on after the request";
     EXPECT_EQ(p.WaitExit(), -1);
     EXPECT_TRUE(p.Crashed()) << "ended by the request";
+    EXPECT_FALSE(ZShmSegment(own).Exists()) << "its own segment is left";
+    EXPECT_FALSE(QFile::exists(own)) << "its key file is left";
+    EXPECT_FALSE(QFile::exists(own + ".guard")) << "its guard file is left";
+    EXPECT_TRUE(shared.IsCurrent()) << "a segment another process holds went";
+    EXPECT_TRUE(QFile::exists(shared.NativeKey()));
+    EXPECT_EQ(shared.AttachCount(), 1u);
+    EXPECT_FALSE(box.IsCurrent()) << "the box its maker removes as it ends is left";
+    EXPECT_FALSE(QFile::exists(box.NativeKey()));
 }
 
 const Case kCases[] = {
