@@ -150,6 +150,10 @@ if ! flock -w 60 "$LOCK_FD"; then
   exit 1
 fi
 if run_up; then tell_run_up; fi
+# A record cut short stays beside as it was.
+if [ -f "$RECORD" ] && ! [[ "$(record_field pid)" =~ ^[1-9][0-9]*$ && -n "$(record_field start)" ]]; then
+  mv -f "$RECORD" "$RECORD.bad"
+fi
 write_record starting
 exec {LOCK_FD}>&-
 # The record goes with this run, unless another run has taken its place.

@@ -226,6 +226,16 @@ protected:
         r.out = script.readAll();
         return r;
     }
+    // A run that comes up, ended by the command it prints.
+    void StartAndEnd()
+    {
+        Start();
+        const QString end = Printed("end both programs:");
+        ASSERT_FALSE(end.isEmpty());
+        EXPECT_EQ(Shell(end).code, 0) << end.toStdString();
+        EXPECT_EQ(WaitEnd(), 0) << m_output.toStdString();
+        EXPECT_TRUE(m_output.contains("PellanTablet ended (0), and PellanDriver with it.")) << m_output.toStdString();
+    }
     QString Demo() const { return m_build.path() + "/demo"; }
     QString DataDir() const { return m_build.path() + "/PellanTablet.app/Contents/Resources/Pellan/data"; }
     QByteArray StoredSettings() const
@@ -580,11 +590,15 @@ TEST_F(RunScript, AKilledRunDoesNotStopTheNext)
             ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(text) == text.size());
         }
 
-        Start();
-        ASSERT_FALSE(Printed("PellanTablet runs (pid").isEmpty());
-        EXPECT_EQ(CtrlC(), 0) << m_output.toStdString();
-        EXPECT_TRUE(m_output.contains("PellanTablet ended (0), and PellanDriver with it.")) << m_output.toStdString();
+        StartAndEnd();
         EXPECT_FALSE(QFile::exists(record)) << "the ended run's record stays";
     }
+    // A record cut short stops no one either, and stays beside as it was.
+    const QByteArray cut("pid=");
+    QFile f(record);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(cut) == cut.size());
+    f.close();
+    StartAndEnd();
+    EXPECT_EQ(TestHelper::ReadFile(record + ".bad"), cut);
 }
 } // namespace
