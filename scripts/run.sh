@@ -13,13 +13,87 @@
 # unless set).
 #
 # The per-user state of the run (login item, Qt message log, caches,
-# temporary and runtime files) stays in BUILD_DIR/demo.
+# temporary and runtime files) stays in BUILD_DIR/demo. One run at a time
+# per build folder: a second start while a run is up says where it is and
+# ends, leaving that run as it is.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
 
 BUILD_DIR=${BUILD_DIR:-build/release}
 JOBS=${JOBS:-$(nproc)}
+case $BUILD_DIR in
+  /*) DEMO="$BUILD_DIR/demo" ;;
+  *) DEMO="$ROOT/$BUILD_DIR/demo" ;;
+esac
+
+# Names from the brand configuration the programs carry.
+brand_text() { sed -n "s/^ *\"$1\": *\"\\([^\"]*\\)\".*/\\1/p" resources/Res/cfg/AppCfg.json | head -n 1; }
+BOX_APP=$(brand_text Mail_CfgApp)
+BOX_DRIVER=$(brand_text Mail_Driver)
+TITLE=$(brand_text WndTitle)
+
+# The run of this build folder: the record names the script's process by its
+# pid, its start time and the boot, and once the run is up its display and
+# demo-env. A record whose process has ended, or whose pid another process
+# has taken since, is what a killed run left: it stops no one.
+RECORD="$DEMO/run-record"
+boot_id() { cat /proc/sys/kernel/random/boot_id 2>/dev/null || true; }
+# Start time of process $1, in clock ticks after the boot (field 22 of its
+# stat, counted after the name, which may hold spaces and parentheses); none
+# for a process that has ended, also one not yet reaped.
+process_start() {
+  local stat fields
+  stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
+  read -r -a fields <<<"${stat##*) }"
+  case ${fields[0]:-} in Z | X | x | '') return 1 ;; esac
+  [ -n "${fields[19]:-}" ] || return 1
+  echo "${fields[19]}"
+}
+record_field() { sed -n "s/^$1=//p" "$RECORD" 2>/dev/null | head -n 1; }
+write_record() {
+  local state=$1 display=${2:-} demo_env=${3:-}
+  printf 'pid=%s\nstart=%s\nboot=%s\nstate=%s\ndisplay=%s\ndemo_env=%s\n' \
+    "$$" "$(process_start $$)" "$(boot_id)" "$state" "$display" "$demo_env" >"$RECORD.~$$"
+  mv -f "$RECORD.~$$" "$RECORD"
+}
+# Whether the record names a run whose script still runs: fills UP_PID,
+# UP_STATE, UP_DISPLAY and UP_ENV.
+run_up() {
+  local pid start
+  [ -f "$RECORD" ] || return 1
+  pid=$(record_field pid)
+  start=$(record_field start)
+  [[ "$pid" =~ ^[1-9][0-9]{0,9}$ ]] && [ -n "$start" ] || return 1
+  [ "$(process_start "$pid" || true)" = "$start" ] && [ "$(record_field boot)" = "$(boot_id)" ] || return 1
+  UP_PID=$pid
+  UP_STATE=$(record_field state)
+  UP_DISPLAY=$(record_field display)
+  UP_ENV=$(record_field demo_env)
+}
+# Says where the run that is up is, and how to reach or end it; this run
+# ends there, touching nothing of it.
+tell_run_up() {
+  local env=${UP_ENV#"$ROOT"/} where="without a display" build=${DEMO%/demo}
+  build=${build#"$ROOT"/}
+  if [ -n "$UP_DISPLAY" ]; then where="on display $UP_DISPLAY"; fi
+  if [ "$UP_STATE" = up ] && [ -n "$UP_ENV" ]; then
+    echo "A run of scripts/run.sh is up in $build (pid $UP_PID), $where; it stays as it is."
+    echo "Reach it with its demo-env, in $ROOT:"
+    echo "  $env <command>     (for example: $env tabletsim list)"
+    echo "End it with:"
+    echo "  $env mailtool send $BOX_APP '{\"cmd\": 760001}'"
+    echo "or Ctrl+C in its terminal; then start this one again."
+  else
+    echo "A run of scripts/run.sh is starting in $build (pid $UP_PID): it installs, builds or starts the programs."
+    echo "Its display and the commands to reach it come in its terminal once they are up;"
+    echo "Ctrl+C there ends it, and then this one can start."
+  fi
+  exit 1
+}
+# Told at once, before anything else; checked again below, under a lock,
+# where this run takes the build folder.
+if run_up; then tell_run_up; fi
 
 # Whether X display number $1 is taken: its lock file names a process that
 # runs (the next server takes over a lock whose process has ended), or a
@@ -56,6 +130,8 @@ if [ "$NEED_XVFB" = 1 ] && [ -n "${PELLAN_XVFB_DISPLAY:-}" ]; then
     echo "PELLAN_XVFB_DISPLAY=$PELLAN_XVFB_DISPLAY is not a display number (PELLAN_XVFB_DISPLAY=5 takes :5)."
     exit 1
   fi
+  # 041 is display 41, for the check, the server and the messages alike.
+  while [[ "$XVFB_NUMBER" == 0?* ]]; do XVFB_NUMBER=${XVFB_NUMBER#0}; done
   if display_taken "$XVFB_NUMBER"; then
     free=$(first_free_display || true)
     echo "Display :$XVFB_NUMBER is in use: another X server has it."
@@ -64,6 +140,29 @@ if [ "$NEED_XVFB" = 1 ] && [ -n "${PELLAN_XVFB_DISPLAY:-}" ]; then
     exit 1
   fi
 fi
+
+# This run takes the build folder: two started at the same moment check and
+# write the record one after the other.
+mkdir -p "$DEMO"
+exec {LOCK_FD}>>"$RECORD.lock"
+if ! flock -w 60 "$LOCK_FD"; then
+  echo "$RECORD.lock stays locked: another run of scripts/run.sh is checking this build folder."
+  exit 1
+fi
+if run_up; then tell_run_up; fi
+# A record cut short stays beside as it was.
+if [ -f "$RECORD" ] && ! [[ "$(record_field pid)" =~ ^[1-9][0-9]*$ && -n "$(record_field start)" ]]; then
+  mv -f "$RECORD" "$RECORD.bad"
+fi
+write_record starting
+exec {LOCK_FD}>&-
+# The record goes with this run, unless another run has taken its place.
+release_record() {
+  if [ "$(record_field pid)" = "$$" ] && [ "$(record_field start)" = "$(process_start $$)" ]; then
+    rm -f "$RECORD"
+  fi
+}
+trap release_record EXIT
 
 if [ "${PELLAN_SKIP_BUILD:-0}" != "1" ]; then
   bash scripts/install-deps.sh
@@ -88,12 +187,6 @@ for program in "$APP" "$MAILTOOL"; do
     exit 1
   fi
 done
-
-# Names from the brand configuration the programs carry.
-brand_text() { sed -n "s/^ *\"$1\": *\"\\([^\"]*\\)\".*/\\1/p" resources/Res/cfg/AppCfg.json | head -n 1; }
-BOX_APP=$(brand_text Mail_CfgApp)
-BOX_DRIVER=$(brand_text Mail_Driver)
-TITLE=$(brand_text WndTitle)
 
 # Per-user state of this run, below the build folder.
 DEMO="$BUILD_DIR/demo"
@@ -128,6 +221,7 @@ finish() {
     wait "$XVFB" 2>/dev/null || true
   fi
   if [ -n "$OWN_RUNTIME" ]; then rm -rf "$OWN_RUNTIME"; fi
+  release_record
 }
 trap finish EXIT
 # Ctrl+C and SIGTERM end the programs through the close mail below; the
@@ -191,8 +285,13 @@ fi
   done
   printf 'export PATH=%q:%q:"$PATH"\n' "$BUILD_DIR/tools/tabletsim" "$BUILD_DIR/tools/mailtool"
   echo 'exec "$@"'
-} >"$DEMO/demo-env"
-chmod +x "$DEMO/demo-env"
+} >"$DEMO/demo-env.~$$"
+chmod +x "$DEMO/demo-env.~$$"
+mv -f "$DEMO/demo-env.~$$" "$DEMO/demo-env"
+# Up: a second start names this display and demo-env.
+SHOWN_DISPLAY=""
+if [ "${QT_QPA_PLATFORM:-}" != "offscreen" ]; then SHOWN_DISPLAY=${DISPLAY:-}; fi
+write_record up "$SHOWN_DISPLAY" "$DEMO/demo-env"
 
 "$APP" &
 APP_PID=$!

@@ -7,6 +7,7 @@
 #include "tests/support/TestFiles.h"
 #include "tests/support/WaitUntil.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -114,9 +115,10 @@ protected:
 
     // The script in a session of its own, as a terminal runs it (Ctrl+C not
     // ignored), with the user's folders of this test and no display.
-    void Start()
+    void Start() { Start(Environment()); }
+    void Start(const QProcessEnvironment& env)
     {
-        m_script.setProcessEnvironment(Environment());
+        m_script.setProcessEnvironment(env);
         m_script.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_output.clear();
         m_script.start(QStringLiteral("env"), {QStringLiteral("--default-signal=INT"), QStringLiteral("setsid"),
@@ -181,6 +183,58 @@ protected:
             return -1;
         m_output += m_script.readAllStandardOutput();
         return m_script.exitCode();
+    }
+    // The environment of a run that installs and builds (in `buildDir`) by
+    // the tools of a folder of its own, which stand in for the build's: each
+    // names itself in `used`, then fails, or waits until it is ended.
+    enum class Tools { Fail, Wait };
+    QProcessEnvironment Building(const QString& buildDir, Tools tools, const QString& used)
+    {
+        const QString dir = QFileInfo(used).path() + "/tools-" + QFileInfo(used).fileName();
+        EXPECT_TRUE(QDir().mkpath(dir));
+        for (const char* tool : {"cmake", "ninja", "apt-get", "sudo"}) {
+            QFile f(dir + "/" + tool);
+            EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray("#!/bin/sh\necho ") + tool + " >>'" + QFile::encodeName(used) + "'\n"
+                    + (tools == Tools::Fail ? "exit 1\n" : "exec sleep 3600\n"));
+            f.close();
+            f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+        }
+        QProcessEnvironment env = Environment();
+        env.remove("PELLAN_SKIP_BUILD");
+        env.insert("BUILD_DIR", buildDir);
+        env.insert("PATH", dir + ":" + env.value("PATH"));
+        return env;
+    }
+    // A start of the script with that environment (beside the fixture's), to
+    // its end; its output and errors.
+    static ShellResult RunToItsEnd(const QProcessEnvironment& env)
+    {
+        QProcess script;
+        script.setProcessEnvironment(env);
+        script.setProcessChannelMode(QProcess::MergedChannels);
+        script.start(QStringLiteral("setsid"), {QStringLiteral("bash"), kSourceDir + "/scripts/run.sh"});
+        TestHelper::Finally stop([&] {
+            if (script.state() != QProcess::NotRunning) {
+                ::kill(-pid_t(script.processId()), SIGINT);
+                script.waitForFinished(60000);
+            }
+        });
+        ShellResult r;
+        if (script.waitForFinished(TestHelper::kWaitMs) && script.exitStatus() == QProcess::NormalExit)
+            r.code = script.exitCode();
+        r.out = script.readAll();
+        return r;
+    }
+    // A run that comes up, ended by the command it prints.
+    void StartAndEnd()
+    {
+        Start();
+        const QString end = Printed("end both programs:");
+        ASSERT_FALSE(end.isEmpty());
+        EXPECT_EQ(Shell(end).code, 0) << end.toStdString();
+        EXPECT_EQ(WaitEnd(), 0) << m_output.toStdString();
+        EXPECT_TRUE(m_output.contains("PellanTablet ended (0), and PellanDriver with it.")) << m_output.toStdString();
     }
     QString Demo() const { return m_build.path() + "/demo"; }
     QString DataDir() const { return m_build.path() + "/PellanTablet.app/Contents/Resources/Pellan/data"; }
@@ -298,7 +352,8 @@ TEST_F(RunScript, FirstRunShowsTheTabletPageAndCtrlCEndsBothPrograms)
     }
 
     // What to try next: the models the README names are ones tabletsim
-    // lists, and its plug lines plug them into the running programs.
+    // lists, and the plug lines of its walk, pasted whole, plug them into the
+    // running programs beside the script's tablet, each model once.
     QStringList listed;
     for (const QByteArray& line : Demo("tabletsim models").out.split('\n')) {
         Json::Value model;
@@ -314,17 +369,24 @@ TEST_F(RunScript, FirstRunShowsTheTabletPageAndCtrlCEndsBothPrograms)
         EXPECT_TRUE(listed.contains(model)) << model.toStdString() << " is not among " << listed.join(' ').toStdString();
     const QRegularExpression plugLine(QStringLiteral("^ *\\$D (tabletsim plug-(usb|ble) --model ([A-Z0-9_]+))"),
                                       QRegularExpression::MultilineOption);
+    const QString walk = readme.section(QStringLiteral("What to try next"), 1).section(QStringLiteral("\n\nThe skin "), 0, 0);
     QStringList plugged;
-    for (auto it = plugLine.globalMatch(readme); it.hasNext();) {
+    for (auto it = plugLine.globalMatch(walk); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
         const ShellResult r = Demo(m.captured(1));
         EXPECT_EQ(r.code, 0) << m.captured(1).toStdString();
         EXPECT_TRUE(JsonOut(r)["device"].isString()) << r.out.toStdString();
         plugged << m.captured(3);
     }
-    EXPECT_GE(plugged.size(), 5);
+    EXPECT_GE(plugged.size(), 4);
     for (const QString& model : plugged)
         EXPECT_TRUE(TestHelper::WaitUntil([&] { return Known(model); })) << model.toStdString();
+    QStringList models;
+    const Json::Value devices = JsonOut(Demo("tabletsim list"))["devices"];
+    for (const Json::Value& d : devices)
+        models << QString::fromStdString(d["customer"].asString() + "_" + d["rd"].asString());
+    EXPECT_EQ(models.size(), plugged.size() + 1) << models.join(' ').toStdString();
+    EXPECT_EQ(models.removeDuplicates(), 0) << models.join(' ').toStdString();
     // A press of the tablet's first key posts its keys.
     const QString device = draw.section(' ', 3, 3);
     const qint64 seen = JsonOut(Demo("tabletsim events"))["events"].size();
@@ -420,30 +482,17 @@ TEST_F(RunScript, ADisplayInUseIsToldBeforeTheBuild)
     number = number.trimmed();
     ASSERT_FALSE(number.isEmpty()) << "Xvfb took no display";
 
-    const QString tools = m_build.path() + "/tools-used";
     const QString built = m_build.path() + "/built";
-    ASSERT_TRUE(QDir().mkpath(tools));
-    for (const char* tool : {"cmake", "ninja", "apt-get", "sudo"}) {
-        QFile f(tools + "/" + tool);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray("#!/bin/sh\necho ") + tool + " >>'" + QFile::encodeName(built) + "'\nexit 1\n");
-        f.close();
-        f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
-    }
-    for (const QString& given : {QString::fromLatin1(number), QStringLiteral(":") + QString::fromLatin1(number)}) {
+    const QProcessEnvironment building = Building(m_build.path() + "/release", Tools::Fail, built);
+    // With leading zeros the same number.
+    const QString n = QString::fromLatin1(number);
+    for (const QString& given : QStringList{n, ":" + n, "0" + n, ":00" + n}) {
         SCOPED_TRACE(given.toStdString());
-        QProcessEnvironment env = Environment();
-        env.remove("PELLAN_SKIP_BUILD");
-        env.insert("BUILD_DIR", m_build.path() + "/release");
-        env.insert("PATH", tools + ":" + env.value("PATH"));
+        QProcessEnvironment env = building;
         env.insert("PELLAN_XVFB_DISPLAY", given);
-        QProcess script;
-        script.setProcessEnvironment(env);
-        script.setProcessChannelMode(QProcess::MergedChannels);
-        script.start(QStringLiteral("bash"), {kSourceDir + "/scripts/run.sh"});
-        ASSERT_TRUE(script.waitForFinished(TestHelper::kWaitMs));
-        const QString out = QString::fromUtf8(script.readAll());
-        EXPECT_EQ(script.exitCode(), 1) << out.toStdString();
+        const ShellResult r = RunToItsEnd(env);
+        const QString out = QString::fromUtf8(r.out);
+        EXPECT_EQ(r.code, 1) << out.toStdString();
         EXPECT_TRUE(out.contains(QStringLiteral(":%1 is in use").arg(QString::fromLatin1(number)))) << out.toStdString();
         // Another number to give.
         const QRegularExpressionMatch other =
@@ -453,5 +502,103 @@ TEST_F(RunScript, ADisplayInUseIsToldBeforeTheBuild)
         EXPECT_FALSE(QFile::exists(built)) << TestHelper::ReadFile(built).toStdString();
         EXPECT_FALSE(QFile::exists(m_build.path() + "/release"));
     }
+}
+
+// A second start while a run is up says where that run is, how to reach and
+// end it, before it installs or builds anything, and leaves that run as it
+// was: no tablet plugged into its driver, its demo-env on its display.
+TEST_F(RunScript, ASecondStartWhileARunIsUpSaysSoAndLeavesItAlone)
+{
+    Start();
+    const QString display = Printed("No display: started Xvfb on").chopped(1);
+    const QString screenShot = Printed("save a picture of the screen:");
+    ASSERT_FALSE(Printed("end both programs:").isEmpty());
+    const QString demoEnv = Demo() + "/demo-env";
+    const QByteArray envText = TestHelper::ReadFile(demoEnv);
+    const QDateTime envWritten = QFileInfo(demoEnv).lastModified();
+    const QStringList runtime = FilesBelow(Demo() + "/run");
+    ASSERT_TRUE(envText.contains(display.toUtf8())) << envText.toStdString();
+    ASSERT_EQ(JsonOut(Demo("tabletsim list"))["devices"].size(), 1u);
+
+    const QString built = m_build.path() + "/built";
+    struct Second {
+        const char* what;
+        QProcessEnvironment env;
+    };
+    const Second seconds[] = {
+        {"one that installs and builds", Building(m_build.path(), Tools::Fail, built)},
+        {"one that runs the programs built", Environment()},
+    };
+    QString end;
+    for (const Second& second : seconds) {
+        SCOPED_TRACE(second.what);
+        const ShellResult r = RunToItsEnd(second.env);
+        const QString out = QString::fromUtf8(r.out);
+        EXPECT_EQ(r.code, 1) << out.toStdString();
+        EXPECT_TRUE(out.contains(QStringLiteral("is up"))) << out.toStdString();
+        EXPECT_TRUE(out.contains("on display " + display)) << out.toStdString();
+        EXPECT_TRUE(out.contains(demoEnv + " tabletsim list")) << out.toStdString();
+        end = out.section(QStringLiteral("End it with:\n"), 1).section('\n', 0, 0).trimmed();
+        EXPECT_TRUE(end.startsWith(demoEnv + " mailtool send")) << out.toStdString();
+        EXPECT_FALSE(QFile::exists(built)) << TestHelper::ReadFile(built).toStdString();
+
+        EXPECT_EQ(TestHelper::ReadFile(demoEnv), envText);
+        EXPECT_EQ(QFileInfo(demoEnv).lastModified(), envWritten);
+        EXPECT_EQ(FilesBelow(Demo() + "/run"), runtime);
+        EXPECT_EQ(JsonOut(Demo("tabletsim list"))["devices"].size(), 1u) << "a tablet plugged into the run";
+        EXPECT_EQ(Shell(screenShot).code, 0) << screenShot.toStdString();
+    }
+    // The command it gave ends the run, which ends as a run does.
+    ASSERT_FALSE(end.isEmpty());
+    EXPECT_EQ(Shell(end).code, 0) << end.toStdString();
+    EXPECT_EQ(WaitEnd(), 0) << m_output.toStdString();
+    EXPECT_TRUE(m_output.contains("PellanTablet ended (0), and PellanDriver with it.")) << m_output.toStdString();
+    EXPECT_TRUE(NoProgramLeft());
+}
+
+// A run that is still building holds the build folder while its script
+// lives: a second start is told so. Killed, it holds nothing: neither its
+// ended process nor one that has its pid since stops the next run.
+TEST_F(RunScript, AKilledRunDoesNotStopTheNext)
+{
+    const QString record = Demo() + "/run-record";
+    for (const bool pidTaken : {false, true}) {
+        SCOPED_TRACE(pidTaken ? "its pid taken by another process" : "its process ended");
+        const QString building = m_build.path() + (pidTaken ? "/building-2" : "/building-1");
+        Start(Building(m_build.path(), Tools::Wait, building));
+        ASSERT_TRUE(TestHelper::WaitUntil([&] { return QFile::exists(building); })) << m_output.toStdString();
+        const pid_t first = pid_t(m_script.processId());
+
+        const QString built = m_build.path() + "/built";
+        const ShellResult second = RunToItsEnd(Building(m_build.path(), Tools::Fail, built));
+        const QString out = QString::fromUtf8(second.out);
+        EXPECT_EQ(second.code, 1) << out.toStdString();
+        EXPECT_TRUE(out.contains(QStringLiteral("is starting in %1 (pid %2)").arg(m_build.path()).arg(first)))
+            << out.toStdString();
+        EXPECT_FALSE(QFile::exists(built)) << TestHelper::ReadFile(built).toStdString();
+
+        // Killed with its build, with no word to its record.
+        ::kill(-first, SIGKILL);
+        ASSERT_TRUE(m_script.waitForFinished(60000));
+        ASSERT_TRUE(QFile::exists(record));
+        if (pidTaken) {
+            QByteArray text = TestHelper::ReadFile(record);
+            ASSERT_TRUE(text.contains(QByteArray("pid=") + QByteArray::number(first) + "\n")) << text.toStdString();
+            text.replace(QByteArray("pid=") + QByteArray::number(first) + "\n",
+                         QByteArray("pid=") + QByteArray::number(::getpid()) + "\n");
+            QFile f(record);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(text) == text.size());
+        }
+
+        StartAndEnd();
+        EXPECT_FALSE(QFile::exists(record)) << "the ended run's record stays";
+    }
+    // A record cut short stops no one either, and stays beside as it was.
+    const QByteArray cut("pid=");
+    QFile f(record);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(cut) == cut.size());
+    f.close();
+    StartAndEnd();
+    EXPECT_EQ(TestHelper::ReadFile(record + ".bad"), cut);
 }
 } // namespace
