@@ -247,6 +247,8 @@ TEST_P(HostileDataFolder, NothingOutsideChangesAndTheFilesAgree)
     std::string outsideBefore;
     std::map<QString, std::string> keptBefore;
     app.m_beforeLoading = [&] {
+        // The scene is the test's own file work, not the window's.
+        TestHelper::TestsOwnFileWork own;
         scene.data = AppConfig::GetDataPath();
         scene.res = app.m_bundle.TabletRes();
         scene.outside = outside.path();
