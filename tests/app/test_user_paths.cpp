@@ -172,6 +172,15 @@ protected:
         return NodeOf(root, dev, app)["KeyGroup"][group][map][key];
     }
 
+    // Each message box is noted in `shown` and answered with OK.
+    void OkEachMessage(QStringList& shown)
+    {
+        m_answers.Answer([&shown](ZMsgDlg* dlg) {
+            shown << dlg->m_pText->m_strText;
+            ClickOk(dlg);
+        });
+    }
+
     std::unique_ptr<MainWindow> m_window;
     std::vector<std::pair<QString, QString>> m_plugged;
     int m_serial = 0;
@@ -225,10 +234,7 @@ TEST_F(UserPaths, AnImportedBackupKeepsItsKeyboardsAfterARestart)
     ASSERT_EQ(exported, (std::vector<QString>{first, second}));
 
     QStringList shown;
-    m_answers.Answer([&shown](ZMsgDlg* dlg) {
-        shown << dlg->m_pText->m_strText;
-        ClickOk(dlg);
-    });
+    OkEachMessage(shown);
     const QString backup = m_data.path() + "/pad.ek";
     m_chooser.choose = [&](bool) { return backup; };
     Click(Visible<ZButton>(QStringLiteral("ZButtonUI_DevSetting")));
@@ -268,10 +274,7 @@ TEST_F(UserPaths, AnExportIsWrittenOffTheWindowAfterTheChangesBeforeIt)
     Window();
     Plug(kTablet);
     QStringList shown;
-    m_answers.Answer([&shown](ZMsgDlg* dlg) {
-        shown << dlg->m_pText->m_strText;
-        ClickOk(dlg);
-    });
+    OkEachMessage(shown);
     const QString backup = m_data.path() + "/tablet.ek";
     m_chooser.choose = [&](bool) { return backup; };
     Click(Visible<ZButton>(QStringLiteral("ZButtonUI_DevSetting")));
