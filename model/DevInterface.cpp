@@ -4,7 +4,6 @@
 #include "common/bus/ZCmd.h"
 #include "common/bus/ZMsgNames.h"
 #include "common/files/ZUserFile.h"
-#include "common/ipc/ZLockObj.h"
 #include "common/res/ZLogFile.h"
 #include "common/res/ZUnZip.h"
 #include "common/sys/ZGlobal.h"
@@ -17,6 +16,8 @@
 #include "settings/catalog/sDevCfg_ForClient.h"
 #include "settings/catalog/sDevLayout.h"
 #include "settings/store/IEKeySetting.h"
+#include "settings/store/LatestText.h"
+#include "settings/store/MemoryOwner.h"
 #include "settings/store/StoreSaver.h"
 #include "settings/vkeyboard/ZVKeyboardMng.h"
 
@@ -404,13 +405,6 @@ void DevInterface::ReloadConfig(std::function<void(bool)> then)
     });
 }
 
-bool DevInterface::ConfigSaveAs(QString path) { return ConfigSaveAs(m_TabletInfo.sDevType, path); }
-
-bool DevInterface::ConfigSaveAs(const QString& dev, QString path)
-{
-    return !dev.isEmpty() && IEKeySetting::SaveDevEKeyCfg(dev, path);
-}
-
 namespace {
 
 // `work` on the store's thread, after the saves and work asked before it;
@@ -443,60 +437,84 @@ void DevInterface::ConfigSaveAs(const QString& dev, QString path, std::function<
             done(false);
         return;
     }
-    // The tree as every change made before this holds it.
-    OnStoreThread(Instance(), [dev, path] { return IEKeySetting::SaveDevEKeyCfg(dev, path); }, std::move(done));
+    // The keyboards as this thread holds them now, the tree as every change
+    // made before this holds it.
+    const Json::Value keyboards = ZVKeyboardMng::GetDevVKListJson(dev);
+    OnStoreThread(Instance(), [dev, path, keyboards] { return IEKeySetting::SaveDevEKeyCfg(dev, path, keyboards); },
+                  std::move(done));
 }
-
-bool DevInterface::LoadConfig(QString path) { return LoadConfig(m_TabletInfo.sDevType, path); }
 
 namespace {
 
-// An import's work on the files: the backup read into the device's node,
-// then the settings and the keyboards saved together, or neither.
-bool ImportFiles(const QString& dev, const QString& path)
+// The text of "vk.js" with the device's keyboards `list`, made by the
+// keyboards' writer; its number taken on `hold`.
+QByteArray KeyboardsText(LatestText::Hold& hold, const QString& dev, const Json::Value* list, quint64& number)
 {
-    // What the import replaces, put back when it does not land whole.
-    const std::string key = U8(dev);
-    Json::Value node;
-    bool hadNode = false;
-    {
-        IEKeySetting::TreeGuard guard(IEKeySetting::TreeMutex());
-        hadNode = IEKeySetting::Root().isObject() && IEKeySetting::Root().isMember(key);
-        if (hadNode)
-            node = IEKeySetting::Root()[key];
-    }
-    const Json::Value keyboards = ZVKeyboardMng::GetDevVKListJson(dev);
-    if (!IEKeySetting::LoadDevEKeyCfg(dev, path))
+    QByteArray text;
+    MemoryOwner::Run([&] {
+        number = hold.Take();
+        text = ZVKeyboardMng::TextWith(dev, list ? *list : ZVKeyboardMng::GetDevVKListJson(dev));
+    });
+    return text;
+}
+
+// An import's work on the files, on the store's thread: the backup read and
+// checked, then the settings file (the backup's node in place of the
+// device's) and "vk.js" (its keyboards in place of the device's) landed
+// together, or neither. Memory is not touched until both landed; then the
+// tree's and the keyboards' writer takes the node and the keyboards in one
+// step. The imported keys name keyboards by their place in "vk.js": the
+// keyboards land with them, or neither does.
+bool ImportFiles(const QString& dev, const QString& path, const std::function<void()>& taken)
+{
+    IEKeySetting::sBackup backup;
+    if (!IEKeySetting::ReadBackup(dev, path, backup))
         return false;
-    // The imported keys name keyboards by their place in "vk.js": the
-    // keyboards land with them, or neither does. A keyboards' save asked
-    // before is not written after them.
-    quint64 staged = 0;
-    const auto withKeyboards = [&staged](ZUserFile::Staged& files) { return ZVKeyboardMng::Stage(files, &staged); };
-    if (IEKeySetting::Save(withKeyboards)) {
-        ZVKeyboardMng::StagedLanded(staged);
-        return true;
-    }
+    const QString keyboardsFile = ZVKeyboardMng::FilePath();
+    bool landed = false;
     {
-        IEKeySetting::TreeGuard guard(IEKeySetting::TreeMutex());
-        if (hadNode)
-            IEKeySetting::Root()[key] = node;
-        else if (IEKeySetting::Root().isObject())
-            IEKeySetting::Root().removeMember(key);
-    }
-    ZVKeyboardMng::ResetDevVKeyboard(dev, keyboards);
-    // A landing cut short after its first file is finished now: both
-    // files then get back what they held.
-    if (ZUserFile::FinishLandings(IEKeySetting::SettingsFilePath())) {
-        if (IEKeySetting::Save(withKeyboards)) {
-            ZVKeyboardMng::StagedLanded(staged);
-        } else {
-            g_Log.WriteLog(QStringLiteral("The import of %1 could not be undone in the files").arg(path));
-            ZUserFile::TellNotWritten(IEKeySetting::SettingsFilePath(),
-                                      QStringLiteral("the settings before the import could not be written back"));
+        // No other write of "vk.js" from its text made here to its landing.
+        LatestText::Hold hold(keyboardsFile);
+        quint64 number = 0;
+        const QByteArray keyboards =
+            KeyboardsText(hold, dev, backup.hasKeyboards ? &backup.keyboards : nullptr, number);
+        const auto alongside = [&keyboards](ZUserFile::Staged& files) {
+            return ZVKeyboardMng::StageText(files, keyboards);
+        };
+        landed = IEKeySetting::Save(alongside, &backup.node);
+        if (landed) {
+            MemoryOwner::Run([&] {
+                IEKeySetting::TakeBackup(backup);
+                if (backup.hasKeyboards)
+                    ZVKeyboardMng::ResetDevVKeyboard(dev, backup.keyboards);
+                taken();
+            });
+            hold.Landed(number);
+        } else if (ZUserFile::FinishLandings(IEKeySetting::SettingsFilePath())) {
+            // A landing cut short after its first file was finished: both
+            // files get back what memory holds.
+            const QByteArray before = KeyboardsText(hold, dev, nullptr, number);
+            const auto withBefore = [&before](ZUserFile::Staged& files) {
+                return ZVKeyboardMng::StageText(files, before);
+            };
+            if (IEKeySetting::Save(withBefore)) {
+                hold.Landed(number);
+            } else {
+                g_Log.WriteLog(QStringLiteral("The import of %1 could not be undone in the files").arg(path));
+                ZUserFile::TellNotWritten(IEKeySetting::SettingsFilePath(),
+                                          QStringLiteral("the settings before the import could not be written back"));
+            }
         }
     }
-    return false;
+    // A keyboard edited while the import landed asked a text without the
+    // imported keyboards: the newest text is asked again of what memory
+    // holds now.
+    if (landed)
+        MemoryOwner::Run([keyboardsFile] {
+            if (LatestText::Waits(keyboardsFile))
+                ZVKeyboardMng::SaveChange();
+        });
+    return landed;
 }
 
 } // namespace
@@ -509,14 +527,6 @@ void DevInterface::Imported(const QString& dev)
     Announce(ZMsg::VKeyboardChanged);
 }
 
-bool DevInterface::LoadConfig(const QString& dev, QString path)
-{
-    if (dev.isEmpty() || !ImportFiles(dev, path))
-        return false;
-    Imported(dev);
-    return true;
-}
-
 void DevInterface::LoadConfig(const QString& dev, QString path, std::function<void(bool loaded)> done)
 {
     if (dev.isEmpty()) {
@@ -524,37 +534,8 @@ void DevInterface::LoadConfig(const QString& dev, QString path, std::function<vo
             done(false);
         return;
     }
-    OnStoreThread(Instance(), [dev, path] { return ImportFiles(dev, path); }, [dev, done](bool loaded) {
-        if (loaded)
-            Imported(dev);
-        if (done)
-            done(loaded);
-    });
-}
-
-bool DevInterface::ResetDefaultConfig()
-{
-    const QByteArray factory = FactoryEntry(QStringLiteral("EKeySetting.dt"));
-    Json::Value parsed;
-    if (!ZGlobal::JsonFromMemory(factory, parsed, 1) || !parsed.isObject())
-        return false;
-    {
-        // The driver may read the file at any time: replace it whole, and
-        // keep this process's saves out while the file changes (the store's
-        // lock before the tree's, as a save takes them).
-        const QString path = IEKeySetting::SettingsFilePath();
-        ZAutomLock store(&IEKeySetting::StoreLock(), 5000);
-        if (!store.Held()) {
-            g_Log.WriteLog(QStringLiteral("Not reset, the settings store's lock cannot be had: %1").arg(path));
-            return false;
-        }
-        IEKeySetting::TreeGuard guard(IEKeySetting::TreeMutex());
-        if (!ZUserFile::MayReplace(path) || !IEKeySetting::WriteBytesAtomic(factory, path))
-            return false;
-    }
-    IEKeySetting::LoadConfig();
-    Announce();
-    return true;
+    OnStoreThread(Instance(), [dev, path] { return ImportFiles(dev, path, [dev] { Imported(dev); }); },
+                  std::move(done));
 }
 
 bool DevInterface::ResetCurDevEKeyCfg() { return ResetDevEKeyCfg(m_TabletInfo.sDevType); }

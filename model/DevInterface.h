@@ -122,23 +122,16 @@ public:
     // thread (StoreSaver::Reload); `then` runs here once the tree took it
     // (false: a file that cannot be read left the settings in use).
     static void ReloadConfig(std::function<void(bool taken)> then = {});
-    // The backup of the device of configuration name `dev` (the current
-    // device's when none is named) with its virtual keyboards.
-    static bool ConfigSaveAs(QString path);
-    static bool ConfigSaveAs(const QString& dev, QString path);
-    // The same off this thread (StoreSaver::Run), after the saves asked
-    // before it: `done` runs here with the result once the file landed.
+    // The backup of the device of configuration name `dev` with its virtual
+    // keyboards, written off this thread (StoreSaver::Run) after the saves
+    // asked before it: `done` runs here with the result once the file landed.
     static void ConfigSaveAs(const QString& dev, QString path, std::function<void(bool saved)> done);
-    // Restores such a backup and saves the settings and the keyboards; false,
-    // with nothing changed, when it could not be read or both files could
-    // not be saved.
-    static bool LoadConfig(QString path);
-    static bool LoadConfig(const QString& dev, QString path);
-    // The same off this thread (StoreSaver::Run): `done` runs here with the
-    // result once both files landed, or neither did.
+    // Restores such a backup: read and landed off this thread (StoreSaver::
+    // Run), both files together or neither, then taken here in one step, the
+    // device's node and keyboards together; `done` runs here with the result.
+    // Nothing changes, in memory or in the files, when it could not be read
+    // or did not land.
     static void LoadConfig(const QString& dev, QString path, std::function<void(bool loaded)> done);
-    // Replaces the whole settings file by the factory file.
-    static bool ResetDefaultConfig();
     // A device's factory settings and virtual keyboards (the current one's
     // when none is named).
     static bool ResetCurDevEKeyCfg();
@@ -155,7 +148,7 @@ public:
     static void EndCalibrate();              // 7
 
 private:
-    // What follows an import that landed, on this thread.
+    // What follows an import, in the step that takes it into memory.
     static void Imported(const QString& dev);
 
     static ZVirtualDevice* m_pDevInterface;

@@ -4,6 +4,7 @@
 #include "common/files/ZUserFile.h"
 #include "settings/store/IEKeySetting.h"
 #include "settings/store/LatestText.h"
+#include "settings/store/MemoryOwner.h"
 #include "settings/store/StoreSaver.h"
 
 #include <QFileInfo>
@@ -27,6 +28,7 @@ bool WriteText(const QString& path, const QByteArray& text)
 
 bool Load(const QString& path, Json::Value& value)
 {
+    MemoryOwner::NoteChange("a program file read into memory");
     const IEKeySetting::FileWork work(QFileInfo(path).fileName(), "read");
     ZUserFile::sRead read = ZUserFile::Read(path);
     switch (read.state) {
@@ -55,6 +57,7 @@ bool Save(const QString& path, const Json::Value& value)
 
 void SaveChange(const QString& path, const Json::Value& value)
 {
+    MemoryOwner::NoteChange("a change of a program file's values");
     // The text of now; a write that does not land waits for the next.
     LatestText::Ask(path, QByteArray::fromStdString(ZJson::IndentedText(value)), &WriteText);
     StoreSaver::RunOffKept([path] { LatestText::Write(path); });

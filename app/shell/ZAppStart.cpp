@@ -58,11 +58,10 @@ const char* const kDriverBundleId = "com.pellan.pellandriver";
 constexpr int kSaverFinishMs = 15000;
 
 // A read of the user's files at start-up, on the store's own thread: the
-// window's thread waits for it.
+// window's thread waits for it, the store's takes what it read meanwhile.
 void ReadOffThisThread(std::function<void()> read)
 {
-    StoreSaver::Run(std::move(read));
-    StoreSaver::WaitIdle(-1);
+    StoreSaver::RunAndWait(std::move(read));
 }
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include "common/base/ZUtf8.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -155,6 +156,63 @@ bool AppendCompact(const Json::Value& value, std::string& out, const std::functi
     Asking asking{goOn};
     Append(value, out, -1, &asking);
     return !asking.stopped;
+}
+
+namespace {
+
+// Members ordered as an object of jsoncpp orders them: by their bytes, a
+// shorter name before a longer one it begins.
+bool NameBefore(const char* a, size_t aLength, const char* b, size_t bLength)
+{
+    const int order = memcmp(a, b, std::min(aLength, bLength));
+    return order != 0 ? order < 0 : aLength < bLength;
+}
+
+} // namespace
+
+bool AppendCompact(const Json::Value& value, const Json::Value& replacing, std::string& out,
+                   const std::function<bool()>& goOn)
+{
+    if (value.type() != Json::objectValue || replacing.type() != Json::objectValue || replacing.empty())
+        return AppendCompact(value, out, goOn);
+    Asking asking{goOn};
+    out += '{';
+    bool first = true;
+    const auto member = [&](Json::ValueConstIterator it) {
+        if (!first)
+            out += ',';
+        first = false;
+        AppendName(it, out);
+        out += ':';
+        Append(*it, out, -1, &asking);
+    };
+    auto mine = value.begin();
+    auto theirs = replacing.begin();
+    while ((mine != value.end() || theirs != replacing.end()) && !asking.stopped) {
+        if (asking.Stop())
+            break;
+        if (theirs == replacing.end()) {
+            member(mine++);
+            continue;
+        }
+        const char* theirEnd = nullptr;
+        const char* theirName = theirs.memberName(&theirEnd);
+        if (mine != value.end()) {
+            const char* myEnd = nullptr;
+            const char* myName = mine.memberName(&myEnd);
+            if (NameBefore(myName, size_t(myEnd - myName), theirName, size_t(theirEnd - theirName))) {
+                member(mine++);
+                continue;
+            }
+            if (!NameBefore(theirName, size_t(theirEnd - theirName), myName, size_t(myEnd - myName)))
+                ++mine;   // the same name: written as the replacing one
+        }
+        member(theirs++);
+    }
+    if (asking.stopped)
+        return false;
+    out += '}';
+    return true;
 }
 
 std::string CompactText(const Json::Value& value)

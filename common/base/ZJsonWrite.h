@@ -24,6 +24,11 @@ std::string CompactText(const Json::Value& value);
 // The same, asking `goOn` every few hundred values whether to go on; false
 // (`out` then holds a part) when it said no.
 bool AppendCompact(const Json::Value& value, std::string& out, const std::function<bool()>& goOn);
+// The text of the object `value` with the members of the object `replacing`
+// in place of its own of the same names, or added where the object would
+// hold them: the text of `value` changed so, without changing it.
+bool AppendCompact(const Json::Value& value, const Json::Value& replacing, std::string& out,
+                   const std::function<bool()>& goOn);
 
 void AppendIndented(const Json::Value& value, std::string& out);
 std::string IndentedText(const Json::Value& value);

@@ -16,6 +16,7 @@
 #include "settings/store/EKApps.h"
 #include "settings/store/EKGroups.h"
 #include "settings/store/EKTree.h"
+#include "settings/store/MemoryOwner.h"
 #include "settings/store/StoreSaver.h"
 
 #include <QFileInfo>
@@ -130,6 +131,7 @@ bool Same(const Json::Value& a, const Json::Value& b)
 // dropped a group it had met).
 void CarryDriverMembers(Json::Value& tree, const MetMembers& met, Json::Value& file)
 {
+    MemoryOwner::NoteChange("what the driver wrote, taken into the tree");
     using Place = DriverMembers::sPlace;
     std::map<std::string, Json::Value*> nodes;
     DriverMembers::ForEachNode(tree, [&](const std::string& key, Json::Value& node) { nodes.emplace(key, &node); });
@@ -229,6 +231,11 @@ void IEKeySetting::KeepFileOff(std::thread::id thread)
     if (thread != std::thread::id())
         ZUserFile::SetWatch(&NoteUserFileWork);
     g_keptThread = thread;
+    // The thread kept off the files is the one that changes the memory.
+    if (thread == std::this_thread::get_id())
+        MemoryOwner::SetOwnerThisThread();
+    else
+        MemoryOwner::SetNoOwner();
 }
 
 int IEKeySetting::FileWorkOnKeptThread() { return g_keptThreadFileWork.load(); }
@@ -246,6 +253,7 @@ IEKeySetting::FileWork::~FileWork() { --t_fileWorkDepth; }
 
 void IEKeySetting::NoteUnsaved()
 {
+    MemoryOwner::NoteChange("a change of the settings tree");
     TreeGuard guard(TreeMutex());
     S().unsaved = true;
 }
@@ -253,6 +261,7 @@ void IEKeySetting::NoteUnsaved()
 void IEKeySetting::SaveChange(std::function<void(bool saved)> done)
 {
     if (!OnKeptThread()) {
+        MemoryOwner::NoteChange("a change of the settings tree");
         const bool saved = Save();
         if (done)
             done(saved);
@@ -361,6 +370,7 @@ ZUserFile::sRead ReadSettingsFile(const QString& path, const QByteArray& known =
 // aside first.
 void TakeSettingsFile(IEKeySetting::TreeGuard&, ZUserFile::sRead& read)
 {
+    MemoryOwner::NoteChange("the settings file's text taken into the tree");
     State& s = S();
     s.root.swap(read.value);
     s.metText = read.comments ? QByteArray() : read.text;
@@ -401,6 +411,7 @@ bool IEKeySetting::LoadConfig()
     Json::Value defaults;
     TreeGuard guard(TreeMutex());
     if (ZGlobal::JsonObjectFromMemory(factory, defaults, 1)) {
+        MemoryOwner::NoteChange("the factory settings taken into the tree");
         S().root.swap(defaults);
         S().metText.clear();
         ++S().meetings;
@@ -445,6 +456,7 @@ void TakeReloadedText(IEKeySetting::TreeGuard& guard, ZUserFile::sRead& read, Me
         TakeSettingsFile(guard, read);
         return;
     }
+    MemoryOwner::NoteChange("a reload taken into the tree");
     s.root.swap(read.value);
     s.metText = read.comments ? QByteArray() : read.text;
     s.metMembers.swap(*members);
@@ -531,6 +543,7 @@ bool IEKeySetting::LoadConfig(QString path)
     if (read.state != ZUserFile::State::Whole)
         return false;
     TreeGuard guard(TreeMutex());
+    MemoryOwner::NoteChange("a file's text taken into the tree");
     // Another file's text is no meeting with the settings file.
     if (path == SettingsFilePath()) {
         TakeSettingsFile(guard, read);
@@ -609,12 +622,27 @@ std::function<void()> g_onTextBegun;   // tests'
 
 enum class Made { Text, Unchanged, Again };
 
+// The driver's members of a text written with the top members of
+// `replacing` in place of the tree's.
+void ReplaceDriverMembers(MetMembers& members, Json::Value& replacing)
+{
+    for (const std::string& top : replacing.getMemberNames()) {
+        const std::string below = top + '\x1f';
+        for (auto it = members.lower_bound(below); it != members.end() && it->first.compare(0, below.size(), below) == 0;)
+            it = members.erase(it);
+    }
+    MetMembers theirs = DriverMembersOf(replacing);
+    for (auto& member : theirs)
+        members[member.first] = std::move(member.second);
+}
+
 // The file's text of the tree and, unless it is `met` (which the file holds
 // when `known`), the driver's members in it, made while the tree is held. A
 // thread that waits for the tree meanwhile (the window's) is let in, and the
 // text is made again of what it left. Again: a reload was taken in
 // meanwhile, so the file is to be met again.
-Made MakeText(State& s, const QByteArray& met, std::string& written, MetMembers& members, bool known)
+Made MakeText(State& s, const QByteArray& met, std::string& written, MetMembers& members, Json::Value* replacing,
+              bool known)
 {
     TreeLock& tree = IEKeySetting::TreeMutex();
     qint64 since = -1;   // the first time a thread was let in, on the program's clock
@@ -635,13 +663,16 @@ Made MakeText(State& s, const QByteArray& met, std::string& written, MetMembers&
         // Room for about the text written last, which the tree seldom
         // outgrows: the text is not moved while it grows.
         written.reserve(size_t(met.size()) + size_t(met.size()) / 8 + 4096);
-        bool whole = IEKeySetting::AppendFileText(s.root, written, goOn);
+        bool whole = replacing ? ZJson::AppendCompact(s.root, *replacing, written, goOn)
+                               : IEKeySetting::AppendFileText(s.root, written, goOn);
         if (whole) {
             written.push_back('\0');
             if (known && met.size() == int(written.size()) && memcmp(met.constData(), written.data(), written.size()) == 0)
                 return Made::Unchanged;
             whole = DriverMembersOf(s.root, members, goOn);
         }
+        if (whole && replacing)
+            ReplaceDriverMembers(members, *replacing);
         if (whole)
             return Made::Text;
         if (s.meetings != meetings)
@@ -658,7 +689,7 @@ bool IEKeySetting::Save()
     return Save(std::function<bool(ZUserFile::Staged&)>());
 }
 
-bool IEKeySetting::Save(const std::function<bool(ZUserFile::Staged&)>& alongside)
+bool IEKeySetting::Save(const std::function<bool(ZUserFile::Staged&)>& alongside, Json::Value* replace)
 {
     const FileWork work(QLatin1String(kFileName), "save");
     State& s = S();
@@ -691,6 +722,22 @@ bool IEKeySetting::Save(const std::function<bool(ZUserFile::Staged&)>& alongside
             ++s.saving;
         }
         const bool may = ZUserFile::MayReplace(path, {}, &now, met, ZUserFile::Judging::Change);
+        // What another program changed since the tree met the file is read
+        // by that change alone, when the file reads whole that way.
+        if (may && !now.known && !now.changeOnly
+            && (now.state == ZUserFile::State::Whole || now.state == ZUserFile::State::Damaged))
+            ++g_settingsFileParses;
+        // What the driver wrote is taken into the tree by the tree's one
+        // writer, the tree not held here meanwhile.
+        if (may && now.state == ZUserFile::State::Whole && !now.known) {
+            Json::Value file = now.changeOnly ? FileAsChanged(met, now) : Json::Value();
+            Json::Value& inFile = now.changeOnly ? file : now.value;
+            MemoryOwner::Run([&] {
+                TreeGuard guard(TreeMutex());
+                if (s.meetings == meetings)
+                    CarryDriverMembers(s.root, s.metMembers, inFile);
+            });
+        }
         TreeGuard guard(TreeMutex());
         // A reload was taken in meanwhile: the file is met again.
         if (may && s.meetings != meetings) {
@@ -703,16 +750,7 @@ bool IEKeySetting::Save(const std::function<bool(ZUserFile::Staged&)>& alongside
             line = QStringLiteral("Settings not saved: %1 may not be written over").arg(path);
             break;
         }
-        // What another program changed since the tree met the file is read
-        // by that change alone, when the file reads whole that way.
-        if (!now.known && !now.changeOnly
-            && (now.state == ZUserFile::State::Whole || now.state == ZUserFile::State::Damaged))
-            ++g_settingsFileParses;
-        if (now.state == ZUserFile::State::Whole && !now.known) {
-            Json::Value file = now.changeOnly ? FileAsChanged(met, now) : Json::Value();
-            CarryDriverMembers(s.root, s.metMembers, now.changeOnly ? file : now.value);
-        }
-        const Made made = MakeText(s, met, written, members, !alongside && now.known);
+        const Made made = MakeText(s, met, written, members, replace, !alongside && now.known);
         // A reload was taken in while the text was made: the file is met again.
         if (made == Made::Again) {
             --s.saving;

@@ -81,7 +81,10 @@ public:
     // other files of a change of both on the same ZUserFile::Staged, and
     // they all land together (also after a crash midway) or, when it gives
     // false or one cannot be staged, none does.
-    static bool Save(const std::function<bool(ZUserFile::Staged&)>& alongside);
+    // With `replace`, an object of top members (a device's node of an
+    // import), those are written in place of the tree's of the same names,
+    // the tree left as it is: its writer takes them once they landed.
+    static bool Save(const std::function<bool(ZUserFile::Staged&)>& alongside, Json::Value* replace = nullptr);
     // The save of a change just made, which the store's operations that save
     // call: on the kept thread (KeepFileOff) asked of StoreSaver, `done`
     // running there once it ended; on any other made at once (Save).
@@ -94,7 +97,8 @@ public:
     // (FileWorkOnKeptThread), which the widget tests check: the store's, every
     // read and write of a user file (ZUserFile: "vk.js", "Setting.json",
     // "pen.json", exports and backups too) and every wait for the store's
-    // lock.
+    // lock. Given from that thread itself, it is also the one writer of the
+    // settings in memory (MemoryOwner).
     static void KeepFileOff(std::thread::id thread);
     static int FileWorkOnKeptThread();
     // Whether this thread is the kept one.
@@ -239,13 +243,25 @@ public:
 
     // Writes the whole tree to `path` (settings file format, atomically).
     static bool SaveAs(QString path);
-    // Writes the backup of one device with its virtual keyboards; false when
-    // the device is absent (no file) or the write failed.
-    static bool SaveDevEKeyCfg(QString dev, QString path);
-    // Restores a backup of device `dev` under that name; false, with nothing
-    // changed, for another device's or a malformed backup (one read strictly,
-    // whose keyboards would not all be written back whole). Does not save.
-    static bool LoadDevEKeyCfg(QString dev, QString path);
+    // Writes the backup of one device with its virtual keyboards (their
+    // list as the keyboards' writer handed it); false when the device is
+    // absent (no file) or the write failed.
+    static bool SaveDevEKeyCfg(QString dev, QString path, const Json::Value& keyboards);
+    // A backup of device `dev` read and checked, memory untouched (the
+    // store's thread reads it, the tree's writer takes it).
+    struct sBackup {
+        QString dev;
+        Json::Value node;        // one member: the device's node under its own name
+        Json::Value keyboards;   // "VKList", when the backup has it
+        bool hasKeyboards = false;
+    };
+    // False for another device's or a malformed backup (one read strictly,
+    // whose keyboards would not all be written back whole), or a tree that
+    // holds no devices.
+    static bool ReadBackup(QString dev, QString path, sBackup& backup);
+    // Makes the backup's node the device's node (the node is moved out);
+    // does not save.
+    static bool TakeBackup(sBackup& backup);
     // Makes `node` the device's node; does not save.
     static bool ResetDevEKeyCfg(QString dev, Json::Value& node);
 

@@ -5,6 +5,7 @@
 #include "common/base/ZJsonRead.h"
 #include "common/sys/ZGlobal.h"
 #include "settings/store/EKTree.h"
+#include "settings/store/MemoryOwner.h"
 #include "settings/vkeyboard/ZVKeyboardMng.h"
 
 #include <QFileInfo>
@@ -20,7 +21,7 @@ bool IEKeySetting::SaveAs(QString path)
     return WriteSettingsText(text, path);
 }
 
-bool IEKeySetting::SaveDevEKeyCfg(QString dev, QString path)
+bool IEKeySetting::SaveDevEKeyCfg(QString dev, QString path, const Json::Value& keyboards)
 {
     Json::Value backup(Json::objectValue);
     {
@@ -31,45 +32,58 @@ bool IEKeySetting::SaveDevEKeyCfg(QString dev, QString path)
         backup["EKeyCfg"] = Root()[key];
         backup["RDCode"] = key;
     }
-    backup["VKList"] = ZVKeyboardMng::GetDevVKListJson(dev);
+    backup["VKList"] = keyboards;
     return WriteSettingsFile(backup, path);
 }
 
-bool IEKeySetting::LoadDevEKeyCfg(QString dev, QString path)
+bool IEKeySetting::ReadBackup(QString dev, QString path, sBackup& backup)
 {
-    Json::Value backup;
+    Json::Value read;
     {
         const FileWork work(QFileInfo(path).fileName(), "read");
-        if (!ZGlobal::JsonObjectFromFile(path, backup, 1))
+        if (!ZGlobal::JsonObjectFromFile(path, read, 1))
             return false;
     }
-    const Json::Value& code = ZJson::Member(backup, "RDCode");
-    const Json::Value& node = ZJson::Member(backup, "EKeyCfg");
+    const Json::Value& code = ZJson::Member(read, "RDCode");
+    Json::Value& node = read["EKeyCfg"];
     if (!code.isString() || !node.isObject())
         return false;
-    const bool hasKeyboards = backup.isMember("VKList");
-    const Json::Value& keyboards = backup["VKList"];
-    if (!ZVKList::Fits(keyboards))
+    backup.hasKeyboards = read.isMember("VKList");
+    if (!ZVKList::Fits(ZJson::Member(read, "VKList")))
         return false;   // keyboards a save would cut
     if (QString::fromUtf8(code.asCString()).trimmed().compare(dev.trimmed(), Qt::CaseInsensitive) != 0)
         return false; // another device's backup
-
     {
+        // A root that is no object holds no devices.
         TreeGuard guard(TreeMutex());
-        // Under the device's own name, whatever the case of the file's code.
-        Json::Value* slot = EKTree::At(&Root(), EKTree::Utf8(dev));
-        if (!slot)
+        if (!Root().isObject() && !Root().isNull())
             return false;
-        *slot = node;
-        NoteUnsaved();
     }
-    if (hasKeyboards)
-        ZVKeyboardMng::ResetDevVKeyboard(dev, keyboards);
+    backup.dev = dev;
+    // Under the device's own name, whatever the case of the file's code.
+    backup.node = Json::Value(Json::objectValue);
+    backup.node[EKTree::Utf8(dev)].swap(node);
+    if (backup.hasKeyboards)
+        backup.keyboards.swap(read["VKList"]);
+    return true;
+}
+
+bool IEKeySetting::TakeBackup(sBackup& backup)
+{
+    TreeGuard guard(TreeMutex());
+    const std::string key = EKTree::Utf8(backup.dev);
+    Json::Value* slot = EKTree::At(&Root(), key);
+    if (!slot || !backup.node.isMember(key))
+        return false;
+    MemoryOwner::NoteChange("an import taken into the tree");
+    slot->swap(backup.node[key]);
+    backup.node = Json::Value();
     return true;
 }
 
 bool IEKeySetting::ResetDevEKeyCfg(QString dev, Json::Value& node)
 {
+    MemoryOwner::NoteChange("a device's node reset");
     TreeGuard guard(TreeMutex());
     Json::Value* slot = EKTree::At(&Root(), EKTree::Utf8(dev));
     if (!slot)

@@ -107,18 +107,38 @@ bool Waits(const QString& path)
     return it != t.files.end() && it->second.asked > it->second.landed;
 }
 
-quint64 Take()
+namespace {
+
+std::shared_ptr<std::mutex> WritingOf(const QString& path)
+{
+    sLatestTexts& t = LatestTexts();
+    std::lock_guard<std::mutex> guard(t.lock);
+    return t.files[path].writing;
+}
+
+} // namespace
+
+Hold::Hold(const QString& path)
+    : m_path(path)
+    , m_writing(WritingOf(path))
+{
+    m_writing->lock();
+}
+
+Hold::~Hold() { m_writing->unlock(); }
+
+quint64 Hold::Take()
 {
     sLatestTexts& t = LatestTexts();
     std::lock_guard<std::mutex> guard(t.lock);
     return ++t.numbers;
 }
 
-void Landed(const QString& path, quint64 number)
+void Hold::Landed(quint64 number)
 {
     sLatestTexts& t = LatestTexts();
     std::lock_guard<std::mutex> guard(t.lock);
-    LandedUpTo(t.files[path], number);
+    LandedUpTo(t.files[m_path], number);
 }
 
 } // namespace LatestText

@@ -9,6 +9,8 @@
 #include <QByteArray>
 #include <QString>
 #include <functional>
+#include <memory>
+#include <mutex>
 
 namespace LatestText {
 
@@ -28,10 +30,26 @@ void WriteAllAtTheEnd();
 // Whether a text of `path` waits to be written.
 bool Waits(const QString& path);
 
-// A text of `path` that lands by another road (staged with another file):
-// its number, taken when the text is, then Landed once it landed. The texts
-// of `path` asked before it are not written after it.
-quint64 Take();
-void Landed(const QString& path, quint64 number);
+// A text of `path` that lands by another road (staged with another file).
+// While a Hold lives no other write of the file runs, so what lands between
+// making such a text and its landing is that text alone: make the text
+// (taking its number) and land it while holding it, then call Landed. The
+// texts asked before the number are not written after it; those asked
+// since are.
+class Hold {
+public:
+    explicit Hold(const QString& path);
+    ~Hold();
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+
+    // The number of a text made now (on any thread).
+    quint64 Take();
+    void Landed(quint64 number);
+
+private:
+    QString m_path;
+    std::shared_ptr<std::mutex> m_writing;
+};
 
 } // namespace LatestText

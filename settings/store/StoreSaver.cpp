@@ -3,6 +3,7 @@
 #include "common/bus/ZWorker.h"
 #include "common/res/ZLogFile.h"
 #include "settings/store/IEKeySetting.h"
+#include "settings/store/MemoryOwner.h"
 
 #include <QMetaObject>
 #include <QObject>
@@ -55,7 +56,12 @@ public:
         return false;
     }
 
-    bool WaitIdle(int limitMs) { return m_worker.WaitIdle(limitMs); }
+    bool WaitIdle(int limitMs)
+    {
+        // The window's thread waits: the store's acts for it meanwhile.
+        const MemoryOwner::Parked parked;
+        return m_worker.WaitIdle(limitMs);
+    }
 
     bool Saving()
     {
@@ -66,6 +72,7 @@ public:
     void Finish(int limitMs)
     {
         m_ending = true;
+        const MemoryOwner::Parked parked;
         m_worker.Finish(limitMs);
     }
 
@@ -121,6 +128,15 @@ void StoreSaver::Request(std::function<void(bool saved)> done) { Saver::Instance
 void StoreSaver::AfterSaves(std::function<void()> then) { Saver::Instance().AfterSaves(std::move(then)); }
 
 bool StoreSaver::Run(std::function<void()> work) { return Saver::Instance().Run(std::move(work)); }
+
+bool StoreSaver::RunAndWait(std::function<void()> work)
+{
+    const MemoryOwner::Parked parked;
+    if (!Run(std::move(work)))
+        return false;
+    WaitIdle(-1);
+    return true;
+}
 
 bool StoreSaver::RunOffKept(std::function<void()> work)
 {

@@ -26,6 +26,11 @@ public:
     // Runs `work` on the saver's thread after the saves asked before it;
     // false (not run) once the program is ending.
     static bool Run(std::function<void()> work);
+    // Runs `work` on the saver's thread after the work asked before it and
+    // waits for it: meanwhile that thread acts for the caller, which may be
+    // the one writer of the settings in memory (MemoryOwner::Parked), from
+    // the moment it is asked. False when it was not run.
+    static bool RunAndWait(std::function<void()> work);
     // The file work of a change just made: on the thread kept off the files
     // (IEKeySetting::KeepFileOff) asked of the saver's thread as Run does,
     // on any other run at once. False when it was not run.

@@ -10,6 +10,7 @@
 #include "common/text/ZTextConvert.h"
 #include "settings/store/IEKeySetting.h"
 #include "settings/store/LatestText.h"
+#include "settings/store/MemoryOwner.h"
 #include "settings/store/StoreSaver.h"
 
 #include <QFileInfo>
@@ -61,7 +62,7 @@ QByteArray Defaults()
 
 // Stages a text of the store: what the file holds that it would not write
 // stays aside first; the user is told when it may not or cannot be written.
-bool StageText(ZUserFile::Staged& staged, const QString& path, const QByteArray& text)
+bool StageKeyboardsText(ZUserFile::Staged& staged, const QString& path, const QByteArray& text)
 {
     const IEKeySetting::FileWork work(QFileInfo(path).fileName(), "write");
     if (!ZUserFile::MayReplace(path, &ListsFit))
@@ -75,7 +76,7 @@ bool StageText(ZUserFile::Staged& staged, const QString& path, const QByteArray&
 bool WriteText(const QString& path, const QByteArray& text)
 {
     ZUserFile::Staged staged;
-    if (!StageText(staged, path, text))
+    if (!StageKeyboardsText(staged, path, text))
         return false;
     if (staged.Land())
         return true;
@@ -110,6 +111,7 @@ bool ZVKeyboardMng::LoadCfg(QString path)
 
 void ZVKeyboardMng::TakeLists(const Json::Value& root)
 {
+    MemoryOwner::NoteChange("keyboards read from a file");
     Guard guard(StoreLock());
     QStringList skipped;
     for (const std::string& name : root.getMemberNames()) {
@@ -196,6 +198,7 @@ bool ZVKeyboardMng::Save()
 
 void ZVKeyboardMng::SaveChange()
 {
+    MemoryOwner::NoteChange("a change of the keyboards");
     // The text of the store now. The saver's thread writes the newest text
     // asked when it comes to it: an import that landed the keyboards with
     // its settings since is not undone by this older text.
@@ -205,21 +208,27 @@ void ZVKeyboardMng::SaveChange()
     StoreSaver::RunOffKept([path] { LatestText::Write(path); });
 }
 
-bool ZVKeyboardMng::Stage(ZUserFile::Staged& staged, quint64* number)
+QByteArray ZVKeyboardMng::TextWith(const QString& dev, const Json::Value& list)
 {
     Guard guard(StoreLock());
-    if (number)
-        *number = LatestText::Take();
-    return StageText(staged, FilePath(), Text());
+    Json::Value root(Json::objectValue);
+    for (const auto& entry : m_mapVKList)
+        root[entry.first.toUtf8().toStdString()] = entry.second->ToJson();
+    // As the list would hold it once taken (ResetDevVKeyboard).
+    ZVKList taken;
+    taken.InitWithJson(list);
+    root[dev.toUtf8().toStdString()] = taken.ToJson();
+    return QByteArray::fromStdString(ZJson::IndentedText(root));
 }
 
-void ZVKeyboardMng::StagedLanded(quint64 number)
+bool ZVKeyboardMng::StageText(ZUserFile::Staged& staged, const QByteArray& text)
 {
-    LatestText::Landed(FilePath(), number);
+    return StageKeyboardsText(staged, FilePath(), text);
 }
 
 void ZVKeyboardMng::Release()
 {
+    MemoryOwner::NoteChange("the keyboards released");
     Guard guard(StoreLock());
     for (auto& entry : m_mapVKList)
         delete entry.second;
@@ -230,8 +239,10 @@ ZVKList* ZVKeyboardMng::GetZVKList(const QString& dev)
 {
     Guard guard(StoreLock());
     ZVKList*& list = m_mapVKList[dev];
-    if (!list)
+    if (!list) {
+        MemoryOwner::NoteChange("a device's keyboards added");
         list = new ZVKList;
+    }
     return list;
 }
 
@@ -243,6 +254,7 @@ Json::Value ZVKeyboardMng::GetDevVKListJson(const QString& dev)
 
 void ZVKeyboardMng::ResetDevVKeyboard(const QString& dev, const Json::Value& list)
 {
+    MemoryOwner::NoteChange("a device's keyboards replaced");
     Guard guard(StoreLock());
     auto it = m_mapVKList.find(dev);
     if (it != m_mapVKList.end()) {
@@ -256,12 +268,14 @@ void ZVKeyboardMng::ResetDevVKeyboard(const QString& dev, const Json::Value& lis
 
 QString ZVKeyboardMng::CreateVKeyboard(const QString& dev, int layout)
 {
+    MemoryOwner::NoteChange("a keyboard added");
     Guard guard(StoreLock());
     return GetZVKList(dev)->CreateVK(layout);
 }
 
 bool ZVKeyboardMng::RemoveVKeyboard(const QString& dev, const QString& guid)
 {
+    MemoryOwner::NoteChange("a keyboard removed");
     Guard guard(StoreLock());
     return GetZVKList(dev)->RemoveVK(guid);
 }

@@ -1,10 +1,10 @@
 // Process-wide store of every device's on-screen keyboards, keyed by the
 // device's RD code, kept in "vk.js" of the data folder.
 //
-// Every operation holds the store's lock, so the settings model may export
-// and import a device's keyboards from its worker threads. Keyboard and list
-// pointers handed out are for the main thread: they stay valid until that
-// keyboard is removed, its device's list is replaced or the store released.
+// The keyboards change only on the window's thread (MemoryOwner), which
+// alone holds the keyboard and list pointers handed out: they stay valid
+// until that thread removes the keyboard, replaces its device's list or
+// releases the store. Other threads get texts made on that thread.
 #pragma once
 
 #include "settings/vkeyboard/ZVKeyboard.h"
@@ -42,13 +42,13 @@ public:
     // the newest text asked is written, never one older than a text that
     // landed (LatestText). The user is told when it is not written.
     static void SaveChange();
-    // The store's text now staged on `staged`, to land with other files (the
-    // settings file of an import): false, with the user told, when it may not
-    // or cannot be written. `number`, when given, gets the text's number for
-    // StagedLanded, called once the landing succeeded: the texts asked before
-    // it are then not written after it.
-    static bool Stage(ZUserFile::Staged& staged, quint64* number = nullptr);
-    static void StagedLanded(quint64 number);
+    // The store's text as it would be with the device's list replaced by
+    // `list` (the keyboards of an import), the store left as it is.
+    static QByteArray TextWith(const QString& dev, const Json::Value& list);
+    // A text of the store made already (TextWith) staged on `staged`, to land
+    // with other files: false, with the user told, when it may not or cannot
+    // be written.
+    static bool StageText(ZUserFile::Staged& staged, const QByteArray& text);
     static void Release();
 
     // The device's list; an unknown device gets an empty list registered.

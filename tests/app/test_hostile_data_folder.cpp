@@ -202,7 +202,10 @@ std::vector<Row> Rows()
              ZVKeyboardMng::ResetDevVKeyboard(Tablet(), Parse(Keyboards("new"))[Tablet().toStdString()]);
              ZUserFile::SetLandingHook([](int at) { return at != 1; });
              EXPECT_FALSE(TestHelper::AsTheTest([] {
-                 return IEKeySetting::Save([](ZUserFile::Staged& staged) { return ZVKeyboardMng::Stage(staged); });
+                 return IEKeySetting::Save([](ZUserFile::Staged& staged) {
+                     return ZVKeyboardMng::StageText(
+                         staged, ZVKeyboardMng::TextWith(Tablet(), ZVKeyboardMng::GetDevVKListJson(Tablet())));
+                 });
              }));
              ZUserFile::SetLandingHook(nullptr);
              g_Mail.PostMail(ZVirtualDevice::DriverMailName(), ZVirtualDevice::ParamMail(4, QString()));

@@ -7,6 +7,7 @@
 #include "driver/mail/DrvMailCmd.h"
 #include "settings/records/sUIAreaConfig.h"
 #include "settings/store/IEKeySetting.h"
+#include "tests/support/TakeBackup.h"
 #include "tests/driver/DriverHarness.h"
 #include "tests/support/DamagedText.h"
 #include "tests/support/TestFiles.h"
@@ -568,7 +569,7 @@ TEST_F(DriverReports, HostilePressureCurvesKeepThePressureInTheDevicesRange)
             backup["EKeyCfg"] = node;
             const QString file = QFileInfo(path).path() + "/backup.ek";
             ASSERT_TRUE(TestHelper::WriteFile(file, QByteArray::fromStdString(Json::FastWriter().write(backup))));
-            ASSERT_TRUE(IEKeySetting::LoadDevEKeyCfg("CUS31_V633", file));
+            ASSERT_TRUE(TestHelper::ReadAndTakeBackup("CUS31_V633", file));
             ASSERT_TRUE(IEKeySetting::Save());
             Json::Value param(Json::objectValue);
             param["EKeyCfgFilePath"] = path.toStdString();

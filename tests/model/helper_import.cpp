@@ -4,6 +4,7 @@
 #include "model/DevInterface.h"
 #include "settings/store/IEKeySetting.h"
 #include "settings/vkeyboard/ZVKeyboardMng.h"
+#include "tests/model/ImportNow.h"
 #include "tests/support/TestHelper.h"
 
 #include <QDir>
@@ -66,7 +67,7 @@ PELLAN_HELPER_COMMAND(import_loop)
     }
     TestHelper::Say(QStringLiteral("READY"));
     for (int n = 0;; ++n) {
-        if (!DevInterface::LoadConfig(args[2], backups[n % backups.size()])) {
+        if (!TestHelper::ImportNow(args[2], backups[n % backups.size()])) {
             TestHelper::Say(QStringLiteral("FAILED"));
             return 4;
         }
@@ -98,7 +99,7 @@ PELLAN_HELPER_COMMAND(import_kills)
             // The application as this process started it just now.
             ::close(told[0]);
             for (int n = 0;; ++n) {
-                const char done = DevInterface::LoadConfig(dev, backups[n % backups.size()]) ? 'x' : 'F';
+                const char done = TestHelper::ImportNow(dev, backups[n % backups.size()]) ? 'x' : 'F';
                 if (::write(told[1], &done, 1) != 1)
                     ::_exit(1);
             }
@@ -121,7 +122,9 @@ PELLAN_HELPER_COMMAND(import_kills)
         TestHelper::Say(QStringLiteral("FOUND ") + Found(dev));
     }
     const bool saved =
-        IEKeySetting::Save([](ZUserFile::Staged& staged) { return ZVKeyboardMng::Stage(staged); });
+        IEKeySetting::Save([&dev](ZUserFile::Staged& staged) {
+            return ZVKeyboardMng::StageText(staged, ZVKeyboardMng::TextWith(dev, ZVKeyboardMng::GetDevVKListJson(dev)));
+        });
     TestHelper::Say(QStringLiteral("FILES ") + (saved ? QDir(args[0]).entryList(QDir::Files | QDir::Hidden).join(' ')
                                                       : QStringLiteral("not saved")));
     ZVKeyboardMng::Release();

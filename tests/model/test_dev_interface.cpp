@@ -1,3 +1,4 @@
+#include "tests/model/ImportNow.h"
 #include "tests/app/ProxyFixture.h"
 
 #include "common/files/ZUserFile.h"
@@ -435,23 +436,6 @@ TEST_F(FacadeTest, CurrentDeviceIsKnownToTheSharedLibrary)
 
 class ResetTest : public FacadeTest {};
 
-TEST_F(ResetTest, WholeStoreBackToTheFactoryFile)
-{
-    IEKeySetting::Root()["CUS_A"]["TabFuncOpts"] = 99;
-    IEKeySetting::Save();
-    BusLog bus;
-    ASSERT_TRUE(DevInterface::ResetDefaultConfig());
-    Deliver();
-    QFile f(IEKeySetting::SettingsFilePath());
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), QByteArray(kFactory));
-    EXPECT_EQ(ZJson::Int(IEKeySetting::Root()["CUS_A"], "TabFuncOpts"), 1);
-    EXPECT_EQ(bus.Count(ZMsg::UIConfigChanged), 1);
-
-    WriteDataRs({{"other.txt", "x"}});
-    EXPECT_FALSE(DevInterface::ResetDefaultConfig());
-}
-
 TEST_F(ResetTest, CurrentDeviceBackToItsFactoryNode)
 {
     struct Case {
@@ -517,7 +501,7 @@ TEST_F(FacadeTest, AnImportCutShortIsUndoneInBothFiles)
         int cuts = row.cuts;
         ZUserFile::SetLandingHook([&cuts](int step) { return step != 1 || cuts-- <= 0; });
         TestHelper::NoticeCapture notices;
-        EXPECT_FALSE(DevInterface::LoadConfig("CUS_A", file));
+        EXPECT_FALSE(TestHelper::ImportNow("CUS_A", file));
         ZUserFile::SetLandingHook(nullptr);
         EXPECT_EQ(state(), "old old");
         EXPECT_EQ(!notices.told.empty() && notices.told.back().why.contains("before the import"), row.told);
@@ -528,7 +512,7 @@ TEST_F(FacadeTest, AnImportCutShortIsUndoneInBothFiles)
         ASSERT_TRUE(ZVKeyboardMng::Load());
         EXPECT_EQ(state(), "old old");
     }
-    EXPECT_TRUE(DevInterface::LoadConfig("CUS_A", file));
+    EXPECT_TRUE(TestHelper::ImportNow("CUS_A", file));
     EXPECT_EQ(state(), "imported imported");
     ZVKeyboardMng::SetDataFolder(QString());
 }

@@ -238,8 +238,11 @@ TEST_F(FilesOffTheWindow, EachFileWorkOnTheWindowsThreadCountsOnce)
         std::function<void()> work;
     } cases[] = {
         {"a save", [] { EXPECT_TRUE(IEKeySetting::Save()); }},
-        {"an export", [&] { EXPECT_TRUE(IEKeySetting::SaveDevEKeyCfg("DEV", backup)); }},
-        {"a backup read", [&] { EXPECT_TRUE(IEKeySetting::LoadDevEKeyCfg("DEV", backup)); }},
+        {"an export", [&] { EXPECT_TRUE(IEKeySetting::SaveDevEKeyCfg("DEV", backup, Json::Value())); }},
+        {"a backup read", [&] {
+             IEKeySetting::sBackup read;
+             EXPECT_TRUE(IEKeySetting::ReadBackup("DEV", backup, read));
+         }},
         {"a copy of the settings", [&] { EXPECT_TRUE(IEKeySetting::SaveAs(m_dir.path() + "/copy.dt")); }},
         {"another file written", [&] { EXPECT_TRUE(ZUserFile::Write(m_dir.path() + "/other.json", "{}")); }},
         {"another file read", [&] { EXPECT_EQ(ZUserFile::Read(m_dir.path() + "/other.json").state, ZUserFile::State::Whole); }},

@@ -1,6 +1,7 @@
 #include "tests/support/WindowThread.h"
 
 #include "settings/store/IEKeySetting.h"
+#include "settings/store/MemoryOwner.h"
 #include "settings/store/StoreSaver.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@ class KeptOffTheFile : public ::testing::EmptyTestEventListener {
     {
         IEKeySetting::KeepFileOff(std::this_thread::get_id());
         m_before = IEKeySetting::FileWorkOnKeptThread();
+        m_changesBefore = MemoryOwner::ChangesElsewhere();
     }
     void OnTestEnd(const ::testing::TestInfo&) override
     {
@@ -23,9 +25,14 @@ class KeptOffTheFile : public ::testing::EmptyTestEventListener {
         if (work > 0)
             ADD_FAILURE() << "the window's thread worked on a data file or waited for the store's lock " << work
                           << " times (the log names each)";
+        const int changes = MemoryOwner::ChangesElsewhere() - m_changesBefore;
+        if (changes > 0)
+            ADD_FAILURE() << "the settings in memory were changed off the window's thread " << changes
+                          << " times (the log names each)";
     }
 
     int m_before = 0;
+    int m_changesBefore = 0;
 };
 
 } // namespace

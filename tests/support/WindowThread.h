@@ -1,7 +1,9 @@
 // The widget tests run as the application does: the thread of their
 // widgets (this program's main thread) never reads, parses or writes a file
 // of the programs' data, nor waits for the store's lock
-// (IEKeySetting::KeepFileOff), and a test during which it did fails.
+// (IEKeySetting::KeepFileOff), and a test during which it did fails; so does
+// one during which another thread changed the settings in memory
+// (MemoryOwner).
 #pragma once
 
 namespace TestHelper {

@@ -2,17 +2,22 @@
 
 #include "pages/device/ZDevSettingPage.h"
 #include "pages/device/ZScreenCalibrateDlg.h"
+#include "pages/vkeyboard/ZVKeyBoardMngPage.h"
+#include "pages/vkeyboard/ZVKeyBoardWnd.h"
 #include "model/ZPageParts.h"
 #include "platform/PlatformFolders.h"
 #include "settings/store/StoreSaver.h"
 #include "settings/vkeyboard/ZVKeyboardMng.h"
 #include "skin/ZBoxUI.h"
 #include "skin/ZButton.h"
+#include "skin/ZEditUI.h"
 #include "skin/ZScrollBarUI.h"
 #include "skin/ZSliderUI.h"
 #include "tests/app/JsonFile.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/StoreThreadHold.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/WaitUntil.h"
 #include "tests/support/WindowThread.h"
 
 #include <QApplication>
@@ -496,6 +501,118 @@ TEST_F(DevSettingPage, AnImportThatCannotBeSavedWholeChangesNothing)
     EXPECT_EQ(Dialogs::shown.last(), "导入成功");
     EXPECT_TRUE(ReadJsonFile(settings)[dev.toStdString()].isMember("Notes"));
     EXPECT_EQ(ReadJsonFile(vk)[dev.toStdString()].size(), 1u);
+}
+
+// What the user does while an import waits behind a save and while it
+// lands, on the real pages: the keyboard page's sliders, a rename, its
+// refresh, the floating keyboard, an option of the device page, Restore
+// Defaults. The import is taken in one step on this thread: the device's
+// node and keyboards are both the backup's or both not, memory and both
+// files agree, and so does the next start.
+TEST_F(DevSettingPage, WhatTheUserDoesWhileAnImportWaitsIsKeptOrReplacedWhole)
+{
+    KeyboardsBesideTheSettings keyboards(m_data.path() + "/data");
+    const QString dev = QStringLiteral("CUS_A");
+    const std::string key = dev.toStdString();
+    ConnectDevice(dev);
+    ZVKeyboardMng::CreateVKeyboard(dev, ZVKeyboard::Layout_Rect);
+    ZVKeyboardMng::CreateVKeyboard(dev, ZVKeyboard::Layout_Ring);
+    ASSERT_TRUE(TestHelper::AsTheTest([] { return ZVKeyboardMng::Save(); }));
+    Open();
+    Dialogs::file = m_data.path() + "/mine.ek";
+    Click("ZButtonUI_ExportBackups");
+    Deliver();
+    ASSERT_EQ(Dialogs::shown.last(), "导出成功");
+    Json::Value backup = ReadJsonFile(Dialogs::file);
+    backup["EKeyCfg"]["KeyGroup"]["0"]["Name"] = "imported";
+    Json::Value imported = backup["VKList"][0];
+    imported["GUID"] = "{imported}";
+    imported["CustomName"] = "imported";
+    backup["VKList"] = Json::Value(Json::arrayValue);
+    backup["VKList"].append(imported);
+    ASSERT_TRUE(TestHelper::WriteFile(Dialogs::file, QByteArray::fromStdString(Json::FastWriter().write(backup))));
+    const Json::Value node = IEKeySetting::Root()[key];
+    const Json::Value lists = ZVKeyboardMng::GetDevVKListJson(dev);
+
+    auto* page = new ZVKeyBoardMngPage(&m_host);
+    page->show();
+    const auto slider = [page](const char* name) {
+        return page->findChild<ZSliderUI*>(QStringLiteral("ZVKeyBoardMngPage_ZSliderUI_") + name);
+    };
+    int step = 0;
+    const struct {
+        const char* what;
+        std::function<void()> act;
+        bool whileLanding;   // done again as the import lands
+    } rows[] = {
+        {"the size slider", [&] { slider("Size")->SetValue(1 + ++step % 5, true); }, true},
+        {"the transparency slider", [&] { slider("Transparency")->SetValue(10 + ++step % 40, true); }, true},
+        {"a rename",
+         [&] {
+             auto* edit = page->findChild<ZEditUI*>(QStringLiteral("ZVKeyBoardMngPage_ZEditUI_VKeyBoardName"));
+             edit->GetEdit()->setText(QStringLiteral("renamed %1").arg(++step));
+             QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+             QApplication::sendEvent(edit->GetEdit(), &out);
+         },
+         true},
+        {"the page refreshed", [&] { page->UpdateUIStatus(QString()); }, true},
+        {"the floating keyboard",
+         [&] {
+             if (ZVKeyboard* kb = ZVKeyboardMng::FindVKeyboardByIndex(dev, 0))
+                 ZVKeyBoardWnd::ShowVKeyBoard(dev, kb->GUID, true, 0);
+         },
+         true},
+        {"an option ticked",
+         [&] {
+             ZOptionUI* tilt = Find<ZOptionUI>("ZOptionUI_EnableDipAngle");
+             tilt->Selected(!tilt->IsSelected(), true);
+         },
+         true},
+        {"Restore Defaults", [&] { Click("ZButtonUI_RestoreDefault"); }, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        // The device as before the import, saved.
+        Json::Value before = node;
+        ASSERT_TRUE(IEKeySetting::ResetDevEKeyCfg(dev, before));
+        IEKeySetting::SaveChange();
+        ZVKeyboardMng::ResetDevVKeyboard(dev, lists);
+        ZVKeyboardMng::SaveChange();
+        ASSERT_TRUE(StoreSaver::WaitIdle(TestHelper::kWaitMs));
+        page->UpdateUIStatus(QString());
+        Dialogs::answer = 1;
+        const int told = Dialogs::shown.count("导入成功");
+        {
+            TestHelper::StoreThreadHold hold;
+            ASSERT_TRUE(hold.Asked());
+            Click("ZButtonUI_LoadBackups");
+            row.act();
+        }
+        ASSERT_TRUE(TestHelper::WaitUntil([&] {
+            if (row.whileLanding)
+                row.act();
+            return Dialogs::shown.count("导入成功") > told;
+        }));
+        ZVKeyBoardWnd::CloseAllWnd();
+        ASSERT_TRUE(StoreSaver::WaitIdle(TestHelper::kWaitMs));
+        Deliver();
+
+        // Both the backup's, in one step: its keys name its keyboards.
+        const Json::Value memoryNode = IEKeySetting::Root()[key];
+        const Json::Value memoryLists = ZVKeyboardMng::GetDevVKListJson(dev);
+        EXPECT_EQ(memoryNode["KeyGroup"]["0"]["Name"].asString(), "imported");
+        ASSERT_EQ(memoryLists.size(), 1u);
+        EXPECT_EQ(memoryLists[0]["GUID"].asString(), "{imported}");
+        // The files hold memory (as text: a number read back may be of
+        // another type), and the next start finds it.
+        const auto text = [](const Json::Value& v) { return Json::FastWriter().write(v); };
+        EXPECT_EQ(text(ReadJsonFile(IEKeySetting::SettingsFilePath())[key]), text(memoryNode));
+        EXPECT_EQ(text(ReadJsonFile(ZVKeyboardMng::FilePath())[key]), text(memoryLists));
+        ZVKeyboardMng::Release();
+        ASSERT_TRUE(TestHelper::AsTheTest([] { return ZVKeyboardMng::Load(); }));
+        EXPECT_EQ(text(ZVKeyboardMng::GetDevVKListJson(dev)), text(memoryLists));
+    }
+    delete page;
 }
 
 // A device's factory reset resets its keyboards in "vk.js" too: the next

@@ -1,6 +1,7 @@
 #include "tests/settings/store/StoreFixture.h"
 
 #include "settings/vkeyboard/ZVKeyboardMng.h"
+#include "tests/support/TakeBackup.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ TEST_F(StoreBackup, RoundTripWithKeyboards)
     const Json::Value keyboards = Keyboards(kDev);
     ASSERT_EQ(keyboards.size(), 2u);
 
-    ASSERT_TRUE(IEKeySetting::SaveDevEKeyCfg(kDev, BackupPath()));
+    ASSERT_TRUE(IEKeySetting::SaveDevEKeyCfg(kDev, BackupPath(), Keyboards(kDev)));
     const QByteArray bytes = ReadAll(BackupPath());
     ASSERT_TRUE(bytes.endsWith(QByteArray("}\0", 2)));
     const Json::Value backup = Parse(bytes.left(bytes.size() - 1).toStdString());
@@ -49,21 +50,21 @@ TEST_F(StoreBackup, RoundTripWithKeyboards)
     Json::Value other = Parse(R"({"Brightness": 5})");
     ASSERT_TRUE(IEKeySetting::ResetDevEKeyCfg(kDev, other));
     ZVKeyboardMng::ResetDevVKeyboard(kDev, Json::Value());
-    ASSERT_TRUE(IEKeySetting::LoadDevEKeyCfg(kDev, BackupPath()));
+    ASSERT_TRUE(TestHelper::ReadAndTakeBackup(kDev, BackupPath()));
     EXPECT_EQ(IEKeySetting::Root()["DEV_A"], node);
     EXPECT_EQ(IEKeySetting::Root()["DEV_B"], Parse(R"({"Brightness": 4})"));
     EXPECT_EQ(Keyboards(kDev), keyboards);
 
     // A device without keyboards writes "VKList": null; restoring it clears them.
     ZVKeyboardMng::ResetDevVKeyboard(kDev, Json::Value());
-    ASSERT_TRUE(IEKeySetting::SaveDevEKeyCfg(kDev, BackupPath()));
+    ASSERT_TRUE(IEKeySetting::SaveDevEKeyCfg(kDev, BackupPath(), Keyboards(kDev)));
     ZVKeyboardMng::ResetDevVKeyboard(kDev, Parse(kKeyboards));
-    ASSERT_TRUE(IEKeySetting::LoadDevEKeyCfg(kDev, BackupPath()));
+    ASSERT_TRUE(TestHelper::ReadAndTakeBackup(kDev, BackupPath()));
     EXPECT_TRUE(Keyboards(kDev).isNull());
 
     // Nothing is written for a device the store does not hold.
     const QString none = m_data.path() + QStringLiteral("/none.ek");
-    EXPECT_FALSE(IEKeySetting::SaveDevEKeyCfg(QStringLiteral("DEV_X"), none));
+    EXPECT_FALSE(IEKeySetting::SaveDevEKeyCfg(QStringLiteral("DEV_X"), none, Json::Value()));
     EXPECT_FALSE(QFile::exists(none));
 }
 
@@ -101,7 +102,7 @@ TEST_F(StoreBackup, Import)
             ASSERT_TRUE(WriteAll(BackupPath(), c.file));
         }
 
-        EXPECT_EQ(IEKeySetting::LoadDevEKeyCfg(kDev, BackupPath()), c.ok) << c.file.constData();
+        EXPECT_EQ(TestHelper::ReadAndTakeBackup(kDev, BackupPath()), c.ok) << c.file.constData();
         Json::Value expected = tree;
         if (c.ok)
             expected["DEV_A"] = Parse(node); // under the device's own name
@@ -121,7 +122,7 @@ TEST_F(StoreBackup, SaveAsAndReset)
     // A folder in the way fails the write.
     ASSERT_TRUE(QDir().mkpath(copy + QStringLiteral(".d")));
     EXPECT_FALSE(IEKeySetting::SaveAs(copy + QStringLiteral(".d")));
-    EXPECT_FALSE(IEKeySetting::SaveDevEKeyCfg(kDev, copy + QStringLiteral(".d")));
+    EXPECT_FALSE(IEKeySetting::SaveDevEKeyCfg(kDev, copy + QStringLiteral(".d"), Keyboards(kDev)));
 
     Json::Value node = Parse(R"({"Brightness": 1})");
     EXPECT_TRUE(IEKeySetting::ResetDevEKeyCfg(QStringLiteral("DEV_N"), node));
@@ -146,7 +147,7 @@ TEST_F(StoreBackup, ImportedNumbersBeyondTheirRangesReadWithinThem)
             node += std::string(node.empty() ? "{" : ", ") + "\"" + m + "\": " + number;
         node += "}";
         ASSERT_TRUE(WriteAll(BackupPath(), QByteArray::fromStdString(R"({"EKeyCfg": )" + node + R"(, "RDCode": "DEV_A"})")));
-        ASSERT_TRUE(IEKeySetting::LoadDevEKeyCfg(kDev, BackupPath()));
+        ASSERT_TRUE(TestHelper::ReadAndTakeBackup(kDev, BackupPath()));
         EXPECT_EQ(Json::FastWriter().write(IEKeySetting::Root()["DEV_A"]), Json::FastWriter().write(Parse(node)));
         sUIAreaConfig a;
         ASSERT_TRUE(IEKeySetting::GetAreaConfig(kDev, a));
