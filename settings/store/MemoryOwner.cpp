@@ -86,7 +86,7 @@ void Run(const std::function<void()>& work)
         Qt::QueuedConnection);
     bool told = false;
     while (call->state != sCall::Done) {
-        if (call->state == sCall::Waiting && s.parked > 0) {
+        if (call->state == sCall::Waiting && (s.parked > 0 || s.owner == std::thread::id())) {
             call->state = sCall::Running;
             Act(s, lock, work);
             call->state = sCall::Done;
@@ -94,7 +94,8 @@ void Run(const std::function<void()>& work)
             break;
         }
         if (!s.changed.wait_for(lock, std::chrono::seconds(20), [&] {
-                return call->state == sCall::Done || (call->state == sCall::Waiting && s.parked > 0);
+                return call->state == sCall::Done
+                    || (call->state == sCall::Waiting && (s.parked > 0 || s.owner == std::thread::id()));
             })
             && !told) {
             told = true;
@@ -163,6 +164,7 @@ void SetNoOwner()
     std::lock_guard<std::mutex> lock(s.lock);
     s.owner = std::thread::id();
     g_hasOwner = false;
+    s.changed.notify_all();
 }
 
 } // namespace MemoryOwner

@@ -72,8 +72,13 @@ public:
     void Finish(int limitMs)
     {
         m_ending = true;
-        const MemoryOwner::Parked parked;
-        m_worker.Finish(limitMs);
+        {
+            const MemoryOwner::Parked parked;
+            m_worker.Finish(limitMs);
+        }
+        // Work still running past the limit no longer waits for the window's
+        // thread, which is ending.
+        MemoryOwner::SetNoOwner();
     }
 
     bool Ending() const { return m_ending.load(); }
