@@ -499,6 +499,8 @@ TEST_F(TabletProcess, ItsDriverIsToldToEndBeforeItsEndWaitsForTheSaves)
     for (const sProgramEnd& way : ways) {
         SCOPED_TRACE(way.what);
         QDir(m_bundle.TabletRes() + "/Pellan").removeRecursively();
+        // Settings without the tablet: its settings are made once it is described.
+        ASSERT_TRUE(TestHelper::WriteFile(m_bundle.TabletRes() + "/Pellan/data/EKeySetting.dt", "{}"));
         DriverStandIn driver;
         ASSERT_TRUE(driver.IsValid());
         auto report = std::make_shared<std::atomic<bool>>(false);
