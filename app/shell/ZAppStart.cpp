@@ -197,9 +197,7 @@ bool EndRun(std::unique_ptr<MainWindow>& window, ZShmSegment& single)
     }
     return whole;
 }
-} // namespace
 
-namespace {
 // The program's files are written and its named objects given back: what is
 // left in memory (the settings tree of a large file takes seconds to free)
 // goes with the process. The sanitizer build returns and frees it, for its
