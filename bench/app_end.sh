@@ -16,12 +16,20 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+if [ $# -gt 1 ]; then
+  echo "app_end.sh takes one build folder, not '$*'." >&2
+  exit 2
+fi
 BUILD_DIR=$(cd "${1:-build/bench}" && pwd)
 ENTRIES=${ENTRIES:-20000}
 RUNS=${RUNS:-3}
 case "$ENTRIES$RUNS" in
   *[!0-9]*) echo "ENTRIES and RUNS take whole numbers, not '$ENTRIES' and '$RUNS'." >&2; exit 2 ;;
 esac
+if [ -z "$ENTRIES" ] || [ -z "$RUNS" ] || [ "$RUNS" -lt 1 ]; then
+  echo "RUNS takes a number of at least 1, not '$RUNS'; ENTRIES a whole number, not '$ENTRIES'." >&2
+  exit 2
+fi
 
 BUILT="$BUILD_DIR/PellanTablet.app"
 MAILTOOL="$BUILD_DIR/tools/mailtool/mailtool"
