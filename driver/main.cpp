@@ -42,6 +42,11 @@ int main(int argc, char* argv[])
         if (serving)
             serving->Exit();
     });
+    // From here the driver holds what it gives back before it ends (its named
+    // objects, from the settings' locks on; the settings it still writes;
+    // keys and buttons held down): an end the system asks for again waits
+    // until it has, within the grace, instead of cutting the making of one.
+    Platform::Termination::Holding();
 
     const QString logDir = ZGlobal::GetAppPath() + "/Pellan/Log";
     QDir().mkpath(logDir);
@@ -76,10 +81,6 @@ int main(int argc, char* argv[])
     const QString instanceName = AppConfig::GetBrandName() + "_Diver@Instance";
     if (ZNameObj::IsExist(instanceName))
         return DriverExit::Normal;   // another driver of this brand runs
-    // From here the driver holds what it gives back before it ends (its named
-    // objects, the settings it still writes, keys and buttons held down): an
-    // end the system asks for again waits until it has, within the grace.
-    Platform::Termination::Holding();
     ZNameObj instance;
     instance.Create(instanceName);
     catalogue(ZDevLayout::LoadConfig(&why), why);

@@ -246,7 +246,7 @@ Json::Value ZVirtualDevice::ParamMail(int cmd, const QString& id)
     param["UUID"] = U8(id);
     param["Brand"] = U8(AppConfig::GetBrandName());
     param["CustomerCode"] = AppConfig::GetCustomerCode();
-    if (cmd == 1 || cmd == 4) {
+    if (ReadsSettingsFile(cmd)) {
         param["EKeyCfgFilePath"] = U8(IEKeySetting::SaveFullPath());
         param["UIAppPath"] = U8(ZGlobal::GetAppFullPath());
         param["EnableInject"] = ZSystemSetting::IsEnableInject();

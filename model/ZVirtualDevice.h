@@ -77,9 +77,10 @@ public:
     void RunAsAdmin();                 // 22
 
     // Mails to the driver: the parameter mail (brand, customer codes and the
-    // identifier in "param"; paths, language and inject flag too for 1 and
-    // 4) and the data mail ("UUID" at the top, `param` as given). A mail
-    // that makes the driver read the settings file (ReadsSettingsFile) goes
+    // identifier in "param"; paths, language and inject flag too for a mail
+    // that makes the driver read the settings file) and the data mail
+    // ("UUID" at the top, `param` as given). A mail that makes the driver
+    // read the settings file (ReadsSettingsFile: 1 and 4) goes
     // once every save asked before it has landed or failed
     // (StoreSaver::AfterSaves), from the store's thread when one waits.
     static bool ReadsSettingsFile(int cmd);

@@ -32,5 +32,11 @@ void Holding();
 // program now, and one that comes later at once.
 void Released();
 
+// Ends the process now with exit code `code`, without destroying what it
+// holds in memory: buffered output is flushed and the shared segments that
+// it alone holds go (as their last detach would remove them). For a program
+// whose files are written and whose named objects are given back.
+[[noreturn]] void EndProcess(int code);
+
 } // namespace Termination
 } // namespace Platform

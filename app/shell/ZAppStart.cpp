@@ -149,6 +149,67 @@ void FirstRunActions()
 }
 } // namespace
 
+namespace {
+// The end of every run that got as far as its window, whichever way its
+// loop ended (the tray's quit, a request of the system, an exception): each
+// step runs even when one before it threw. False when one threw.
+bool EndRun(std::unique_ptr<MainWindow>& window, ZShmSegment& single)
+{
+    const std::function<void()> steps[] = {
+        [] { ZFileNoticeDlg::Stop(); },
+        // Shutting down: a further request ends the program once the
+        // driver is told to end.
+        [] { Platform::Termination::ShuttingDown(); },
+        [] { g_Mail.StopRecv(); },
+        // The driver is told to end first, within the grace of a further
+        // request: mail 21 goes into its box after the mails posted before
+        // it, whatever the store's thread still does.
+        [] { DevInterface::Close(); },
+        // The settings files' writes asked off the window's thread are in
+        // the files, with those that did not land before (a full disk); a
+        // reload is no longer needed and is given up.
+        [] { LatestText::WriteAllAtTheEnd(); },
+        [] { StoreSaver::Finish(kSaverFinishMs); },
+        [] { ZVKeyboardMng::Release(); },
+        [] { DevInterface::ReleaseInstance(); },
+        [] { g_Mail.Flush(); },
+        [&window] { window.reset(); },
+        // The threads that used the network have ended before the
+        // application object goes.
+        [] { ZNetEnd::End(); },
+        [&single] { single.Detach(); },
+        [] { IEKeySetting::CloseStoreLock(); },
+        [] { g_AppLock.Close(); },
+        [] { g_Mail.CloseMail(); },
+        // The driver is told to end and this program's named objects are
+        // gone: a further request that waits ends the program now.
+        [] { Platform::Termination::Released(); },
+    };
+    bool whole = true;
+    for (const std::function<void()>& step : steps) {
+        try {
+            step();
+        } catch (const std::exception& error) {
+            g_Log.WriteLog(QStringLiteral("Exception at the end:") + QString::fromUtf8(error.what()));
+            whole = false;
+        }
+    }
+    return whole;
+}
+
+// The program's files are written and its named objects given back: what is
+// left in memory (the settings tree of a large file takes seconds to free)
+// goes with the process. The sanitizer build returns and frees it, for its
+// leak check.
+int Leave(int code)
+{
+#ifndef __SANITIZE_ADDRESS__
+    Platform::Termination::EndProcess(code);
+#endif
+    return code;
+}
+} // namespace
+
 QString ZAppStart::SingleCheckKey()
 {
     return QStringLiteral("PellanSingleCheck");
@@ -180,6 +241,11 @@ int ZAppStart::Run(int& argc, char** argv)
         if (quit)
             quit->CloseApp();
     });
+    // From here the program holds what it gives back before it ends (its
+    // named objects, from the settings store's lock on, and the driver the
+    // window starts): an end the system asks for again waits until the
+    // driver is told to end and they are gone, within the grace.
+    Platform::Termination::Holding();
     // The application watches the mouse for the hover of visible keyboards.
     ZApplication::SetKeyboardVisibleQuery(&ZVKeyBoardWnd::IsExistVisibleWnd);
     Mac_SetupDockClickHandler();
@@ -204,7 +270,9 @@ int ZAppStart::Run(int& argc, char** argv)
         mail["cmd"] = 760000;
         // The running program may be taking another mail just now.
         ZLocalMail::SendMail(AppConfig::GetMail_CfgApp(), mail, 5000);
-        return 0;
+        StoreSaver::Finish(kSaverFinishMs);
+        single.Detach();
+        return Leave(0);
     }
     if (!single.IsAttached())
         single.Create(64);
@@ -213,14 +281,12 @@ int ZAppStart::Run(int& argc, char** argv)
     ZCmd::InitCmdObj();
     auto window = std::make_unique<MainWindow>(nullptr);
     quit = window.get();
-    // The window starts the driver: an end the system asks for from now on
-    // waits until the driver is told to end.
-    Platform::Termination::Holding();
     window->InitDlg();
     window->show();
     LogStalls(window.get());
 
     int code = 0;
+    QString failure;
     try {
         if (ZSystemSetting::IsFirstInstall())
             FirstRunActions();
@@ -230,42 +296,14 @@ int ZAppStart::Run(int& argc, char** argv)
             window->CloseApp();
         else
             code = app->exec();
-        ZFileNoticeDlg::Stop();
-        // Shutting down: a further request ends the program once the driver
-        // is told to end.
-        Platform::Termination::ShuttingDown();
-        g_Mail.StopRecv();
-        // The driver is told to end first, within the grace of a further
-        // request: mail 21 goes into its box after the mails posted before
-        // it, whatever the store's thread still does.
-        DevInterface::Close();
-        // The settings files' writes asked off the window's thread are in
-        // the files, with those that did not land before (a full disk); a
-        // reload is no longer needed and is given up.
-        LatestText::WriteAllAtTheEnd();
-        StoreSaver::Finish(kSaverFinishMs);
-        ZVKeyboardMng::Release();
-        DevInterface::ReleaseInstance();
-        g_Mail.Flush();
     } catch (const std::exception& error) {
-        g_Log.WriteLog(QStringLiteral("Exception:") + QString::fromUtf8(error.what()));
-        // The driver is told to end here too.
-        DevInterface::ReleaseInstance();
-        QMessageBox::critical(window.get(), QStringLiteral("异常"), QString::fromUtf8(error.what()),
-                              QMessageBox::Ok);
-        ZVKeyboardMng::Release();
+        failure = QString::fromUtf8(error.what());
+        g_Log.WriteLog(QStringLiteral("Exception:") + failure);
         code = kExitException;
     }
-    window.reset();
-    // The threads that used the network have ended before the application
-    // object goes.
-    ZNetEnd::End();
-    single.Detach();
-    IEKeySetting::CloseStoreLock();
-    g_AppLock.Close();
-    g_Mail.CloseMail();
-    // The driver is told to end and this program's named objects are gone:
-    // a further request that waits ends the program now.
-    Platform::Termination::Released();
-    return code;
+    if (!EndRun(window, single))
+        code = kExitException;
+    if (!failure.isEmpty())
+        QMessageBox::critical(nullptr, QStringLiteral("异常"), failure, QMessageBox::Ok);
+    return Leave(code);
 }

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -128,6 +129,13 @@ void Released()
     g_holding = 0;
     if (const int signal = g_endSignal.load())
         EndNow(signal);
+}
+
+void EndProcess(int code)
+{
+    std::fflush(nullptr);
+    ZShmSegment::RemoveAtSuddenEnd();
+    ::_exit(code);
 }
 
 } // namespace Termination

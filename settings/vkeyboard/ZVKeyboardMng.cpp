@@ -171,10 +171,13 @@ bool ZVKeyboardMng::LoadDefaults(bool write)
     ZUserFile::sRead defaults = ZUserFile::Judge(bytes, &ListsFit);
     if (defaults.state != ZUserFile::State::Whole)
         return false;
-    const QString path = FilePath();
-    const QString folder = QFileInfo(path).path();
-    if (write && (ZDirObj::CreateDir(folder) || ZDirObj::DirectoryExists(folder)))
-        ZUserFile::Write(path, bytes);
+    if (write) {
+        // Written as a save is: a refused write is told, and waits for the
+        // next write of the file or the program's end.
+        const QString path = FilePath();
+        LatestText::Ask(path, bytes, &WriteText);
+        LatestText::Write(path);
+    }
     TakeLists(defaults.value);
     return true;
 }

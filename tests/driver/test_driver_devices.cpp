@@ -1,7 +1,9 @@
 // The real PellanDriver with simulated tablets: found, listed, described,
 // driven by option mails, removed, and closed by command 21; every command
 // with extreme numbers leaves it answering.
+#include "common/ipc/ZShmGuard.h"
 #include "driver/mail/DrvMailCmd.h"
+#include "platform/ZShmSegment.h"
 #include "tests/driver/DriverHarness.h"
 #include "tests/support/IpcLeakCheck.h"
 
@@ -268,6 +270,33 @@ TEST_P(DriverTwoEndRequests, EndsSoonWithNothingHeld)
 
 INSTANTIATE_TEST_SUITE_P(Stages, DriverTwoEndRequests, ::testing::Values("start", "hold", "quit"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+// Two requests to end in the driver's first moments, while it makes its
+// named objects: this test holds the guard of its instance's name, so the
+// driver waits there, its settings' locks made. The second request does
+// not end it on the spot, part way through making one, but waits for the
+// end the first asks for: the driver's end handler runs, and it leaves no
+// shared object.
+TEST(DriverDevices, TwoEndRequestsAsItStartsWaitForItsEnd)
+{
+    DriverHarness h(Brand());
+    ASSERT_TRUE(h.IsValid());
+    ZShmGuard instance(ZShmSegment::NativeKeyOf(h.Brand() + "_Diver@Instance"));
+    ASSERT_TRUE(instance.Lock());
+    QProcess* driver = h.Start();
+    const pid_t pid = pid_t(driver->processId());
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(WaitUntil([&] {
+        return !TestHelper::SegmentsMadeBy(pid).empty() || driver->state() == QProcess::NotRunning;
+    }));
+    ::kill(pid, SIGTERM);
+    ::kill(pid, SIGINT);
+    instance.Unlock();
+    ASSERT_TRUE(driver->waitForFinished(TestHelper::kWaitMs)) << "still running";
+    EXPECT_TRUE(h.LogLines().join('\n').contains("Driver asked to end by the system")) << "ended on the spot";
+    EXPECT_EQ(TestHelper::SegmentsMadeBy(pid), std::vector<int>()) << "segments left";
+    EXPECT_EQ(TestHelper::KeyFilesOfOthers().join(' ').toStdString(), "") << "key files left";
+}
 
 TEST(DriverDevices, APenPressingWhenItsTabletGoesLiftsAndLeavesOnce)
 {

@@ -6,29 +6,36 @@
 #include "common/ipc/ZShmGuard.h"
 #include "common/sys/AppConfig.h"
 #include "common/ipc/ZLockObj.h"
+#include "common/res/ZUnZip.h"
 #include "common/sys/ZGlobal.h"
 #include "driver/cfg/ZEKConfig.h"
 #include "platform/ProcessIdentity.h"
 #include "platform/ProcessPath.h"
 #include "platform/ZShmAccess.h"
 #include "platform/ZShmSegment.h"
+#include "settings/store/IEKeySetting.h"
 #include "tests/support/BundleFixture.h"
 #include "tests/support/DriverStandIn.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/IpcLeakCheck.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/WaitUntil.h"
+#include "tests/support/ZipData.h"
 
 #include <QCoreApplication>
 #include <QDirIterator>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
+#include <sys/resource.h>
 #include <thread>
 
 namespace {
@@ -162,6 +169,49 @@ protected:
             return QByteArray();
         QFile f(it.next());
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    // A file the program wrote in its data folder, or empty.
+    QByteArray StoredFile(const QString& name) const
+    {
+        QDirIterator it(m_bundle.AppDir(), {name}, QDir::Files, QDirIterator::Subdirectories);
+        return it.hasNext() ? TestHelper::ReadFile(it.next()) : QByteArray();
+    }
+    // Whether a line of the program's logs holds `text`.
+    bool Logged(const QString& text) const
+    {
+        const QDir folder(m_bundle.TabletRes() + "/Pellan/Log");
+        for (const QString& name : folder.entryList({QStringLiteral("PellanTablet*.txt")}, QDir::Files))
+            if (QString::fromUtf8(TestHelper::ReadFile(folder.filePath(name))).contains(text))
+                return true;
+        return false;
+    }
+    // The stand-in reports one tablet, described, from the heartbeat on
+    // once `report` is set.
+    static void ReportsATablet(DriverStandIn& driver, const std::shared_ptr<std::atomic<bool>>& report)
+    {
+        driver.OnCommand(2, [report](const Json::Value&) {
+            if (!*report)
+                return std::vector<Json::Value>{};
+            Json::Value list;
+            list["cmd"] = 257;
+            Json::Value dev;
+            dev["UUID"] = "V633_1";
+            dev["sDevType"] = "CUS31_V633";
+            list["param"]["devs"].append(dev);
+            return std::vector<Json::Value>{list};
+        });
+        driver.OnCommand(3, [](const Json::Value&) {
+            Json::Value d;
+            d["cmd"] = 258;
+            d["param"]["UUID"] = "V633_1";
+            d["param"]["sDevType"] = "CUS31_V633";
+            d["param"]["sRDCodeOrg"] = "V633";
+            d["param"]["maxX"] = 32000;
+            d["param"]["maxY"] = 20000;
+            d["param"]["maxP"] = 8191;
+            return std::vector<Json::Value>{d};
+        });
     }
 
     BundleFixture m_bundle;
@@ -379,6 +429,102 @@ TEST_P(TabletTwoEndRequests, EndsSoonAndLeavesNoDriver)
 
 INSTANTIATE_TEST_SUITE_P(Stages, TabletTwoEndRequests, ::testing::Values("start", "hold", "quit", "reload"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+// Ways to end the program that run its end.
+struct sProgramEnd {
+    const char* what;
+    std::function<void(QProcess*)> end;
+};
+
+// A first start on a full disk: the default keyboards ("vk.js") are not
+// written then. Once the disk takes writes again, the program's end writes
+// them, whichever way it ends.
+TEST_F(TabletProcess, ItsEndWritesWhatAFullDiskRefused)
+{
+    InstallRes();
+    // The archive's entries, with default keyboards larger than the disk takes.
+    ZUnZip built;
+    ASSERT_TRUE(built.OpenZip(kBuiltRes + "/data.rs"));
+    std::map<QString, QByteArray> entries;
+    for (const auto& info : built.FileInfoList())
+        if (info.isFile)
+            entries[info.filePath] = built.GetZipItemData(info.filePath);
+    entries[QStringLiteral("vk.js")] = R"({"FACTORY": [
+ {"LayoutType": 0, "GUID": "{f1}", "CustomName": "First of the factory", "Keys": []},
+ {"LayoutType": 1, "GUID": "{f2}", "CustomName": "Second of the factory", "Keys": []}]})";
+    ASSERT_TRUE(m_bundle.WriteRes(QStringLiteral("data.rs"), ZipData(entries)));
+    const sProgramEnd ways[] = {
+        {"close mail", [](QProcess*) { Close(); }},
+        {"SIGTERM", [](QProcess* proc) { proc->terminate(); }},
+    };
+    for (const sProgramEnd& way : ways) {
+        SCOPED_TRACE(way.what);
+        QDir(m_bundle.TabletRes() + "/Pellan").removeRecursively();
+        DriverStandIn driver;
+        ASSERT_TRUE(driver.IsValid());
+        QProcess* proc = nullptr;
+        {
+            // The program keeps the limit this process has as it starts.
+            TestHelper::FileSizeLimit full(64);
+            proc = Start();
+        }
+        // The keyboards are read (and their defaults written) before the
+        // program's mailbox is made.
+        ASSERT_TRUE(TestHelper::WaitUntil([&] { return AppBoxExists() && !driver.MailsOf(2).empty(); }));
+        EXPECT_TRUE(StoredFile(QStringLiteral("vk.js")).isEmpty());
+        rlimit free {};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &free), 0);
+        ASSERT_EQ(::prlimit(pid_t(proc->processId()), RLIMIT_FSIZE, &free, nullptr), 0);
+        way.end(proc);
+        EXPECT_EQ(WaitExit(proc), 0);
+        Json::Value keyboards;
+        ASSERT_TRUE(Json::Reader().parse(StoredFile(QStringLiteral("vk.js")).toStdString(), keyboards));
+        EXPECT_EQ(keyboards["FACTORY"][1]["GUID"].asString(), "{f2}");
+    }
+}
+
+// The program ends while a save of its settings waits for the store's lock
+// (another program writes the file: this test holds the lock). The driver
+// is told to end at once, before the end waits for the save: the save has
+// not given up yet. It lands once the lock is free, before the program ends.
+TEST_F(TabletProcess, ItsDriverIsToldToEndBeforeItsEndWaitsForTheSaves)
+{
+    InstallRes();
+    // The program's log shows what it told.
+    ASSERT_TRUE(TestHelper::WriteFile(m_bundle.TabletRes() + "/LogConfig.txt", "on"));
+    const sProgramEnd ways[] = {
+        {"close mail", [](QProcess*) { Close(); }},
+        {"SIGTERM", [](QProcess* proc) { proc->terminate(); }},
+    };
+    for (const sProgramEnd& way : ways) {
+        SCOPED_TRACE(way.what);
+        QDir(m_bundle.TabletRes() + "/Pellan").removeRecursively();
+        // Settings without the tablet: its settings are made once it is described.
+        ASSERT_TRUE(TestHelper::WriteFile(m_bundle.TabletRes() + "/Pellan/data/EKeySetting.dt", "{}"));
+        DriverStandIn driver;
+        ASSERT_TRUE(driver.IsValid());
+        auto report = std::make_shared<std::atomic<bool>>(false);
+        ReportsATablet(driver, report);
+        QProcess* proc = Start();
+        ASSERT_TRUE(TestHelper::WaitUntil([&] { return AppBoxExists() && !driver.MailsOf(2).empty(); }));
+        ZLockObj store;
+        ASSERT_TRUE(store.CreateLock(QString::fromLatin1(IEKeySetting::kStoreLockName), false));
+        ASSERT_TRUE(store.Lock(TestHelper::kWaitMs));
+        *report = true;
+        // The tablet's settings are made, and their save asked, before it
+        // becomes the current device.
+        ASSERT_TRUE(TestHelper::WaitUntil([&] { return !driver.MailsOf(8).empty(); }));
+        way.end(proc);
+        EXPECT_TRUE(TestHelper::WaitUntil(
+            [&] { return !driver.MailsOf(21).empty() || proc->state() == QProcess::NotRunning; }));
+        EXPECT_EQ(driver.MailsOf(21).size(), 1u);
+        EXPECT_FALSE(Logged(QStringLiteral("lock cannot be had"))) << "the save gave up before the driver was told";
+        EXPECT_FALSE(StoredSettings().contains("CUS31_V633"));
+        store.UnLock();
+        EXPECT_EQ(WaitExit(proc), 0);
+        EXPECT_TRUE(StoredSettings().contains("CUS31_V633"));
+    }
+}
 
 TEST_F(TabletProcess, SecondStartWakesTheFirstAndEndsWithZero)
 {

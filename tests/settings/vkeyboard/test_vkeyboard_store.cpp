@@ -3,15 +3,19 @@
 #include "common/base/ZJsonKeeps.h"
 #include "common/files/ZBadFile.h"
 #include "common/files/ZFileNotice.h"
+#include "settings/store/LatestText.h"
+#include "settings/store/StoreSaver.h"
 #include "settings/vkeyboard/ZVKeyboardMng.h"
 #include "tests/common/res/ResTestUtil.h"
 #include "tests/support/NoticeCapture.h"
 #include "tests/support/BundleFixture.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/WaitUntil.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <atomic>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -239,6 +243,45 @@ TEST_F(VKeyboardStore, UnreadableFileFallsBackToTheDefault)
         if (c.keptAside) {
             EXPECT_EQ(Read(File() + ".bad"), c.content) << c.note;
         }
+    }
+}
+
+// A first start on a disk that refuses the default file (full): the user
+// is told, the store holds the defaults, and their text waits: the
+// program's end writes it once the disk takes writes again, or the next
+// save of the keyboards carries it.
+TEST_F(VKeyboardStore, DefaultsThatCannotBeWrittenAreToldAndWrittenLater)
+{
+    WriteDataRs(kFactory);
+    const struct {
+        const char* what;
+        std::function<void()> later;
+    } ways[] = {
+        {"the end", [] { LatestText::WriteAllAtTheEnd(); }},
+        {"the next save", [] { ZVKeyboardMng::SaveChange(); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.what);
+        ZVKeyboardMng::Release();
+        QFile::remove(File());
+        {
+            Notices notices;
+            TestHelper::FileSizeLimit full(16);
+            EXPECT_TRUE(ZVKeyboardMng::Load());
+            ASSERT_EQ(notices.told.size(), 1u);
+            EXPECT_EQ(notices.told[0].kind, sFileNotice::NotWritten);
+            EXPECT_EQ(notices.told[0].file, File());
+        }
+        EXPECT_FALSE(QFile::exists(File()));
+        EXPECT_EQ(Count("FACTORY"), 1);
+        EXPECT_TRUE(LatestText::Waits(File()));
+
+        way.later();
+        ASSERT_TRUE(StoreSaver::WaitIdle(TestHelper::kWaitMs));
+        EXPECT_FALSE(LatestText::Waits(File()));
+        const Json::Value saved = Parse(Read(File()));
+        EXPECT_EQ(saved.getMemberNames(), std::vector<std::string>{"FACTORY"});
+        EXPECT_EQ(saved["FACTORY"][0]["GUID"].asString(), "{f}");
     }
 }
 
