@@ -50,7 +50,7 @@ ToolRun RunTool(const QString& name, QStringList args, const QString& socket,
     return r;
 }
 
-Json::Value Parsed(const QByteArray& line)
+Json::Value JsonLine(const QByteArray& line)
 {
     Json::Value v;
     return Json::Reader().parse(line.trimmed().toStdString(), v) ? v : Json::Value();
@@ -70,7 +70,7 @@ protected:
         ASSERT_TRUE(h.StartAndWait());
         const ToolRun plugged = Tabletsim({"plug-usb", "--model", "CUS31_V633"});
         ASSERT_EQ(plugged.code, 0) << plugged.err.toStdString();
-        device = QString::fromStdString(Parsed(plugged.out)["device"].asString());
+        device = QString::fromStdString(JsonLine(plugged.out)["device"].asString());
         ASSERT_FALSE(device.isEmpty()) << plugged.out.toStdString();
     }
     void TearDown() override { EXPECT_EQ(h.Exit(0), 0); }
@@ -89,7 +89,7 @@ protected:
     {
         const ToolRun r = Tabletsim({"state", "@DEV"});
         EXPECT_EQ(r.code, 0) << r.err.toStdString();
-        return Parsed(r.out)["info"]["state"];
+        return JsonLine(r.out)["info"]["state"];
     }
 
     // Each case: a non-zero exit and an error that names its word.
@@ -112,7 +112,7 @@ protected:
     const QString own = TestHelper::UniqueName("ToolOwn");
 };
 
-Json::Value List(std::initializer_list<int> items)
+Json::Value IndexList(std::initializer_list<int> items)
 {
     Json::Value list(Json::arrayValue);
     for (int i : items)
@@ -122,24 +122,24 @@ Json::Value List(std::initializer_list<int> items)
 
 } // namespace
 
-// Every form the help and the README show is taken. `set` among them, a
-// single request number too: each knob reaches the tablet (the state it
-// answers with).
-TEST_F(ToolArguments, EveryFormTheHelpShowsIsTaken)
+// `set` in every form the help and the README show, a single request
+// number among them: each knob reaches the tablet (the state it answers
+// with).
+TEST_F(ToolArguments, SetReachesTheTabletInEveryFormTheHelpShows)
 {
     const struct {
         QStringList pairs;
         const char* knob;
         Json::Value state;
     } sets[] = {
-        {{"silent=212"}, "silent", List({212})},
-        {{"fail=189"}, "fail", List({189})},
-        {{"silent=181,180"}, "silent", List({180, 181})},
-        {{"fail=-1"}, "fail", List({-1})},
-        {{"silent="}, "silent", List({})},
-        {{"fail="}, "fail", List({})},
+        {{"silent=212"}, "silent", IndexList({212})},
+        {{"fail=189"}, "fail", IndexList({189})},
+        {{"silent=181,180"}, "silent", IndexList({180, 181})},
+        {{"fail=-1"}, "fail", IndexList({-1})},
+        {{"silent="}, "silent", IndexList({})},
+        {{"fail="}, "fail", IndexList({})},
         {{"battery=40", "brightness=2", "silent=212"}, "battery", 40},
-        {{"battery=40", "brightness=2", "silent=212"}, "silent", List({212})},
+        {{"battery=40", "brightness=2", "silent=212"}, "silent", IndexList({212})},
         {{"battery_scale=0x64"}, "battery_scale", 100},
         {{"delay_ms=5"}, "delay_ms", 5},
         {{"delay_ms=0"}, "delay_ms", 0},
@@ -150,15 +150,19 @@ TEST_F(ToolArguments, EveryFormTheHelpShowsIsTaken)
         SCOPED_TRACE(c.pairs.join(' ').toStdString());
         const ToolRun r = Tabletsim(QStringList{"set", "@DEV"} + c.pairs);
         EXPECT_EQ(r.code, 0) << r.err.toStdString();
-        EXPECT_EQ(Parsed(r.out)["state"][c.knob], c.state) << r.out.toStdString();
+        EXPECT_EQ(JsonLine(r.out)["state"][c.knob], c.state) << r.out.toStdString();
     }
-    EXPECT_EQ(TabletState()["silent"], List({212}));
+    EXPECT_EQ(TabletState()["silent"], IndexList({212}));
+}
 
-    const QString app = QDir::tempPath() + "/Sketch.app/Contents/MacOS/Sketch";
+// The device's other forms the help and the README show are taken, the
+// README's `set` line among them.
+TEST_F(ToolArguments, DeviceFormsTheHelpShowsAreTaken)
+{
+    const ToolRun set = Tabletsim({"set", "@DEV", "battery=40", "brightness=2", "silent=212"});
+    EXPECT_EQ(set.code, 0) << set.err.toStdString();
+    EXPECT_EQ(TabletState()["silent"], IndexList({212}));
     const QStringList cases[] = {
-        {"list"},
-        {"--channel", h.SimSocket(), "list"},
-        {"models"},
         {"plug-ble", "--model", "CUS31_V633", "--peripheral", "AB-12", "--version", "3.0.01"},
         {"plug-usb", "--model", "CUS31_V633", "--max-x", "40000", "--max-y", "0x6000", "--max-pressure", "8191",
          "--location", "0x7000"},
@@ -170,6 +174,26 @@ TEST_F(ToolArguments, EveryFormTheHelpShowsIsTaken)
         {"report", "@DEV", "08 e0 00 00 01 00 00 00 00 00 00 00"},
         {"reports", "@DEV", "08f100010000000000000000", "08f100010100000000000000"},
         {"state", "@DEV"},
+    };
+    for (const QStringList& args : cases) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        const ToolRun r = Tabletsim(args);
+        EXPECT_EQ(r.code, 0) << r.err.toStdString();
+        EXPECT_FALSE(r.out.isEmpty());
+    }
+    EXPECT_EQ(Tabletsim({"unplug", "@DEV"}).code, 0);
+}
+
+// The forms of the simulated world beside the tablets that the help and the
+// README show are taken, and the help itself.
+TEST_F(ToolArguments, WorldFormsTheHelpShowsAreTaken)
+{
+    const QString app = QDir::tempPath() + "/Sketch.app/Contents/MacOS/Sketch";
+    const QStringList cases[] = {
+        {"--help"},
+        {"list"},
+        {"--channel", h.SimSocket(), "list"},
+        {"models"},
         {"clock"},
         {"clock", "fixed", "1000000"},
         {"clock", "advance", "300"},
@@ -195,25 +219,11 @@ TEST_F(ToolArguments, EveryFormTheHelpShowsIsTaken)
         EXPECT_EQ(r.code, 0) << r.err.toStdString();
         EXPECT_FALSE(r.out.isEmpty());
     }
-    EXPECT_EQ(Tabletsim({"unplug", "@DEV"}).code, 0);
-
-    // mailtool as the README talks to the driver.
-    const ToolRun talk = Mailtool({"talk", "-n", "1", "@OWN", "@BOX", R"({"cmd": 2, "param": {"Brand": "@BRAND"}})"});
-    EXPECT_EQ(talk.code, 0) << talk.err.toStdString();
-    EXPECT_EQ(Parsed(talk.out)["cmd"].asInt(), 257) << talk.out.toStdString();
-    const ToolRun piped = Mailtool({"talk", "@OWN", "@BOX", "-", "--count", "1", "--timeout",
-                                    QString::number(TestHelper::kWaitMs)},
-                                   R"({"cmd": 2, "param": {"Brand": "@BRAND"}})");
-    EXPECT_EQ(piped.code, 0) << piped.err.toStdString();
-    const ToolRun exists = Mailtool({"exists", "@BOX"});
-    EXPECT_EQ(exists.code, 0);
-    EXPECT_EQ(exists.out, "yes\n");
-    EXPECT_EQ(Mailtool({"send", "@BOX", "{\"cmd\": 4}", "-t", "5000"}).code, 0);
-    EXPECT_EQ(Mailtool({"help"}).code, 0);
 }
 
-// Words tabletsim does not take: refused before anything is sent.
-TEST_F(ToolArguments, WordsTabletsimDoesNotTakeAreRefusedByName)
+// Commands, options and words tabletsim does not take: refused before
+// anything is sent.
+TEST_F(ToolArguments, CommandsAndOptionsTabletsimDoesNotTakeAreRefusedByName)
 {
     const Refused cases[] = {
         {{"fly"}, "fly"},
@@ -234,6 +244,16 @@ TEST_F(ToolArguments, WordsTabletsimDoesNotTakeAreRefusedByName)
         {{"unplug"}, "DEVICE"},
         {{"unplug", "@DEV", "now"}, "now"},
         {{"state", "@DEV", "--clear"}, "--clear"},
+    };
+    ExpectRefused("tabletsim", cases);
+    EXPECT_EQ(JsonLine(Tabletsim({"list"}).out)["devices"].size(), 1u) << "no tablet is plugged";
+}
+
+// Arguments of the commands that tabletsim cannot read (numbers, bytes,
+// JSON, words out of place): refused before anything is sent.
+TEST_F(ToolArguments, ArgumentsTabletsimCannotReadAreRefusedByName)
+{
+    const Refused cases[] = {
         {{"report", "@DEV", "08zz"}, "08zz"},
         {{"report", "@DEV"}, "HEX"},
         {{"reports", "@DEV", "08e0", "abc"}, "abc"},
@@ -245,14 +265,6 @@ TEST_F(ToolArguments, WordsTabletsimDoesNotTakeAreRefusedByName)
         {{"key", "@DEV", "1x"}, "1x"},
         {{"key", "@DEV", "2", "--hold", "5"}, "--hold"},
         {{"key", "@DEV", "2", "again"}, "again"},
-        {{"set", "@DEV"}, "NAME=VALUE"},
-        {{"set", "@DEV", "brightness"}, "brightness"},
-        {{"set", "@DEV", "battery=4x"}, "battery=4x"},
-        {{"set", "@DEV", "battery=50", "silent=212,"}, "silent=212,"},
-        {{"set", "@DEV", "silent=,212"}, "silent=,212"},
-        {{"set", "@DEV", "fail=189;190"}, "fail=189;190"},
-        {{"set", "@DEV", "touch=yes"}, "touch=yes"},
-        {{"set", "@DEV", "--silent", "212"}, "--silent"},
         {{"call", R"({"cmd": "fly"})"}, "fly"},
         {{"call", "{}"}, "{}"},
         {{"ble-power", "maybe"}, "maybe"},
@@ -271,17 +283,25 @@ TEST_F(ToolArguments, WordsTabletsimDoesNotTakeAreRefusedByName)
         {{"events", "--since"}, "--since"},
     };
     ExpectRefused("tabletsim", cases);
-    EXPECT_EQ(Parsed(Tabletsim({"list"}).out)["devices"].size(), 1u) << "no tablet is plugged";
+    EXPECT_FALSE(JsonLine(Tabletsim({"clock"}).out)["fixed"].asBool()) << "the clock is not held";
 }
 
-// Values the driver's tablets do not take, given through tabletsim: refused
-// by name, and nothing of a refused "set" is applied.
+// Knobs and values the tablets do not take, refused by tabletsim or by the
+// driver: refused by name, and nothing of a refused "set" is applied.
 TEST_F(ToolArguments, ValuesTheTabletDoesNotTakeAreRefusedByName)
 {
     ASSERT_EQ(Tabletsim({"set", "@DEV", "battery=40", "silent=212", "fail=189", "delay_ms=3"}).code, 0);
     const Json::Value before = TabletState();
     const Refused cases[] = {
         {{"plug-usb", "--model", "CUS31"}, "CUS31"},
+        {{"set", "@DEV"}, "NAME=VALUE"},
+        {{"set", "@DEV", "brightness"}, "brightness"},
+        {{"set", "@DEV", "battery=4x"}, "battery=4x"},
+        {{"set", "@DEV", "battery=50", "silent=212,"}, "silent=212,"},
+        {{"set", "@DEV", "silent=,212"}, "silent=,212"},
+        {{"set", "@DEV", "fail=189;190"}, "fail=189;190"},
+        {{"set", "@DEV", "touch=yes"}, "touch=yes"},
+        {{"set", "@DEV", "--silent", "212"}, "--silent"},
         {{"unplug", "usb:4242"}, "usb:4242"},
         {{"stroke", "@DEV", "1", "2", "3", "4", "--steps", "0"}, "steps"},
         {{"key", "@DEV", "32"}, "\"key\""},
@@ -300,12 +320,26 @@ TEST_F(ToolArguments, ValuesTheTabletDoesNotTakeAreRefusedByName)
     const Json::Value after = TabletState();
     for (const char* knob : {"battery", "silent", "fail", "delay_ms"})
         EXPECT_EQ(after[knob], before[knob]) << knob;
-    EXPECT_EQ(Parsed(Tabletsim({"list"}).out)["devices"].size(), 1u) << "no tablet is plugged";
+    EXPECT_EQ(JsonLine(Tabletsim({"list"}).out)["devices"].size(), 1u) << "no tablet is plugged";
 }
 
-// Words and mails mailtool does not take, with the driver's box at hand.
-TEST_F(ToolArguments, WordsMailtoolDoesNotTakeAreRefusedByName)
+// mailtool takes the forms its help and the README show, and refuses by
+// name the words and mails it does not take.
+TEST_F(ToolArguments, MailtoolTakesItsFormsAndRefusesTheRestByName)
 {
+    const ToolRun talk = Mailtool({"talk", "-n", "1", "@OWN", "@BOX", R"({"cmd": 2, "param": {"Brand": "@BRAND"}})"});
+    EXPECT_EQ(talk.code, 0) << talk.err.toStdString();
+    EXPECT_EQ(JsonLine(talk.out)["cmd"].asInt(), 257) << talk.out.toStdString();
+    const ToolRun piped = Mailtool({"talk", "@OWN", "@BOX", "-", "--count", "1", "--timeout",
+                                    QString::number(TestHelper::kWaitMs)},
+                                   R"({"cmd": 2, "param": {"Brand": "@BRAND"}})");
+    EXPECT_EQ(piped.code, 0) << piped.err.toStdString();
+    const ToolRun exists = Mailtool({"exists", "@BOX"});
+    EXPECT_EQ(exists.code, 0);
+    EXPECT_EQ(exists.out, "yes\n");
+    EXPECT_EQ(Mailtool({"send", "@BOX", "{\"cmd\": 4}", "-t", "5000"}).code, 0);
+    EXPECT_EQ(Mailtool({"help"}).code, 0);
+
     const Refused cases[] = {
         {{}, "no command"},
         {{"frob"}, "frob"},
