@@ -5,8 +5,10 @@
 // and save, the keyboards' load and save (which keeps everything of lists
 // it reads whole), and the driver's write of its members into the text.
 // When the reader refuses it, the store neither takes it nor writes over
-// it. Used by the libFuzzer target and by the short, bounded run among the
-// settings tests.
+// it. A save that fails (a full disk, a folder of shared objects the store's
+// lock cannot be had in) fails the input: it would check nothing. Used by
+// the libFuzzer target and by the short, bounded run among the settings
+// tests.
 //
 // Input: the file's bytes, whole.
 #pragma once
@@ -29,16 +31,17 @@
 
 namespace UserFilesFuzz {
 
-// A data folder of the run's own, the store and the keyboards kept there.
+// A data folder of the run's own, the store and the keyboards kept there;
+// the store's lock in the folder of shared objects of the moment.
 inline const QString& Folder()
 {
     static QTemporaryDir dir;
     static const QString folder = [] {
         const QString f = dir.path() + QStringLiteral("/data");
         QDir().mkpath(f);
-        IEKeySetting::Init(QStringLiteral("fuzz-ekcfg-%1").arg(QCoreApplication::applicationPid()));
         return f;
     }();
+    IEKeySetting::Init(QStringLiteral("fuzz-ekcfg-%1").arg(QCoreApplication::applicationPid()));
     IEKeySetting::SetDataFolder(folder);
     ZVKeyboardMng::SetDataFolder(folder);
     return folder;
@@ -116,8 +119,10 @@ inline bool RunOne(const uint8_t* data, size_t size, std::string& why)
     const QString keyboards = Folder() + QStringLiteral("/vk.js");
     const ZUserFile::sRead read = ZUserFile::Judge(text);
     IEKeySetting::Root() = Json::Value();
-    if (!Put(settings, text))
-        return true;   // no room: nothing to check
+    if (!Put(settings, text)) {
+        why = "the input could not be written to " + settings.toStdString();
+        return false;
+    }
     if (read.state != ZUserFile::State::Whole) {
         // Not taken, and never written over by the next save.
         if (IEKeySetting::LoadConfig(settings) || !IEKeySetting::Root().isNull()) {
@@ -143,15 +148,27 @@ inline bool RunOne(const uint8_t* data, size_t size, std::string& why)
         why = "the store refused a whole text";
         return false;
     }
-    if (IEKeySetting::Save() && !ReadsAs(Got(settings), meaning, "the store's save", why))
+    // A save that did not happen checks nothing: it fails the run.
+    if (!IEKeySetting::Save()) {
+        why = "the store's save of a whole text failed";
+        return false;
+    }
+    if (!ReadsAs(Got(settings), meaning, "the store's save", why))
         return false;
 
     // The keyboards: a file they read whole is written back keeping all of it.
     // Keyboards that hold no list save what the rule reads as nothing, which
     // keeps what an object without members keeps.
     ZVKeyboardMng::Release();
-    Put(keyboards, text);
-    if (ZVKeyboardMng::Load() && ZVKeyboardMng::Save()) {
+    if (!Put(keyboards, text)) {
+        why = "the input could not be written to " + keyboards.toStdString();
+        return false;
+    }
+    if (ZVKeyboardMng::Load()) {
+        if (!ZVKeyboardMng::Save()) {
+            why = "the keyboards' save of a text they read failed";
+            return false;
+        }
         const ZUserFile::sRead saved = ZUserFile::Judge(Got(keyboards));
         const bool nothing = saved.state == ZUserFile::State::Nothing;
         std::string where;

@@ -88,38 +88,108 @@ void ReadSpec(Args a, sSimTabletSpec& spec)
     ReadRanged(a, "hid_interfaces", spec.hidInterfaces, 1, 8);
 }
 
-// Applies the members of a tablet state that are present and well typed.
-void ApplyState(Args a, ZSimTablet& tablet)
+// A list of request numbers: one number or an array of them, each -1
+// (every request) to 255.
+bool ReadIndexList(const Json::Value& given, QList<int>& out)
 {
-    if (!a.isObject())
-        return;
+    Json::Value list = given;
+    if (!list.isArray()) {
+        list = Json::Value(Json::arrayValue);
+        list.append(given);
+    }
+    for (const Json::Value& n : list) {
+        qint64 index = 0;
+        if (!ZJson::GetInt64(n, index) || index < -1 || index > 255)
+            return false;
+        out << int(index);
+    }
+    return true;
+}
+
+// Applies a tablet state given by `a`: every member but "cmd", "id" and
+// "device" must be a knob the tablet has, with a value it takes; nothing is
+// applied when one is not (`err` names it).
+bool ApplyState(Args a, ZSimTablet& tablet, QString& err)
+{
+    struct Ranged {
+        const char* key;
+        int ZSimTablet::sState::*field;
+        qint64 lo, hi;
+    };
+    static const Ranged kRanged[] = {
+        {"brightness", &ZSimTablet::sState::brightnessLevel, 1, 5},
+        {"sleep", &ZSimTablet::sState::sleepLevel, 0, 4},
+        {"battery", &ZSimTablet::sState::batteryValue, 0, 255},
+        {"battery_scale", &ZSimTablet::sState::batteryScale, 0, 255},
+        {"key_group", &ZSimTablet::sState::keyGroup, 0, 255},
+    };
+    static const std::pair<const char*, bool ZSimTablet::sState::*> kFlags[] = {
+        {"touch", &ZSimTablet::sState::touch},
+        {"multimedia", &ZSimTablet::sState::multimedia},
+        {"wheel", &ZSimTablet::sState::wheel},
+    };
     ZSimTablet::sState s = tablet.State();
-    ReadRanged(a, "brightness", s.brightnessLevel, 1, 5);
-    ReadRanged(a, "sleep", s.sleepLevel, 0, 4);
-    ZJson::GetBool(a, "touch", s.touch);
-    ZJson::GetBool(a, "multimedia", s.multimedia);
-    ZJson::GetBool(a, "wheel", s.wheel);
-    ReadRanged(a, "battery", s.batteryValue, 0, 255);
-    ReadRanged(a, "battery_scale", s.batteryScale, 0, 255);
-    ReadRanged(a, "key_group", s.keyGroup, 0, 255);
-    tablet.SetState(s);
-    if (a.isMember("delay_ms")) {
-        int delay = tablet.DelayMs();
-        ReadRanged(a, "delay_ms", delay, 0, 60000);
-        tablet.SetDelayMs(delay);
-    }
-    for (const char* key : {"silent", "fail"}) {
-        const Json::Value& list = ZJson::Member(a, key);
-        if (!list.isArray())
+    int delay = tablet.DelayMs();
+    QList<int> silent, failing;
+    bool newSilent = false, newFailing = false;
+    for (const std::string& name : a.getMemberNames()) {
+        if (name == "cmd" || name == "id" || name == "device")
             continue;
-        const bool silent = key[0] == 's';
-        silent ? tablet.SetSilent(-1, false) : tablet.SetFailing(-1, false);   // a new list replaces the old one
-        for (const Json::Value& n : list) {
-            qint64 index = 0;
-            if (ZJson::GetInt64(n, index) && index >= -1 && index <= 255)
-                silent ? tablet.SetSilent(int(index), true) : tablet.SetFailing(int(index), true);
+        const QString key = QString::fromStdString(name).left(64);
+        const Json::Value& value = a[name];
+        bool known = false, ok = false;
+        for (const Ranged& r : kRanged) {
+            if (name == r.key) {
+                known = true;
+                qint64 n = 0;
+                ok = GetInt(a, r.key, n, r.lo, r.hi);
+                if (ok)
+                    s.*r.field = int(n);
+                else
+                    err = QStringLiteral("\"%1\" must be %2 to %3").arg(key).arg(r.lo).arg(r.hi);
+            }
         }
+        for (const auto& f : kFlags) {
+            if (name == f.first) {
+                known = true;
+                ok = ZJson::GetBool(a, f.first, s.*f.second);
+                if (!ok)
+                    err = QStringLiteral("\"%1\" must be true or false").arg(key);
+            }
+        }
+        if (name == "delay_ms") {
+            known = true;
+            qint64 n = 0;
+            ok = GetInt(a, "delay_ms", n, 0, 60000);
+            delay = int(n);
+            if (!ok)
+                err = QStringLiteral("\"delay_ms\" must be 0 to 60000");
+        } else if (name == "silent" || name == "fail") {
+            known = true;
+            ok = ReadIndexList(value, name == "silent" ? silent : failing);
+            (name == "silent" ? newSilent : newFailing) = true;
+            if (!ok)
+                err = QStringLiteral("\"%1\" must be a request number from -1 to 255, or a list of them").arg(key);
+        }
+        if (!known)
+            err = QStringLiteral("the tablet has no \"%1\"").arg(key);
+        if (!known || !ok)
+            return false;
     }
+    tablet.SetState(s);
+    tablet.SetDelayMs(delay);
+    // A new list replaces the old one.
+    if (newSilent) {
+        tablet.SetSilent(-1, false);
+        for (int index : silent)
+            tablet.SetSilent(index, true);
+    }
+    if (newFailing) {
+        tablet.SetFailing(-1, false);
+        for (int index : failing)
+            tablet.SetFailing(index, true);
+    }
+    return true;
 }
 
 // A device given by "device"; error text when missing or unknown.
@@ -137,19 +207,24 @@ bool GetDevice(Args a, sSimDevice& dev, QString& err)
     return true;
 }
 
-sSimTabletSpec SpecFrom(Args a)
+// The tablet spec of a plug request; false with `err` when "model" is given
+// and is not CUSTOMER_RD.
+bool SpecFrom(Args a, sSimTabletSpec& spec, QString& err)
 {
-    sSimTabletSpec spec;
-    QString model;
-    if (GetString(a, "model", model, 64)) {
+    if (a.isMember("model")) {
+        QString model;
+        const bool text = GetString(a, "model", model, 64);
         const int cut = model.indexOf(QLatin1Char('_'));
-        if (cut > 0) {
-            spec.customer = model.left(cut);
-            spec.rdCode = model.mid(cut + 1);
+        if (!text || cut <= 0 || cut == model.size() - 1) {
+            err = QStringLiteral("\"model\" must be CUSTOMER_RD, as \"tabletsim models\" names them, not %1")
+                      .arg(text ? model : QStringLiteral("that"));
+            return false;
         }
+        spec.customer = model.left(cut);
+        spec.rdCode = model.mid(cut + 1);
     }
     ReadSpec(a, spec);
-    return spec;
+    return true;
 }
 
 // Sends reports in order, spaced by `intervalMs` (0: at once).
@@ -190,7 +265,11 @@ Json::Value CmdPlugUsb(Args a)
     qint64 loc = 0;
     if (a.isMember("location") && !GetInt(a, "location", loc, 1, 0xFFFFFFFFLL))
         return ZSimCommands::Error(QStringLiteral("\"location\" must be a number from 1 to 4294967295"));
-    const QString key = ZSimHub::Instance().PlugUsb(SpecFrom(a), quint32(loc));
+    sSimTabletSpec spec;
+    QString err;
+    if (!SpecFrom(a, spec, err))
+        return ZSimCommands::Error(err);
+    const QString key = ZSimHub::Instance().PlugUsb(spec, quint32(loc));
     if (key.isEmpty())
         return ZSimCommands::Error(loc ? QStringLiteral("location already in use") : QStringLiteral("no free location"));
     Json::Value v = Ok();
@@ -208,7 +287,11 @@ Json::Value CmdPlugBle(Args a)
     bool wwr = true;
     ZJson::GetBool(a, "offers_service", offers);
     ZJson::GetBool(a, "write_without_response", wwr);
-    const QString key = ZSimHub::Instance().PlugBle(SpecFrom(a), id, offers, wwr);
+    sSimTabletSpec spec;
+    QString err;
+    if (!SpecFrom(a, spec, err))
+        return ZSimCommands::Error(err);
+    const QString key = ZSimHub::Instance().PlugBle(spec, id, offers, wwr);
     if (key.isEmpty())
         return ZSimCommands::Error(QStringLiteral("peripheral already connected"));
     Json::Value v = Ok();
@@ -327,7 +410,8 @@ Json::Value CmdSet(Args a)
     QString err;
     if (!GetDevice(a, d, err))
         return ZSimCommands::Error(err);
-    ApplyState(a, *d.tablet);
+    if (!ApplyState(a, *d.tablet, err))
+        return ZSimCommands::Error(err);
     Json::Value v = Ok();
     v["state"] = d.tablet->StateJson();
     return v;
@@ -371,7 +455,7 @@ Json::Value CmdFrontApp(Args a)
 {
     QString path;
     if (!GetString(a, "path", path) || path.isEmpty() || !path.startsWith(QLatin1Char('/')))
-        return ZSimCommands::Error(QStringLiteral("\"path\" must be an absolute executable path"));
+        return ZSimCommands::Error(QStringLiteral("\"path\" must be an absolute executable path, not %1").arg(path.left(256)));
     Json::Value v = Ok();
     v["pid"] = Platform::Windows::SetFrontApplication(path);
     return v;
@@ -419,7 +503,8 @@ Json::Value CmdDisplays(Args a)
         QString spec;
         std::vector<Platform::DisplayDesc> list;
         if (!GetString(a, "spec", spec) || !D::ParseSpec(spec, list))
-            return ZSimCommands::Error(QStringLiteral("\"spec\" must be \"x,y,width,height[,name];...\""));
+            return ZSimCommands::Error(
+                QStringLiteral("\"spec\" must be \"x,y,width,height[,name];...\", not %1").arg(spec.left(256)));
         D::SetSimulated(list);
     }
     Json::Value v = Ok();

@@ -446,7 +446,7 @@ TEST(DriverDevices, Command21WhileABluetoothTabletIsProbedClosesTheTabletsAndEnd
     Json::Value devs;
     ASSERT_TRUE(WaitForDevices(h, 1, devs));
     // The identity request of this one is never answered: its probe waits.
-    const QString ble = PlugBleWith(h, "CC-21", {"silent=181,"});
+    const QString ble = PlugBleWith(h, "CC-21", {"silent=181"});
     ASSERT_FALSE(ble.isEmpty());
     ASSERT_TRUE(WaitUntil([&] { return Requested(h, ble, 181); }));
     SimWatch watch(h.SimSocket());
@@ -506,7 +506,7 @@ TEST(DriverDevices, UnansweredBatteryQueryIsUnknown)
     ASSERT_TRUE(h.Send(h.ParamMail(DrvMail::QueryBattery, param)));
     ASSERT_TRUE(h.Client().WaitFor(DrvMail::PowerInfo, reply));
     EXPECT_EQ(reply["param"]["PowerRate"].asInt(), 80);
-    ASSERT_TRUE(h.Sim({"set", key, "silent=189,"}).isObject());
+    ASSERT_TRUE(h.Sim({"set", key, "silent=189"}).isObject());
     ASSERT_TRUE(h.Send(h.ParamMail(DrvMail::QueryBattery, param)));
     ASSERT_TRUE(h.Client().WaitFor(DrvMail::PowerInfo, reply));
     EXPECT_EQ(reply["param"]["PowerRate"].asInt(), 0);

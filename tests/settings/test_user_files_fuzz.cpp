@@ -3,8 +3,12 @@
 // more often than not with the words a reader may take otherwise than the
 // writer gives them back.
 #include "fuzz/FuzzUserFiles.h"
+#include "tests/support/EnvScope.h"
 #include "tests/support/FuzzSeeds.h"
 #include "tests/support/NoticeCapture.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -57,6 +61,36 @@ TEST(UserFilesFuzz, SeedCorpusAndBoundedMutations)
         ASSERT_TRUE(UserFilesFuzz::RunOne(reinterpret_cast<const uint8_t*>(in.constData()), size_t(in.size()), why))
             << why << " in " << in.toStdString();
     }
+    IEKeySetting::SetDataFolder(QString());
+    IEKeySetting::Root() = Json::Value();
+    ZVKeyboardMng::Release();
+    ZVKeyboardMng::SetDataFolder(QString());
+}
+
+// A folder of shared objects that others may enter: the store's lock cannot
+// be had there and no save happens. The run does not pass such an input.
+TEST(UserFilesFuzz, ASaveThatFailsFailsTheInput)
+{
+    const QByteArray whole = R"({"CUS31_V633": {"TabFuncOpts": 1}})";
+    TestHelper::NoticeCapture notices;
+    std::string why;
+    ASSERT_TRUE(UserFilesFuzz::RunOne(reinterpret_cast<const uint8_t*>(whole.constData()), size_t(whole.size()), why))
+        << why;
+    {
+        QTemporaryDir open;
+        ASSERT_TRUE(open.isValid());
+        ASSERT_TRUE(QFile::setPermissions(open.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                           | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther
+                                                           | QFile::ExeOther));
+        TestHelper::EnvScope env;
+        env.Set("PELLAN_IPC_DIR", QFile::encodeName(open.path()));
+        EXPECT_FALSE(UserFilesFuzz::RunOne(reinterpret_cast<const uint8_t*>(whole.constData()), size_t(whole.size()), why));
+        EXPECT_NE(why.find("save"), std::string::npos) << why;
+    }
+    // In the private folder again, the same input passes.
+    why.clear();
+    EXPECT_TRUE(UserFilesFuzz::RunOne(reinterpret_cast<const uint8_t*>(whole.constData()), size_t(whole.size()), why))
+        << why;
     IEKeySetting::SetDataFolder(QString());
     IEKeySetting::Root() = Json::Value();
     ZVKeyboardMng::Release();

@@ -32,8 +32,10 @@ TEST(SimCommandLine, CommandsBecomeRequests)
         {{"stroke", "usb:1", "1", "2", "3.5", "4", "--steps", "5"}, "stroke",
          R"({"device": "usb:1", "from": [1.0, 2.0], "to": [3.5, 4.0], "steps": 5})"},
         {{"key", "usb:1", "0x1f"}, "key", R"({"device": "usb:1", "key": 31})"},
-        {{"set", "usb:1", "battery=40", "silent=181,180", "touch=true", "fail=", "mode=x1"}, "set",
-         R"({"device": "usb:1", "battery": 40, "silent": [181, 180], "touch": true, "fail": [], "mode": "x1"})"},
+        {{"set", "usb:1", "battery=40", "silent=181,180", "touch=true", "fail="}, "set",
+         R"({"device": "usb:1", "battery": 40, "silent": [181, 180], "touch": true, "fail": []})"},
+        {{"set", "usb:1", "silent=212", "fail=189", "wheel=false", "delay_ms=0x10"}, "set",
+         R"({"device": "usb:1", "silent": [212], "fail": [189], "wheel": false, "delay_ms": 16})"},
         {{"displays", "--clear"}, "displays", R"({"clear": true})"},
         {{"displays", "0,0,10,10"}, "displays", R"({"spec": "0,0,10,10"})"},
         {{"clock", "advance", "300"}, "clock", R"({"advance": 300})"},
@@ -60,13 +62,13 @@ TEST(SimCommandLine, WrongArgumentsAreRefusedWithAReason)
     } cases[] = {
         {{}, "no command"},
         {{"plug-usb", "--model"}, "--model needs a value"},
-        {{"stroke", "usb:1", "1", "2", "x", "4"}, "stroke needs four numbers"},
-        {{"key", "usb:1", "two"}, "key needs a number"},
-        {{"set", "usb:1", "=3"}, "set takes NAME=VALUE pairs"},
-        {{"clock", "soon", "1"}, "clock takes fixed MS, advance MS or real"},
-        {{"call", "[1]"}, "call needs a JSON object with \"cmd\""},
-        {{"unplug"}, "unknown command or wrong arguments"},
-        {{"fly"}, "unknown command or wrong arguments"},
+        {{"stroke", "usb:1", "1", "2", "x", "4"}, "stroke needs four numbers, not x"},
+        {{"key", "usb:1", "two"}, "key needs a number, not two"},
+        {{"set", "usb:1", "=3"}, "set takes NAME=VALUE pairs, not =3"},
+        {{"clock", "soon", "1"}, "clock takes fixed MS, advance MS or real, not soon 1"},
+        {{"call", "[1]"}, "call needs a JSON object with \"cmd\", not [1]"},
+        {{"unplug"}, "unplug needs DEVICE"},
+        {{"fly"}, "unknown command fly"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());

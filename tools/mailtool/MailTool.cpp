@@ -39,6 +39,8 @@ struct Options {
     QStringList words;     // command and its positional arguments
     int count = -1;
     int timeoutMs = -1;
+    QString countWord;     // the option as given, when given
+    QString timeoutWord;
 };
 
 void PrintLine(FILE* stream, const QString& text)
@@ -67,13 +69,19 @@ bool ParseOptions(const QStringList& args, Options& opt, QString& error)
             return true;
         }
         if (a == "-n" || a == "--count" || a == "-t" || a == "--timeout") {
-            bool ok = false;
-            const int value = i + 1 < args.size() ? args[i + 1].toInt(&ok) : 0;
-            if (!ok || value < 0) {
+            if (i + 1 >= args.size()) {
                 error = a + " needs a number of 0 or more";
                 return false;
             }
-            (a == "-n" || a == "--count" ? opt.count : opt.timeoutMs) = value;
+            bool ok = false;
+            const int value = args[i + 1].toInt(&ok);
+            if (!ok || value < 0) {
+                error = a + " needs a number of 0 or more, not " + args[i + 1];
+                return false;
+            }
+            const bool count = a == "-n" || a == "--count";
+            (count ? opt.count : opt.timeoutMs) = value;
+            (count ? opt.countWord : opt.timeoutWord) = a;
             ++i;
         } else if (a.startsWith("-") && a != "-") {
             error = "unknown option " + a;
@@ -97,12 +105,36 @@ bool ReadJson(const QString& arg, Json::Value& value, QString& error)
         }
         text = in.readAll();
     }
-    if (!ZStrCoding::ParseJson(text.constData(), text.constData() + text.size(), value)) {
-        error = "not JSON, or nested too deep";
+    const QString shown = QString::fromUtf8(text.left(200)) + (text.size() > 200 ? "..." : "");
+    if (ZStrCoding::ParseJsonObject(text.constData(), text.constData() + text.size(), value))
+        return true;
+    Json::Value other;
+    if (ZStrCoding::ParseJson(text.constData(), text.constData() + text.size(), other) && !other.isObject())
+        error = "a mail is a JSON object, not " + shown;
+    else
+        error = "the mail is not one JSON object with nothing after it, or is nested too deep: " + shown;
+    return false;
+}
+
+// The command's words and options against what it takes: `names` are its
+// arguments; -n and -t only where `count` and `timeout` say.
+bool Takes(const Options& opt, const QStringList& names, bool count, bool timeout, QString& error)
+{
+    const QString& command = opt.words[0];
+    if (opt.words.size() - 1 < names.size()) {
+        error = command + " needs " + names.mid(opt.words.size() - 1).join(' ');
         return false;
     }
-    if (!value.isObject()) {
-        error = "a mail is a JSON object";
+    if (opt.words.size() - 1 > names.size()) {
+        error = command + " takes no argument " + opt.words[names.size() + 1];
+        return false;
+    }
+    if (!count && !opt.countWord.isEmpty()) {
+        error = command + " takes no option " + opt.countWord;
+        return false;
+    }
+    if (!timeout && !opt.timeoutWord.isEmpty()) {
+        error = command + " takes no option " + opt.timeoutWord;
         return false;
     }
     return true;
@@ -184,29 +216,37 @@ int Run(const QStringList& args)
     const QString command = opt.words.value(0);
     const QStringList& w = opt.words;
 
-    if (command == "exists" && w.size() == 2) {
+    if (command == "exists") {
+        if (!Takes(opt, {"<box>"}, false, false, error))
+            return UsageError(error);
         const bool exists = ZLocalMail::IsExistMail(w[1]);
         PrintLine(stdout, exists ? "yes" : "no");
         return exists ? kOk : kFailed;
     }
-    if (command == "send" && w.size() == 3) {
+    if (command == "send") {
         Json::Value value;
-        if (!ReadJson(w[2], value, error))
+        if (!Takes(opt, {"<box>", "<json|->"}, false, true, error) || !ReadJson(w[2], value, error))
             return UsageError(error);
         const QString answer = ZLocalMail::SendMail(w[1], value, opt.timeoutMs < 0 ? 5000 : opt.timeoutMs);
         PrintLine(stdout, answer);
-        return answer == QLatin1String(MailText::Success) ? kOk : kFailed;
+        if (answer != QLatin1String(MailText::Success)) {
+            PrintLine(stderr, "mailtool: cannot send to " + w[1] + ": " + answer);
+            return kFailed;
+        }
+        return kOk;
     }
-    if (command == "listen" && w.size() == 2) {
+    if (command == "listen") {
+        if (!Takes(opt, {"<own-box>"}, true, true, error))
+            return UsageError(error);
         Printer printer;   // outlives the endpoint's receive thread
         ZLocalMail mail;
         if (!CreateOwnBox(mail, w[1], printer))
             return kNoBox;
         return Listen(mail, printer, opt);
     }
-    if (command == "talk" && w.size() == 4) {
+    if (command == "talk") {
         Json::Value value;
-        if (!ReadJson(w[3], value, error))
+        if (!Takes(opt, {"<own-box>", "<box>", "<json|->"}, true, true, error) || !ReadJson(w[3], value, error))
             return UsageError(error);
         if (!value.isMember("SenderMailName"))
             value["SenderMailName"] = w[1].toStdString();
@@ -216,16 +256,20 @@ int Run(const QStringList& args)
             return kNoBox;
         const QString answer = ZLocalMail::SendMail(w[2], value, opt.timeoutMs < 0 ? 5000 : opt.timeoutMs);
         if (answer != QLatin1String(MailText::Success)) {
-            PrintLine(stderr, "mailtool: " + answer);
+            PrintLine(stderr, "mailtool: cannot send to " + w[2] + ": " + answer);
             return kFailed;
         }
         return Listen(mail, printer, opt);
     }
-    if (command == "help" || command.isEmpty()) {
-        std::fputs(kUsage, command.isEmpty() ? stderr : stdout);
-        return command.isEmpty() ? kBadUsage : kOk;
+    if (command == "help") {
+        if (!Takes(opt, {}, false, false, error))
+            return UsageError(error);
+        std::fputs(kUsage, stdout);
+        return kOk;
     }
-    return UsageError("unknown command or wrong number of arguments");
+    if (command.isEmpty())
+        return UsageError("no command");
+    return UsageError("unknown command " + command);
 }
 
 } // namespace MailTool

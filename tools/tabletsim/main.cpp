@@ -105,17 +105,31 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     QString channel;
-    if (args.size() >= 2 && args[0] == QLatin1String("--channel")) {
+    if (args.value(0) == QLatin1String("--channel")) {
+        if (args.size() < 2)
+            return Usage("--channel needs a name");
         channel = args[1];
         args = args.mid(2);
     }
-    if (args.isEmpty() || args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h"))
+    if (args.isEmpty())
         return Usage();
+    if (args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h")) {
+        if (args.size() > 1)
+            return Usage(QStringLiteral("%1 takes no argument %2").arg(args[0], args[1]).toUtf8().constData());
+        std::fputs(ZSimCommandLine::kUsage, stdout);
+        return 0;
+    }
     // Read from the catalogue, without a running program.
     if (args[0] == QLatin1String("models")) {
-        if (args.size() == 3 && args[1] == QLatin1String("--data"))
-            return Models(args[2]);
-        return args.size() == 1 ? Models(BuiltCatalogue()) : Usage("models takes only --data FILE");
+        if (args.size() == 1)
+            return Models(BuiltCatalogue());
+        if (args[1] != QLatin1String("--data"))
+            return Usage(QStringLiteral("models takes no argument %1").arg(args[1]).toUtf8().constData());
+        if (args.size() == 2)
+            return Usage("--data needs a file");
+        if (args.size() > 3)
+            return Usage(QStringLiteral("models takes no argument %1").arg(args[3]).toUtf8().constData());
+        return Models(args[2]);
     }
     QString wire;
     Json::Value req;
