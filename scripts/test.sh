@@ -9,6 +9,13 @@
 #   bash scripts/test.sh -R 'ZLogFile\.'
 # JOBS (default: all cores) is the number of build jobs and of test programs
 # run at once; GTEST_RANDOM_SEED repeats an earlier order.
+#
+# BUILDS=tsan builds the test programs of the code that runs on more than one
+# thread (TSAN_PROGRAMS: the settings store's thread and its users) with
+# ThreadSanitizer (build/tsan) and runs them whole; with arguments, ctest's
+# tests of those programs. Every report, also of the programs the tests
+# start, is kept in build/tsan/tsan-reports and fails the run; Qt's own
+# internals are suppressed (scripts/tsan.supp).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -62,15 +69,68 @@ counts() {
        END { printf "%d %d\n", p, f }' "$1"
 }
 
+# The test programs of the ThreadSanitizer build: those whose tests run the
+# settings store's thread (saves, reloads, imports, the keyboards' file) and
+# the threads and locks below it.
+TSAN_PROGRAMS=${TSAN_PROGRAMS:-test_common test_settings test_model test_pages test_app}
+TSAN_REPORTS=$PWD/build/tsan/tsan-reports
+tsan_options() {
+  echo "suppressions=$PWD/scripts/tsan.supp:second_deadlock_stack=1:log_path=$TSAN_REPORTS/report"
+}
+
 build() {
-  local flags
+  local flags targets=()
   case $1 in
-    asan) flags=(-DCMAKE_BUILD_TYPE=Debug -DPELLAN_SANITIZE=ON) ;;
-    opt) flags=(-DCMAKE_BUILD_TYPE=Release -DPELLAN_SANITIZE=OFF) ;;
-    *) echo "unknown build '$1' (asan or opt)" >&2; return 2 ;;
+    asan) flags=(-DCMAKE_BUILD_TYPE=Debug -DPELLAN_SANITIZE=ON -DPELLAN_TSAN=OFF) ;;
+    opt) flags=(-DCMAKE_BUILD_TYPE=Release -DPELLAN_SANITIZE=OFF -DPELLAN_TSAN=OFF) ;;
+    tsan)
+      flags=(-DCMAKE_BUILD_TYPE=Debug -DPELLAN_SANITIZE=OFF -DPELLAN_TSAN=ON)
+      read -r -a targets <<<"$TSAN_PROGRAMS"
+      targets=(--target "${targets[@]}") ;;
+    *) echo "unknown build '$1' (asan, opt or tsan)" >&2; return 2 ;;
   esac
   cmake -S . -B "build/$1" -G Ninja "${flags[@]}" -DPELLAN_TESTS=ON -DPELLAN_BENCH=OFF >/dev/null || return
-  cmake --build "build/$1" -j "$JOBS"
+  if [ "$1" = tsan ]; then
+    # The tools the build runs are single-threaded; only Qt's threads of
+    # their image work would report.
+    TSAN_OPTIONS=report_bugs=0 cmake --build "build/$1" -j "$JOBS" "${targets[@]}"
+  else
+    cmake --build "build/$1" -j "$JOBS"
+  fi
+}
+
+# The ctest arguments that keep a run of build/$1 to the programs it built:
+# of the whole programs ($2 = whole) or of the tests in a process each.
+only_built() {
+  [ "$1" = tsan ] || return 0
+  if [ "$2" = whole ]; then
+    local names
+    names=$(printf '%s|' $TSAN_PROGRAMS)
+    echo "-R ^(${names%|})\$"
+  else
+    echo "-E _NOT_BUILT\$"
+  fi
+}
+
+# Runs ctest on build/$1 (with the rest of the arguments); in build/tsan with
+# the sanitizer's options, failing on any report it kept.
+run_ctest() {
+  local b=$1; shift
+  if [ "$b" != tsan ]; then
+    ctest --test-dir "build/$b" "$@"
+    return
+  fi
+  rm -rf "$TSAN_REPORTS"
+  mkdir -p "$TSAN_REPORTS"
+  local status=0
+  TSAN_OPTIONS=$(tsan_options) ctest --test-dir "build/$b" "$@" || status=$?
+  if compgen -G "$TSAN_REPORTS/report.*" >/dev/null; then
+    echo "ThreadSanitizer reports (kept in $TSAN_REPORTS):"
+    cat "$TSAN_REPORTS"/report.*
+    grep -h '^SUMMARY: ThreadSanitizer' "$TSAN_REPORTS"/report.* | sort | uniq -c | sort -rn
+    status=1
+  fi
+  return $status
 }
 
 for b in $BUILDS; do
@@ -85,7 +145,8 @@ if [ $# -eq 0 ]; then
   echo "Test order: GTEST_RANDOM_SEED=$GTEST_RANDOM_SEED"
   for b in $BUILDS; do
     echo "== Test programs of build/$b, each whole and shuffled"
-    if ! timed "tests $b" ctest --test-dir "build/$b" -L whole -j "$JOBS" --output-on-failure \
+    # shellcheck disable=SC2046
+    if ! timed "tests $b" run_ctest "$b" -L whole $(only_built "$b" whole) -j "$JOBS" --output-on-failure \
         --test-output-size-failed 1000000 --test-output-truncation tail; then
       failed=1
       echo "Failed in build/$b (GTEST_RANDOM_SEED=$GTEST_RANDOM_SEED):"
@@ -102,7 +163,8 @@ else
     case $a in -L|--label-regex|-L*) labels=() ;; esac
   done
   for b in $BUILDS; do
-    timed "tests $b" ctest --test-dir "build/$b" "${labels[@]}" --output-on-failure -j "$JOBS" "$@" || failed=1
+    # shellcheck disable=SC2046
+    timed "tests $b" run_ctest "$b" "${labels[@]}" $(only_built "$b" cases) --output-on-failure -j "$JOBS" "$@" || failed=1
   done
 fi
 
