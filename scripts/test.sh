@@ -71,12 +71,14 @@ counts() {
 
 # The test programs of the ThreadSanitizer build: those whose tests run the
 # settings store's thread (saves, reloads, imports, the keyboards' file) and
-# the threads and locks below it.
-TSAN_PROGRAMS=${TSAN_PROGRAMS:-test_common test_settings test_model test_pages test_app}
+# the threads and locks below it, run whole; and of the application's tests
+# (test_app) those that run it in the test's process, each in a process of
+# its own. The application's tests that start the real programs are left
+# out: a forked child of a sanitized program can hang before it starts the
+# program.
+TSAN_PROGRAMS=${TSAN_PROGRAMS:-test_common test_settings test_model test_pages}
+TSAN_APP_SUITES=${TSAN_APP_SUITES:-AppFixture DamagedFiles DevListPage FileNotice FileNoticeOnScreen MainWin UserPaths}
 TSAN_REPORTS=$PWD/build/tsan/tsan-reports
-tsan_options() {
-  echo "suppressions=$PWD/scripts/tsan.supp:second_deadlock_stack=1:log_path=$TSAN_REPORTS/report"
-}
 
 build() {
   local flags targets=()
@@ -85,7 +87,7 @@ build() {
     opt) flags=(-DCMAKE_BUILD_TYPE=Release -DPELLAN_SANITIZE=OFF -DPELLAN_TSAN=OFF) ;;
     tsan)
       flags=(-DCMAKE_BUILD_TYPE=Debug -DPELLAN_SANITIZE=OFF -DPELLAN_TSAN=ON)
-      read -r -a targets <<<"$TSAN_PROGRAMS"
+      read -r -a targets <<<"$TSAN_PROGRAMS test_app"
       targets=(--target "${targets[@]}") ;;
     *) echo "unknown build '$1' (asan, opt or tsan)" >&2; return 2 ;;
   esac
@@ -113,21 +115,24 @@ only_built() {
 }
 
 # Runs ctest on build/$1 (with the rest of the arguments); in build/tsan with
-# the sanitizer's options, failing on any report it kept.
+# the sanitizer's options, failing on any report it kept (in the folder
+# named by TSAN_RUN below TSAN_REPORTS).
 run_ctest() {
   local b=$1; shift
   if [ "$b" != tsan ]; then
     ctest --test-dir "build/$b" "$@"
     return
   fi
-  rm -rf "$TSAN_REPORTS"
-  mkdir -p "$TSAN_REPORTS"
-  local status=0
-  TSAN_OPTIONS=$(tsan_options) ctest --test-dir "build/$b" "$@" || status=$?
-  if compgen -G "$TSAN_REPORTS/report.*" >/dev/null; then
-    echo "ThreadSanitizer reports (kept in $TSAN_REPORTS):"
-    cat "$TSAN_REPORTS"/report.*
-    grep -h '^SUMMARY: ThreadSanitizer' "$TSAN_REPORTS"/report.* | sort | uniq -c | sort -rn
+  local reports=$TSAN_REPORTS/${TSAN_RUN:-tests} status=0
+  rm -rf "$reports"
+  mkdir -p "$reports"
+  TSAN_OPTIONS="suppressions=$PWD/scripts/tsan.supp:second_deadlock_stack=1:log_path=$reports/report" \
+    ctest --test-dir "build/$b" "$@" || status=$?
+  if compgen -G "$reports/report.*" >/dev/null; then
+    echo "ThreadSanitizer reports (kept in $reports):"
+    cat "$reports"/report.*
+    echo "Reports by kind and place:"
+    grep -h '^SUMMARY: ThreadSanitizer' "$reports"/report.* | sort | uniq -c | sort -rn
     status=1
   fi
   return $status
@@ -155,6 +160,18 @@ if [ $# -eq 0 ]; then
     read -r p f < <(counts "build/$b/Testing/Temporary/LastTest.log")
     passed_tests=$((passed_tests + p))
     failed_tests=$((failed_tests + f))
+    if [ "$b" = tsan ]; then
+      suites=$(printf '%s|' $TSAN_APP_SUITES)
+      echo "== The application's tests in build/tsan that run it in their process"
+      if ! TSAN_RUN=app timed "tests tsan app" run_ctest tsan -L case -R "^(${suites%|})\\." -j "$JOBS" \
+          --output-on-failure; then
+        failed=1
+        failed_names "build/tsan/Testing/Temporary/LastTest.log"
+      fi
+      read -r p f < <(counts "build/tsan/Testing/Temporary/LastTest.log")
+      passed_tests=$((passed_tests + p))
+      failed_tests=$((failed_tests + f))
+    fi
   done
 else
   # The whole-program runs are left out unless a label is asked for.

@@ -9,12 +9,19 @@
 // inside its own library too (queued signals and calls), out of reach here:
 // every post, queued call and signal releases one key that every delivery
 // acquires. That is coarser than Qt's queues (a race across a post can be
-// missed), but invents no order Qt does not give.
+// missed), but invents no order Qt does not give. A queued call's end
+// acquires what its slot did (a blocking caller, and whichever thread frees
+// the call), a thread's wait what its run did, and a task of Qt's thread
+// pool what was done before it was handed over. What Qt's own code reads and
+// writes is left out by the suppressions (scripts/tsan.supp).
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEvent>
 #include <QMutex>
 #include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
+#include <QVariant>
 #include <QTimer>
 #include <QWaitCondition>
 
@@ -50,6 +57,43 @@ bool Delivered(void**)
 }
 
 const bool g_deliveryWatched = QInternal::registerCallback(QInternal::EventNotifyCallback, Delivered);
+
+// A queued call's slot: its end is released to whoever frees the call (Qt
+// drops its counts of it uninstrumented) and to a blocking caller (`ran`).
+class CallThatReleases : public QtPrivate::QSlotObjectBase {
+public:
+    CallThatReleases(QtPrivate::QSlotObjectBase* slot, char* ran) : QSlotObjectBase(&Impl), m_slot(slot), m_ran(ran) {}
+
+private:
+    static void Impl(int which, QSlotObjectBase* self, QObject* receiver, void** args, bool* ret)
+    {
+        auto* call = static_cast<CallThatReleases*>(self);
+        switch (which) {
+        case Destroy:
+            __tsan_acquire(call);
+            call->m_slot->destroyIfLastRef();
+            delete call;
+            break;
+        case Call: {
+            char* const ran = call->m_ran;
+            call->m_slot->call(receiver, args);
+            if (ran)
+                __tsan_release(ran);
+            __tsan_release(call);  // the call's last use on this thread
+            break;
+        }
+        case Compare:
+            if (ret)
+                *ret = false;
+            break;
+        }
+    }
+
+    QtPrivate::QSlotObjectBase* m_slot;
+    char* m_ran;
+};
+
+const char kRunWatched[] = "pellanTsanRunWatched";
 
 }  // namespace
 
@@ -166,8 +210,15 @@ bool QMetaObject::invokeMethodImpl(QObject* object, QtPrivate::QSlotObjectBase* 
 {
     static const auto own = QtOwn<bool (*)(QObject*, QtPrivate::QSlotObjectBase*, Qt::ConnectionType, void*)>(
         "_ZN11QMetaObject16invokeMethodImplEP7QObjectPN9QtPrivate15QSlotObjectBaseEN2Qt14ConnectionTypeEPv");
+    // A blocking caller goes on once the slot has run on the receiver's thread.
+    char ran = 0;
+    const bool blocking = type == Qt::BlockingQueuedConnection;
+    auto* call = new CallThatReleases(slot, blocking ? &ran : nullptr);
     Posted();
-    return own(object, slot, type, ret);
+    const bool invoked = own(object, call, type, ret);
+    if (blocking)
+        __tsan_acquire(&ran);
+    return invoked;
 }
 
 bool QMetaObject::invokeMethod(QObject* obj, const char* member, Qt::ConnectionType type,
@@ -208,4 +259,55 @@ void QTimer::singleShotImpl(int msec, Qt::TimerType timerType, const QObject* re
         "_ZN6QTimer14singleShotImplEiN2Qt9TimerTypeEPK7QObjectPN9QtPrivate15QSlotObjectBaseE");
     Posted();
     own(msec, timerType, receiver, slotObj);
+}
+
+// A thread's end releases what its run did (Qt emits finished() on it, after
+// run), and a wait or a look that sees it ended acquires it.
+void QThread::start(Priority priority)
+{
+    static const auto own = QtOwn<void (*)(QThread*, Priority)>("_ZN7QThread5startENS_8PriorityE");
+    if (!property(kRunWatched).toBool()) {
+        setProperty(kRunWatched, true);
+        connect(this, &QThread::finished, this, [this] { __tsan_release(this); }, Qt::DirectConnection);
+    }
+    own(this, priority);
+}
+
+bool QThread::wait(QDeadlineTimer deadline)
+{
+    static const auto own = QtOwn<bool (*)(QThread*, QDeadlineTimer)>("_ZN7QThread4waitE14QDeadlineTimer");
+    const bool ended = own(this, deadline);
+    if (ended)
+        __tsan_acquire(this);
+    return ended;
+}
+
+bool QThread::wait(unsigned long time)
+{
+    static const auto own = QtOwn<bool (*)(QThread*, unsigned long)>("_ZN7QThread4waitEm");
+    const bool ended = own(this, time);
+    if (ended)
+        __tsan_acquire(this);
+    return ended;
+}
+
+bool QThread::isFinished() const
+{
+    static const auto own = QtOwn<bool (*)(const QThread*)>("_ZNK7QThread10isFinishedEv");
+    const bool ended = own(this);
+    if (ended)
+        __tsan_acquire(const_cast<QThread*>(this));
+    return ended;
+}
+
+void QThreadPool::start(std::function<void()> functionToRun, int priority)
+{
+    static const auto own =
+        QtOwn<void (*)(QThreadPool*, std::function<void()>, int)>("_ZN11QThreadPool5startESt8functionIFvvEEi");
+    std::function<void()> task = [run = std::move(functionToRun)] {
+        __tsan_acquire(&g_posted);
+        run();
+    };
+    Posted();
+    own(this, std::move(task), priority);
 }
