@@ -1,21 +1,24 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the tests twice, with AddressSanitizer and
-# UndefinedBehaviorSanitizer (build/asan) and optimised as users run the
-# programs (build/opt), and runs every test program of both builds whole, in
-# one process each, in a random order.
+# Installs what is missing, builds the tests three times, with
+# AddressSanitizer and UndefinedBehaviorSanitizer (build/asan), optimised as
+# users run the programs (build/opt), and with ThreadSanitizer (build/tsan),
+# and runs the test programs of the builds whole, in one process each, in a
+# random order.
+#
+# The ThreadSanitizer build holds the test programs of the code that runs on
+# more than one thread (TSAN_PROGRAMS: the settings store's thread and its
+# users), run whole, and the application's tests that run it in their own
+# process (TSAN_APP_SUITES), one process each. Every report, also of the
+# programs the tests start, is kept in build/tsan/tsan-reports and fails the
+# run; what Qt's own code does is left out (scripts/tsan.supp).
 #
 # With arguments, they go to ctest, which runs each test in a process of its
-# own, in the sanitizer build only (BUILDS="asan opt" runs them in both):
+# own, in the sanitizer build only (BUILDS="asan opt" runs them in both,
+# BUILDS=tsan in the ThreadSanitizer build):
 #   bash scripts/test.sh -R 'ZLogFile\.'
+#   BUILDS=tsan bash scripts/test.sh -R '^StoreSaverTest\.'
 # JOBS (default: all cores) is the number of build jobs and of test programs
 # run at once; GTEST_RANDOM_SEED repeats an earlier order.
-#
-# BUILDS=tsan builds the test programs of the code that runs on more than one
-# thread (TSAN_PROGRAMS: the settings store's thread and its users) with
-# ThreadSanitizer (build/tsan) and runs them whole; with arguments, ctest's
-# tests of those programs. Every report, also of the programs the tests
-# start, is kept in build/tsan/tsan-reports and fails the run; Qt's own
-# internals are suppressed (scripts/tsan.supp).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -23,7 +26,7 @@ bash scripts/install-deps.sh
 
 JOBS=${JOBS:-$(nproc)}
 if [ $# -eq 0 ]; then
-  BUILDS=${BUILDS:-asan opt}
+  BUILDS=${BUILDS:-asan opt tsan}
 else
   BUILDS=${BUILDS:-asan}
 fi
