@@ -96,9 +96,8 @@ build() {
   esac
   cmake -S . -B "build/$1" -G Ninja "${flags[@]}" -DPELLAN_TESTS=ON -DPELLAN_BENCH=OFF >/dev/null || return
   if [ "$1" = tsan ]; then
-    # The tools the build runs are single-threaded; only Qt's threads of
-    # their image work would report.
-    TSAN_OPTIONS=report_bugs=0 cmake --build "build/$1" -j "$JOBS" "${targets[@]}"
+    # The tools the build runs (pictures, archives) are sanitized too.
+    TSAN_OPTIONS="suppressions=$PWD/scripts/tsan.supp" cmake --build "build/$1" -j "$JOBS" "${targets[@]}"
   else
     cmake --build "build/$1" -j "$JOBS"
   fi
