@@ -16,6 +16,25 @@ if(PELLAN_SANITIZE)
   add_compile_options(${PELLAN_DEBUG_INFO})
 endif()
 
+# ThreadSanitizer, for the tests of the code that runs on more than one
+# thread (scripts/test.sh's build "tsan"). It cannot be combined with
+# AddressSanitizer in one program.
+option(PELLAN_TSAN "Build with ThreadSanitizer" OFF)
+if(PELLAN_TSAN)
+  if(PELLAN_SANITIZE)
+    message(FATAL_ERROR "PELLAN_TSAN and PELLAN_SANITIZE cannot be combined: ThreadSanitizer and AddressSanitizer exclude each other")
+  endif()
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+  set(PELLAN_DEBUG_INFO -g1 CACHE STRING "Debug info level of the sanitizer build")
+  add_compile_options(${PELLAN_DEBUG_INFO})
+  # Every program of the build tells the sanitizer what Qt's locks and
+  # posted events synchronise (Qt is not built with it).
+  add_library(pellan_tsan_qt OBJECT ${PROJECT_SOURCE_DIR}/tests/support/TsanQtLocks.cpp)
+  target_link_libraries(pellan_tsan_qt PRIVATE Qt5::Core)
+  link_libraries(pellan_tsan_qt)
+endif()
+
 # lld links the large test programs many times faster than the default
 # linker, so a change to a library relinks them cheaply.
 include(CheckLinkerFlag)

@@ -13,6 +13,30 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__SANITIZE_THREAD__)
+#include <sanitizer/tsan_interface.h>
+#endif
+
+namespace {
+
+// ThreadSanitizer does not see a lock on a file: what one holder did is told
+// to the next holder of the same file (by its device and inode; files that
+// share a slot only order more than they need to).
+#if defined(__SANITIZE_THREAD__)
+void* FileLockHolders(unsigned long long dev, unsigned long long ino)
+{
+    static char holders[4096];
+    return &holders[(dev * 1000003u ^ ino) % sizeof holders];
+}
+void FileLockTaken(unsigned long long dev, unsigned long long ino) { __tsan_acquire(FileLockHolders(dev, ino)); }
+void FileLockReleased(unsigned long long dev, unsigned long long ino) { __tsan_release(FileLockHolders(dev, ino)); }
+#else
+void FileLockTaken(unsigned long long, unsigned long long) {}
+void FileLockReleased(unsigned long long, unsigned long long) {}
+#endif
+
+} // namespace
+
 ZFileLock::ZFileLock(const QString& path, bool keepOpen)
     : m_path(path), m_encoded(QFile::encodeName(path)), m_keepOpen(keepOpen)
 {
@@ -37,6 +61,7 @@ bool ZFileLock::TryKept()
         if (::stat(m_encoded.constData(), &named) == 0 && named.st_dev == m_keptDev && named.st_ino == m_keptIno) {
             m_fd = m_keptFd;
             m_keptFd = -1;
+            FileLockTaken(m_keptDev, m_keptIno);
             return true;
         }
     } else if (errno == EWOULDBLOCK || errno == EINTR) {
@@ -84,6 +109,7 @@ bool ZFileLock::TryLock()
             m_fd = fd;
             m_keptDev = static_cast<unsigned long long>(held.st_dev);
             m_keptIno = static_cast<unsigned long long>(held.st_ino);
+            FileLockTaken(m_keptDev, m_keptIno);
             return true;
         }
         ::close(fd);
@@ -114,6 +140,7 @@ void ZFileLock::Unlock(bool removeFile)
 {
     if (m_fd < 0)
         return;
+    FileLockReleased(m_keptDev, m_keptIno);
     if (removeFile)
         ::unlink(m_encoded.constData());
     if (m_keepOpen && !removeFile) {
