@@ -97,7 +97,8 @@ build() {
   cmake -S . -B "build/$1" -G Ninja "${flags[@]}" -DPELLAN_TESTS=ON -DPELLAN_BENCH=OFF >/dev/null || return
   if [ "$1" = tsan ]; then
     # The tools the build runs (pictures, archives) are sanitized too.
-    TSAN_OPTIONS="suppressions=$PWD/scripts/tsan.supp" cmake --build "build/$1" -j "$JOBS" "${targets[@]}"
+    TSAN_OPTIONS="suppressions=$PWD/scripts/tsan.supp" setarch "$(uname -m)" -R \
+      cmake --build "build/$1" -j "$JOBS" "${targets[@]}"
   else
     cmake --build "build/$1" -j "$JOBS"
   fi
@@ -128,8 +129,10 @@ run_ctest() {
   local reports=$TSAN_REPORTS/${TSAN_RUN:-tests} status=0
   rm -rf "$reports"
   mkdir -p "$reports"
+  # Without address-space randomisation: a kernel that randomises more bits
+  # than the sanitizer's memory layout allows would stop every program.
   TSAN_OPTIONS="suppressions=$PWD/scripts/tsan.supp:second_deadlock_stack=1:log_path=$reports/report" \
-    ctest --test-dir "build/$b" "$@" || status=$?
+    setarch "$(uname -m)" -R ctest --test-dir "build/$b" "$@" || status=$?
   if compgen -G "$reports/report.*" >/dev/null; then
     echo "ThreadSanitizer reports (kept in $reports):"
     cat "$reports"/report.*

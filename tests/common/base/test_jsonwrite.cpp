@@ -191,4 +191,37 @@ TEST(JsonWrite, BothFormsReadBackWithTheSameMeaning)
     }
 }
 
+// The text of an object with some members replaced is the text of the
+// object changed so, whatever the names' order and bytes: a replaced member
+// in its place, an added one where the object would hold it, the object
+// itself left as it was.
+TEST(JsonWrite, AnObjectsTextWithMembersReplacedIsThatOfTheObjectChanged)
+{
+    const Json::Value object =
+        Object({{"B", 1}, {"BB", Object({{"x", 2}})}, {"b", "three"}, {std::string("B\x01", 2), 4}});
+    const struct {
+        const char* what;
+        Json::Value replacing;
+    } rows[] = {
+        {"a member replaced", Object({{"BB", Object({{"y", 5}})}})},
+        {"added first", Object({{"A", 6}})},
+        {"added last", Object({{"c", 7}})},
+        {"added between a name and a longer one it begins", Object({{std::string("B\x00", 2), 8}})},
+        {"added after a name's longer ones", Object({{"BC", 9}})},
+        {"several, replaced and added", Object({{"0", 1}, {"B", Json::Value()}, {"bb", 2}})},
+        {"none", Json::Value(Json::objectValue)},
+    };
+    const std::string before = ZJson::CompactText(object);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        Json::Value changed = object;
+        for (const std::string& name : row.replacing.getMemberNames())
+            changed[name] = row.replacing[name];
+        std::string text;
+        ASSERT_TRUE(ZJson::AppendCompact(object, row.replacing, text, [] { return true; }));
+        EXPECT_EQ(text, ZJson::CompactText(changed));
+        EXPECT_EQ(ZJson::CompactText(object), before);
+    }
+}
+
 } // namespace
