@@ -117,13 +117,15 @@ left_pid() {
   [ "$(process_start "$pid" || true)" = "$start" ] || return 1
   echo "$pid"
 }
-# Whether the process of entry $1 has gone within $2 tenths of a second.
+# Whether the process of entry $1 has gone (or was gone) within $2 seconds.
 gone_within() {
-  local tries=$(($2 / 2))
-  while left_pid "$1" >/dev/null; do
-    [ "$tries" -gt 0 ] || return 1
+  local pid start deadline=$((SECONDS + $2))
+  pid=$(left_pid "$1") || return 0
+  start=$(record_field "$1")
+  start=${start#* }
+  while [ "$(process_start "$pid" || true)" = "$start" ]; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
     sleep 0.2
-    tries=$((tries - 1))
   done
 }
 # Asks the process of entry $1 to end (SIGTERM, which the programs and Xvfb
@@ -132,7 +134,7 @@ end_entry() {
   local pid
   pid=$(left_pid "$1") || return 0
   kill -TERM "$pid" 2>/dev/null || true
-  gone_within "$1" 600
+  gone_within "$1" 30
 }
 # What a killed run left running: ended, and said so, before this run
 # installs, builds or starts anything; what does not end is named with the
@@ -153,7 +155,7 @@ end_left_overs() {
     echo "Ending them before this run starts."
     # PellanTablet first: on its way out it ends the driver it started.
     end_entry app || true
-    if [ -n "$app" ] && ! left_pid app >/dev/null; then gone_within driver 150 || true; fi
+    if [ -n "$app" ] && ! left_pid app >/dev/null; then gone_within driver 15 || true; fi
     end_entry driver || true
     end_entry xvfb || true
     for entry in app driver xvfb; do
@@ -408,22 +410,21 @@ write_record
 "$APP" &
 APP_PID=$!
 REC_APP=$(process_entry "$APP_PID" || true)
-APP_START=${REC_APP#* }
 write_record
 
-# The driver PellanTablet runs for this run: a PellanDriver started since
-# PellanTablet, in this run's runtime folder. The record names it, and the
-# one PellanTablet starts again in its place.
+# The driver PellanTablet runs for this run: a PellanDriver in this run's
+# runtime folder (the one whose mailbox PellanTablet talks to). The record
+# names it, and the one PellanTablet starts again in its place. Names are
+# read without a process each: the look is cheap enough for every second.
 find_driver() {
-  local dir pid start
+  local dir pid name
   for dir in /proc/[1-9]*; do
-    [ "$(cat "$dir/comm" 2>/dev/null)" = PellanDriver ] || continue
+    name=""
+    { read -r name <"$dir/comm"; } 2>/dev/null || continue
+    [ "$name" = PellanDriver ] || continue
     tr '\0' '\n' 2>/dev/null <"$dir/environ" | grep -qxF "XDG_RUNTIME_DIR=$RUNTIME" || continue
     pid=${dir#/proc/}
-    start=$(process_start "$pid") || continue
-    [ "$start" -ge "${APP_START:-0}" ] || continue
-    echo "$pid $start"
-    return 0
+    process_entry "$pid" && return 0
   done
   return 1
 }

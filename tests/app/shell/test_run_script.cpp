@@ -667,6 +667,83 @@ TEST_F(RunScript, AKilledRunDoesNotStopTheNext)
     StartAndEnd();
     EXPECT_EQ(TestHelper::ReadFile(record + ".bad"), cut);
 }
+// What a killed run left that does not end when asked is named, with the
+// line that ends it, and the start stops there, before it installs or
+// builds anything; once it is ended, the next start goes on.
+TEST_F(RunScript, WhatAKilledRunLeftThatDoesNotEndIsNamedWithTheLineThatEndsIt)
+{
+    QProcess stubborn;
+    stubborn.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("trap '' TERM; exec sleep 3600")});
+    ASSERT_TRUE(stubborn.waitForStarted(TestHelper::kWaitMs));
+    TestHelper::Finally stop([&stubborn] {
+        stubborn.kill();
+        stubborn.waitForFinished(TestHelper::kWaitMs);
+    });
+    // Requests to end ignored from here on.
+    ASSERT_TRUE(TestHelper::WaitUntil([&] {
+        return TestHelper::ReadFile(QStringLiteral("/proc/%1/comm").arg(stubborn.processId())).trimmed() == "sleep";
+    }));
+    const Proc left = Proc::Of(stubborn.processId());
+    // The record of a killed run (its script's pid taken by this test since)
+    // that names it as its PellanTablet; the record counts start times from 0.
+    const QByteArray record = "pid=" + QByteArray::number(::getpid()) + "\nstart=0\nboot="
+        + TestHelper::ReadFile(QStringLiteral("/proc/sys/kernel/random/boot_id")).trimmed()
+        + "\nstate=up\ndisplay=\ndemo_env=\nxvfb=\napp=" + QByteArray::number(left.pid) + " "
+        + QByteArray::number(left.start - 1) + "\ndriver=\nruntime=\n";
+    ASSERT_TRUE(TestHelper::WriteFile(Demo() + "/run-record", record));
+
+    const QString built = m_build.path() + "/built";
+    const ShellResult r = RunToItsEnd(Building(m_build.path(), Tools::Fail, built));
+    const QString out = QString::fromUtf8(r.out);
+    EXPECT_EQ(r.code, 1) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("left running: PellanTablet (pid %1).").arg(left.pid))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("Still running after a request to end: pid %1.").arg(left.pid)))
+        << out.toStdString();
+    EXPECT_FALSE(QFile::exists(built)) << TestHelper::ReadFile(built).toStdString();
+    EXPECT_TRUE(left.Runs());
+    const QString endIt = out.section(QStringLiteral("End them with:\n"), 1).section('\n', 0, 0).trimmed();
+    EXPECT_EQ(endIt, QStringLiteral("kill -9 %1").arg(left.pid)) << out.toStdString();
+
+    ASSERT_EQ(Shell(endIt).code, 0) << endIt.toStdString();
+    ASSERT_TRUE(stubborn.waitForFinished(TestHelper::kWaitMs));
+    const ShellResult next = RunToItsEnd(Building(m_build.path(), Tools::Fail, built));
+    EXPECT_FALSE(next.out.contains("left running")) << next.out.toStdString();
+    EXPECT_TRUE(QFile::exists(built)) << next.out.toStdString();
+}
+
+// A driver that runs in the run's folders without the record naming it (a
+// killed run whose record is gone) is taken as it is: it has the tablet the
+// script plugs, and gets no second one.
+TEST_F(RunScript, ADriverThatHasTheTabletGetsNoSecondOne)
+{
+    Start();
+    const QString display = Printed("No display: started Xvfb on").chopped(1);
+    ASSERT_FALSE(Printed("end both programs:").isEmpty());
+    const Proc driver = DriverIn(Demo() + "/run");
+    const Proc xvfb = ServerOf(display);
+    ASSERT_TRUE(driver.Runs() && xvfb.Runs());
+    TestHelper::Finally stopServer([xvfb] {
+        if (xvfb.Runs())
+            ::kill(pid_t(xvfb.pid), SIGTERM);
+    });
+    ::kill(-pid_t(m_script.processId()), SIGKILL);
+    ASSERT_TRUE(m_script.waitForFinished(60000));
+    ASSERT_TRUE(QFile::remove(Demo() + "/run-record"));
+    ASSERT_TRUE(driver.Runs());
+
+    Start();
+    EXPECT_FALSE(Printed("The driver has a simulated CUS31_V633 already").isEmpty());
+    const QString end = Printed("end both programs:");
+    ASSERT_FALSE(end.isEmpty());
+    EXPECT_FALSE(m_output.contains("Plugged a simulated tablet")) << m_output.toStdString();
+    EXPECT_EQ(JsonOut(Demo("tabletsim list"))["devices"].size(), 1u) << Demo("tabletsim list").out.toStdString();
+    EXPECT_TRUE(driver.Runs());
+    EXPECT_EQ(Shell(end).code, 0) << end.toStdString();
+    EXPECT_EQ(WaitEnd(), 0) << m_output.toStdString();
+    EXPECT_TRUE(m_output.contains("PellanTablet ended (0), and PellanDriver with it.")) << m_output.toStdString();
+    EXPECT_TRUE(NoProgramLeft());
+}
+
 // How a run is killed with kill -9, and what it has done before.
 struct Kill {
     const char* name;
