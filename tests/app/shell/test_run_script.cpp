@@ -788,7 +788,11 @@ TEST_P(RunScriptKilled, TheNextStartEndsWhatTheKilledRunLeft)
     const pid_t script = pid_t(m_script.processId());
     ::kill(kill.group ? -script : script, SIGKILL);
     ASSERT_TRUE(m_script.waitForFinished(60000));
-    EXPECT_EQ(app.Runs(), !kill.group);
+    // A process of the group may take a moment to go after its script.
+    if (kill.group)
+        EXPECT_TRUE(TestHelper::WaitUntil([&] { return !app.Runs(); })) << "PellanTablet lives on";
+    else
+        EXPECT_TRUE(app.Runs()) << "PellanTablet ended with its script";
     ASSERT_TRUE(driver.Runs()) << "the driver ended with the run";
     ASSERT_TRUE(xvfb.Runs()) << "Xvfb ended with the run";
 
