@@ -140,7 +140,7 @@ end_entry() {
 # installs, builds or starts anything; what does not end is named with the
 # way to end it, and this run ends there.
 end_left_overs() {
-  local app driver xvfb display build=${DEMO%/demo} named="" left=() runtime entry pid
+  local app driver xvfb display build=${DEMO%/demo} named="" left=() runtime entry pid how
   [ -f "$RECORD" ] || return 0
   build=${build#"$ROOT"/}
   app=$(left_pid app || true)
@@ -151,7 +151,9 @@ end_left_overs() {
     if [ -n "$app" ]; then named="PellanTablet (pid $app)"; fi
     if [ -n "$driver" ]; then named+="${named:+, }PellanDriver (pid $driver)"; fi
     if [ -n "$xvfb" ]; then named+="${named:+, }Xvfb${display:+ on $display} (pid $xvfb)"; fi
-    echo "A run of scripts/run.sh in $build was killed and left running: $named."
+    how="was killed"
+    if [ "$(record_field state)" = ended ]; then how="ended"; fi
+    echo "A run of scripts/run.sh in $build $how and left running: $named."
     echo "Ending them before this run starts."
     # PellanTablet first: on its way out it ends the driver it started.
     end_entry app || true

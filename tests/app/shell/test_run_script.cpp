@@ -1,7 +1,8 @@
 // scripts/run.sh against the programs of this build, in a build folder of its
 // own: it shows the main window on a virtual display of its own, prints
 // commands that work, keeps the per-user state of the run below the build
-// folder, and Ctrl+C ends both programs.
+// folder, and Ctrl+C ends both programs. What a run killed with kill -9
+// left running, the next start ends first.
 #include "common/sys/ZGlobal.h"
 #include "platform/ProcessIdentity.h"
 #include "tests/app/TextProbe.h"
@@ -696,7 +697,8 @@ TEST_F(RunScript, WhatAKilledRunLeftThatDoesNotEndIsNamedWithTheLineThatEndsIt)
     const ShellResult r = RunToItsEnd(Building(m_build.path(), Tools::Fail, built));
     const QString out = QString::fromUtf8(r.out);
     EXPECT_EQ(r.code, 1) << out.toStdString();
-    EXPECT_TRUE(out.contains(QStringLiteral("left running: PellanTablet (pid %1).").arg(left.pid))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("left running: PellanTablet (pid %1).").arg(left.pid)))
+        << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("Still running after a request to end: pid %1.").arg(left.pid)))
         << out.toStdString();
     EXPECT_FALSE(QFile::exists(built)) << TestHelper::ReadFile(built).toStdString();
@@ -778,11 +780,12 @@ TEST_P(RunScriptKilled, TheNextStartEndsWhatTheKilledRunLeft)
         // run's record names in its place.
         EXPECT_EQ(Demo("mailtool send Mail_PellanDriver '{\"cmd\": 21}'").code, 0);
         const Proc first = driver;
+        const QString record = Demo() + "/run-record";
         ASSERT_TRUE(TestHelper::WaitUntil([&] {
             driver = DriverIn(runtime);
             return !first.Runs() && driver.Runs()
-                && TestHelper::ReadFile(Demo() + "/run-record").contains("\ndriver=" + QByteArray::number(driver.pid) + " ");
-        })) << TestHelper::ReadFile(Demo() + "/run-record").toStdString();
+                && TestHelper::ReadFile(record).contains("\ndriver=" + QByteArray::number(driver.pid) + " ");
+        })) << TestHelper::ReadFile(record).toStdString();
     }
 
     const pid_t script = pid_t(m_script.processId());
