@@ -115,6 +115,9 @@ QString ZFileNoticeDlg::Text(const sFileNotice& n)
     case sFileNotice::NotWritten:
         what = T("无法写入“%1”，更改未保存。").arg(Name(n.file));
         break;
+    case sFileNotice::FolderInPlace:
+        what = T("文件“%1”的位置上有一个同名文件夹。").arg(Name(n.file));
+        break;
     case sFileNotice::ModelData:
         what = n.model.isEmpty() ? T("设备型号数据无法读取。") : T("型号 %1 的数据无法读取。").arg(n.model);
         break;
@@ -127,6 +130,7 @@ QString ZFileNoticeDlg::Text(const sFileNotice& n)
     case sFileNotice::ReadPartUsed: then = T("能完整读取的部分正在使用。"); break;
     case sFileNotice::SettingsWritten: then = T("该文件已由正在使用的设置替换。"); break;
     case sFileNotice::NotWrittenOver: then = T("在能另存其内容之前，该文件不会被写入。"); break;
+    case sFileNotice::NotWritable: then = T("在该文件夹被移走之前，该文件无法写入。"); break;
     }
     // Sentences of Chinese texts follow one another without a blank.
     const bool blank = !then.isEmpty() && !what.endsWith(QChar(0x3002));

@@ -15,7 +15,9 @@
 # The per-user state of the run (login item, Qt message log, caches,
 # temporary and runtime files) stays in BUILD_DIR/demo. One run at a time
 # per build folder: a second start while a run is up says where it is and
-# ends, leaving that run as it is.
+# ends, leaving that run as it is. What a run killed without its end left
+# running (its programs, its Xvfb) the next start ends, saying so, before
+# it installs or builds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
@@ -35,8 +37,12 @@ TITLE=$(brand_text WndTitle)
 
 # The run of this build folder: the record names the script's process by its
 # pid, its start time and the boot, and once the run is up its display and
-# demo-env. A record whose process has ended, or whose pid another process
-# has taken since, is what a killed run left: it stops no one.
+# demo-env, and the processes it runs (its Xvfb, PellanTablet and the driver
+# PellanTablet started, "<pid> <start time>" each) and a runtime folder of
+# its own. A record whose process has ended, or whose pid another process
+# has taken since, is what a killed run left: it stops no one, and what it
+# names that still runs (same pid, same start time, same boot) the next
+# start ends.
 RECORD="$DEMO/run-record"
 boot_id() { cat /proc/sys/kernel/random/boot_id 2>/dev/null || true; }
 # Start time of process $1, in clock ticks after the boot (field 22 of its
@@ -51,11 +57,18 @@ process_start() {
   echo "${fields[19]}"
 }
 record_field() { sed -n "s/^$1=//p" "$RECORD" 2>/dev/null | head -n 1; }
+REC_STATE="" REC_DISPLAY="" REC_ENV="" REC_XVFB="" REC_APP="" REC_DRIVER="" REC_RUNTIME=""
 write_record() {
-  local state=$1 display=${2:-} demo_env=${3:-}
-  printf 'pid=%s\nstart=%s\nboot=%s\nstate=%s\ndisplay=%s\ndemo_env=%s\n' \
-    "$$" "$(process_start $$)" "$(boot_id)" "$state" "$display" "$demo_env" >"$RECORD.~$$"
+  printf 'pid=%s\nstart=%s\nboot=%s\nstate=%s\ndisplay=%s\ndemo_env=%s\nxvfb=%s\napp=%s\ndriver=%s\nruntime=%s\n' \
+    "$$" "$(process_start $$)" "$(boot_id)" "$REC_STATE" "$REC_DISPLAY" "$REC_ENV" \
+    "$REC_XVFB" "$REC_APP" "$REC_DRIVER" "$REC_RUNTIME" >"$RECORD.~$$"
   mv -f "$RECORD.~$$" "$RECORD"
+}
+# "<pid> <start time>" of process $1 while it runs.
+process_entry() {
+  local start
+  start=$(process_start "$1") || return 1
+  echo "$1 $start"
 }
 # Whether the record names a run whose script still runs: fills UP_PID,
 # UP_STATE, UP_DISPLAY and UP_ENV.
@@ -91,9 +104,103 @@ tell_run_up() {
   fi
   exit 1
 }
-# Told at once, before anything else; checked again below, under a lock,
+# The pid of the process that the record's entry $1 names, when that very
+# process still runs: same pid, same start time, same boot. A pid another
+# process has taken since names nothing.
+left_pid() {
+  local entry pid start
+  entry=$(record_field "$1")
+  pid=${entry%% *}
+  start=${entry#* }
+  [[ "$pid" =~ ^[1-9][0-9]{0,9}$ && "$start" =~ ^[0-9]+$ ]] || return 1
+  [ "$(record_field boot)" = "$(boot_id)" ] || return 1
+  [ "$(process_start "$pid" || true)" = "$start" ] || return 1
+  echo "$pid"
+}
+# Whether the process of entry $1 has gone (or was gone) within $2 seconds.
+gone_within() {
+  local pid start deadline=$((SECONDS + $2))
+  pid=$(left_pid "$1") || return 0
+  start=$(record_field "$1")
+  start=${start#* }
+  while [ "$(process_start "$pid" || true)" = "$start" ]; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.2
+  done
+}
+# Asks the process of entry $1 to end (SIGTERM, which the programs and Xvfb
+# take as a request to end cleanly) and waits until it has gone.
+end_entry() {
+  local pid
+  pid=$(left_pid "$1") || return 0
+  kill -TERM "$pid" 2>/dev/null || true
+  gone_within "$1" 30
+}
+# What a killed run left running: ended, and said so, before this run
+# installs, builds or starts anything; what does not end is named with the
+# way to end it, and this run ends there.
+end_left_overs() {
+  local app driver xvfb display build=${DEMO%/demo} named="" left=() runtime entry pid how
+  [ -f "$RECORD" ] || return 0
+  build=${build#"$ROOT"/}
+  app=$(left_pid app || true)
+  driver=$(left_pid driver || true)
+  xvfb=$(left_pid xvfb || true)
+  display=$(record_field display)
+  if [ -n "$app$driver$xvfb" ]; then
+    if [ -n "$app" ]; then named="PellanTablet (pid $app)"; fi
+    if [ -n "$driver" ]; then named+="${named:+, }PellanDriver (pid $driver)"; fi
+    if [ -n "$xvfb" ]; then named+="${named:+, }Xvfb${display:+ on $display} (pid $xvfb)"; fi
+    how="was killed"
+    if [ "$(record_field state)" = ended ]; then how="ended"; fi
+    echo "A run of scripts/run.sh in $build $how and left running: $named."
+    echo "Ending them before this run starts."
+    # PellanTablet first: on its way out it ends the driver it started.
+    end_entry app || true
+    if [ -n "$app" ] && ! left_pid app >/dev/null; then gone_within driver 15 || true; fi
+    end_entry driver || true
+    end_entry xvfb || true
+    for entry in app driver xvfb; do
+      pid=$(left_pid "$entry" || true)
+      if [ -n "$pid" ]; then left+=("$pid"); fi
+    done
+    if [ "${#left[@]}" -gt 0 ]; then
+      echo "Still running after a request to end: pid ${left[*]}."
+      echo "End them with:"
+      echo "  kill -9 ${left[*]}"
+      echo "then start this run again."
+      exit 1
+    fi
+    echo "Ended $named."
+  fi
+  # A runtime folder of the killed run's own goes too.
+  runtime=$(record_field runtime)
+  if [[ "$runtime" =~ ^/tmp/pellan-run\.[A-Za-z0-9]{6}$ ]] && [ -d "$runtime" ] && [ -O "$runtime" ]; then
+    rm -rf "$runtime"
+  fi
+}
+# The record is this build folder's: a run checks and writes it, and ends
+# what a killed run left, holding its lock, one run after the other.
+LOCKED=0
+take_build_folder() {
+  mkdir -p "$DEMO"
+  exec {LOCK_FD}>>"$RECORD.lock"
+  if ! flock -w 60 "$LOCK_FD"; then
+    echo "$RECORD.lock stays locked: another run of scripts/run.sh is checking this build folder."
+    exit 1
+  fi
+  LOCKED=1
+}
+
+# Told at once, before anything else; checked again below, under the lock,
 # where this run takes the build folder.
 if run_up; then tell_run_up; fi
+# A killed run's Xvfb may hold the display asked for: what it left goes first.
+if [ -f "$RECORD" ]; then
+  take_build_folder
+  if run_up; then tell_run_up; fi
+  end_left_overs
+fi
 
 # Whether X display number $1 is taken: its lock file names a process that
 # runs (the next server takes over a lock whose process has ended), or a
@@ -143,22 +250,21 @@ fi
 
 # This run takes the build folder: two started at the same moment check and
 # write the record one after the other.
-mkdir -p "$DEMO"
-exec {LOCK_FD}>>"$RECORD.lock"
-if ! flock -w 60 "$LOCK_FD"; then
-  echo "$RECORD.lock stays locked: another run of scripts/run.sh is checking this build folder."
-  exit 1
-fi
+if [ "$LOCKED" = 0 ]; then take_build_folder; fi
 if run_up; then tell_run_up; fi
+end_left_overs
 # A record cut short stays beside as it was.
 if [ -f "$RECORD" ] && ! [[ "$(record_field pid)" =~ ^[1-9][0-9]*$ && -n "$(record_field start)" ]]; then
   mv -f "$RECORD" "$RECORD.bad"
 fi
-write_record starting
+REC_STATE=starting
+write_record
 exec {LOCK_FD}>&-
-# The record goes with this run, unless another run has taken its place.
+# The record goes with this run, unless another run has taken its place, or
+# this run leaves a process the next start is to end.
+KEEP_RECORD=0
 release_record() {
-  if [ "$(record_field pid)" = "$$" ] && [ "$(record_field start)" = "$(process_start $$)" ]; then
+  if [ "$KEEP_RECORD" = 0 ] && [ "$(record_field pid)" = "$$" ] && [ "$(record_field start)" = "$(process_start $$)" ]; then
     rm -f "$RECORD"
   fi
 }
@@ -200,6 +306,8 @@ OWN_RUNTIME=""
 if [ $((${#RUNTIME} + ${#PELLAN_SIM_SOCKET} + 17)) -gt 107 ]; then
   RUNTIME=$(mktemp -d /tmp/pellan-run.XXXXXX)
   OWN_RUNTIME=$RUNTIME
+  REC_RUNTIME=$RUNTIME
+  write_record
 fi
 mkdir -p "$RUNTIME"
 chmod 700 "$RUNTIME"
@@ -239,10 +347,17 @@ start_xvfb() {
   setsid Xvfb ":$1" -displayfd 3 -screen 0 1920x1080x24 -br -nolisten tcp \
     3>"$DEMO/display" >/dev/null 2>&1 </dev/null &
   XVFB=$!
+  # Named in the record before it takes connections: a kill of the script
+  # now leaves it for the next start to end.
+  REC_XVFB=$(process_entry "$XVFB" || true)
+  REC_DISPLAY=":$1"
+  write_record
   until grep -q '^[0-9][0-9]*$' "$DEMO/display" 2>/dev/null; do
     if ! kill -0 "$XVFB" 2>/dev/null; then
       wait "$XVFB" 2>/dev/null || true
       XVFB=""
+      REC_XVFB="" REC_DISPLAY=""
+      write_record
       return 1
     fi
     sleep 0.1
@@ -291,10 +406,41 @@ mv -f "$DEMO/demo-env.~$$" "$DEMO/demo-env"
 # Up: a second start names this display and demo-env.
 SHOWN_DISPLAY=""
 if [ "${QT_QPA_PLATFORM:-}" != "offscreen" ]; then SHOWN_DISPLAY=${DISPLAY:-}; fi
-write_record up "$SHOWN_DISPLAY" "$DEMO/demo-env"
+REC_STATE=up REC_DISPLAY=$SHOWN_DISPLAY REC_ENV="$DEMO/demo-env"
+write_record
 
 "$APP" &
 APP_PID=$!
+REC_APP=$(process_entry "$APP_PID" || true)
+write_record
+
+# The driver PellanTablet runs for this run: a PellanDriver in this run's
+# runtime folder (the one whose mailbox PellanTablet talks to). The record
+# names it, and the one PellanTablet starts again in its place. Names are
+# read without a process each: the look is cheap enough for every second.
+find_driver() {
+  local dir pid name
+  for dir in /proc/[1-9]*; do
+    name=""
+    { read -r name <"$dir/comm"; } 2>/dev/null || continue
+    [ "$name" = PellanDriver ] || continue
+    tr '\0' '\n' 2>/dev/null <"$dir/environ" | grep -qxF "XDG_RUNTIME_DIR=$RUNTIME" || continue
+    pid=${dir#/proc/}
+    process_entry "$pid" && return 0
+  done
+  return 1
+}
+note_driver() {
+  local found
+  if [ -n "$REC_DRIVER" ] && [ "$(process_start "${REC_DRIVER%% *}" || true)" = "${REC_DRIVER#* }" ]; then
+    return 0
+  fi
+  found=$(find_driver) || return 1
+  if [ "$found" != "$REC_DRIVER" ]; then
+    REC_DRIVER=$found
+    write_record
+  fi
+}
 
 # Waits until the command succeeds, while PellanTablet runs and no stop was asked.
 wait_for() {
@@ -327,14 +473,32 @@ SCREEN=""
 if [ -n "${DISPLAY:-}" ] && [ "${QT_QPA_PLATFORM:-}" != "offscreen" ]; then SCREEN=$DISPLAY; fi
 SHOWN="was asked to show its main window"
 if wait_for 300 "$MAILTOOL" exists "$BOX_APP"; then
+  wait_for 300 "$MAILTOOL" exists "$BOX_DRIVER" || true
+  wait_for 100 note_driver || true
   if [ "${PELLAN_NO_SIM_TABLET:-0}" != "1" ] && [ -x "$SIM" ]; then
-    # Plug one tablet of our family once the driver is up.
+    # Plug one tablet of our family once the driver is up, unless the
+    # driver has one of that model already.
     plugged=""
-    plug() { plugged=$("$SIM" plug-usb --model CUS31_V633); }
+    had=0
+    plug() {
+      local listed
+      listed=$("$SIM" list) || return 1
+      # One line of JSON: a device's own fields lie between its braces.
+      plugged=$(printf '%s' "$listed" | tr '{}' '\n\n' | grep '"customer" *: *"CUS31"' | grep '"rd" *: *"V633"' | head -n 1)
+      if [ -n "$plugged" ]; then
+        had=1
+        return 0
+      fi
+      plugged=$("$SIM" plug-usb --model CUS31_V633)
+    }
     if wait_for 300 plug; then
       DEVICE=$(printf '%s' "$plugged" | grep -o '"device" *: *"[^"]*"' | head -n 1 | sed 's/.*"\([^"]*\)"$/\1/')
       UUID="V633_${DEVICE#usb:}"
-      echo "Plugged a simulated tablet (CUS31_V633), device $DEVICE."
+      if [ "$had" = 1 ]; then
+        echo "The driver has a simulated CUS31_V633 already (device $DEVICE): no second one is plugged."
+      else
+        echo "Plugged a simulated tablet (CUS31_V633), device $DEVICE."
+      fi
       wait_for 100 device_known || true
     fi
   fi
@@ -379,7 +543,9 @@ Ctrl+C here ends them too.
 EOF
 fi
 
-# Until PellanTablet ends; a stop request sends it the close mail.
+# Until PellanTablet ends; a stop request sends it the close mail. The
+# record follows the driver PellanTablet runs (it starts a new one when one
+# ends).
 CLOSE_SENT=0
 APP_CODE=""
 while [ -z "$APP_CODE" ]; do
@@ -393,19 +559,31 @@ while [ -z "$APP_CODE" ]; do
       continue
     fi
   fi
-  if wait "$APP_PID"; then
-    APP_CODE=0
-  else
-    code=$?
-    # Above 128 also when a signal only interrupted the wait.
-    if ! kill -0 "$APP_PID" 2>/dev/null; then APP_CODE=$code; fi
+  if ! kill -0 "$APP_PID" 2>/dev/null; then
+    # Ended, and reaped by the shell, which keeps its exit code.
+    if wait "$APP_PID"; then APP_CODE=0; else APP_CODE=$?; fi
+    break
   fi
+  note_driver || true
+  # A second, cut short by a signal that asks to stop.
+  sleep 1 &
+  wait $! || true
 done
 APP_PID=""
 # PellanTablet tells the driver to end on its way out.
 driver_gone() { ! "$MAILTOOL" exists "$BOX_DRIVER" >/dev/null; }
 tries=150
 until driver_gone || [ "$tries" -eq 0 ]; do sleep 0.2; tries=$((tries - 1)); done
-if ! driver_gone; then echo "PellanDriver still runs."; exit 1; fi
+if ! driver_gone; then
+  # The record stays and names it: the next start ends it.
+  note_driver || true
+  REC_STATE=ended
+  write_record
+  KEEP_RECORD=1
+  driver=${REC_DRIVER%% *}
+  echo "PellanTablet ended ($APP_CODE), but PellanDriver${driver:+ (pid $driver)} still runs."
+  echo "The next start of scripts/run.sh ends it${driver:+; or end it now with: kill $driver}."
+  exit 1
+fi
 echo "PellanTablet ended ($APP_CODE), and PellanDriver with it."
 exit "$APP_CODE"

@@ -27,6 +27,7 @@ QString KindText(sFileNotice::Kind kind)
     case sFileNotice::Damaged: return QStringLiteral("cannot be read whole");
     case sFileNotice::Unreadable: return QStringLiteral("cannot be read");
     case sFileNotice::NotWritten: return QStringLiteral("not written");
+    case sFileNotice::FolderInPlace: return QStringLiteral("is a folder");
     case sFileNotice::ModelData: return QStringLiteral("device model data cannot be read");
     }
     return QString();

@@ -11,6 +11,7 @@ struct sFileNotice {
         Damaged,     // could not be read whole; `copy` holds its text, empty when no copy could be kept
         Unreadable,  // there, but could not be read at all: not written over
         NotWritten,  // a change could not be written to it
+        FolderInPlace,   // a folder stands where the file should be: neither read nor written
         ModelData,   // the data of the device models cannot be read
     };
     // What the program goes on with.
@@ -21,6 +22,7 @@ struct sFileNotice {
         ReadPartUsed,     // what could be read whole is used
         SettingsWritten,  // the settings in use were written over it
         NotWrittenOver,   // the file is left as it is until a copy of it can be kept
+        NotWritable,      // the file cannot be written while what stands in its place stays
     };
     Kind kind = Damaged;
     QString file;   // full path

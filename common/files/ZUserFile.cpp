@@ -148,6 +148,13 @@ bool KeepAsideAndTell(const QString& path, const sRead& read, sFileNotice::Then 
 
 void TellUnreadable(const QString& path, const QString& why, sFileNotice::Then then)
 {
+    // A folder in the file's place: no copy of it is ever kept, so nothing
+    // is written until it goes.
+    if (QFileInfo(path).isDir()) {
+        const sFileNotice::Then now = then == sFileNotice::NotWrittenOver ? sFileNotice::NotWritable : then;
+        ZFileNotice::Tell({sFileNotice::FolderInPlace, path, QString(), why, now, QString()});
+        return;
+    }
     ZFileNotice::Tell({sFileNotice::Unreadable, path, QString(), why, then, QString()});
 }
 

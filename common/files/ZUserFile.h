@@ -83,7 +83,8 @@ bool MayReplace(const QString& path, const Fits& fits = {}, sRead* read = nullpt
 // text aside (`copy` gets the copy's path, empty when none could be kept)
 // and says what the program goes on with.
 bool KeepAsideAndTell(const QString& path, const sRead& read, sFileNotice::Then then, QString* copy = nullptr);
-// Tells the user that a file could not be read at all, or not written.
+// Tells the user that a file could not be read at all (a folder in its
+// place is told as such), or not written.
 void TellUnreadable(const QString& path, const QString& why, sFileNotice::Then then);
 void TellNotWritten(const QString& path, const QString& why);
 

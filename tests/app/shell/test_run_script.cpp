@@ -1,8 +1,10 @@
 // scripts/run.sh against the programs of this build, in a build folder of its
 // own: it shows the main window on a virtual display of its own, prints
 // commands that work, keeps the per-user state of the run below the build
-// folder, and Ctrl+C ends both programs.
+// folder, and Ctrl+C ends both programs. What a run killed with kill -9
+// left running, the next start ends first.
 #include "common/sys/ZGlobal.h"
+#include "platform/ProcessIdentity.h"
 #include "tests/app/TextProbe.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/WaitUntil.h"
@@ -274,6 +276,44 @@ protected:
     QProcess m_script;
     QByteArray m_output;
 };
+
+// One process, by its id and its start time: a later one that gets its id
+// is not it.
+struct Proc {
+    qint64 pid = 0;
+    quint64 start = 0;
+    static Proc Of(qint64 pid) { return {pid, pid > 0 ? Platform::ProcessStartTime(pid) : 0}; }
+    bool Runs() const { return start != 0 && Platform::ProcessStartTime(pid) == start; }
+};
+
+// The driver of a run whose runtime folder is `runtime`, found by its name
+// and its environment (none: pid 0).
+Proc DriverIn(const QString& runtime)
+{
+    const QByteArray mine = "XDG_RUNTIME_DIR=" + QFile::encodeName(runtime);
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        if (!number || TestHelper::ReadFile("/proc/" + entry + "/comm").trimmed() != "PellanDriver")
+            continue;
+        if (TestHelper::ReadFile("/proc/" + entry + "/environ").split('\0').contains(mine))
+            return Proc::Of(pid);
+    }
+    return Proc();
+}
+
+// The X server of display `display` (":1"): one server has a number.
+Proc ServerOf(const QString& display)
+{
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        if (number && TestHelper::ReadFile("/proc/" + entry + "/comm").trimmed() == "Xvfb"
+            && TestHelper::ReadFile("/proc/" + entry + "/cmdline").split('\0').contains(display.toUtf8()))
+            return Proc::Of(pid);
+    }
+    return Proc();
+}
 
 // A fresh build folder: the first start shows the window by itself.
 TEST_F(RunScript, FirstRunShowsTheTabletPageAndCtrlCEndsBothPrograms)
@@ -581,17 +621,44 @@ TEST_F(RunScript, AKilledRunDoesNotStopTheNext)
         ::kill(-first, SIGKILL);
         ASSERT_TRUE(m_script.waitForFinished(60000));
         ASSERT_TRUE(QFile::exists(record));
+        // Processes the record names whose ids others have taken since: a
+        // process of this test with another start time.
+        QProcess other;
         if (pidTaken) {
+            other.start(QStringLiteral("sleep"), {QStringLiteral("3600")});
+            ASSERT_TRUE(other.waitForStarted(TestHelper::kWaitMs));
+            const Proc taken = Proc::Of(other.processId());
+            ASSERT_TRUE(taken.Runs());
             QByteArray text = TestHelper::ReadFile(record);
             ASSERT_TRUE(text.contains(QByteArray("pid=") + QByteArray::number(first) + "\n")) << text.toStdString();
             text.replace(QByteArray("pid=") + QByteArray::number(first) + "\n",
                          QByteArray("pid=") + QByteArray::number(::getpid()) + "\n");
+            // In place of the entries the record has (none while it builds),
+            // start times one off each way from that process's (the
+            // record's count from 0, ProcessStartTime's from 1).
+            const std::pair<const char*, quint64> entries[] = {
+                {"app", taken.start - 2}, {"driver", taken.start}, {"xvfb", taken.start - 2}};
+            for (const auto& entry : entries) {
+                const QRegularExpression line(QStringLiteral("\\n%1=[^\\n]*").arg(QLatin1String(entry.first)));
+                ASSERT_TRUE(QString::fromUtf8(text).contains(line)) << entry.first << " in " << text.toStdString();
+                text = QString::fromUtf8(text).remove(line).toUtf8();
+                text += QByteArray(entry.first) + "=" + QByteArray::number(taken.pid) + " "
+                    + QByteArray::number(entry.second) + "\n";
+            }
             QFile f(record);
             ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(text) == text.size());
         }
+        TestHelper::Finally stopOther([&other] {
+            other.kill();
+            other.waitForFinished(TestHelper::kWaitMs);
+        });
 
         StartAndEnd();
         EXPECT_FALSE(QFile::exists(record)) << "the ended run's record stays";
+        if (pidTaken) {
+            EXPECT_EQ(other.state(), QProcess::Running) << "a process the record did not name was ended";
+            EXPECT_FALSE(m_output.contains("left running")) << m_output.toStdString();
+        }
     }
     // A record cut short stops no one either, and stays beside as it was.
     const QByteArray cut("pid=");
@@ -601,4 +668,168 @@ TEST_F(RunScript, AKilledRunDoesNotStopTheNext)
     StartAndEnd();
     EXPECT_EQ(TestHelper::ReadFile(record + ".bad"), cut);
 }
+// What a killed run left that does not end when asked is named, with the
+// line that ends it, and the start stops there, before it installs or
+// builds anything; once it is ended, the next start goes on.
+TEST_F(RunScript, WhatAKilledRunLeftThatDoesNotEndIsNamedWithTheLineThatEndsIt)
+{
+    QProcess stubborn;
+    stubborn.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("trap '' TERM; exec sleep 3600")});
+    ASSERT_TRUE(stubborn.waitForStarted(TestHelper::kWaitMs));
+    TestHelper::Finally stop([&stubborn] {
+        stubborn.kill();
+        stubborn.waitForFinished(TestHelper::kWaitMs);
+    });
+    // Requests to end ignored from here on.
+    ASSERT_TRUE(TestHelper::WaitUntil([&] {
+        return TestHelper::ReadFile(QStringLiteral("/proc/%1/comm").arg(stubborn.processId())).trimmed() == "sleep";
+    }));
+    const Proc left = Proc::Of(stubborn.processId());
+    // The record of a killed run (its script's pid taken by this test since)
+    // that names it as its PellanTablet; the record counts start times from 0.
+    const QByteArray record = "pid=" + QByteArray::number(::getpid()) + "\nstart=0\nboot="
+        + TestHelper::ReadFile(QStringLiteral("/proc/sys/kernel/random/boot_id")).trimmed()
+        + "\nstate=up\ndisplay=\ndemo_env=\nxvfb=\napp=" + QByteArray::number(left.pid) + " "
+        + QByteArray::number(left.start - 1) + "\ndriver=\nruntime=\n";
+    ASSERT_TRUE(TestHelper::WriteFile(Demo() + "/run-record", record));
+
+    const QString built = m_build.path() + "/built";
+    const ShellResult r = RunToItsEnd(Building(m_build.path(), Tools::Fail, built));
+    const QString out = QString::fromUtf8(r.out);
+    EXPECT_EQ(r.code, 1) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("left running: PellanTablet (pid %1).").arg(left.pid)))
+        << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("Still running after a request to end: pid %1.").arg(left.pid)))
+        << out.toStdString();
+    EXPECT_FALSE(QFile::exists(built)) << TestHelper::ReadFile(built).toStdString();
+    EXPECT_TRUE(left.Runs());
+    const QString endIt = out.section(QStringLiteral("End them with:\n"), 1).section('\n', 0, 0).trimmed();
+    EXPECT_EQ(endIt, QStringLiteral("kill -9 %1").arg(left.pid)) << out.toStdString();
+
+    ASSERT_EQ(Shell(endIt).code, 0) << endIt.toStdString();
+    ASSERT_TRUE(stubborn.waitForFinished(TestHelper::kWaitMs));
+    const ShellResult next = RunToItsEnd(Building(m_build.path(), Tools::Fail, built));
+    EXPECT_FALSE(next.out.contains("left running")) << next.out.toStdString();
+    EXPECT_TRUE(QFile::exists(built)) << next.out.toStdString();
+}
+
+// A driver that runs in the run's folders without the record naming it (a
+// killed run whose record is gone) is taken as it is: it has the tablet the
+// script plugs, and gets no second one.
+TEST_F(RunScript, ADriverThatHasTheTabletGetsNoSecondOne)
+{
+    Start();
+    const QString display = Printed("No display: started Xvfb on").chopped(1);
+    ASSERT_FALSE(Printed("end both programs:").isEmpty());
+    const Proc driver = DriverIn(Demo() + "/run");
+    const Proc xvfb = ServerOf(display);
+    ASSERT_TRUE(driver.Runs() && xvfb.Runs());
+    TestHelper::Finally stopServer([xvfb] {
+        if (xvfb.Runs())
+            ::kill(pid_t(xvfb.pid), SIGTERM);
+    });
+    ::kill(-pid_t(m_script.processId()), SIGKILL);
+    ASSERT_TRUE(m_script.waitForFinished(60000));
+    ASSERT_TRUE(QFile::remove(Demo() + "/run-record"));
+    ASSERT_TRUE(driver.Runs());
+
+    Start();
+    EXPECT_FALSE(Printed("The driver has a simulated CUS31_V633 already").isEmpty());
+    const QString end = Printed("end both programs:");
+    ASSERT_FALSE(end.isEmpty());
+    EXPECT_FALSE(m_output.contains("Plugged a simulated tablet")) << m_output.toStdString();
+    EXPECT_EQ(JsonOut(Demo("tabletsim list"))["devices"].size(), 1u) << Demo("tabletsim list").out.toStdString();
+    EXPECT_TRUE(driver.Runs());
+    EXPECT_EQ(Shell(end).code, 0) << end.toStdString();
+    EXPECT_EQ(WaitEnd(), 0) << m_output.toStdString();
+    EXPECT_TRUE(m_output.contains("PellanTablet ended (0), and PellanDriver with it.")) << m_output.toStdString();
+    EXPECT_TRUE(NoProgramLeft());
+}
+
+// How a run is killed with kill -9, and what it has done before.
+struct Kill {
+    const char* name;
+    bool group;         // its whole process group, else the script alone
+    bool driverAgain;   // PellanTablet started its driver again before
+};
+void PrintTo(const Kill& kill, std::ostream* out) { *out << kill.name; }
+
+class RunScriptKilled : public RunScript, public ::testing::WithParamInterface<Kill> {};
+
+// A run killed with kill -9 leaves its programs (the driver has a session of
+// its own) and its Xvfb running. The next start names what it left, ends
+// it before it starts anything, and comes up as a run does: one tablet in
+// its driver, its demo-env on its own display, which lives.
+TEST_P(RunScriptKilled, TheNextStartEndsWhatTheKilledRunLeft)
+{
+    const Kill& kill = GetParam();
+    const QString runtime = Demo() + "/run";
+    Start();
+    const QString display = Printed("No display: started Xvfb on").chopped(1);
+    const QString running = Printed("PellanTablet runs (pid");
+    ASSERT_FALSE(Printed("end both programs:").isEmpty());
+    ASSERT_EQ(JsonOut(Demo("tabletsim list"))["devices"].size(), 1u);
+    const Proc app = Proc::Of(running.section(')', 0, 0).toLongLong());
+    const Proc xvfb = ServerOf(display);
+    Proc driver = DriverIn(runtime);
+    ASSERT_TRUE(app.Runs()) << running.toStdString();
+    ASSERT_TRUE(xvfb.Runs()) << display.toStdString();
+    ASSERT_TRUE(driver.Runs()) << "no driver in " << runtime.toStdString();
+    if (kill.driverAgain) {
+        // Mail 21 ends the driver; PellanTablet starts another, which the
+        // run's record names in its place.
+        EXPECT_EQ(Demo("mailtool send Mail_PellanDriver '{\"cmd\": 21}'").code, 0);
+        const Proc first = driver;
+        const QString record = Demo() + "/run-record";
+        ASSERT_TRUE(TestHelper::WaitUntil([&] {
+            driver = DriverIn(runtime);
+            return !first.Runs() && driver.Runs()
+                && TestHelper::ReadFile(record).contains("\ndriver=" + QByteArray::number(driver.pid) + " ");
+        })) << TestHelper::ReadFile(record).toStdString();
+    }
+
+    const pid_t script = pid_t(m_script.processId());
+    ::kill(kill.group ? -script : script, SIGKILL);
+    ASSERT_TRUE(m_script.waitForFinished(60000));
+    // A process of the group may take a moment to go after its script.
+    if (kill.group)
+        EXPECT_TRUE(TestHelper::WaitUntil([&] { return !app.Runs(); })) << "PellanTablet lives on";
+    else
+        EXPECT_TRUE(app.Runs()) << "PellanTablet ended with its script";
+    ASSERT_TRUE(driver.Runs()) << "the driver ended with the run";
+    ASSERT_TRUE(xvfb.Runs()) << "Xvfb ended with the run";
+
+    // The next start says what it found, by pid, and ends it first.
+    Start();
+    const QString left = Printed("A run of scripts/run.sh in");
+    EXPECT_TRUE(left.contains(QStringLiteral("PellanDriver (pid %1)").arg(driver.pid))) << left.toStdString();
+    EXPECT_TRUE(left.contains(QStringLiteral("Xvfb on %1 (pid %2)").arg(display).arg(xvfb.pid))) << left.toStdString();
+    EXPECT_EQ(left.contains(QStringLiteral("PellanTablet (pid %1)").arg(app.pid)), !kill.group) << left.toStdString();
+    EXPECT_FALSE(Printed("Ended").isEmpty());
+    const QString screenShot = Printed("save a picture of the screen:");
+    const QString end = Printed("end both programs:");
+    ASSERT_FALSE(screenShot.isEmpty() || end.isEmpty());
+    const QString output = QString::fromUtf8(m_output);
+    EXPECT_LT(output.indexOf(QLatin1String("Ended")), output.indexOf(QLatin1String("No display: started Xvfb on")))
+        << output.toStdString();
+    EXPECT_FALSE(app.Runs());
+    EXPECT_FALSE(driver.Runs());
+    EXPECT_FALSE(xvfb.Runs());
+
+    // One tablet, in a driver of this run; demo-env on a display that lives.
+    EXPECT_EQ(JsonOut(Demo("tabletsim list"))["devices"].size(), 1u) << Demo("tabletsim list").out.toStdString();
+    EXPECT_TRUE(DriverIn(runtime).Runs());
+    EXPECT_EQ(Demo("import -window root " + Demo() + "/env-screen.png").code, 0);
+    EXPECT_EQ(Shell(screenShot).code, 0) << screenShot.toStdString();
+
+    EXPECT_EQ(Shell(end).code, 0) << end.toStdString();
+    EXPECT_EQ(WaitEnd(), 0) << m_output.toStdString();
+    EXPECT_TRUE(m_output.contains("PellanTablet ended (0), and PellanDriver with it.")) << m_output.toStdString();
+    EXPECT_TRUE(NoProgramLeft());
+}
+
+INSTANTIATE_TEST_SUITE_P(Kills, RunScriptKilled,
+                         ::testing::Values(Kill{"ScriptAlone", false, false}, Kill{"WholeGroup", true, false},
+                                           Kill{"WholeGroupAfterADriverRestart", true, true}),
+                         [](const ::testing::TestParamInfo<Kill>& info) { return std::string(info.param.name); });
 } // namespace

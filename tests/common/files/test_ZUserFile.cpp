@@ -212,16 +212,26 @@ TEST(ZUserFile, AFileIsWrittenOverOnlyWhenNothingOfTheUsersIsLost)
     EXPECT_EQ(notices.told[1].then, sFileNotice::NotWrittenOver);
     EXPECT_EQ(ZBadFile::CopiesOf(path).join('\n').toStdString(), (path + ".bad").toStdString());
 
-    // Never when it cannot be read at all: a folder, a link to nowhere.
+    // Never when it cannot be read at all: a link to nowhere, a folder
+    // (told as one: no copy of it is kept, so the file waits for it to go).
     const QString folder = dir.filePath("vk.js");
     const QString link = dir.filePath("pen.json");
     ASSERT_TRUE(QDir().mkpath(folder));
     ASSERT_TRUE(QFile::link(dir.filePath("nowhere"), link));
-    for (const QString& p : {folder, link}) {
-        EXPECT_FALSE(ZUserFile::MayReplace(p, {}, &read)) << p.toStdString();
+    const struct {
+        QString path;
+        sFileNotice::Kind kind;
+        sFileNotice::Then then;
+    } unreadable[] = {
+        {link, sFileNotice::Unreadable, sFileNotice::NotWrittenOver},
+        {folder, sFileNotice::FolderInPlace, sFileNotice::NotWritable},
+    };
+    for (const auto& u : unreadable) {
+        EXPECT_FALSE(ZUserFile::MayReplace(u.path, {}, &read)) << u.path.toStdString();
         EXPECT_EQ(read.state, State::Unreadable);
-        EXPECT_EQ(notices.told.back().kind, sFileNotice::Unreadable);
-        EXPECT_EQ(notices.told.back().file.toStdString(), p.toStdString());
+        EXPECT_EQ(notices.told.back().kind, u.kind);
+        EXPECT_EQ(notices.told.back().then, u.then);
+        EXPECT_EQ(notices.told.back().file.toStdString(), u.path.toStdString());
     }
     EXPECT_FALSE(QFile::exists(dir.filePath("nowhere")));
 }
