@@ -4,14 +4,28 @@
 #pragma once
 
 #include "settings/store/StoreSaver.h"
+#include "tests/support/WaitUntil.h"
 
+#include <atomic>
 #include <future>
+#include <memory>
 
 namespace TestHelper {
 
 class StoreThreadHold {
 public:
-    StoreThreadHold() : m_asked(StoreSaver::Run([held = m_go.get_future().share()] { held.wait(); })) {}
+    // Returns once the store's thread is in the hold: the work asked before
+    // it has run (this thread's events delivered meanwhile), and a save asked
+    // from now on waits, not served by a round that had not begun yet.
+    StoreThreadHold()
+        : m_asked(StoreSaver::Run([held = m_go.get_future().share(), in = m_in] {
+            *in = true;
+            held.wait();
+        }))
+    {
+        if (m_asked)
+            WaitUntil([in = m_in] { return in->load(); });
+    }
     ~StoreThreadHold() { Release(); }
     StoreThreadHold(const StoreThreadHold&) = delete;
     StoreThreadHold& operator=(const StoreThreadHold&) = delete;
@@ -28,6 +42,7 @@ public:
 
 private:
     std::promise<void> m_go;
+    std::shared_ptr<std::atomic<bool>> m_in = std::make_shared<std::atomic<bool>>(false);
     const bool m_asked;
     bool m_released = false;
 };
