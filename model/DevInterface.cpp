@@ -478,8 +478,8 @@ bool ImportFiles(const QString& dev, const QString& path, const std::function<vo
         quint64 number = 0;
         const QByteArray keyboards =
             KeyboardsText(hold, dev, backup.hasKeyboards ? &backup.keyboards : nullptr, number);
-        const auto alongside = [&keyboards](ZUserFile::Staged& files) {
-            return ZVKeyboardMng::StageText(files, keyboards);
+        const auto alongside = [&](ZUserFile::Staged& files) {
+            return ZVKeyboardMng::StageText(files, keyboardsFile, keyboards);
         };
         landed = IEKeySetting::Save(alongside, &backup.node);
         if (landed) {
@@ -494,8 +494,8 @@ bool ImportFiles(const QString& dev, const QString& path, const std::function<vo
             // A landing cut short after its first file was finished: both
             // files get back what memory holds.
             const QByteArray before = KeyboardsText(hold, dev, nullptr, number);
-            const auto withBefore = [&before](ZUserFile::Staged& files) {
-                return ZVKeyboardMng::StageText(files, before);
+            const auto withBefore = [&](ZUserFile::Staged& files) {
+                return ZVKeyboardMng::StageText(files, keyboardsFile, before);
             };
             if (IEKeySetting::Save(withBefore)) {
                 hold.Landed(number);

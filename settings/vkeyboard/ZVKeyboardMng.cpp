@@ -136,7 +136,8 @@ void ZVKeyboardMng::TakeLists(const Json::Value& root)
 
 bool ZVKeyboardMng::Load()
 {
-    Guard guard(StoreLock());
+    // The store's lock is not held around a write of the file: an import
+    // holds that file's writes while it makes the store's text.
     const QString path = FilePath();
     const IEKeySetting::FileWork work(QLatin1String(kKeyboardsFile), "read");
     ZUserFile::sRead read = ZUserFile::Read(path, &ListsFit);
@@ -193,7 +194,6 @@ QByteArray ZVKeyboardMng::Text()
 
 bool ZVKeyboardMng::Save()
 {
-    Guard guard(StoreLock());
     const QString path = FilePath();
     LatestText::Ask(path, Text(), &WriteText);
     return LatestText::Write(path);
@@ -205,7 +205,6 @@ void ZVKeyboardMng::SaveChange()
     // The text of the store now. The saver's thread writes the newest text
     // asked when it comes to it: an import that landed the keyboards with
     // its settings since is not undone by this older text.
-    Guard guard(StoreLock());
     const QString path = FilePath();
     LatestText::Ask(path, Text(), &WriteText);
     StoreSaver::RunOffKept([path] { LatestText::Write(path); });
@@ -224,9 +223,9 @@ QByteArray ZVKeyboardMng::TextWith(const QString& dev, const Json::Value& list)
     return QByteArray::fromStdString(ZJson::IndentedText(root));
 }
 
-bool ZVKeyboardMng::StageText(ZUserFile::Staged& staged, const QByteArray& text)
+bool ZVKeyboardMng::StageText(ZUserFile::Staged& staged, const QString& path, const QByteArray& text)
 {
-    return StageKeyboardsText(staged, FilePath(), text);
+    return StageKeyboardsText(staged, path, text);
 }
 
 void ZVKeyboardMng::Release()

@@ -45,10 +45,10 @@ public:
     // The store's text as it would be with the device's list replaced by
     // `list` (the keyboards of an import), the store left as it is.
     static QByteArray TextWith(const QString& dev, const Json::Value& list);
-    // A text of the store made already (TextWith) staged on `staged`, to land
-    // with other files: false, with the user told, when it may not or cannot
-    // be written.
-    static bool StageText(ZUserFile::Staged& staged, const QByteArray& text);
+    // A text of the store made already (TextWith) staged on `staged` for
+    // `path` (FilePath()), to land with other files: false, with the user
+    // told, when it may not or cannot be written.
+    static bool StageText(ZUserFile::Staged& staged, const QString& path, const QByteArray& text);
     static void Release();
 
     // The device's list; an unknown device gets an empty list registered.

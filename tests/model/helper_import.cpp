@@ -123,7 +123,7 @@ PELLAN_HELPER_COMMAND(import_kills)
     }
     const bool saved =
         IEKeySetting::Save([&dev](ZUserFile::Staged& staged) {
-            return ZVKeyboardMng::StageText(staged, ZVKeyboardMng::TextWith(dev, ZVKeyboardMng::GetDevVKListJson(dev)));
+            return ZVKeyboardMng::StageText(staged, ZVKeyboardMng::FilePath(), ZVKeyboardMng::TextWith(dev, ZVKeyboardMng::GetDevVKListJson(dev)));
         });
     TestHelper::Say(QStringLiteral("FILES ") + (saved ? QDir(args[0]).entryList(QDir::Files | QDir::Hidden).join(' ')
                                                       : QStringLiteral("not saved")));

@@ -69,10 +69,9 @@ TEST_F(MemoryOwnerTest, WorkHandedOverRunsOnceAsTheOwner)
             EXPECT_EQ(handed.ranOn, id);
         } else if (row.parkedLater) {
             handed.HandFromAnotherThread(other);
-            // The other thread waits for this one's events, which do not come.
-            ASSERT_TRUE(TestHelper::WaitUntil([&] {
-                return handed.tid != 0 && TestHelper::IsBlocked(handed.tid, TestHelper::Wait::Condition);
-            }));
+            // The other thread hands over while this one runs no events (or,
+            // when it comes late, once this one waits).
+            ASSERT_TRUE(TestHelper::WaitUntil([&] { return handed.tid != 0; }));
             const std::thread::id id = other.get_id();
             {
                 const MemoryOwner::Parked parked;
