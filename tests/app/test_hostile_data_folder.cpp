@@ -204,7 +204,8 @@ std::vector<Row> Rows()
              EXPECT_FALSE(TestHelper::AsTheTest([] {
                  return IEKeySetting::Save([](ZUserFile::Staged& staged) {
                      return ZVKeyboardMng::StageText(
-                         staged, ZVKeyboardMng::TextWith(Tablet(), ZVKeyboardMng::GetDevVKListJson(Tablet())));
+                         staged, ZVKeyboardMng::FilePath(),
+                         ZVKeyboardMng::TextWith(Tablet(), ZVKeyboardMng::GetDevVKListJson(Tablet())));
                  });
              }));
              ZUserFile::SetLandingHook(nullptr);
