@@ -259,8 +259,9 @@ public:
     // whose keyboards would not all be written back whole), or a tree that
     // holds no devices.
     static bool ReadBackup(QString dev, QString path, sBackup& backup);
-    // Makes the backup's node the device's node (the node is moved out);
-    // does not save.
+    // Makes the backup's node the device's node; the backup then holds the
+    // node it replaced, freed where the backup goes (a large node takes a
+    // while). Does not save.
     static bool TakeBackup(sBackup& backup);
     // Makes `node` the device's node; does not save.
     static bool ResetDevEKeyCfg(QString dev, Json::Value& node);

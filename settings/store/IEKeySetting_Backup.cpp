@@ -76,8 +76,9 @@ bool IEKeySetting::TakeBackup(sBackup& backup)
     if (!slot || !backup.node.isMember(key))
         return false;
     MemoryOwner::NoteChange("an import taken into the tree");
+    // The node replaced stays in the backup: freed where the backup goes
+    // (the store's thread), not on this one.
     slot->swap(backup.node[key]);
-    backup.node = Json::Value();
     return true;
 }
 
