@@ -26,12 +26,12 @@
 // after). The backup is written beforehand as the export writes it: the
 // device's node of the settings file, its first key group renamed, and its
 // keyboards of "vk.js"; the step fails unless the settings file then holds
-// that name and landed at least once. Time: the stall; counters "stall_ms", "writes" (landings
-// of the settings file during the action), "stalls" (gaps of 2 ms or more),
-// "app_wrote" and "driver_wrote" (the bytes each program wrote meanwhile, in
-// files of the settings file's size: who wrote the file; the application's
-// include its drawing sent to the display, little beside a file of 2 000
-// entries or more).
+// that name and landed at least once. Time: the stall; counters
+// "stall_ms", "writes" (landings of the settings file during the action),
+// "stalls" (gaps of 2 ms or more), "app_wrote" and "driver_wrote" (the
+// bytes each program wrote meanwhile, in files of the settings file's size:
+// who wrote the file; the application's include its drawing sent to the
+// display, little beside a file of 2 000 entries or more).
 //
 //   build/bench/bench/bench_window_stall                        # every case
 //   build/bench/bench/bench_window_stall --benchmark_filter=/20000/
