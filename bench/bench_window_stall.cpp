@@ -650,7 +650,7 @@ private:
 enum Action { FirstConnect, DialStepAction, QuickTurn, KeyEdit, Import };
 
 // The first key group's name in the imported backup.
-const char* const kImportedGroup = "Imported group 119";
+const char* const kImportedGroup = "Imported group";
 
 // One case's programs for all its actions, made by the first that runs.
 VirtualDisplay& OwnDisplay()
@@ -736,14 +736,11 @@ void BM_WindowStall(benchmark::State& state)
                 ok = w.Fail(QStringLiteral("the edit landed no write"));
             break;
         case Import: {
-            // The device's settings, its import button, Qt's file dialog
-            // (the backup's path typed, Enter), the question's OK; the
-            // stall counts from that click. The word that it landed is
-            // answered after.
+            // The device settings' button on the application bar, the
+            // page's import button, Qt's file dialog (the backup's path
+            // typed, Enter), the question's OK, from which the stall counts;
+            // the word that it landed is answered after.
             const QString backup = w.Folder() + "/backup.ek";
-            // Places in the window: the device settings' button on the
-            // application bar, the page's import button, the question's OK
-            // and then the word's OK.
             ok = ok && w.IndicatorHidden() && w.ShowWindow() && w.MakeBackup(backup, kImportedGroup) && w.Quiet(300)
                 && (w.Shot("import0"), w.Hand().Click(881, 26), w.Quiet(500))
                 && (w.Shot("import1"), w.Hand().Click(837, 543), w.Quiet(500))
