@@ -19,12 +19,19 @@
 // mails 263), a quick turn (20 detents 50 ms apart), an express-key edit made
 // with the mouse and the keyboard in the key editor as the README's walk
 // makes it (the key given Control+Z; the stall counts from the click that
-// keeps the edit). Time: the stall; counters "stall_ms", "writes" (landings
-// of the settings file during the action), "stalls" (gaps of 2 ms or more),
-// "app_wrote" and "driver_wrote" (the bytes each program wrote meanwhile, in
-// files of the settings file's size: who wrote the file; the application's
-// include its drawing sent to the display, little beside a file of 2 000
-// entries or more).
+// keeps the edit), an import of a device backup as a user makes it: the
+// device settings' button, the page's import button, the backup's path
+// typed into Qt's file dialog, Enter, and the question's OK (the stall
+// counts from that click; the word that the import landed is answered
+// after). The backup is written beforehand as the export writes it: the
+// device's node of the settings file, its first key group renamed, and its
+// keyboards of "vk.js"; the step fails unless the settings file then holds
+// that name and landed at least once. Time: the stall; counters
+// "stall_ms", "writes" (landings of the settings file during the action),
+// "stalls" (gaps of 2 ms or more), "app_wrote" and "driver_wrote" (the
+// bytes each program wrote meanwhile, in files of the settings file's size:
+// who wrote the file; the application's include its drawing sent to the
+// display, little beside a file of 2 000 entries or more).
 //
 //   build/bench/bench/bench_window_stall                        # every case
 //   build/bench/bench/bench_window_stall --benchmark_filter=/20000/
@@ -50,6 +57,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <X11/Xlib.h>
+#include <X11/XKBlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -193,6 +201,24 @@ public:
             XTestFakeKeyEvent(m_dpy, c, True, CurrentTime);
         for (auto it = codes.rbegin(); it != codes.rend(); ++it)
             XTestFakeKeyEvent(m_dpy, *it, False, CurrentTime);
+        XFlush(m_dpy);
+    }
+    // Text typed key by key (printable ASCII), Shift held where the key's
+    // first level is another character.
+    void Type(const std::string& text)
+    {
+        const KeyCode shift = XKeysymToKeycode(m_dpy, XK_Shift_L);
+        for (char c : text) {
+            const KeySym sym = KeySym(static_cast<unsigned char>(c));
+            const KeyCode code = XKeysymToKeycode(m_dpy, sym);
+            const bool shifted = XkbKeycodeToKeysym(m_dpy, code, 0, 0) != sym;
+            if (shifted)
+                XTestFakeKeyEvent(m_dpy, shift, True, CurrentTime);
+            XTestFakeKeyEvent(m_dpy, code, True, CurrentTime);
+            XTestFakeKeyEvent(m_dpy, code, False, CurrentTime);
+            if (shifted)
+                XTestFakeKeyEvent(m_dpy, shift, False, CurrentTime);
+        }
         XFlush(m_dpy);
     }
 
@@ -428,6 +454,40 @@ public:
     bool Detent(int ms) { return Sim({"clock", "advance", QString::number(ms)}) && Sim({"reports", m_device, DialStep(), Keys(0)}); }
     UserHand& Hand() { return m_hand; }
     void Shot(const char* name) { m_hand.Shot(m_display, QString::number(m_entries) + "_" + name); }
+    QString Folder() const { return m_root.path(); }
+
+    // A backup of the device at `path` as the export writes it (its node in
+    // the settings file, its keyboards in "vk.js"), the first key group
+    // named `group`.
+    bool MakeBackup(const QString& path, const char* group)
+    {
+        if (!IEKeySetting::LoadConfig(IEKeySetting::SettingsFilePath()))
+            return Fail(QStringLiteral("the settings file was not read for the backup"));
+        Json::Value keyboards(Json::arrayValue);
+        Json::Value vk;
+        if (ZGlobal::JsonObjectFromFile(IEKeySetting::DataFolder() + "/vk.js", vk, 1) && vk[kModel].isArray())
+            keyboards = vk[kModel];
+        bool has = false;
+        {
+            IEKeySetting::TreeGuard guard(IEKeySetting::TreeMutex());
+            has = IEKeySetting::Root().isMember(kModel);
+            if (has)
+                IEKeySetting::Root()[kModel]["KeyGroup"]["0"]["Name"] = group;
+        }
+        const bool written = has && IEKeySetting::SaveDevEKeyCfg(kModel, path, keyboards);
+        std::fprintf(stderr, "the backup: %u keyboards\n", keyboards.size());
+        {
+            IEKeySetting::TreeGuard guard(IEKeySetting::TreeMutex());
+            IEKeySetting::Root() = Json::Value();
+        }
+        return written || Fail(QStringLiteral("the backup was not written: %1").arg(has ? path : "no device's node"));
+    }
+    // The settings file holds that text (the imported group's name).
+    bool FileHolds(const char* text) const
+    {
+        QFile file(IEKeySetting::SettingsFilePath());
+        return file.open(QIODevice::ReadOnly) && file.readAll().contains(text);
+    }
 
 private:
     // The case's driver: the program of its bundle (the application starts
@@ -587,7 +647,10 @@ private:
     double m_samplingMs = 0;   // the application's CPU per 100 ms while idle
 };
 
-enum Action { FirstConnect, DialStepAction, QuickTurn, KeyEdit };
+enum Action { FirstConnect, DialStepAction, QuickTurn, KeyEdit, Import };
+
+// The first key group's name in the imported backup.
+const char* const kImportedGroup = "Imported group";
 
 // One case's programs for all its actions, made by the first that runs.
 VirtualDisplay& OwnDisplay()
@@ -672,6 +735,32 @@ void BM_WindowStall(benchmark::State& state)
             if (ok && stall.writes == 0)
                 ok = w.Fail(QStringLiteral("the edit landed no write"));
             break;
+        case Import: {
+            // The device settings' button on the application bar, the
+            // page's import button, Qt's file dialog (the backup's path
+            // typed, Enter), the question's OK, from which the stall counts;
+            // the word that it landed is answered after.
+            const QString backup = w.Folder() + "/backup.ek";
+            ok = ok && w.IndicatorHidden() && w.ShowWindow() && w.MakeBackup(backup, kImportedGroup) && w.Quiet(300)
+                && (w.Shot("import0"), w.Hand().Click(881, 26), w.Quiet(500))
+                && (w.Shot("import1"), w.Hand().Click(837, 543), w.Quiet(500))
+                && (w.Shot("import2"), w.Hand().Type(backup.toStdString()), w.Quiet(300))
+                && (w.Shot("import3"), w.Hand().Chord({XK_Return}), w.Quiet(500)) && (w.Shot("import4"), true)
+                && w.Measure(stall, [&](Clock::time_point& from) {
+                       from = Clock::now();
+                       w.Hand().Click(540, 352);
+                       return true;
+                   });
+            w.Shot("import5");
+            if (ok)
+                ok = (w.Hand().Click(500, 328), w.Quiet(300));
+            if (ok && !w.FileHolds(kImportedGroup))
+                ok = w.Fail(QStringLiteral("the import did not land: the settings file holds no group named \"%1\"")
+                                .arg(QLatin1String(kImportedGroup)));
+            if (ok && stall.writes == 0)
+                ok = w.Fail(QStringLiteral("the import landed no write"));
+            break;
+        }
         }
         if (!ok) {
             const std::string why = "the action did not come to an end: " + w.Error().toStdString();
@@ -690,7 +779,7 @@ void BM_WindowStall(benchmark::State& state)
 void Cases(benchmark::internal::Benchmark* b)
 {
     for (int entries : {200, 2000, 20000})
-        for (int action : {FirstConnect, DialStepAction, QuickTurn, KeyEdit})
+        for (int action : {FirstConnect, DialStepAction, QuickTurn, KeyEdit, Import})
             b->Args({entries, action});
 }
 BENCHMARK(BM_WindowStall)->Apply(Cases)->ArgNames({"entries", "action"})->Iterations(1)->UseManualTime()
