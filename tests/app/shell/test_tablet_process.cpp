@@ -647,26 +647,7 @@ TEST_F(TabletProcess, ReportedTabletBecomesTheCurrentDevice)
     InstallRes();
     DriverStandIn driver;
     ASSERT_TRUE(driver.IsValid());
-    driver.OnCommand(2, [](const Json::Value&) {
-        Json::Value list;
-        list["cmd"] = 257;
-        Json::Value dev;
-        dev["UUID"] = "V633_1";
-        dev["sDevType"] = "CUS31_V633";
-        list["param"]["devs"].append(dev);
-        return std::vector<Json::Value>{list};
-    });
-    driver.OnCommand(3, [](const Json::Value&) {
-        Json::Value d;
-        d["cmd"] = 258;
-        d["param"]["UUID"] = "V633_1";
-        d["param"]["sDevType"] = "CUS31_V633";
-        d["param"]["sRDCodeOrg"] = "V633";
-        d["param"]["maxX"] = 32000;
-        d["param"]["maxY"] = 20000;
-        d["param"]["maxP"] = 8191;
-        return std::vector<Json::Value>{d};
-    });
+    ReportsATablet(driver, std::make_shared<std::atomic<bool>>(true));
     QProcess* proc = Start();
     ASSERT_TRUE(TestHelper::WaitUntil([&] { return !driver.MailsOf(8).empty(); }));
     const std::vector<int> cmds = driver.Commands();

@@ -134,6 +134,16 @@ protected:
         return t;
     }
     static void Mouse(QWidget* w, QEvent::Type type, QPoint p) { SendMouse(w, type, p); }
+    // The current device's backup exported through the page into "mine.ek"
+    // (Dialogs::file), as it was written.
+    void Export(Json::Value& backup)
+    {
+        Dialogs::file = m_data.path() + "/mine.ek";
+        Click("ZButtonUI_ExportBackups");
+        Deliver();
+        ASSERT_EQ(Dialogs::shown.last(), "导出成功");
+        backup = ReadJsonFile(Dialogs::file);
+    }
 
     QWidget m_host;
 };
@@ -433,12 +443,9 @@ TEST_F(DevSettingPage, AnImportThatCannotBeSavedWholeChangesNothing)
     ZVKeyboardMng::CreateVKeyboard(dev, ZVKeyboard::Layout_Ring);
     ASSERT_TRUE(TestHelper::AsTheTest([] { return ZVKeyboardMng::Save(); }));
     Open();
-    Dialogs::file = m_data.path() + "/mine.ek";
-    Click("ZButtonUI_ExportBackups");
-    Deliver();
-    ASSERT_EQ(Dialogs::shown.last(), "导出成功");
+    Json::Value backup;
+    ASSERT_NO_FATAL_FAILURE(Export(backup));
     // The backup holds more than a full disk takes.
-    Json::Value backup = ReadJsonFile(Dialogs::file);
     backup["EKeyCfg"]["Notes"] = std::string(16 * 1024, 'n');
     ASSERT_TRUE(TestHelper::WriteFile(Dialogs::file, QByteArray::fromStdString(Json::FastWriter().write(backup))));
 
@@ -519,11 +526,8 @@ TEST_F(DevSettingPage, WhatTheUserDoesWhileAnImportWaitsIsKeptOrReplacedWhole)
     ZVKeyboardMng::CreateVKeyboard(dev, ZVKeyboard::Layout_Ring);
     ASSERT_TRUE(TestHelper::AsTheTest([] { return ZVKeyboardMng::Save(); }));
     Open();
-    Dialogs::file = m_data.path() + "/mine.ek";
-    Click("ZButtonUI_ExportBackups");
-    Deliver();
-    ASSERT_EQ(Dialogs::shown.last(), "导出成功");
-    Json::Value backup = ReadJsonFile(Dialogs::file);
+    Json::Value backup;
+    ASSERT_NO_FATAL_FAILURE(Export(backup));
     backup["EKeyCfg"]["KeyGroup"]["0"]["Name"] = "imported";
     Json::Value imported = backup["VKList"][0];
     imported["GUID"] = "{imported}";
