@@ -100,6 +100,20 @@ protected:
             return -1000;
         return proc->exitStatus() == QProcess::NormalExit ? proc->exitCode() : -1001;
     }
+    // The two ways a user ends the program: its close mail (the tray's
+    // quit, a second start) and SIGTERM.
+    struct sProgramEnd {
+        const char* what;
+        std::function<void(QProcess*)> end;
+    };
+    static const std::vector<sProgramEnd>& ProgramEnds()
+    {
+        static const std::vector<sProgramEnd> ends = {
+            {"close mail", [](QProcess*) { Close(); }},
+            {"SIGTERM", [](QProcess* proc) { proc->terminate(); }},
+        };
+        return ends;
+    }
     static void Close()
     {
         Json::Value mail;
@@ -431,10 +445,6 @@ INSTANTIATE_TEST_SUITE_P(Stages, TabletTwoEndRequests, ::testing::Values("start"
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 // Ways to end the program that run its end.
-struct sProgramEnd {
-    const char* what;
-    std::function<void(QProcess*)> end;
-};
 
 // A first start on a full disk: the default keyboards ("vk.js") are not
 // written then. Once the disk takes writes again, the program's end writes
@@ -453,11 +463,7 @@ TEST_F(TabletProcess, ItsEndWritesWhatAFullDiskRefused)
  {"LayoutType": 0, "GUID": "{f1}", "CustomName": "First of the factory", "Keys": []},
  {"LayoutType": 1, "GUID": "{f2}", "CustomName": "Second of the factory", "Keys": []}]})";
     ASSERT_TRUE(m_bundle.WriteRes(QStringLiteral("data.rs"), ZipData(entries)));
-    const sProgramEnd ways[] = {
-        {"close mail", [](QProcess*) { Close(); }},
-        {"SIGTERM", [](QProcess* proc) { proc->terminate(); }},
-    };
-    for (const sProgramEnd& way : ways) {
+    for (const sProgramEnd& way : ProgramEnds()) {
         SCOPED_TRACE(way.what);
         QDir(m_bundle.TabletRes() + "/Pellan").removeRecursively();
         DriverStandIn driver;
@@ -492,11 +498,7 @@ TEST_F(TabletProcess, ItsDriverIsToldToEndBeforeItsEndWaitsForTheSaves)
     InstallRes();
     // The program's log shows what it told.
     ASSERT_TRUE(TestHelper::WriteFile(m_bundle.TabletRes() + "/LogConfig.txt", "on"));
-    const sProgramEnd ways[] = {
-        {"close mail", [](QProcess*) { Close(); }},
-        {"SIGTERM", [](QProcess* proc) { proc->terminate(); }},
-    };
-    for (const sProgramEnd& way : ways) {
+    for (const sProgramEnd& way : ProgramEnds()) {
         SCOPED_TRACE(way.what);
         QDir(m_bundle.TabletRes() + "/Pellan").removeRecursively();
         // Settings without the tablet: its settings are made once it is described.
