@@ -1,7 +1,6 @@
 #include "settings/vkeyboard/ZVKeyboardMng.h"
 
 #include "common/base/ZJsonWrite.h"
-#include "common/files/ZDirObj.h"
 #include "common/files/ZUserFile.h"
 #include "common/res/ZLogFile.h"
 #include "common/res/ZUnZip.h"
@@ -60,23 +59,10 @@ QByteArray Defaults()
     return zip.GetZipItemData(QLatin1String(kKeyboardsFile));
 }
 
-// Stages a text of the store: what the file holds that it would not write
-// stays aside first; the user is told when it may not or cannot be written.
-bool StageKeyboardsText(ZUserFile::Staged& staged, const QString& path, const QByteArray& text)
-{
-    const IEKeySetting::FileWork work(QFileInfo(path).fileName(), "write");
-    if (!ZUserFile::MayReplace(path, &ListsFit))
-        return false;
-    if (staged.Stage(path, text))
-        return true;
-    ZUserFile::TellNotWritten(path, QStringLiteral("cannot be written"));
-    return false;
-}
-
 bool WriteText(const QString& path, const QByteArray& text)
 {
     ZUserFile::Staged staged;
-    if (!StageKeyboardsText(staged, path, text))
+    if (!ZVKeyboardMng::StageText(staged, path, text))
         return false;
     if (staged.Land())
         return true;
@@ -225,7 +211,14 @@ QByteArray ZVKeyboardMng::TextWith(const QString& dev, const Json::Value& list)
 
 bool ZVKeyboardMng::StageText(ZUserFile::Staged& staged, const QString& path, const QByteArray& text)
 {
-    return StageKeyboardsText(staged, path, text);
+    // What the file holds that this text would not write stays aside first.
+    const IEKeySetting::FileWork work(QFileInfo(path).fileName(), "write");
+    if (!ZUserFile::MayReplace(path, &ListsFit))
+        return false;
+    if (staged.Stage(path, text))
+        return true;
+    ZUserFile::TellNotWritten(path, QStringLiteral("cannot be written"));
+    return false;
 }
 
 void ZVKeyboardMng::Release()
